@@ -128,6 +128,7 @@ enum class ObjectType : uint32_t {
 
 /// What one parameter of a function accepts. A prototype is a text with one such code unit for each parameter.
 enum class ParameterCode : char16_t {
+    None = 0,
     Number = 1,
     OptionalNumber = 2,
     String = 3,
