@@ -1,0 +1,141 @@
+#pragma once
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "platform/collections.h"
+
+namespace velto {
+
+/// For each index kept over a list, the first position from which it has to be brought up to date.
+class CStaleMarks {
+public:
+    static constexpr int kUpToDate = INT32_MAX;
+    static constexpr int kIndexCount = 3;
+
+    std::atomic<int>& operator[](int index) { return m_marks[static_cast<size_t>(index)]; }
+
+    void MarkFrom(int position)
+    {
+        for (std::atomic<int>& mark : m_marks) {
+            if (position < mark)
+                mark = position;
+        }
+    }
+
+private:
+    std::array<std::atomic<int>, kIndexCount> m_marks{};
+};
+
+/// The member through which an object tells the CIndexedList that holds it that one of its lookup keys has changed.
+/// A copy of the object is in no list, and an assignment to the object counts as a change.
+class CListLink {
+public:
+    CListLink() = default;
+    CListLink(const CListLink&) noexcept {}
+    CListLink& operator=(const CListLink&) noexcept
+    {
+        KeyChanged();
+        return *this;
+    }
+
+    void KeyChanged() const
+    {
+        if (m_marks)
+            m_marks->MarkFrom(m_position);
+    }
+
+private:
+    template <class>
+    friend class CIndexedList;
+
+    CStaleMarks* m_marks = nullptr;
+    int m_position = 0;
+};
+
+/// An owning list that knows from where the indexes kept over it are out of date, whether the list or one of its
+/// items has changed. An item provides `CListLink& GetListLink() const`.
+template <class Item>
+class CIndexedList {
+public:
+    using Items = std::vector<std::unique_ptr<Item>>;
+
+    size_t size() const { return m_items.size(); }
+    bool empty() const { return m_items.empty(); }
+    typename Items::const_iterator begin() const { return m_items.begin(); }
+    typename Items::const_iterator end() const { return m_items.end(); }
+    const std::unique_ptr<Item>& operator[](size_t index) const { return m_items[index]; }
+
+    CStaleMarks& GetStaleMarks() const { return m_marks; }
+
+    /// -1 for an object that is not in this list.
+    int PositionOf(const Item& item) const
+    {
+        const CListLink& link = item.GetListLink();
+        return link.m_marks == &m_marks ? link.m_position : -1;
+    }
+
+    /// Gives the position of the new item.
+    int Append(std::unique_ptr<Item> item)
+    {
+        const int position = CountOf(m_items);
+        Insert(position, std::move(item));
+        return position;
+    }
+
+    /// Throws CInvalidArgException unless `position` is from 0 to the size.
+    void Insert(int position, std::unique_ptr<Item> item)
+    {
+        if (position < 0 || position > CountOf(m_items))
+            ThrowInvalidArgument();
+        m_items.insert(m_items.begin() + position, std::move(item));
+        LinkFrom(position);
+    }
+
+    std::unique_ptr<Item> Remove(int position)
+    {
+        std::unique_ptr<Item> item = std::move(At(m_items, position));
+        m_items.erase(m_items.begin() + position);
+        item->GetListLink().m_marks = nullptr;
+        LinkFrom(position);
+        return item;
+    }
+
+    /// Hands over all the items and leaves the list empty.
+    Items Release()
+    {
+        for (const std::unique_ptr<Item>& item : m_items)
+            item->GetListLink().m_marks = nullptr;
+        m_marks.MarkFrom(0);
+        return std::exchange(m_items, {});
+    }
+
+    /// Deletes the present items and takes these.
+    void Assign(Items items)
+    {
+        m_items = std::move(items);
+        LinkFrom(0);
+    }
+
+    void clear() { Assign({}); }
+
+private:
+    void LinkFrom(int first)
+    {
+        m_marks.MarkFrom(first);
+        for (int position = first; position < CountOf(m_items); ++position) {
+            CListLink& link = m_items[static_cast<size_t>(position)]->GetListLink();
+            link.m_marks = &m_marks;
+            link.m_position = position;
+        }
+    }
+
+    mutable CStaleMarks m_marks;
+    Items m_items;
+};
+
+}  // namespace velto

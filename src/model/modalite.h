@@ -1,0 +1,168 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "foundation/indexed_list.h"
+#include "foundation/objet.h"
+#include "model/audit_stamps.h"
+#include "model/captions.h"
+#include "model/question_codes.h"
+
+namespace velto {
+
+class CMarkup;
+class CQuestion;
+class CQuestionnaire;
+
+/// A response option of a closed question, or an item of a loop.
+class CModalite : public CObjet, public CDeletableStamps<SYSTEMTIME> {
+public:
+    static const CRuntimeClass kRuntimeClass;
+    const CRuntimeClass* GetRuntimeClass() const override { return &kRuntimeClass; }
+
+    CModalite() = default;
+    /// The copy has no question and no stamps.
+    CModalite(const CModalite& other);
+    /// Takes the stamps too, and leaves this response without a question.
+    CModalite& operator=(const CModalite& other);
+
+    /// The response id, unique in the questionnaire.
+    int32_t GetCode() const { return m_settings.code; }
+    void SetCode(int32_t value);
+    CListLink& GetListLink() const { return m_listLink; }
+    /// Choosing it excludes the other responses.
+    bool IsExclusive() const { return m_settings.exclusive; }
+    void SetExclusive(bool value) { m_settings.exclusive = value; }
+    RotationBehaviour GetRotationBehaviour() const { return m_settings.rotationBehaviour; }
+    void SetRotationBehaviour(RotationBehaviour value) { m_settings.rotationBehaviour = value; }
+    /// The response's factor; the empty number when unset.
+    double GetValue() const { return m_settings.value; }
+    void SetValue(double value) { m_settings.value = value; }
+    double GetProbability() const { return m_settings.probability; }
+    void SetProbability(double value) { m_settings.probability = value; }
+    const CDWordArray& GetVersions() const { return m_settings.versions; }
+    void SetVersions(const CDWordArray& value) { m_settings.versions = value; }
+    const std::vector<int32_t>& GetTags() const { return m_settings.tags; }
+    void SetTags(const std::vector<int32_t>& value) { m_settings.tags = value; }
+    const CString& GetUserData() const { return m_settings.userData; }
+    void SetUserData(const CString& value) { m_settings.userData = value; }
+    /// The code that is typed or exported for the response.
+    const CString& GetEntryCode() const { return m_settings.entryCode; }
+    void SetEntryCode(const CString& value) { m_settings.entryCode = value; }
+    bool IsSemiOpen() const { return m_settings.semiOpen; }
+    void SetSemiOpen(bool value) { m_settings.semiOpen = value; }
+    /// The question that receives the semi-open text; 0 for none.
+    int32_t GetSemiOpenQuestionID() const { return m_settings.semiOpenQuestionId; }
+    void SetSemiOpenQuestionID(int32_t value) { m_settings.semiOpenQuestionId = value; }
+    /// False for a header.
+    bool IsSelectable() const { return m_settings.selectable; }
+    void SetSelectable(bool value) { m_settings.selectable = value; }
+    /// 0 for none.
+    int16_t GetBaseType() const { return m_settings.baseType; }
+    void SetBaseType(int16_t value) { m_settings.baseType = value; }
+    bool IsTranslated() const { return m_settings.translated; }
+    void SetTranslated(bool value) { m_settings.translated = value; }
+    /// An index into the questionnaire's resources; -1 for none.
+    int GetResource() const { return m_settings.resource; }
+    void SetResource(int value) { m_settings.resource = value; }
+    /// The level in the response hierarchy, 1 at the top. A change marks the response as moving.
+    int16_t GetIndent() const { return m_settings.indent; }
+    void SetIndent(int16_t value);
+
+    // Kept for hosts and stores; neither archived nor in XML.
+    int32_t GetInternalUserData() const { return m_settings.internalUserData; }
+    void SetInternalUserData(int32_t value) { m_settings.internalUserData = value; }
+    int32_t GetType() const { return m_settings.type; }
+    void SetType(int32_t value) { m_settings.type = value; }
+    bool HasMoved() const { return m_settings.moved; }
+    void SetMoved(bool value) { m_settings.moved = value; }
+    bool IsCurrentlyMoving() const { return m_settings.currentlyMoving; }
+    void SetCurrentlyMoving(bool value) { m_settings.currentlyMoving = value; }
+
+    const CQuestion* GetQuestion() const { return m_question; }
+    CQuestion* GetAdrQuestion() const { return const_cast<CQuestion*>(m_question); }
+    /// When the question has a questionnaire, a long caption without a language moves to the default language.
+    void SetQuestion(const CQuestion* question);
+
+    // The references stay valid until the next change.
+    const CString& GetLocalisedLongCaption(int32_t languageId) const;
+    const CString& GetLocalisedShortCaption(int32_t languageId) const;
+    /// Falls back on the questionnaire's default language, or on kNoLanguage without a questionnaire.
+    const CString& GetLongCaption(int32_t languageId) const;
+    /// An empty text removes the language's caption.
+    void SetLocalisedLongCaption(int32_t languageId, const CString& text);
+    void SetLocalisedShortCaption(int32_t languageId, const CString& text);
+    /// As the localised setters, but without a questionnaire the text goes to kNoLanguage.
+    void SetLongCaption(int32_t languageId, const CString& text);
+    void SetShortCaption(int32_t languageId, const CString& text);
+    /// The short captions stay.
+    void DeleteAllCaptions() { m_captions.longTexts.clear(); }
+    /// Refills parallel lists: the languages of the long captions, then those with only a short one.
+    void GetAllLocalisedTexts(std::vector<int32_t>& languages, CStringArray& longTexts, CStringArray& shortTexts) const;
+    void GetAllLocalisedTexts(std::vector<int32_t>& languages, CStringArray& shortTexts) const;
+
+    using CObjet::Serialize;
+    void Serialize(CArchiveVersion& archive) override;
+    /// Both work on the current "Modality" element. `languageId` is the language of a caption element's own text.
+    void ToXML(CMarkup& xml) const;
+    void FromXML(CMarkup& xml, int32_t languageId);
+
+    uint32_t CalculateMemoryUsage(bool withoutSelf) const;
+
+protected:
+    void CopyProperties(const CModalite& other);
+    /// The number by which responses with numeric values sort; the same for all of them.
+    double GetValueModalite() const { return 1e40; }
+
+    Captions m_captions;
+
+private:
+    friend class CQuestion;
+
+    struct Settings {
+        int32_t code = 0;
+        bool exclusive = false;
+        bool semiOpen = false;
+        bool selectable = true;
+        bool translated = true;
+        bool moved = false;
+        bool currentlyMoving = false;
+        RotationBehaviour rotationBehaviour = RotationBehaviour::Rotates;
+        int16_t baseType = 0;
+        int16_t indent = 1;
+        int resource = -1;
+        int32_t semiOpenQuestionId = 0;
+        int32_t internalUserData = 0;
+        int32_t type = -1;
+        double value = kEmptyNumber;
+        double probability = kEmptyNumber;
+        CString userData;
+        CString entryCode;
+        CDWordArray versions;
+        std::vector<int32_t> tags;
+    };
+
+    const CQuestionnaire* Questionnaire() const;
+
+    Settings m_settings;
+    const CQuestion* m_question = nullptr;
+    mutable CListLink m_listLink;
+};
+
+/// A response inside a screen element, which may be selected.
+class CModaliteItem : public CModalite {
+public:
+    CModaliteItem() = default;
+    explicit CModaliteItem(const CModalite& response) : CModalite(response) {}
+
+    bool IsSelected() const { return m_selected; }
+    void SetSelected(bool value) { m_selected = value; }
+
+    uint32_t CalculateMemoryUsage(bool withoutSelf) const { return withoutSelf ? 0 : sizeof(*this); }
+
+private:
+    bool m_selected = false;
+};
+
+}  // namespace velto
