@@ -1,0 +1,139 @@
+#include "platform/time_zone.h"
+
+#include <unicode/basictz.h>
+#include <unicode/dtrule.h>
+#include <unicode/locid.h>
+#include <unicode/tzrule.h>
+
+#include <chrono>
+#include <ctime>
+#include <memory>
+#include <mutex>
+
+namespace velto {
+namespace {
+
+constexpr int kMillisecondsPerMinute = 60000;
+constexpr int kLastWeek = 5;
+
+/// Both the C library and ICU keep the machine's zone in global variables.
+std::mutex g_zoneMutex;
+
+std::tm LocalFields(CTime instant)
+{
+    // The calendar repeats after 400 years, and the zone data carries today's rules on for ever.
+    constexpr int64_t kCalendarCycle = int64_t{146097} * kSecondsPerDay;
+    std::time_t seconds = instant.GetTime();
+    if (seconds < 0)
+        seconds = seconds % kCalendarCycle + 2 * kCalendarCycle;
+
+    const std::scoped_lock lock(g_zoneMutex);
+    tzset();
+    std::tm fields{};
+    return localtime_r(&seconds, &fields) ? fields : std::tm{};
+}
+
+CString TextOf(const icu::UnicodeString& text)
+{
+    return CString(text.getBuffer(), text.length());
+}
+
+CString NameOf(const icu::TimeZone& zone, bool daylight)
+{
+    icu::UnicodeString name;
+    return TextOf(zone.getDisplayName(daylight, icu::TimeZone::LONG, icu::Locale::getEnglish(), name));
+}
+
+SYSTEMTIME StartOf(const icu::AnnualTimeZoneRule& annual)
+{
+    const icu::DateTimeRule& rule = *annual.getRule();
+    const int seconds = rule.getRuleMillisInDay() / 1000;
+    SYSTEMTIME start;
+    start.wMonth = static_cast<uint16_t>(rule.getRuleMonth() + 1);
+    start.wDay = static_cast<uint16_t>(rule.getRuleWeekInMonth() < 0 ? kLastWeek : rule.getRuleWeekInMonth());
+    start.wDayOfWeek = static_cast<uint16_t>(rule.getRuleDayOfWeek() - UCAL_SUNDAY);
+    start.wHour = static_cast<uint16_t>(seconds / 3600);
+    start.wMinute = static_cast<uint16_t>(seconds / 60 % 60);
+    start.wSecond = static_cast<uint16_t>(seconds % 60);
+    return start;
+}
+
+/// Fills in the daylight saving time of the zone; false when it has none.
+bool ReadDaylightRules(const icu::TimeZone& host, UDate now, TIME_DYNAMIC_ZONE_INFORMATION& zone)
+{
+    const auto* basic = dynamic_cast<const icu::BasicTimeZone*>(&host);
+    if (!basic)
+        return false;
+    icu::InitialTimeZoneRule* initial = nullptr;
+    icu::AnnualTimeZoneRule* standard = nullptr;
+    icu::AnnualTimeZoneRule* daylight = nullptr;
+    UErrorCode status = U_ZERO_ERROR;
+    basic->getSimpleRulesNear(now, initial, standard, daylight, status);
+    const std::unique_ptr<icu::TimeZoneRule> owners[] = {std::unique_ptr<icu::TimeZoneRule>(initial),
+                                                         std::unique_ptr<icu::TimeZoneRule>(standard),
+                                                         std::unique_ptr<icu::TimeZoneRule>(daylight)};
+    if (!standard || !daylight)
+        return false;
+    zone.StandardDate = StartOf(*standard);
+    zone.DaylightDate = StartOf(*daylight);
+    zone.DaylightBias = -daylight->getDSTSavings() / kMillisecondsPerMinute;
+    return true;
+}
+
+}  // namespace
+
+int64_t UnixMillisecondsNow()
+{
+    const auto sinceEpoch = std::chrono::system_clock::now().time_since_epoch();
+    return std::chrono::floor<std::chrono::milliseconds>(sinceEpoch).count();
+}
+
+int UtcOffsetAt(CTime instant)
+{
+    return static_cast<int>(LocalFields(instant).tm_gmtoff);
+}
+
+bool IsDaylightTimeAt(CTime instant)
+{
+    return LocalFields(instant).tm_isdst > 0;
+}
+
+int UtcOffsetAtLocalTime(int64_t localSeconds)
+{
+    const int before = UtcOffsetAt(localSeconds - kSecondsPerDay);
+    const int after = UtcOffsetAt(localSeconds + kSecondsPerDay);
+    return before == after || UtcOffsetAt(localSeconds - before) == before ? before : after;
+}
+
+uint32_t GetDynamicTimeZoneInformation(TIME_DYNAMIC_ZONE_INFORMATION& zone)
+{
+    std::unique_ptr<icu::TimeZone> host;
+    {
+        const std::scoped_lock lock(g_zoneMutex);
+        host.reset(icu::TimeZone::detectHostTimeZone());
+    }
+    zone = {};
+    icu::UnicodeString id;
+    icu::UnicodeString keyName;
+    UErrorCode status = U_ZERO_ERROR;
+    zone.TimeZoneKeyName = TextOf(icu::TimeZone::getWindowsID(host->getID(id), keyName, status));
+    zone.StandardName = NameOf(*host, false);
+    zone.DaylightName = NameOf(*host, true);
+
+    // The offset in force is the C library's, which every conversion uses; ICU's data may be older.
+    const CTime now = CTime::GetCurrentTime();
+    const UDate icuNow = static_cast<UDate>(now.GetTime()) * 1000;
+    zone.Bias = -UtcOffsetAt(now) / 60;
+    if (!ReadDaylightRules(*host, icuNow, zone))
+        return TIME_ZONE_ID_UNKNOWN;
+    int32_t standardOffset = 0;
+    int32_t daylightOffset = 0;
+    status = U_ZERO_ERROR;
+    host->getOffset(icuNow, false, standardOffset, daylightOffset, status);
+    if (daylightOffset == 0)
+        return TIME_ZONE_ID_STANDARD;
+    zone.Bias -= zone.DaylightBias;
+    return TIME_ZONE_ID_DAYLIGHT;
+}
+
+}  // namespace velto
