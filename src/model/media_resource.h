@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "foundation/objet.h"
+#include "interview/entry_error_list.h"
 #include "model/audit_stamps.h"
 #include "platform/collections.h"
 #include "platform/string.h"
@@ -149,8 +150,7 @@ public:
                                                     CMasqueSaisieErrorStoring* interview, int position,
                                                     const CString& outputName,
                                                     const std::map<CString, CString>* properties,
-                                                    const std::vector<CDOMElement*>* elements,
-                                                    const CString& formTag) const;
+                                                    const EntryErrorList* errors, const CString& formTag) const;
 
     using CObjet::Serialize;
     /// Storing takes the content from the file in `directory`, or else from memory. Loading keeps it in memory and

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "platform/string.h"
+
+namespace velto {
+
+// Writers of tags and attributes. None of them escapes anything, and an attribute text brings its own leading blank.
+
+CString GetOpenTag(std::u16string_view tag, std::u16string_view attributes = {});
+CString GetCloseTag(std::u16string_view tag);
+CString GetSingleTag(std::u16string_view tag, std::u16string_view attributes = {});
+/// A whole element. With `lineBreaks`, the content stands on lines of its own.
+CString GetTag(std::u16string_view tag, std::u16string_view attributes, std::u16string_view content,
+               bool lineBreaks = true);
+CString GetHTMLAttr(std::u16string_view name, std::u16string_view value);
+CString GetHTMLAttr(std::u16string_view name, int32_t value);
+
+/// "rrggbb", without "#", for a colour whose low byte is red.
+CString ColorToHTML(uint32_t colour);
+
+/// Moves the values of the double-quoted class attributes out of an attribute text, to the end of `classes`.
+void ExtractClassAttributeFromTD(CString& attributes, CString& classes);
+/// The same for style attributes, which are joined with ";".
+void ExtractStyleAttributeFromTD(CString& attributes, CString& styles);
+
+}  // namespace velto
