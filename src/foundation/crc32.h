@@ -16,7 +16,6 @@ public:
     static constexpr uint32_t kFileNotFound = 2;
     static constexpr uint32_t kPathNotFound = 3;
     static constexpr uint32_t kAccessDenied = 5;
-    static constexpr uint32_t kSizeUnknown = 24;
     static constexpr uint32_t kReadFault = 30;
     static constexpr uint32_t kNotSupported = 50;
 
