@@ -61,6 +61,12 @@ enum class JumpId : int16_t {
 /// Where a variable or a user function is defined.
 enum class ScopeId : int16_t { Script = -3, Module = -4 };
 
+/// The parameters of an assignment are (variable, value).
+enum class AssignmentId : int16_t {
+    Plain = 0,  ///< The variable shares a value that is an element or a member.
+    Copy = 1,   ///< The start of a "For" loop, whose counter must never be shared.
+};
+
 enum class DeclarationId : int16_t { Dim = -1, As = -2, Counter = -5, ExportedDim = -6 };
 
 enum class ConditionId : int16_t { If = 0, EndIf = 1, Then = 2, Else = 3, ElseIf = 4, End = 5 };

@@ -212,6 +212,8 @@ protected:
     static bool IsMethodOrPropertyForObject(const CToken& member, const CToken& object);
     /// True for the objects that AddImplicitObjectProperty is asked about.
     static bool IsValueTypeObject(const CToken& token);
+    /// Replaces an operand that is such an object by its implicit property.
+    bool ReplaceObjectByProperty(CToken*& operand, CCompilation& compilation) const;
     /// The error for an argument that does not fit the parameter.
     static int GetErrorFromParameter(ParameterCode code);
 
@@ -261,6 +263,7 @@ protected:
     bool m_doubleQuotes = false;            ///< For a dialect that writes into quoted text.
 
 private:
+    friend class CCallResolver;
     friend class CTokenizer;
     friend class CStackCompiler;
 };
