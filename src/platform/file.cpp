@@ -1,0 +1,258 @@
+#include "platform/file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <filesystem>
+
+#include "platform/encoding.h"
+#include "platform/path.h"
+
+namespace velto {
+namespace {
+
+constexpr mode_t kNewFilePermissions = 0666;
+
+int OpenFlags(CFile::Mode mode)
+{
+    switch (mode) {
+    case CFile::Mode::ReadWrite: return O_RDWR;
+    case CFile::Mode::Create: return O_RDWR | O_CREAT | O_TRUNC;
+    case CFile::Mode::CreateNew: return O_RDWR | O_CREAT | O_EXCL;
+    case CFile::Mode::Append: return O_WRONLY | O_CREAT | O_APPEND;
+    default: return O_RDONLY;
+    }
+}
+
+/// Gives -1 and sets errno on failure. The system would open a folder for reading, and fail only at the first read.
+int OpenDescriptor(const std::string& path, CFile::Mode mode)
+{
+    const int descriptor = TEMP_FAILURE_RETRY(open(path.c_str(), OpenFlags(mode) | O_CLOEXEC, kNewFilePermissions));
+    struct stat status = {};
+    if (descriptor >= 0 && fstat(descriptor, &status) == 0 && S_ISDIR(status.st_mode)) {
+        close(descriptor);
+        errno = EISDIR;
+        return -1;
+    }
+    return descriptor;
+}
+
+/// A link is to keep leading to the file, not to be replaced by it.
+CString WithoutLinks(const CString& path)
+{
+    std::error_code error;
+    const std::filesystem::path native = NativePath(path);
+    if (!std::filesystem::is_symlink(native, error))
+        return path;
+    const std::filesystem::path target = std::filesystem::canonical(native, error);
+    return error ? path : FromUtf8(target.native());
+}
+
+/// The name has nothing of the target's, so that nobody who looks for such files picks up half a one.
+CString NextTemporaryPath(const CString& folder)
+{
+    static std::atomic<uint32_t> counter;
+    return JoinPath(folder, Formatted(u".velto-%d-%u.tmp", getpid(), ++counter));
+}
+
+/// Makes a rename last. Some file systems cannot do this, and the file is in place either way.
+void FlushFolder(const CString& folder)
+{
+    const int descriptor = open(folder.IsEmpty() ? "." : NativePath(folder).c_str(), O_RDONLY | O_CLOEXEC);
+    if (descriptor >= 0) {
+        fsync(descriptor);
+        close(descriptor);
+    }
+}
+
+}  // namespace
+
+CFile::CFile(const CString& path, Mode mode)
+{
+    if (!Open(path, mode))
+        ThrowLastError();
+}
+
+CFile::~CFile()
+{
+    if (m_descriptor >= 0)
+        close(m_descriptor);
+}
+
+bool CFile::Open(const CString& path, Mode mode, CFileException* error)
+{
+    if (m_descriptor >= 0)
+        close(std::exchange(m_descriptor, -1));
+    m_path = path;
+    m_descriptor = OpenDescriptor(NativePath(path), mode);
+    if (m_descriptor < 0 && error)
+        *error = CFileException::FromSystemError(errno, path);
+    return m_descriptor >= 0;
+}
+
+void CFile::ThrowLastError() const
+{
+    throw CFileException::FromSystemError(errno, m_path);
+}
+
+size_t CFile::Read(void* buffer, size_t size)
+{
+    size_t done = 0;
+    while (done < size) {
+        const ssize_t count = TEMP_FAILURE_RETRY(read(m_descriptor, static_cast<char*>(buffer) + done, size - done));
+        if (count < 0)
+            ThrowLastError();
+        if (count == 0)
+            break;
+        done += static_cast<size_t>(count);
+    }
+    return done;
+}
+
+void CFile::Write(const void* bytes, size_t size)
+{
+    for (size_t done = 0; done < size;) {
+        const char* rest = static_cast<const char*>(bytes) + done;
+        const ssize_t count = TEMP_FAILURE_RETRY(write(m_descriptor, rest, size - done));
+        if (count < 0)
+            ThrowLastError();
+        done += static_cast<size_t>(count);
+    }
+}
+
+std::string CFile::ReadToEnd()
+{
+    // The length is only a first guess: a file can grow, and a pipe has none.
+    std::string bytes(GetLength() + 1, '\0');
+    size_t size = Read(bytes.data(), bytes.size());
+    while (size == bytes.size()) {
+        bytes.resize(size * 2);
+        size += Read(bytes.data() + size, bytes.size() - size);
+    }
+    bytes.resize(size);
+    return bytes;
+}
+
+uint64_t CFile::Seek(int64_t offset, Origin origin)
+{
+    const int whence = origin == Origin::Begin ? SEEK_SET : origin == Origin::Current ? SEEK_CUR : SEEK_END;
+    const off_t position = lseek(m_descriptor, offset, whence);
+    if (position < 0)
+        ThrowLastError();
+    return static_cast<uint64_t>(position);
+}
+
+uint64_t CFile::GetPosition() const
+{
+    const off_t position = lseek(m_descriptor, 0, SEEK_CUR);
+    if (position < 0)
+        ThrowLastError();
+    return static_cast<uint64_t>(position);
+}
+
+uint64_t CFile::GetLength() const
+{
+    struct stat status = {};
+    if (fstat(m_descriptor, &status) != 0)
+        ThrowLastError();
+    return static_cast<uint64_t>(status.st_size);
+}
+
+void CFile::SetLength(uint64_t length)
+{
+    if (ftruncate(m_descriptor, static_cast<off_t>(length)) != 0)
+        ThrowLastError();
+}
+
+void CFile::Flush()
+{
+    if (fsync(m_descriptor) != 0)
+        ThrowLastError();
+}
+
+void CFile::Close()
+{
+    if (m_descriptor >= 0 && close(std::exchange(m_descriptor, -1)) != 0)
+        ThrowLastError();
+}
+
+std::string CMemFile::Detach()
+{
+    m_position = 0;
+    return std::exchange(m_bytes, {});
+}
+
+size_t CMemFile::Read(void* buffer, size_t size)
+{
+    if (m_position >= m_bytes.size())
+        return 0;
+    const size_t count = m_bytes.copy(static_cast<char*>(buffer), size, m_position);
+    m_position += count;
+    return count;
+}
+
+void CMemFile::Write(const void* bytes, size_t size)
+{
+    if (size == 0)
+        return;
+    if (m_position > m_bytes.size())
+        m_bytes.resize(m_position);
+    m_bytes.replace(m_position, size, static_cast<const char*>(bytes), size);
+    m_position += size;
+}
+
+uint64_t CMemFile::Seek(int64_t offset, Origin origin)
+{
+    const size_t start = origin == Origin::Begin ? 0 : origin == Origin::Current ? m_position : m_bytes.size();
+    int64_t position = 0;
+    if (__builtin_add_overflow(start, offset, &position) || position < 0)
+        throw CFileException(CFileException::Cause::BadSeek);
+    m_position = static_cast<size_t>(position);
+    return m_position;
+}
+
+void CMemFile::SetLength(uint64_t length)
+{
+    m_bytes.resize(length);
+    m_position = std::min(m_position, m_bytes.size());
+}
+
+CReplacementFile::CReplacementFile(const CString& targetPath) : m_targetPath(WithoutLinks(targetPath))
+{
+    const std::string target = NativePath(m_targetPath);
+    struct stat status = {};
+    const bool exists = stat(target.c_str(), &status) == 0;
+    // A rename would get round the protection of a read-only file.
+    if (exists && access(target.c_str(), W_OK) != 0)
+        throw CFileException::FromSystemError(errno, m_targetPath);
+
+    while (!Open(NextTemporaryPath(FolderOf(m_targetPath)), Mode::CreateNew)) {
+        if (errno != EEXIST)
+            throw CFileException::FromSystemError(errno, m_targetPath);
+    }
+    if (exists)
+        fchmod(GetDescriptor(), status.st_mode & ACCESSPERMS);
+}
+
+CReplacementFile::~CReplacementFile()
+{
+    if (!m_committed)
+        unlink(NativePath(GetFilePath()).c_str());
+}
+
+void CReplacementFile::Commit()
+{
+    Flush();
+    Close();
+    if (rename(NativePath(GetFilePath()).c_str(), NativePath(m_targetPath).c_str()) != 0)
+        throw CFileException::FromSystemError(errno, m_targetPath);
+    m_committed = true;
+    FlushFolder(FolderOf(m_targetPath));
+}
+
+}  // namespace velto
