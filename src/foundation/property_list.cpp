@@ -137,7 +137,8 @@ bool CPropertyList::GetProperty(std::u16string_view name, CTime& value) const
 {
     // Times are written unsigned, so those from 2038 on lie beyond the signed range.
     int64_t seconds = 0;
-    const bool isTime = GetProperty(name, seconds) && (std::in_range<int32_t>(seconds) || std::in_range<uint32_t>(seconds));
+    const bool isTime =
+        GetProperty(name, seconds) && (std::in_range<int32_t>(seconds) || std::in_range<uint32_t>(seconds));
     value = isTime ? seconds : 0;
     return isTime;
 }

@@ -101,17 +101,20 @@ void CStaticTools::LireChaineSeparateurLong(std::u16string_view text, char16_t s
     ReadItems(text, separator, items, EstLong);
 }
 
-void CStaticTools::ReadStringSeparatorArrayInt(std::u16string_view text, char16_t separator, std::vector<int32_t>& items)
+void CStaticTools::ReadStringSeparatorArrayInt(std::u16string_view text, char16_t separator,
+                                               std::vector<int32_t>& items)
 {
     ReadItems(text, separator, items, IsInt);
 }
 
-void CStaticTools::ReadStringSeparatorArrayLong(std::u16string_view text, char16_t separator, std::vector<int32_t>& items)
+void CStaticTools::ReadStringSeparatorArrayLong(std::u16string_view text, char16_t separator,
+                                                std::vector<int32_t>& items)
 {
     ReadItems(text, separator, items, EstLong);
 }
 
-void CStaticTools::ReadStringSeparatorArrayLong(std::u16string_view text, char16_t separator, std::vector<int64_t>& items)
+void CStaticTools::ReadStringSeparatorArrayLong(std::u16string_view text, char16_t separator,
+                                                std::vector<int64_t>& items)
 {
     ReadItems(text, separator, items, IsLongPtr);
 }
@@ -126,17 +129,20 @@ void CStaticTools::ReadStringSeparatorListLong(std::u16string_view text, char16_
     ReadItems(text, separator, items, IsLongPtr);
 }
 
-void CStaticTools::ReadStringSeparatorVectorLong(std::u16string_view text, char16_t separator, std::vector<int32_t>& items)
+void CStaticTools::ReadStringSeparatorVectorLong(std::u16string_view text, char16_t separator,
+                                                 std::vector<int32_t>& items)
 {
     ReadItems(text, separator, items, EstLong);
 }
 
-void CStaticTools::ReadStringSeparatorVectorLong(std::u16string_view text, char16_t separator, std::vector<int64_t>& items)
+void CStaticTools::ReadStringSeparatorVectorLong(std::u16string_view text, char16_t separator,
+                                                 std::vector<int64_t>& items)
 {
     ReadItems(text, separator, items, IsLongPtr);
 }
 
-void CStaticTools::ReadStringSeparatorListString(std::u16string_view text, char16_t separator, std::list<CString>& items)
+void CStaticTools::ReadStringSeparatorListString(std::u16string_view text, char16_t separator,
+                                                 std::list<CString>& items)
 {
     ReadItems(text, separator, items, ReadText);
 }
@@ -171,12 +177,14 @@ void CStaticTools::FindTokensLong(std::u16string_view text, char16_t separator, 
     ReadItems(text, separator, items, IsLongPtr);
 }
 
-void CStaticTools::LireChaineSeparateurDouble(std::u16string_view text, char16_t separator, std::vector<double>& items, bool /*english*/)
+void CStaticTools::LireChaineSeparateurDouble(std::u16string_view text, char16_t separator, std::vector<double>& items,
+                                              bool /*english*/)
 {
     ReadItems(text, separator, items, ReadDouble);
 }
 
-void CStaticTools::FindTokensDouble(std::u16string_view text, char16_t separator, std::vector<double>& items, bool /*english*/)
+void CStaticTools::FindTokensDouble(std::u16string_view text, char16_t separator, std::vector<double>& items,
+                                    bool /*english*/)
 {
     ReadItems(text, separator, items, ReadDouble);
 }
@@ -241,12 +249,14 @@ void CStaticTools::WriteStringSeparatorString(CString& text, char16_t separator,
     text = Joined(items, separator, Separators::AfterEach);
 }
 
-void CStaticTools::WriteStringSeparatorListLong(CString& text, char16_t separator, const std::list<int32_t>& items, bool dropLastSeparator)
+void CStaticTools::WriteStringSeparatorListLong(CString& text, char16_t separator, const std::list<int32_t>& items,
+                                                bool dropLastSeparator)
 {
     text = Joined(items, separator, dropLastSeparator ? Separators::Between : Separators::AfterEach);
 }
 
-void CStaticTools::WriteStringSeparatorListLong(CString& text, char16_t separator, const std::list<int64_t>& items, bool dropLastSeparator)
+void CStaticTools::WriteStringSeparatorListLong(CString& text, char16_t separator, const std::list<int64_t>& items,
+                                                bool dropLastSeparator)
 {
     text = Joined(items, separator, dropLastSeparator ? Separators::Between : Separators::AfterEach);
 }
