@@ -28,8 +28,11 @@ TEST(Path, SplitsAtBothSeparators)
     const struct {
         CString path, folder, title, extension;
     } cases[] = {
-        {u"a/b\\c.tar.gz", u"a/b", u"c.tar", u".gz"}, {u"C:\\x.txt", u"C:\\", u"x", u".txt"}, {u"/x", u"/", u"x", u""},
-        {u"a.d/", u"a.d", u"", u""},                  {u"x.y", u"", u"x", u".y"},
+        {u"a/b\\c.tar.gz", u"a/b", u"c.tar", u".gz"},
+        {u"C:\\x.txt", u"C:\\", u"x", u".txt"},
+        {u"/x", u"/", u"x", u""},
+        {u"a.d/", u"a.d", u"", u""},
+        {u"x.y", u"", u"x", u".y"},
     };
     for (const auto& [path, folder, title, extension] : cases) {
         EXPECT_EQ(FolderOf(path), folder);

@@ -134,7 +134,7 @@ TEST(Numbers, ScanDoublesUpToTheFirstStrayUnit)
         double value;
         size_t length;
     } cases[] = {
-        {u" +1.5e3x", 1500, 7},   {u"1e", 1, 1},     {u"-.5", -0.5, 3}, {u"5.", 5, 2},  {u"1,5", 1, 1},
+        {u" +1.5e3x", 1500, 7},  {u"1e", 1, 1},     {u"-.5", -0.5, 3}, {u"5.", 5, 2},  {u"1,5", 1, 1},
         {u"1e999", HUGE_VAL, 5}, {u"1e-999", 0, 6}, {u".", 0, 0},      {u"nan", 0, 0}, {u"0x10", 0, 1},
     };
     for (const auto& [text, value, length] : cases) {
