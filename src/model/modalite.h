@@ -144,6 +144,7 @@ private:
     };
 
     const CQuestionnaire* Questionnaire() const;
+    void SerializeFieldsOf503(CArchiveVersion& archive);
 
     Settings m_settings;
     const CQuestion* m_question = nullptr;

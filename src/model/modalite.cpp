@@ -1,0 +1,254 @@
+#include "model/modalite.h"
+
+#include <algorithm>
+
+#include "foundation/archive_version.h"
+#include "model/media_resource.h"
+#include "model/memory_usage.h"
+#include "model/question.h"
+#include "model/xml_attribute.h"
+#include "questionnaire/questionnaire.h"
+
+namespace velto {
+namespace {
+
+constexpr int kMaxEntryCodeLength = 255;
+
+/// An export leaves out deleted resources, so the index is the one that the resource will have there.
+void WriteResourceAttributes(CMarkup& xml, int resource, const CQuestionnaire& questionnaire)
+{
+    WriteAttribute(xml, u"Resource", questionnaire.GetResourceNewIndex(resource), -1);
+    if (resource >= 0 && resource < questionnaire.GetResourceCount())
+        WriteAttribute(xml, u"ResourceID", questionnaire.GetResource(resource).GetId(), -1);
+}
+
+int ReadResourceAttributes(const CMarkup& xml, const CQuestionnaire* questionnaire)
+{
+    const int32_t id = ReadAttribute(xml, u"ResourceID", -1);
+    int index = -1;
+    if (id != -1 && questionnaire && questionnaire->FindResourceById(id, index))
+        return index;
+    return ReadAttribute(xml, u"Resource", -1);
+}
+
+/// Older documents gave a response only a short caption.
+void PromoteLoneShortCaptions(Captions& captions)
+{
+    for (auto entry = captions.shortTexts.begin(); entry != captions.shortTexts.end();) {
+        if (entry->second.IsEmpty() || !FindCaption(captions.longTexts, entry->first).IsEmpty()) {
+            ++entry;
+            continue;
+        }
+        captions.longTexts[entry->first] = entry->second;
+        entry = captions.shortTexts.erase(entry);
+    }
+}
+
+}  // namespace
+
+const CRuntimeClass CModalite::kRuntimeClass = CRuntimeClass::Of<CModalite, CObjet>("CModalite");
+
+CModalite::CModalite(const CModalite& other)
+    : CObjet(other), CDeletableStamps(other), m_captions(other.m_captions), m_settings(other.m_settings)
+{
+    ClearStamps();
+}
+
+CModalite& CModalite::operator=(const CModalite& other)
+{
+    if (this != &other)
+        CopyProperties(other);
+    return *this;
+}
+
+void CModalite::CopyProperties(const CModalite& other)
+{
+    CDeletableStamps::operator=(other);
+    m_settings = other.m_settings;
+    m_captions = other.m_captions;
+    m_question = nullptr;
+    m_listLink.KeyChanged();
+}
+
+void CModalite::SetCode(int32_t value)
+{
+    m_settings.code = value;
+    m_listLink.KeyChanged();
+}
+
+void CModalite::SetIndent(int16_t value)
+{
+    if (value != m_settings.indent)
+        SetCurrentlyMoving(true);
+    m_settings.indent = value;
+}
+
+const CQuestionnaire* CModalite::Questionnaire() const
+{
+    return m_question ? m_question->GetQuestionnaire() : nullptr;
+}
+
+void CModalite::SetQuestion(const CQuestion* question)
+{
+    m_question = question;
+    if (Questionnaire() && !GetLocalisedLongCaption(kNoLanguage).IsEmpty()) {
+        const auto caption = m_captions.longTexts.extract(kNoLanguage);
+        SetLocalisedLongCaption(Questionnaire()->GetDefaultLanguageId(), caption.mapped());
+    }
+}
+
+const CString& CModalite::GetLocalisedLongCaption(int32_t languageId) const
+{
+    return FindCaption(m_captions.longTexts, languageId);
+}
+
+const CString& CModalite::GetLocalisedShortCaption(int32_t languageId) const
+{
+    return FindCaption(m_captions.shortTexts, languageId);
+}
+
+const CString& CModalite::GetLongCaption(int32_t languageId) const
+{
+    return FindCaptionOrDefault(m_captions.longTexts, languageId, Questionnaire());
+}
+
+void CModalite::SetLocalisedLongCaption(int32_t languageId, const CString& text)
+{
+    StoreCaption(m_captions.longTexts, languageId, text);
+}
+
+void CModalite::SetLocalisedShortCaption(int32_t languageId, const CString& text)
+{
+    StoreCaption(m_captions.shortTexts, languageId, text);
+}
+
+void CModalite::SetLongCaption(int32_t languageId, const CString& text)
+{
+    SetLocalisedLongCaption(Questionnaire() ? languageId : kNoLanguage, text);
+}
+
+void CModalite::SetShortCaption(int32_t languageId, const CString& text)
+{
+    SetLocalisedShortCaption(Questionnaire() ? languageId : kNoLanguage, text);
+}
+
+void CModalite::GetAllLocalisedTexts(std::vector<int32_t>& languages, CStringArray& longTexts,
+                                     CStringArray& shortTexts) const
+{
+    m_captions.List(languages, longTexts, shortTexts);
+}
+
+void CModalite::GetAllLocalisedTexts(std::vector<int32_t>& languages, CStringArray& shortTexts) const
+{
+    languages.clear();
+    shortTexts.clear();
+    for (const auto& [language, text] : m_captions.shortTexts) {
+        languages.push_back(language);
+        shortTexts.push_back(text);
+    }
+}
+
+void CModalite::Serialize(CArchiveVersion& archive)
+{
+    Settings& s = m_settings;
+    const int32_t version = archive.GetVersion();
+    if (archive.IsLoading()) {
+        s.semiOpen = false;
+        s.semiOpenQuestionId = 0;
+        m_listLink.KeyChanged();
+    }
+
+    archive.Transfer(s.code);
+    archive.TransferAs<int32_t>(s.exclusive);
+    archive.Transfer(s.rotationBehaviour, s.value);
+    CQuestion::SerializeMapLongString(archive, m_captions.longTexts);
+    if (version >= 406)
+        archive.Transfer(s.userData, s.entryCode, s.versions);
+    if (version >= 502) {
+        archive.TransferAs<int32_t>(s.selectable);
+        archive.Transfer(s.baseType);
+        archive.TransferAs<int32_t>(s.translated);
+    }
+    if (version >= 503)
+        SerializeFieldsOf503(archive);
+    if (version >= 505) {
+        archive.Transfer(s.tags);
+        CQuestion::SerializeMapLongString(archive, m_captions.shortTexts);
+    }
+    if (CQuestionnaire::IsCompatible506(version))
+        archive.Transfer(s.probability);
+}
+
+void CModalite::SerializeFieldsOf503(CArchiveVersion& archive)
+{
+    Settings& s = m_settings;
+    if (archive.IsStoring()) {
+        archive << (Questionnaire() ? Questionnaire()->GetResourceNewIndex(s.resource) : -1);
+        archive << (s.semiOpen ? s.semiOpenQuestionId : 0) << s.indent;
+        return;
+    }
+    archive >> s.resource >> s.semiOpenQuestionId >> s.indent;
+    s.semiOpen = s.semiOpenQuestionId != 0;
+    s.indent = std::max<int16_t>(s.indent, 1);
+}
+
+void CModalite::ToXML(CMarkup& xml) const
+{
+    const Settings& s = m_settings;
+    const CQuestionnaire* questionnaire = Questionnaire();
+    WriteAttribute(xml, u"ID", s.code);
+    WriteAttribute(xml, u"Exclusive", s.exclusive, false);
+    WriteAttribute(xml, u"Behaviour", s.rotationBehaviour, RotationBehaviour::Rotates);
+    WriteAttribute(xml, u"Factor", s.value, kEmptyNumber);
+    WriteAttribute(xml, u"EC", s.entryCode, CString());
+    WriteAttribute(xml, u"Selectable", s.selectable, true);
+    WriteAttribute(xml, u"BaseType", s.baseType, 0);
+    WriteAttribute(xml, u"Translated", s.translated, true);
+    if (s.resource != -1 && questionnaire)
+        WriteResourceAttributes(xml, s.resource, *questionnaire);
+    WriteAttribute(xml, u"Indent", s.indent, 1);
+    WriteAttribute(xml, u"SemiOpenQuestionID", s.semiOpenQuestionId, 0);
+    CQuestionnaire::WriteVersionAttribute(xml, s.versions, questionnaire);
+    CQuestionnaire::WriteTagAttribute(xml, s.tags, questionnaire);
+    WriteAttribute(xml, u"Probability", s.probability, kEmptyNumber);
+
+    xml.IntoElem();
+    if (m_question)
+        m_captions.ToXML(xml, questionnaire);
+    CXMLTool::XMLWriteOptional(xml, u"UserData", s.userData, CString());
+    xml.OutOfElem();
+}
+
+void CModalite::FromXML(CMarkup& xml, int32_t languageId)
+{
+    Settings& s = m_settings;
+    SetCode(ReadAttribute(xml, u"ID", 0));
+    s.exclusive = ReadAttribute(xml, u"Exclusive", false);
+    s.rotationBehaviour = ReadAttribute(xml, u"Behaviour", RotationBehaviour::Rotates);
+    s.value = ReadAttribute(xml, u"Factor", kEmptyNumber);
+    s.entryCode = ReadAttribute(xml, u"EC", CString()).Left(kMaxEntryCodeLength);
+    SetDeleted(ReadAttribute(xml, u"Deleted", false));
+    s.selectable = ReadAttribute(xml, u"Selectable", true);
+    s.baseType = ReadAttribute<int16_t>(xml, u"BaseType", 0);
+    s.translated = ReadAttribute(xml, u"Translated", true);
+    s.resource = ReadResourceAttributes(xml, Questionnaire());
+    s.indent = ReadAttribute<int16_t>(xml, u"Indent", 1);
+    s.semiOpenQuestionId = ReadAttribute(xml, u"SemiOpenQuestionID", 0);
+    s.semiOpen = s.semiOpenQuestionId != 0;
+    CQuestionnaire::ReadVersionAttribute(xml, s.versions, Questionnaire());
+    CQuestionnaire::ReadTagsAttribute(xml, s.tags, Questionnaire());
+    s.probability = ReadAttribute(xml, u"Probability", kEmptyNumber);
+
+    m_captions.FromXML(xml, languageId);
+    PromoteLoneShortCaptions(m_captions);
+    s.userData = ReadChildText(xml, u"UserData");
+}
+
+uint32_t CModalite::CalculateMemoryUsage(bool withoutSelf) const
+{
+    const Settings& s = m_settings;
+    return EstimateMemory(*this, withoutSelf, s.versions, s.userData, s.entryCode, s.tags) +
+           m_captions.CalculateMemoryUsage();
+}
+
+}  // namespace velto

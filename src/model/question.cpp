@@ -1,0 +1,282 @@
+#include "model/question.h"
+
+#include <algorithm>
+
+#include "model/memory_usage.h"
+#include "platform/numbers.h"
+
+namespace velto {
+
+const CRuntimeClass CQuestion::kRuntimeClass = CRuntimeClass::Of<CQuestion, CObjet>("CQuestion");
+
+CQuestion::CQuestion(const CQuestion& other) : CObjet(other), CAuditStamps()
+{
+    CopyProperties(other);
+    ClearStamps();
+}
+
+CQuestion& CQuestion::operator=(const CQuestion& other)
+{
+    if (this != &other)
+        CopyProperties(other);
+    return *this;
+}
+
+void CQuestion::CopyPropertiesNotModalities(const CQuestion& other)
+{
+    CAuditStamps::operator=(other);
+    m_settings = other.m_settings;
+    m_captions = other.m_captions;
+    m_questionSource = nullptr;
+    m_listLink.KeyChanged();
+}
+
+void CQuestion::CopyProperties(const CQuestion& other)
+{
+    CopyPropertiesNotModalities(other);
+    DetruireModalites();
+    for (const auto& response : other.m_responses)
+        AddModalite(std::make_unique<CModalite>(*response));
+    SetSemiOpens(other.m_semiOpens);
+}
+
+void CQuestion::UpdateQuestion(const CQuestion& source, CQuestionnaire* questionnaire)
+{
+    Settings& own = m_settings;
+    const Settings& from = source.m_settings;
+    SetShortcut(from.shortcut);
+    SetTypeElement(from.typeElement);
+    if (IsQuestion() || IsLoop()) {
+        own.nonReponse = from.nonReponse;
+        own.typeQuestion = from.typeQuestion;
+    }
+
+    if (Is(QuestionType::Closed) || Is(LoopType::Iteration) || Is(LoopType::Preliminary)) {
+        own.nbMaxReponse = from.nbMaxReponse;
+        own.nbMinReponse = from.nbMinReponse;
+    } else if (Is(LoopType::Counter)) {
+        own.nbMaxReponse = from.nbMaxReponse;
+    } else if (EstDate() || EstOuverte() || Is(QuestionType::Numeric)) {
+        own.nbMaxReponse = 1;
+    }
+    if (Is(QuestionType::Closed))
+        own.multiple = from.multiple;
+    if (EstDate())
+        own.dateType = from.dateType;
+    if (EstOuverte() || Is(QuestionType::Numeric))
+        own.nbreDecimal = from.nbreDecimal;
+    if (Is(QuestionType::Numeric)) {
+        own.borneMin = from.borneMin;
+        own.borneMax = from.borneMax;
+    }
+    if (IsChapter() || Is(LoopType::Preliminary) || Is(LoopType::Counter))
+        own.arret = from.arret;
+
+    own.visible = from.visible;
+    own.translated = from.translated;
+    own.versions = from.versions;
+    own.tags = from.tags;
+    m_captions = source.m_captions;
+    if (EstAModalite())
+        UpdateModalities(source, questionnaire);
+}
+
+void CQuestion::SetCodeQuestion(int32_t value)
+{
+    m_settings.codeQuestion = value;
+    m_listLink.KeyChanged();
+}
+
+void CQuestion::SetShortcut(const CString& value)
+{
+    m_settings.shortcut = value;
+    m_listLink.KeyChanged();
+}
+
+void CQuestion::SetTypeElement(ElementKind value)
+{
+    m_settings.typeElement = value;
+    m_listLink.KeyChanged();
+}
+
+void CQuestion::SetIndent(int16_t value)
+{
+    if (value == m_settings.indent)
+        return;
+    m_settings.indent = value;
+    SetCurrentlyMoving(true);
+    m_listLink.KeyChanged();
+}
+
+void CQuestion::SetDeleted(bool value)
+{
+    if (value == m_settings.deleted)
+        return;
+    m_settings.deleted = value;
+    SetMoved(true);
+    m_listLink.KeyChanged();
+}
+
+void CQuestion::SetMergingPageElementId(int32_t value)
+{
+    if (value != m_settings.mergingPageElementId)
+        SetMergeChanged(true);
+    m_settings.mergingPageElementId = value;
+}
+
+bool CQuestion::EstAModalite() const
+{
+    return Is(QuestionType::Closed) || Is(QuestionType::ClosedValues) || Is(QuestionType::ClosedRanges) ||
+           Is(QuestionType::ClosedOther) || Is(LoopType::Table) || Is(LoopType::Iteration) || Is(LoopType::Preliminary);
+}
+
+bool CQuestion::EstNumerique() const
+{
+    return Is(QuestionType::Numeric) || Is(QuestionType::ClosedValues) || Is(QuestionType::ClosedRanges) ||
+           (Is(QuestionType::Closed) && EstEchelle());
+}
+
+bool CQuestion::IsLinkTopLevel() const
+{
+    return GetTypeLiaison() >= LinkType::TopLevelAll &&
+           GetTypeLiaison() <= LinkType::TopLevelAnsweredAnywhereAndExclusive;
+}
+
+double CQuestion::GetBorneMinForSave() const
+{
+    if (!EstAModalite())
+        return GetBorneMin();
+    return GetNbMinReponse() > GetNbMaxReponse() ? kEmptyNumber : GetNbMinReponse();
+}
+
+void CQuestion::SetMinResponseFromBorneMin()
+{
+    const int16_t minimum = TruncateTo<int16_t>(GetBorneMin());
+    const bool usable = GetBorneMin() != kEmptyNumber && EstAModalite() && minimum <= GetNbMaxReponse();
+    SetNbMinReponse(usable ? minimum : int16_t{0});
+}
+
+COleDateTime CQuestion::CombineDateTime(DateType dateType, const COleDateTime& date, const COleDateTime& time)
+{
+    COleDateTime result = COleDateTime::Null();
+    if (dateType == DateType::TimeOnly) {
+        if (!time.IsNull())
+            result.SetTime(time.GetHour(), time.GetMinute(), time.GetSecond());
+    } else if (date.IsNull()) {
+        return result;
+    } else if (dateType == DateType::DateAndTime && !time.IsNull()) {
+        result.SetDateTime(date.GetYear(), date.GetMonth(), date.GetDay(), time.GetHour(), time.GetMinute(),
+                           time.GetSecond());
+    } else if (dateType == DateType::DateAndTime || dateType == DateType::DateOnly) {
+        result.SetDate(date.GetYear(), date.GetMonth(), date.GetDay());
+    }
+    return result;
+}
+
+CString CQuestion::FormatDateTime(const COleDateTime& value, int32_t languageId) const
+{
+    const auto locale = static_cast<LCID>(languageId);
+    switch (GetDateType()) {
+    case DateType::DateAndTime: return value.Format(0, locale);
+    case DateType::DateOnly: return value.Format(VAR_DATEVALUEONLY, locale);
+    case DateType::TimeOnly: return value.Format(VAR_TIMEVALUEONLY, locale);
+    }
+    return {};
+}
+
+const CString& CQuestion::EmptyString()
+{
+    static const CString empty;
+    return empty;
+}
+
+const CString& CQuestion::GetLocalisedLongCaption(int32_t languageId) const
+{
+    return FindCaption(m_captions.longTexts, languageId);
+}
+
+const CString& CQuestion::GetLocalisedShortCaption(int32_t languageId) const
+{
+    return FindCaption(m_captions.shortTexts, languageId);
+}
+
+const CString& CQuestion::GetLongCaption(int32_t languageId) const
+{
+    return FindCaptionOrDefault(m_captions.longTexts, languageId, m_questionnaire);
+}
+
+const CString& CQuestion::GetShortCaption(int32_t languageId) const
+{
+    return FindCaptionOrDefault(m_captions.shortTexts, languageId, m_questionnaire);
+}
+
+const CString& CQuestion::GetRunTimeCaption(int32_t languageId) const
+{
+    const CString& shortCaption = GetShortCaption(languageId);
+    return shortCaption.IsEmpty() ? GetLongCaption(languageId) : shortCaption;
+}
+
+void CQuestion::SetLocalisedLongCaption(int32_t languageId, const CString& text)
+{
+    StoreCaption(m_captions.longTexts, languageId, text);
+}
+
+void CQuestion::SetLocalisedShortCaption(int32_t languageId, const CString& text)
+{
+    StoreCaption(m_captions.shortTexts, languageId, text);
+}
+
+void CQuestion::GetAllLocalisedTexts(std::vector<int32_t>& languages, CStringArray& longTexts,
+                                     CStringArray& shortTexts) const
+{
+    m_captions.List(languages, longTexts, shortTexts);
+}
+
+int CQuestion::AddSemiOpen(std::unique_ptr<CSemiOpen> semiOpen)
+{
+    semiOpen->SetQuestion(this);
+    m_semiOpens.push_back(std::move(semiOpen));
+    return GetSemiOpenCount() - 1;
+}
+
+void CQuestion::SetSemiOpens(const std::vector<std::unique_ptr<CSemiOpen>>& semiOpens)
+{
+    m_semiOpens.clear();
+    for (const auto& semiOpen : semiOpens)
+        AddSemiOpen(std::make_unique<CSemiOpen>(*semiOpen));
+}
+
+void CQuestion::UpdateSemiOpen(const CSemiOpen& semiOpen)
+{
+    const auto known = std::ranges::find(m_semiOpens, semiOpen.GetCode(), &CSemiOpen::GetCode);
+    if (known == m_semiOpens.end()) {
+        AddSemiOpen(std::make_unique<CSemiOpen>(semiOpen));
+        return;
+    }
+    **known = semiOpen;
+    (*known)->SetQuestion(this);
+}
+
+bool CQuestion::FindSemiOpenById(int32_t id, const CSemiOpen*& found) const
+{
+    const auto known = std::ranges::find(m_semiOpens, id, &CSemiOpen::GetCode);
+    if (known == m_semiOpens.end())
+        return false;
+    found = known->get();
+    return true;
+}
+
+uint32_t CQuestion::CalculateMemoryUsage(bool withoutSelf) const
+{
+    const Settings& s = m_settings;
+    uint32_t usage = EstimateMemory(*this, withoutSelf, s.shortcut, s.additionalTables, s.nrEntry,
+                                    s.maxVisibleResponses, s.chaineImportation, s.baseImportation, s.fastFinderBase,
+                                    s.fastFinderQuery, s.userData, s.ivrNumber, s.linkedModalities, s.versions, s.tags);
+    for (const auto& response : m_responses)
+        usage += response->CalculateMemoryUsage(false);
+    for (const auto& semiOpen : m_semiOpens)
+        usage += semiOpen->CalculateMemoryUsage(false);
+    return usage + m_captions.CalculateMemoryUsage();
+}
+
+}  // namespace velto

@@ -1,0 +1,134 @@
+#include "foundation/archive_version.h"
+#include "model/question.h"
+#include "questionnaire/questionnaire.h"
+
+namespace velto {
+namespace {
+
+void SerializeResponses(CArchiveVersion& archive, CIndexedList<CModalite>& responses, const CQuestion& question)
+{
+    if (archive.IsStoring()) {
+        archive.WriteCount(responses.size());
+        for (const auto& response : responses)
+            archive.WriteObject(response.get());
+        return;
+    }
+    std::vector<std::unique_ptr<CModalite>> loaded;
+    archive.SerializeArray(loaded);
+    for (const auto& response : loaded)
+        response->SetQuestion(&question);
+    responses.Assign(std::move(loaded));
+}
+
+void SerializeClosedImportType(CArchiveVersion& archive, ClosedImportType& type)
+{
+    if (archive.GetVersion() >= 502)
+        archive.Transfer(type);
+    else if (archive.IsStoring())
+        archive << int32_t{type == ClosedImportType::ByPosition};
+    else
+        type = archive.Read<int32_t>() ? ClosedImportType::ByPosition : ClosedImportType::ByCaption;
+}
+
+}  // namespace
+
+void CQuestion::SerializeMapLongString(CArchiveVersion& archive, CaptionMap& texts)
+{
+    if (archive.IsStoring()) {
+        archive << CountOf(texts);
+        for (const auto& [key, text] : texts)
+            archive << key << text;
+        return;
+    }
+    texts.clear();
+    for (size_t left = archive.CheckCount(archive.Read<int32_t>()); left > 0; --left) {
+        const auto key = archive.Read<int32_t>();
+        archive >> texts[key];
+    }
+}
+
+void CQuestion::Serialize(CArchiveVersion& archive)
+{
+    if (archive.IsLoading())
+        m_listLink.KeyChanged();
+
+    SerializeFirstFields(archive);
+    SerializeMapLongString(archive, m_captions.longTexts);
+    SerializeMapLongString(archive, m_captions.shortTexts);
+    SerializeResponses(archive, m_responses, *this);
+    if (archive.GetVersion() >= 403)
+        archive.SerializeArray(m_semiOpens);
+    SerializeLaterFields(archive);
+    if (archive.IsStoring())
+        return;
+
+    for (const auto& semiOpen : m_semiOpens)
+        semiOpen->SetQuestion(this);
+    SetMinResponseFromBorneMin();
+    // The archive does not say which limits were set explicitly; those that restrict anything must have been.
+    if (GetNbMaxReponse() > 0 && GetNbMaxReponse() < GetNbreModalite())
+        SetNbMaxResponseFixed(true);
+    if (GetNbMinReponse() != 0)
+        SetNbMinResponseFixed(true);
+}
+
+void CQuestion::SerializeFirstFields(CArchiveVersion& archive)
+{
+    Settings& s = m_settings;
+    archive.Transfer(s.codeQuestion, s.shortcut, s.typeElement, s.indent, s.typeQuestion);
+    archive.TransferAs<int32_t>(s.nonReponse, s.echelle, s.semiOuverte, s.semiOpenMandatory, s.multiple, s.classe);
+    archive.Transfer(s.nbMaxReponse, s.nbreDecimal);
+    archive.TransferAs<int32_t>(s.invisibleWhenImported, s.anonymity, s.visible);
+    archive.Transfer(s.nroTableReponse, s.nroTableReponseBoucle, s.nroTableReponseReference);
+    archive.TransferAs<int32_t>(s.probabilityQuestion);
+    archive.Transfer(s.typeLiaison, s.ordreReponse);
+    if (archive.IsStoring())
+        archive << GetBorneMinForSave();
+    else
+        archive >> s.borneMin;
+    archive.Transfer(s.borneMax, s.codeQuestionSource, s.maxVisibleResponses);
+    archive.TransferAs<int32_t>(s.arret);
+    archive.Transfer(s.typeImportation, s.chaineImportation, s.baseImportation);
+    SerializeClosedImportType(archive, s.closedImportationType);
+    archive.TransferAs<int32_t>(s.quota, s.saved, s.inAnalyse, s.codeBoucleSource, s.developperNiveau, s.tableau);
+    archive.Transfer(s.fastFinderBase, s.fastFinderQuery);
+    archive.TransferAs<int32_t>(s.fastFinderMustMatch, IsLoop() ? s.levelLink : s.uppercase);
+}
+
+void CQuestion::SerializeLaterFields(CArchiveVersion& archive)
+{
+    Settings& s = m_settings;
+    const int32_t version = archive.GetVersion();
+    if (version >= 403)
+        archive.Transfer(s.dateType);
+    if (CString unused; version >= 403 && version <= 405)
+        archive.Transfer(unused);
+    if (version >= 404)
+        archive.Transfer(s.nrEntry);
+    if (version >= 405)
+        archive.TransferAs<int32_t>(s.recording);
+    if (version >= 406)
+        archive.Transfer(s.questionClass, s.userData, s.versions);
+    if (version >= 409)
+        archive.Transfer(s.ivrNumber, s.rotationSeed);
+    if (version >= 501)
+        archive.Transfer(s.additionalTables);
+    if (version >= 502)
+        archive.TransferAs<int32_t>(s.translated);
+    if (version >= 503) {
+        archive.Transfer(s.incrementQuestionId, s.linkedModalities);
+        archive.TransferAs<int16_t>(s.hierarchicalType, s.hierarchicalSeparator, s.hierarchicalDefaultDisplay);
+    }
+    if (version >= 505) {
+        archive.Transfer(s.tags);
+        archive.TransferAs<int32_t>(s.system);
+    }
+    if (CQuestionnaire::IsCompatible506(version))
+        archive.TransferAs<int16_t>(s.straightliningType);
+    if (version >= 601)
+        archive.Transfer(s.semiOpenResponseId);
+    if (version >= 603)
+        archive.Transfer(s.mergingPageElementId);
+}
+
+}  // namespace velto
