@@ -181,6 +181,8 @@ protected:
     static std::string CStringToStdString(const CString& text);
 
 private:
+    /// Whether SetSyncData has been called.
+    static bool IsServerTime();
     /// The Windows name of the machine's zone, as UpdateTimeZoneInfo last read it.
     static CString LocalZoneKeyName();
 };

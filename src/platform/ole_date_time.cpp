@@ -137,8 +137,7 @@ COleDateTime::COleDateTime(int year, int month, int day, int hour, int minute, i
 
 COleDateTime COleDateTime::GetCurrentTime()
 {
-    const CTime now = CTime::GetCurrentTime();
-    return FromUnixMilliseconds((now.GetTime() + UtcOffsetAt(now)) * 1000);
+    return LocalTimeOf(CTime::GetCurrentTime());
 }
 
 COleDateTime COleDateTime::FromUnixMilliseconds(int64_t milliseconds)

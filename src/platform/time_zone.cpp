@@ -5,6 +5,7 @@
 #include <unicode/locid.h>
 #include <unicode/tzrule.h>
 
+#include <algorithm>
 #include <chrono>
 #include <ctime>
 #include <memory>
@@ -96,6 +97,13 @@ int UtcOffsetAt(CTime instant)
 bool IsDaylightTimeAt(CTime instant)
 {
     return LocalFields(instant).tm_isdst > 0;
+}
+
+COleDateTime LocalTimeOf(CTime instant)
+{
+    constexpr int64_t kBeyondAnyDate = int64_t{1} << 40;
+    const int64_t seconds = std::clamp(instant.GetTime(), -kBeyondAnyDate, kBeyondAnyDate);
+    return COleDateTime::FromUnixMilliseconds((seconds + UtcOffsetAt(seconds)) * 1000);
 }
 
 int UtcOffsetAtLocalTime(int64_t localSeconds)

@@ -9,12 +9,17 @@ namespace velto {
 
 // The machine's clock and zone, which the TZ variable overrides. Offsets are in seconds, local minus UTC.
 
+/// No earlier date is converted between local time and UTC.
+inline constexpr int kFirstSystemYear = 1601;
+
 /// The clock, in milliseconds since 1970-01-01 UTC.
 int64_t UnixMillisecondsNow();
 
 /// Instants before 1970 follow today's rules, not the local mean times of their day.
 int UtcOffsetAt(CTime instant);
 bool IsDaylightTimeAt(CTime instant);
+/// Invalid outside the years 100 to 9999.
+COleDateTime LocalTimeOf(CTime instant);
 
 /// The offset of a local time, counted in seconds from 1970-01-01 00:00. One that occurs twice or is skipped counts
 /// as daylight time.

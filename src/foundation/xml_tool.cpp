@@ -1,0 +1,292 @@
+#include "foundation/xml_tool.h"
+
+#include <cmath>
+
+#include "foundation/guid.h"
+#include "foundation/static_tools.h"
+#include "platform/numbers.h"
+#include "platform/ole_date_time.h"
+#include "platform/uuid.h"
+
+namespace velto {
+namespace {
+
+/// A string attribute writes each of the first characters as a backslash and its partner in the second.
+constexpr std::u16string_view kEscaped = u"\t\n\r\\";
+constexpr std::u16string_view kEscapeLetters = u"tnr\\";
+
+CString NumberText(double value)
+{
+    return CStaticTools::FormatDoubleAsEnglish(u"%.16g", value);
+}
+
+CString GuidText(const GUID& guid)
+{
+    return FormatBareGuid(guid).MakeLower();
+}
+
+int32_t IntegerOr(const CString& text, int32_t byDefault)
+{
+    int32_t value = 0;
+    return CStaticTools::EstLong(text, value) ? value : byDefault;
+}
+
+double DoubleOr(const CString& text, double byDefault)
+{
+    double value = 0;
+    return CStaticTools::EstDouble(text, value, true) ? value : byDefault;
+}
+
+/// Empty when there is no such child.
+CString NextChildText(CMarkup& xml, CXMLTool::Name name)
+{
+    return xml.FindChildElem(name) ? xml.GetChildData() : CString();
+}
+
+}  // namespace
+
+void CXMLTool::XMLWriteRaw(CMarkup& xml, Name name, const CString& text)
+{
+    xml.AddElem(name, text);
+}
+
+void CXMLTool::XMLWrite(CMarkup& xml, Name name, const CString& value)
+{
+    XMLWriteRaw(xml, name, value);
+}
+
+void CXMLTool::XMLWrite(CMarkup& xml, Name name, const char16_t* value)
+{
+    XMLWriteRaw(xml, name, value);
+}
+
+void CXMLTool::XMLWrite(CMarkup& xml, Name name, const COleDateTime& value)
+{
+    XMLWriteRaw(xml, name, value.Format(u"%Y-%m-%dT%H:%M:%S+00:00"));
+}
+
+void CXMLTool::XMLWrite(CMarkup& xml, Name name, int32_t value)
+{
+    XMLWriteRaw(xml, name, IntegerText(value));
+}
+
+void CXMLTool::XMLWrite(CMarkup& xml, Name name, int64_t value)
+{
+    XMLWriteRaw(xml, name, IntegerText(value));
+}
+
+void CXMLTool::XMLWrite(CMarkup& xml, Name name, double value)
+{
+    XMLWriteRaw(xml, name, NumberText(value));
+}
+
+void CXMLTool::XMLWrite(CMarkup& xml, Name name, bool value)
+{
+    XMLWriteRaw(xml, name, value ? u"1" : u"0");
+}
+
+void CXMLTool::XMLWriteGuid(CMarkup& xml, Name name, const GUID& value)
+{
+    XMLWriteRaw(xml, name, GuidText(value));
+}
+
+void CXMLTool::XMLWriteOptional(CMarkup& xml, Name name, const CString& value, const CString& byDefault)
+{
+    if (value != byDefault)
+        XMLWrite(xml, name, value);
+}
+
+void CXMLTool::XMLWriteOptional(CMarkup& xml, Name name, const char16_t* value, const char16_t* byDefault)
+{
+    XMLWriteOptional(xml, name, CString(value), CString(byDefault));
+}
+
+void CXMLTool::XMLWriteOptional(CMarkup& xml, Name name, bool value, bool byDefault)
+{
+    if (value != byDefault)
+        XMLWrite(xml, name, value);
+}
+
+void CXMLTool::XMLRead(CMarkup& xml, Name name, int16_t& value, int16_t byDefault)
+{
+    value = static_cast<int16_t>(IntegerOr(NextChildText(xml, name), byDefault));
+}
+
+void CXMLTool::XMLRead(CMarkup& xml, Name name, int32_t& value, int32_t byDefault)
+{
+    value = IntegerOr(NextChildText(xml, name), byDefault);
+}
+
+void CXMLTool::XMLRead(CMarkup& xml, Name name, double& value, double byDefault)
+{
+    value = DoubleOr(NextChildText(xml, name), byDefault);
+}
+
+void CXMLTool::XMLRead(CMarkup& xml, Name name, bool& value, bool byDefault)
+{
+    value = IntegerOr(NextChildText(xml, name), byDefault) != 0;
+}
+
+void CXMLTool::XMLRead(CMarkup& xml, Name name, CString& value, const CString& byDefault)
+{
+    value = xml.FindChildElem(name) ? xml.GetChildData() : byDefault;
+}
+
+void CXMLTool::XMLRead(CMarkup& xml, Name name, COleDateTime& value)
+{
+    COleDateTime date;
+    if (CStaticTools::wfc_parse_iso_8601_string(NextChildText(xml, name), date))
+        value = date;
+    else
+        value.SetStatus(COleDateTime::null);
+}
+
+void CXMLTool::XMLReadGuid(CMarkup& xml, Name name, GUID& value)
+{
+    if (xml.FindChildElem(name))
+        CGuid::Convert(xml.GetChildData(), value);
+    else
+        value = {};
+}
+
+void CXMLTool::XMLWriteAttrib(CMarkup& xml, Name name, const CString& value)
+{
+    xml.SetAttrib(name, value);
+}
+
+void CXMLTool::XMLWriteAttrib(CMarkup& xml, Name name, const char16_t* value)
+{
+    xml.SetAttrib(name, CString(value));
+}
+
+void CXMLTool::XMLWriteAttrib(CMarkup& xml, Name name, int32_t value)
+{
+    xml.SetAttrib(name, IntegerText(value));
+}
+
+void CXMLTool::XMLWriteAttrib(CMarkup& xml, Name name, uint32_t value)
+{
+    XMLWriteAttrib(xml, name, static_cast<int32_t>(value));
+}
+
+void CXMLTool::XMLWriteAttrib(CMarkup& xml, Name name, int64_t value)
+{
+    xml.SetAttrib(name, IntegerText(value));
+}
+
+void CXMLTool::XMLWriteAttrib(CMarkup& xml, Name name, double value)
+{
+    xml.SetAttrib(name, NumberText(value));
+}
+
+void CXMLTool::XMLWriteAttrib(CMarkup& xml, Name name, bool value)
+{
+    xml.SetAttrib(name, value ? u"1" : u"0");
+}
+
+void CXMLTool::XMLWriteGuidAttrib(CMarkup& xml, Name name, const GUID& value)
+{
+    xml.SetAttrib(name, GuidText(value));
+}
+
+void CXMLTool::XMLWriteStringAttrib(CMarkup& xml, Name name, const CString& value)
+{
+    CString text;
+    for (const char16_t unit : value) {
+        const size_t escape = kEscaped.find(unit);
+        if (escape != std::u16string_view::npos)
+            text += u'\\';
+        text += escape != std::u16string_view::npos ? kEscapeLetters[escape] : unit;
+    }
+    xml.SetAttrib(name, text);
+}
+
+void CXMLTool::XMLWriteAttribOptional(CMarkup& xml, Name name, const CString& value, const CString& byDefault)
+{
+    if (value != byDefault)
+        XMLWriteAttrib(xml, name, value);
+}
+
+void CXMLTool::XMLWriteAttribOptional(CMarkup& xml, Name name, const char16_t* value, const char16_t* byDefault)
+{
+    XMLWriteAttribOptional(xml, name, CString(value), CString(byDefault));
+}
+
+void CXMLTool::XMLWriteAttribOptional(CMarkup& xml, Name name, int32_t value, int32_t byDefault)
+{
+    if (value != byDefault)
+        XMLWriteAttrib(xml, name, value);
+}
+
+void CXMLTool::XMLWriteAttribOptional(CMarkup& xml, Name name, uint32_t value, uint32_t byDefault)
+{
+    if (value != byDefault)
+        XMLWriteAttrib(xml, name, value);
+}
+
+void CXMLTool::XMLWriteAttribOptional(CMarkup& xml, Name name, double value, double byDefault)
+{
+    if (std::islessgreater(value, byDefault))
+        XMLWriteAttrib(xml, name, value);
+}
+
+void CXMLTool::XMLWriteAttribOptional(CMarkup& xml, Name name, bool value, bool byDefault)
+{
+    if (value != byDefault)
+        XMLWriteAttrib(xml, name, value);
+}
+
+void CXMLTool::XMLReadAttrib(const CMarkup& xml, Name name, int16_t& value, int16_t byDefault)
+{
+    value = static_cast<int16_t>(IntegerOr(xml.GetAttrib(name), byDefault));
+}
+
+void CXMLTool::XMLReadAttrib(const CMarkup& xml, Name name, int32_t& value, int32_t byDefault)
+{
+    value = IntegerOr(xml.GetAttrib(name), byDefault);
+}
+
+void CXMLTool::XMLReadAttrib(const CMarkup& xml, Name name, uint32_t& value, uint32_t byDefault)
+{
+    value = static_cast<uint32_t>(IntegerOr(xml.GetAttrib(name), static_cast<int32_t>(byDefault)));
+}
+
+void CXMLTool::XMLReadAttrib(const CMarkup& xml, Name name, double& value, double byDefault)
+{
+    value = DoubleOr(xml.GetAttrib(name), byDefault);
+}
+
+void CXMLTool::XMLReadAttrib(const CMarkup& xml, Name name, bool& value, bool byDefault)
+{
+    const CString text = xml.GetAttrib(name);
+    value = text == u"true" || (text != u"false" && IntegerOr(text, byDefault) != 0);
+}
+
+void CXMLTool::XMLReadAttrib(const CMarkup& xml, Name name, CString& value, const CString& byDefault)
+{
+    CString text = xml.GetAttrib(name);
+    value = text.IsEmpty() ? CString(byDefault) : std::move(text);
+}
+
+void CXMLTool::XMLReadGuidAttrib(const CMarkup& xml, Name name, GUID& value)
+{
+    CGuid::Convert(xml.GetAttrib(name), value);
+}
+
+void CXMLTool::XMLReadStringAttrib(const CMarkup& xml, Name name, CString& value, const CString& byDefault)
+{
+    const CString text = xml.GetAttrib(name);
+    CString plain;
+    for (int at = 0; at < text.GetLength(); ++at) {
+        const size_t escape = text[at] == u'\\' ? kEscapeLetters.find(text[at + 1]) : std::u16string_view::npos;
+        if (escape == std::u16string_view::npos) {
+            plain += text[at];
+        } else {
+            plain += kEscaped[escape];
+            ++at;
+        }
+    }
+    value = plain.IsEmpty() ? byDefault : plain;
+}
+
+}  // namespace velto

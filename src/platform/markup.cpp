@@ -1,0 +1,429 @@
+#include "platform/markup.h"
+
+#include <algorithm>
+#include <pugixml.hpp>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/encoding.h"
+#include "platform/file_system.h"
+
+namespace velto {
+namespace {
+
+using Node = pugi::xml_node;
+
+/// Line ends and the blanks of attributes are not normalised, and blanks that are an element's whole text are kept.
+constexpr unsigned kParseOptions = pugi::parse_cdata | pugi::parse_escapes | pugi::parse_ws_pcdata_single |
+                                   pugi::parse_declaration | pugi::parse_comments | pugi::parse_pi;
+
+bool IsElement(Node node)
+{
+    return node.type() == pugi::node_element;
+}
+
+bool IsText(Node node)
+{
+    return node.type() == pugi::node_pcdata || node.type() == pugi::node_cdata;
+}
+
+bool HasName(const char* actual, std::u16string_view name)
+{
+    for (size_t i = 0; i < name.size(); ++i) {
+        if (name[i] >= 0x80 || name[i] == 0)
+            return ToUtf8(name) == actual;
+        if (actual[i] != static_cast<char>(name[i]))
+            return false;
+    }
+    return actual[name.size()] == 0;
+}
+
+/// A NUL cannot stand in a document, and would cut off the rest of the text.
+std::string Stored(std::u16string_view text)
+{
+    std::string bytes = ToUtf8(text);
+    std::erase(bytes, '\0');
+    return bytes;
+}
+
+pugi::xml_attribute AttributeOf(Node element, std::u16string_view name)
+{
+    pugi::xml_attribute attribute = element.first_attribute();
+    while (attribute && !HasName(attribute.name(), name))
+        attribute = attribute.next_attribute();
+    return attribute;
+}
+
+bool SetAttribute(Node element, std::u16string_view name, std::u16string_view value)
+{
+    if (!element || name.empty())
+        return false;
+    pugi::xml_attribute attribute = AttributeOf(element, name);
+    if (!attribute)
+        attribute = element.append_attribute(Stored(name).c_str());
+    return attribute.set_value(Stored(value).c_str());
+}
+
+CString TextOf(Node element)
+{
+    CString text;
+    for (const Node node : element.children()) {
+        if (IsText(node))
+            text += FromUtf8(node.value());
+    }
+    return text;
+}
+
+/// Puts the text before the element's children.
+void PrependText(Node element, std::u16string_view text, CMarkup::TextForm form)
+{
+    if (text.empty())
+        return;
+    const bool isSection = form == CMarkup::TextForm::CData;
+    element.prepend_child(isSection ? pugi::node_cdata : pugi::node_pcdata).set_value(Stored(text).c_str());
+}
+
+/// Beside other nodes, a text of blanks would be taken for layout when it is read again.
+void ProtectBlankText(Node element)
+{
+    const Node text = element.first_child();
+    if (text.type() != pugi::node_pcdata ||
+        std::string_view(text.value()).find_first_not_of(" \t\r\n") != std::string_view::npos)
+        return;
+    element.prepend_child(pugi::node_cdata).set_value(text.value());
+    element.remove_child(text);
+}
+
+Node AddElement(Node parent, Node after, std::u16string_view name, std::u16string_view data, CMarkup::TextForm form)
+{
+    if (!parent || name.empty())
+        return {};
+    if (!after)
+        ProtectBlankText(parent);
+    const std::string tag = Stored(name);
+    const Node element = after ? parent.insert_child_after(tag.c_str(), after) : parent.append_child(tag.c_str());
+    PrependText(element, data, form);
+    return element;
+}
+
+/// Removes the element and moves the position to the element before it.
+bool RemoveElement(Node& position)
+{
+    const Node removed = position;
+    if (!removed)
+        return false;
+    do
+        position = position.previous_sibling();
+    while (position && !IsElement(position));
+    return removed.parent().remove_child(removed);
+}
+
+struct StringWriter : pugi::xml_writer {
+    void write(const void* data, size_t size) override { bytes.append(static_cast<const char*>(data), size); }
+    std::string bytes;
+};
+
+std::string Printed(Node node)
+{
+    StringWriter writer;
+    node.print(writer, "", pugi::format_indent, pugi::encoding_utf8);
+    return std::move(writer.bytes);
+}
+
+struct DepthCheck : pugi::xml_tree_walker {
+    bool for_each(Node& node) override { return depth() < CMarkup::kMaxDepth || !IsElement(node); }
+};
+
+}  // namespace
+
+struct CMarkup::Document {
+    pugi::xml_document tree;
+    Node parent = tree;
+    Node main;
+    Node child;
+    CString error;
+
+    /// For each long list of siblings, the names that do not occur behind the cursor. A reader that asks for an
+    /// optional element after every item would otherwise scan the rest of the list each time.
+    std::unordered_map<const void*, std::vector<CString>> absentNames;
+
+    Node FindAfter(Node list, Node position, std::u16string_view name);
+    bool Parse(std::string_view bytes, pugi::xml_encoding encoding);
+};
+
+Node CMarkup::Document::FindAfter(Node list, Node position, std::u16string_view name)
+{
+    constexpr int kLongList = 64;
+    if (const auto known = absentNames.find(list.internal_object()); known != absentNames.end()) {
+        // The cursor goes back in a list only by starting it again.
+        if (!position)
+            absentNames.erase(known);
+        else if (std::find(known->second.begin(), known->second.end(), name) != known->second.end())
+            return {};
+    }
+    int passed = 0;
+    for (Node node = position ? position.next_sibling() : list.first_child(); node; node = node.next_sibling()) {
+        if (IsElement(node) && (name.empty() || HasName(node.name(), name)))
+            return node;
+        ++passed;
+    }
+    if (passed >= kLongList)
+        absentNames[list.internal_object()].emplace_back(name);
+    return {};
+}
+
+bool CMarkup::Document::Parse(std::string_view bytes, pugi::xml_encoding encoding)
+{
+    const pugi::xml_parse_result result = tree.load_buffer(bytes.data(), bytes.size(), kParseOptions, encoding);
+    parent = tree;
+    DepthCheck depthCheck;
+    if (!result)
+        error.Format(u"%s at offset %d", FromUtf8(result.description()), result.offset);
+    else if (std::count_if(tree.begin(), tree.end(), IsElement) > 1)
+        error = u"More than one root element";
+    else if (!tree.traverse(depthCheck))
+        error = u"Elements are nested too deeply";
+
+    if (!error.IsEmpty() && result.status != pugi::status_no_document_element) {
+        tree.reset();
+        parent = tree;
+    }
+    return error.IsEmpty();
+}
+
+CMarkup::CMarkup() : m_document(std::make_unique<Document>()) {}
+
+CMarkup::CMarkup(std::u16string_view text)
+{
+    SetDoc(text);
+}
+
+CMarkup::CMarkup(CMarkup&&) noexcept = default;
+CMarkup& CMarkup::operator=(CMarkup&&) noexcept = default;
+CMarkup::~CMarkup() = default;
+
+bool CMarkup::SetDoc(std::u16string_view text)
+{
+    const std::string bytes = ToUtf8(text);
+    m_document = std::make_unique<Document>();
+    return m_document->Parse(bytes, pugi::encoding_utf8);
+}
+
+bool CMarkup::SetDocBytes(std::string_view bytes)
+{
+    m_document = std::make_unique<Document>();
+    return m_document->Parse(bytes, pugi::encoding_auto);
+}
+
+bool CMarkup::Load(const CString& path)
+{
+    CFileException error;
+    if (const std::optional<std::string> bytes = ReadFileBytes(path, &error))
+        return SetDocBytes(*bytes);
+    m_document = std::make_unique<Document>();
+    m_document->error = error.GetErrorMessage();
+    return false;
+}
+
+bool CMarkup::Save(const CString& path)
+{
+    const Node first = m_document->tree.first_child();
+    pugi::xml_attribute declared = (first.type() == pugi::node_declaration ? first : Node()).attribute("encoding");
+    const CString encoding = FromUtf8(declared.value());
+    const bool isUtf16 = EqualsNoCase(encoding, u"Unicode") || StartsWithNoCase(encoding, u"UTF-16");
+    if (!isUtf16)
+        declared.set_value("UTF-8");
+
+    CFileException error;
+    if (ReplaceFileBytes(path, isUtf16 ? ToUtf16Le(u'\uFEFF' + GetDoc()) : Printed(m_document->tree), &error))
+        return true;
+    m_document->error = error.GetErrorMessage();
+    return false;
+}
+
+CString CMarkup::GetDoc() const
+{
+    return FromUtf8(Printed(m_document->tree));
+}
+
+bool CMarkup::IsWellFormed() const
+{
+    return std::count_if(m_document->tree.begin(), m_document->tree.end(), IsElement) == 1;
+}
+
+const CString& CMarkup::GetError() const
+{
+    return m_document->error;
+}
+
+bool CMarkup::FindElem(std::u16string_view name)
+{
+    Document& document = *m_document;
+    const Node found = document.FindAfter(document.parent, document.main, name);
+    if (!found)
+        return false;
+    document.main = found;
+    document.child = {};
+    return true;
+}
+
+bool CMarkup::FindChildElem(std::u16string_view name)
+{
+    Document& document = *m_document;
+    const Node main = document.main ? document.main : document.FindAfter(document.parent, {}, {});
+    const Node found = document.FindAfter(main, document.child, name);
+    if (!found)
+        return false;
+    document.main = main;
+    document.child = found;
+    return true;
+}
+
+bool CMarkup::IntoElem()
+{
+    Document& document = *m_document;
+    if (!document.main)
+        return false;
+    document.parent = std::exchange(document.main, std::exchange(document.child, {}));
+    return true;
+}
+
+bool CMarkup::OutOfElem()
+{
+    Document& document = *m_document;
+    if (!IsElement(document.parent))
+        return false;
+    document.child = std::exchange(document.main, document.parent);
+    document.parent = document.main.parent();
+    return true;
+}
+
+void CMarkup::ResetPos()
+{
+    m_document->parent = m_document->tree;
+    ResetMainPos();
+}
+
+void CMarkup::ResetMainPos()
+{
+    m_document->main = {};
+    ResetChildPos();
+}
+
+void CMarkup::ResetChildPos()
+{
+    m_document->child = {};
+}
+
+CString CMarkup::GetTagName() const
+{
+    return FromUtf8(m_document->main.name());
+}
+
+CString CMarkup::GetChildTagName() const
+{
+    return FromUtf8(m_document->child.name());
+}
+
+CString CMarkup::GetData() const
+{
+    return TextOf(m_document->main);
+}
+
+CString CMarkup::GetChildData() const
+{
+    return TextOf(m_document->child);
+}
+
+CString CMarkup::GetAttrib(std::u16string_view name) const
+{
+    return FromUtf8(AttributeOf(m_document->main, name).value());
+}
+
+CString CMarkup::GetChildAttrib(std::u16string_view name) const
+{
+    return FromUtf8(AttributeOf(m_document->child, name).value());
+}
+
+bool CMarkup::HasAttrib(std::u16string_view name) const
+{
+    return !AttributeOf(m_document->main, name).empty();
+}
+
+bool CMarkup::GetNthAttrib(int index, CString& name, CString& value) const
+{
+    for (const pugi::xml_attribute attribute : m_document->main.attributes()) {
+        if (index-- == 0) {
+            name = FromUtf8(attribute.name());
+            value = FromUtf8(attribute.value());
+            return true;
+        }
+    }
+    return false;
+}
+
+CString CMarkup::GetSubDoc() const
+{
+    return FromUtf8(Printed(m_document->main));
+}
+
+bool CMarkup::AddElem(std::u16string_view name, std::u16string_view data, TextForm form)
+{
+    Document& document = *m_document;
+    const Node added = AddElement(document.parent, document.main, name, data, form);
+    if (!added)
+        return false;
+    document.main = added;
+    document.child = {};
+    return true;
+}
+
+bool CMarkup::AddChildElem(std::u16string_view name, std::u16string_view data, TextForm form)
+{
+    Document& document = *m_document;
+    const Node added = AddElement(document.main, document.child, name, data, form);
+    if (added)
+        document.child = added;
+    return !added.empty();
+}
+
+bool CMarkup::SetAttrib(std::u16string_view name, std::u16string_view value)
+{
+    return SetAttribute(m_document->main, name, value);
+}
+
+bool CMarkup::SetChildAttrib(std::u16string_view name, std::u16string_view value)
+{
+    return SetAttribute(m_document->child, name, value);
+}
+
+bool CMarkup::SetData(std::u16string_view data, TextForm form)
+{
+    Node element = m_document->main;
+    for (Node node = element.first_child(); node;) {
+        const Node current = std::exchange(node, node.next_sibling());
+        if (IsText(current))
+            element.remove_child(current);
+    }
+    const bool hasChildren = !element.first_child().empty();
+    PrependText(element, data, form);
+    if (hasChildren)
+        ProtectBlankText(element);
+    return !element.empty();
+}
+
+bool CMarkup::RemoveElem()
+{
+    m_document->absentNames.clear();
+    ResetChildPos();
+    return RemoveElement(m_document->main);
+}
+
+bool CMarkup::RemoveChildElem()
+{
+    m_document->absentNames.clear();
+    return RemoveElement(m_document->child);
+}
+
+}  // namespace velto
