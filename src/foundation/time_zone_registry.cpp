@@ -1,7 +1,9 @@
 #include <boost/algorithm/string/case_conv.hpp>
 #include <boost/algorithm/string/classification.hpp>
 #include <boost/algorithm/string/split.hpp>
+#include <boost/date_time/local_time/local_time_types.hpp>
 #include <boost/date_time/local_time/tz_database.hpp>
+#include <boost/date_time/posix_time/posix_time.hpp>
 #include <mutex>
 #include <sstream>
 #include <stdexcept>

@@ -1,0 +1,114 @@
+#include "platform/markup.h"
+
+#include <gtest/gtest.h>
+
+#include "support/printers.h"
+#include "support/temporary_folder.h"
+
+namespace velto {
+namespace {
+
+TEST(Markup, SearchesForwardAndStaysPutOnAMiss)
+{
+    CMarkup xml(u"<r><a>1</a><!-- note --><b k='v' j='w'><c/></b><a>2</a></r>");
+    ASSERT_TRUE(xml.FindChildElem(u"b"));
+    EXPECT_FALSE(xml.FindChildElem(u"c"));
+    EXPECT_EQ(xml.GetChildAttrib(u"k"), u"v");
+
+    ASSERT_TRUE(xml.IntoElem());
+    CString name, value;
+    EXPECT_TRUE(xml.GetNthAttrib(1, name, value));
+    EXPECT_EQ(name + value, u"jw");
+    EXPECT_FALSE(xml.GetNthAttrib(2, name, value));
+    ASSERT_TRUE(xml.OutOfElem());
+
+    ASSERT_TRUE(xml.FindChildElem(u"a"));
+    EXPECT_EQ(xml.GetChildData(), u"2");
+    EXPECT_FALSE(xml.FindChildElem());
+    EXPECT_FALSE(xml.OutOfElem());
+}
+
+TEST(Markup, FindsAnEarlierNameAgainOnceALongListIsRestarted)
+{
+    CMarkup xml;
+    xml.AddElem(u"list");
+    xml.AddChildElem(u"head");
+    for (int i = 0; i < 200; ++i)
+        xml.AddChildElem(u"item");
+    for (int pass = 0; pass < 2; ++pass) {
+        xml.ResetChildPos();
+        EXPECT_TRUE(xml.FindChildElem(u"head"));
+        int items = 0;
+        while (!xml.FindChildElem(u"head") && xml.FindChildElem(u"item"))
+            ++items;
+        EXPECT_EQ(items, 200);
+    }
+}
+
+TEST(Markup, EditsAtTheCursor)
+{
+    CMarkup xml(u"<r><a/><c/></r>");
+    xml.FindChildElem();
+    xml.AddChildElem(u"b", u"old");
+    xml.IntoElem();
+    xml.SetAttrib(u"z", u"1");
+    xml.SetAttrib(u"y", u"2");
+    xml.SetAttrib(u"z", u"3");
+    xml.SetData(u"<");
+    xml.FindElem();
+    xml.RemoveElem();
+    EXPECT_EQ(xml.GetTagName(), u"b");
+    EXPECT_EQ(xml.GetDoc(), u"<r>\n<a />\n<b z=\"3\" y=\"2\">&lt;</b>\n</r>\n");
+}
+
+TEST(Markup, TextsSurviveAWriteAndARead)
+{
+    for (const CString text : {u"a\r\nb\rc\n", u"  ", u"\t x \t", u"<&>\"' &amp; ]]>", u"é\U0001F600\x01", u""}) {
+        for (const auto form : {CMarkup::TextForm::Escaped, CMarkup::TextForm::CData}) {
+            CMarkup written;
+            written.AddElem(u"parent", text, form);
+            written.SetAttrib(u"value", text);
+            written.AddChildElem(u"leaf", text, form);
+            written.AddChildElem(u"empty");
+
+            CMarkup read(written.GetDoc());
+            ASSERT_TRUE(read.FindChildElem(u"leaf"));
+            EXPECT_EQ(read.GetData(), text);
+            EXPECT_EQ(read.GetAttrib(u"value"), text);
+            EXPECT_EQ(read.GetChildData(), text);
+        }
+    }
+}
+
+TEST(Markup, RefusesWhatIsNoDocumentAndExpandsNoEntity)
+{
+    CString deep;
+    for (int i = 0; i <= CMarkup::kMaxDepth; ++i)
+        deep = u"<a>" + deep + u"</a>";
+    CMarkup xml;
+    for (const CString& text : {CString(), CString(u"words"), CString(u"<a><b></a>"), CString(u"<a/><b/>"), deep}) {
+        EXPECT_FALSE(xml.SetDoc(text)) << text.Left(20);
+        EXPECT_FALSE(xml.GetError().IsEmpty());
+        EXPECT_FALSE(xml.FindElem());
+    }
+    ASSERT_TRUE(xml.SetDoc(u"<!DOCTYPE a [<!ENTITY e SYSTEM 'file:///etc/passwd'>]><a>&e;</a>"));
+    xml.FindElem();
+    EXPECT_EQ(xml.GetData(), u"&e;");
+}
+
+TEST(Markup, SavesAndLoadsUtf16WhenSoDeclared)
+{
+    const TemporaryFolder folder;
+    CMarkup xml(u"<?xml version=\"1.0\" encoding=\"Unicode\" ?>\r\n");
+    xml.AddElem(u"a", u"é");
+    ASSERT_TRUE(xml.Save(folder.PathOf(u"a.xml")));
+    EXPECT_TRUE(folder.Read(u"a.xml").starts_with("\xFF\xFE<"));
+
+    ASSERT_TRUE(xml.Load(folder.PathOf(u"a.xml")));
+    xml.FindElem();
+    EXPECT_EQ(xml.GetData(), u"é");
+    EXPECT_FALSE(xml.Load(folder.PathOf(u"missing.xml")));
+}
+
+}  // namespace
+}  // namespace velto
