@@ -33,35 +33,6 @@ constexpr LCID RegionOf(LCID id)
     return (id >> 10) & 0x3F;
 }
 
-/// The Windows abbreviations that the rule of Abbreviation does not give.
-constexpr std::pair<LCID, std::u16string_view> kAbbreviations[] = {
-    {0x0004, u"CHS"}, {0x0009, u"ENU"}, {0x0402, u"BGR"}, {0x0404, u"CHT"}, {0x0405, u"CSY"}, {0x0409, u"ENU"},
-    {0x040A, u"ESP"}, {0x0415, u"PLK"}, {0x0416, u"PTB"}, {0x0417, u"RMC"}, {0x0418, u"ROM"}, {0x041B, u"SKY"},
-    {0x041D, u"SVE"}, {0x041F, u"TRK"}, {0x0414, u"NOR"}, {0x0425, u"ETI"}, {0x0426, u"LVI"}, {0x0427, u"LTH"},
-    {0x0429, u"FAR"}, {0x042A, u"VIT"}, {0x042D, u"EUQ"}, {0x042F, u"MKI"}, {0x0436, u"AFK"}, {0x0438, u"FOS"},
-    {0x043E, u"MSL"}, {0x043F, u"KKZ"}, {0x0441, u"SWK"}, {0x0445, u"BNG"}, {0x0452, u"CYM"}, {0x0456, u"GLC"},
-    {0x0464, u"FPO"}, {0x0801, u"ARI"}, {0x0804, u"CHS"}, {0x0807, u"DES"}, {0x0809, u"ENG"}, {0x0810, u"ITS"},
-    {0x0814, u"NON"}, {0x0816, u"PTG"}, {0x081A, u"SRL"}, {0x083C, u"IRE"}, {0x0C0A, u"ESN"}, {0x0C1A, u"SRB"},
-    {0x1004, u"ZHI"}, {0x100C, u"FRS"}, {0x1401, u"ARG"}, {0x1407, u"DEC"}, {0x1409, u"ENZ"}, {0x141A, u"BSB"},
-    {0x180A, u"ESA"}, {0x1C09, u"ENS"}, {0x240A, u"ESO"}, {0x241A, u"SRM"}, {0x280A, u"ESR"}, {0x281A, u"SRO"},
-    {0x2809, u"ENL"}, {0x2C0A, u"ESS"}, {0x3001, u"ARB"}, {0x3009, u"ENW"}, {0x300A, u"ESF"}, {0x340A, u"ESL"},
-    {0x3801, u"ARU"}, {0x380A, u"ESY"}, {0x3C01, u"ARH"}, {0x3C0A, u"ESZ"}, {0x4009, u"ENN"}, {0x440A, u"ESE"},
-    {0x4809, u"ENE"}, {0x4C0A, u"ESI"}, {0x500A, u"ESU"}, {0x540A, u"EST"},
-};
-
-/// The three-letter ISO code for a language's first region; else two letters of it and one of the country.
-CString Abbreviation(const LocaleInfo& info, const icu::Locale& locale)
-{
-    for (const auto& [id, abbreviation] : kAbbreviations) {
-        if (id == (info.id & 0xFFFF))
-            return abbreviation;
-    }
-    const CString code = FromUtf8(locale.getISO3Language());
-    if (RegionOf(info.id) <= 1 && !code.IsEmpty())
-        return ToUpper(code);
-    return ToUpper(info.isoLanguage.Left(2) + info.isoCountry.Left(1));
-}
-
 /// ICU's texts hold special blanks and direction marks, which nobody types.
 CString PlainText(const icu::UnicodeString& text)
 {
@@ -212,11 +183,8 @@ LocaleInfo Describe(LCID id, const icu::Locale& withKeywords)
 
     LocaleInfo info;
     info.id = id;
-    icu::UnicodeString displayName;
-    info.displayName = PlainText(named.getDisplayName(icu::Locale::getEnglish(), displayName));
     info.isoLanguage = FromUtf8(named.getLanguage());
     info.isoCountry = FromUtf8(likely.getCountry());
-    info.abbreviation = Abbreviation(info, named);
 
     const icu::Locale locale = ConventionsOf(named);
     info.shortDatePattern = DatePattern(icu::DateFormat::kShort, locale);

@@ -23,11 +23,9 @@ inline constexpr LCID kLocaleEnglishUS = 1033;
 /// The order of the numbers in a short date.
 enum class DateOrder { MonthDayYear, DayMonthYear, YearMonthDay };
 
-/// The names and conventions of one locale. Dates are always Gregorian and digits always ASCII.
+/// The conventions of one locale. Dates are always Gregorian and digits always ASCII.
 struct LocaleInfo {
     LCID id = 0;
-    CString displayName;   ///< In English: "English (United Kingdom)".
-    CString abbreviation;  ///< Three capitals: "ENG".
     CString isoLanguage;   ///< "en".
     CString isoCountry;    ///< "GB"; the likeliest country for a language that names none.
 

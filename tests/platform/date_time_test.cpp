@@ -107,7 +107,7 @@ TEST(DateTime, EveryLocaleReadsBackWhatItWrites)
 TEST(Locale, DescribesKnownIdentifiersOnly)
 {
     const LocaleInfo& british = GetLocale(LOCALE_USER_DEFAULT);
-    EXPECT_EQ(british.displayName, u"English (United Kingdom)");
+    EXPECT_EQ(british.shortDatePattern, u"dd/MM/yyyy");
     EXPECT_EQ(british.isoCountry, u"GB");
     EXPECT_EQ(GetLocale(1033).shortDatePattern, u"M/d/yyyy");
     EXPECT_EQ(GetLocale(1036).decimalSeparator, u',');
