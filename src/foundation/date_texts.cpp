@@ -55,12 +55,8 @@ private:
 /// Rounds to the second first; a date that cannot be moved stays as it is.
 COleDateTime MovedBySeconds(const COleDateTime& date, int seconds)
 {
-    SYSTEMTIME fields;
-    int64_t milliseconds = 0;
-    if (!date.GetAsSystemTime(fields) || fields.wYear < kFirstSystemYear ||
-        !COleDateTime(fields).GetAsUnixMilliseconds(milliseconds))
-        return date;
-    const COleDateTime moved = COleDateTime::FromUnixMilliseconds(milliseconds + seconds * int64_t{1000});
+    const std::optional<int64_t> start = SystemSecondsOf(date);
+    const COleDateTime moved = start ? COleDateTime::FromUnixMilliseconds((*start + seconds) * 1000) : date;
     return moved.IsValid() ? moved : date;
 }
 
@@ -158,14 +154,15 @@ CString CStaticTools::ToString(const COleDateTime& date, bool withMilliseconds)
 CString CStaticTools::LocalDateToUDF(std::u16string_view text)
 {
     COleDateTime date;
-    return date.ParseDateTime(text, VAR_DATEVALUEONLY) && date.m_dt > 0 ? date.Format(u"%Y-%m-%d") : CString(kNoDateText);
+    return date.ParseDateTime(text, VAR_DATEVALUEONLY) && date.m_dt > 0 ? date.Format(u"%Y-%m-%d")
+                                                                        : CString(kNoDateText);
 }
 
 CString CStaticTools::UDFToLocalDate(std::u16string_view text)
 {
     COleDateTime date;
     return date.ParseDateTime(text, VAR_DATEVALUEONLY) && date.m_dt > 0 ? date.Format(VAR_DATEVALUEONLY)
-                                                                         : CString(kNoDateText);
+                                                                        : CString(kNoDateText);
 }
 
 COleDateTime CStaticTools::LocalTimeToUTC(const COleDateTime& date)
@@ -204,12 +201,10 @@ int CStaticTools::CompareCOleDateTimes(const COleDateTime& left, const COleDateT
 
 CTime CStaticTools::COleDateTimeToCTime(const COleDateTime& date)
 {
-    SYSTEMTIME fields;
-    int64_t milliseconds = 0;
-    if (!date.GetAsSystemTime(fields) || !COleDateTime(fields).GetAsUnixMilliseconds(milliseconds) || milliseconds < 0)
+    const std::optional<int64_t> local = SystemSecondsOf(date);
+    if (!local || *local < 0)
         return 0;
-    const int64_t local = milliseconds / 1000;
-    const int64_t instant = local - UtcOffsetAtLocalTime(local);
+    const int64_t instant = *local - UtcOffsetAtLocalTime(*local);
     if (instant < 0)
         ThrowInvalidArgument();
     return instant;

@@ -35,17 +35,6 @@ COleDateTime FromUnixSeconds(int64_t seconds)
     return COleDateTime::FromUnixMilliseconds(seconds * 1000);
 }
 
-/// Whole seconds since 1970; nothing for a date that the machine's zone is not applied to.
-std::optional<int64_t> SystemSecondsOf(const COleDateTime& date)
-{
-    SYSTEMTIME fields;
-    int64_t milliseconds = 0;
-    if (!date.GetAsSystemTime(fields) || fields.wYear < kFirstSystemYear ||
-        !COleDateTime(fields).GetAsUnixMilliseconds(milliseconds))
-        return std::nullopt;
-    return milliseconds / 1000;
-}
-
 COleDateTime LocalToUtc(const COleDateTime& date, int shift, bool keep)
 {
     const std::optional<int64_t> local = SystemSecondsOf(date);
@@ -213,8 +202,9 @@ void CTimeTools::GetUTCOffsetRanges(const COleDateTime& from, const COleDateTime
     TIME_OFFSET_RANGE range{from, to, OffsetMinutesAt(from)};
     int64_t first = 0;
     int64_t last = 0;
-    const int hours =
-        from.GetAsUnixMilliseconds(first) && to.GetAsUnixMilliseconds(last) ? TruncateTo((to - from).GetTotalHours()) : 0;
+    const int hours = from.GetAsUnixMilliseconds(first) && to.GetAsUnixMilliseconds(last)
+                          ? TruncateTo((to - from).GetTotalHours())
+                          : 0;
     for (int64_t hour = 1; hour <= hours; ++hour) {
         const COleDateTime point = COleDateTime::FromUnixMilliseconds(first + hour * kSecondsPerHour * 1000);
         const int offset = OffsetMinutesAt(point);

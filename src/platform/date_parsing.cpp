@@ -32,12 +32,16 @@ class WordMatcher {
 public:
     explicit WordMatcher(std::u16string_view text) : m_text(text) {}
 
-    void OfferWordsOf(const LocaleInfo& locale)
+    void OfferMonthsOf(const LocaleInfo& locale)
     {
         for (int month = 0; month < 12; ++month) {
             for (const auto* names : {&locale.monthNames, &locale.monthNamesInDate, &locale.shortMonthNames})
                 Offer((*names)[month], {Kind::Month, month + 1});
         }
+    }
+
+    void OfferOtherWordsOf(const LocaleInfo& locale)
+    {
         Offer(locale.am, {Kind::Am});
         Offer(locale.pm, {Kind::Pm});
         for (int day = 0; day < 7; ++day) {
@@ -90,8 +94,12 @@ private:
 size_t ReadWord(std::u16string_view text, const LocaleInfo& locale, Token& token)
 {
     WordMatcher matcher(text);
-    matcher.OfferWordsOf(locale);
-    matcher.OfferWordsOf(GetLocale(kLocaleEnglishUS));
+    const LocaleInfo& english = GetLocale(kLocaleEnglishUS);
+    // Months go first: "Mar" is also short for a weekday in several languages.
+    matcher.OfferMonthsOf(locale);
+    matcher.OfferMonthsOf(english);
+    matcher.OfferOtherWordsOf(locale);
+    matcher.OfferOtherWordsOf(english);
     matcher.Offer(u"Sept", {Kind::Month, 9});
     for (const auto* word : {u"a", u"a.m"})
         matcher.Offer(word, {Kind::Am});

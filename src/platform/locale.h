@@ -26,8 +26,8 @@ enum class DateOrder { MonthDayYear, DayMonthYear, YearMonthDay };
 /// The conventions of one locale. Dates are always Gregorian and digits always ASCII.
 struct LocaleInfo {
     LCID id = 0;
-    CString isoLanguage;   ///< "en".
-    CString isoCountry;    ///< "GB"; the likeliest country for a language that names none.
+    CString isoLanguage;  ///< "en".
+    CString isoCountry;   ///< "GB"; the likeliest country for a language that names none.
 
     char16_t decimalSeparator = u'.';
     char16_t thousandsSeparator = u',';

@@ -15,6 +15,7 @@ namespace velto {
 namespace {
 
 constexpr int kMillisecondsPerMinute = 60000;
+constexpr int kFirstSystemYear = 1601;
 constexpr int kLastWeek = 5;
 
 /// Both the C library and ICU keep the machine's zone in global variables.
@@ -82,6 +83,16 @@ bool ReadDaylightRules(const icu::TimeZone& host, UDate now, TIME_DYNAMIC_ZONE_I
 }
 
 }  // namespace
+
+std::optional<int64_t> SystemSecondsOf(const COleDateTime& date)
+{
+    SYSTEMTIME fields;
+    int64_t milliseconds = 0;
+    if (!date.GetAsSystemTime(fields) || fields.wYear < kFirstSystemYear ||
+        !COleDateTime(fields).GetAsUnixMilliseconds(milliseconds))
+        return std::nullopt;
+    return milliseconds / 1000;
+}
 
 int64_t UnixMillisecondsNow()
 {

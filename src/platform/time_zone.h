@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 #include "platform/ole_date_time.h"
 #include "platform/string.h"
@@ -9,8 +10,9 @@ namespace velto {
 
 // The machine's clock and zone, which the TZ variable overrides. Offsets are in seconds, local minus UTC.
 
-/// No earlier date is converted between local time and UTC.
-inline constexpr int kFirstSystemYear = 1601;
+/// The date in whole seconds from 1970-01-01 00:00. Nothing for one that is not valid or lies before 1601, which is
+/// never converted between local time and UTC.
+std::optional<int64_t> SystemSecondsOf(const COleDateTime& date);
 
 /// The clock, in milliseconds since 1970-01-01 UTC.
 int64_t UnixMillisecondsNow();

@@ -70,7 +70,8 @@ TEST(TimeZones, LoadFromAHostsOwnFiles)
         Time::UpdateTimeZoneInfo();
         EXPECT_EQ(Time::GetCurrentTz(), 287);
         EXPECT_TRUE(Time::LoadTimeZonesFromFile(folder.Write(u"z", "header\nOwn/Zone,O,O,,,-03:30:00,,,,,\n")));
-        EXPECT_TRUE(Time::LoadTimeZoneMappingFromFile(folder.Write(u"m", "W. Europe Standard Time\tGB\tNo/Such Own/Zone\n")));
+        EXPECT_TRUE(
+            Time::LoadTimeZoneMappingFromFile(folder.Write(u"m", "W. Europe Standard Time\tGB\tNo/Such Own/Zone\n")));
         EXPECT_EQ(Time::GetCurrentTz(), 1);
         EXPECT_EQ(Time::GetTimeZoneName(kParis), u"Europe/Paris");
     });
@@ -191,7 +192,8 @@ TEST(TimeTools, ReportsABurstOfSystemTimeChangesOnce)
         BroadcastMessage(WM_TIMECHANGE);
 
     int posts = 0;
-    while (DispatchMessages(700ms, [&posts](const MSG& message) { posts += message.message == kMessage; }) > 0) {}
+    while (DispatchMessages(700ms, [&posts](const MSG& message) { posts += message.message == kMessage; }) > 0) {
+    }
     EXPECT_EQ(callbacks, 1);
     EXPECT_EQ(posts, 1);
 

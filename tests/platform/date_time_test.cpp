@@ -74,8 +74,8 @@ TEST(DateTime, ReadsWhatPeopleWrite)
         date.ParseDateTime(test.text, test.flags, test.locale);
         EXPECT_EQ(Text(date), test.expected) << test.text;
     }
-    for (const CString text : {u"", u"42", u"31/02", u"31/02/21", u"29/02/2021", u"13/13/2021", u"24:00", u"10:60", u"PM",
-                               u"1/2/3/4", u"1//2", u"-1/2", u"3/4/2021 x", u"May", u"10:", u"1/1/99999999999"})
+    for (const CString text : {u"", u"42", u"31/02", u"31/02/21", u"29/02/2021", u"13/13/2021", u"24:00", u"10:60",
+                               u"PM", u"1/2/3/4", u"1//2", u"-1/2", u"3/4/2021 x", u"May", u"10:", u"1/1/99999999999"})
         EXPECT_FALSE(COleDateTime().ParseDateTime(text)) << text;
 }
 
