@@ -1,0 +1,317 @@
+#include "web-pages/internet_options.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "foundation/property_list.h"
+#include "platform/markup.h"
+#include "support/archives.h"
+#include "support/printers.h"
+
+namespace velto {
+namespace {
+
+using Options = CInternetOptions;
+
+/// No setting has its default, and no two have the same text or number.
+Options ChangedOptions()
+{
+    Options options;
+    *options.GetAdrSettings() = {
+        .htmlTag = u"htmlTag",
+        .htmlType = 0,
+        .headTag = u"headTag",
+        .bodyTag = u"bodyTag",
+        .header = u"<p a=\"\\\">\r\n é</p>",
+        .footer = u"footer",
+        .beforeContent = u"beforeContent",
+        .afterContent = u"afterContent",
+        .resourceLivePath = u"resourceLivePath",
+        .resourceTestPath = u"resourceTestPath",
+        .pageLayout = 3,
+        .pageUnit = 4,
+        .assumedPageWidth = 70005,
+        .leftMargin = 70006,
+        .topMargin = 70007,
+        .flowTag = 8,
+        .generateWidth = false,
+        .generateBackColor = false,
+        .tableTag = u"tableTag",
+        .headerColumn = true,
+        .headerColumnText = u"headerColumnText",
+        .headerColumnTD = u"headerColumnTD",
+        .defaultTD = u"defaultTD",
+        .previousButton = false,
+        .previousBitmap = u"previousBitmap",
+        .previousProperties = u"previousProperties",
+        .pauseButton = false,
+        .pauseBitmap = u"pauseBitmap",
+        .pauseProperties = u"pauseProperties",
+        .nextBitmap = u"nextBitmap",
+        .nextProperties = u"nextProperties",
+        .beforeButtons = u"beforeButtons",
+        .betweenButtons = u"betweenButtons",
+        .afterButtons = u"afterButtons",
+        .buttonsPosition = 9,
+        .buttonsOffsetX = 70010,
+        .buttonsOffsetY = 70011,
+        .errorDisplayType = 12,
+        .beforeError = u"beforeError",
+        .betweenError = u"betweenError",
+        .afterError = u"afterError",
+        .errorFixedShift = 13,
+        .errorProportionalShift = 14,
+        .errorControlTR = u"errorControlTR",
+        .errorControlTD = u"errorControlTD",
+        .errorControlBefore = u"errorControlBefore",
+        .errorControlAfter = u"errorControlAfter",
+        .errorControlInControl = u"errorControlInControl",
+        .generateVeltoScript = false,
+        .jsVersion = u"jsVersion",
+        .validationType = 15,
+        .onTheFlyValidation = true,
+        .generateValidationLayer = false,
+        .errorFromZev = false,
+        .jsLivePath = u"jsLivePath",
+        .jsTestPath = u"jsTestPath",
+        .liveRouting = false,
+        .responseSkin = u"responseSkin",
+        .finalPage = u"finalPage",
+        .pausePage = u"pausePage",
+        .offlinePage = u"offlinePage",
+        .alreadyCompletedPage = u"alreadyCompletedPage",
+        .internalErrorPage = u"internalErrorPage",
+        .outOfQuotaPage = u"outOfQuotaPage",
+        .screenOutPage = u"screenOutPage",
+        .frauderPage = u"frauderPage",
+        .useCookies = true,
+        .cookieDuration = 70016,
+        .storeQuotasInDat = false,
+        .reconnectionTimeOut = 70017,
+    };
+    options.SetId(12);
+    options.SetName(u"name");
+    options.GetAdrTheme()->SetPropValue(u"BaseFS", u"9px");
+    options.SetMainCss(u"p {\r\n\tcolor: red\n}");
+    options.SetMainJavaScript(u"a < b && /\\d+/");
+    options.SetMainQmp(u"plain");
+    options.SetQmpProperty(u"logo", u"<a.png>");
+    options.SetGenerationOptions({{u"Single", {{u"QMCName", u"radio"}, {u"columns", u"2"}, {u"empty", u""}}}});
+    return options;
+}
+
+/// Default options with the grouped settings of ChangedOptions.
+Options ChangedGroupsOnly()
+{
+    const Options changed = ChangedOptions();
+    Options options;
+    InternetSettings& s = *options.GetAdrSettings();
+    s = changed.GetSettings();
+    s.finalPage = s.pausePage = s.offlinePage = s.alreadyCompletedPage = u"";
+    s.internalErrorPage = s.outOfQuotaPage = s.screenOutPage = s.frauderPage = u"";
+    s.useCookies = false;
+    s.cookieDuration = 0;
+    s.storeQuotasInDat = true;
+    s.reconnectionTimeOut = 180;
+    options.SetMainCss(changed.GetMainCss());
+    options.SetMainJavaScript(changed.GetMainJavaScript());
+    return options;
+}
+
+Options Imported(const CString& element)
+{
+    CMarkup xml(u"<Survey>" + element + u"</Survey>");
+    Options options;
+    EXPECT_TRUE(options.Import(xml));
+    return options;
+}
+
+Options ThroughArchive(Options options, int32_t version)
+{
+    Options loaded;
+    RoundTrip(options, loaded, version);
+    return loaded;
+}
+
+TEST(WebOptions, InheritOnlyTheGroupsThatAreDefined)
+{
+    Options group = ChangedOptions();
+    Options page;
+    page.ApplyUseDefault(group);
+    EXPECT_TRUE(page == ChangedGroupsOnly());
+
+    Options screen;
+    screen.SetUseDefaultAll(true);
+    screen.SetHeader(u"ignored");
+    screen.SetUseDefaultNextButton(false);
+    screen.SetNextBitmap(u"go.png");
+    page.ApplyUseDefault(screen);
+
+    Options expected = ChangedGroupsOnly();
+    expected.SetNextBitmap(u"go.png");
+    expected.SetNextProperties(u"");
+    EXPECT_TRUE(page == expected);
+    EXPECT_FALSE(page.IsUseDefaultHeader());
+}
+
+TEST(WebOptionsText, CarriesTheGroupsAndNothingElse)
+{
+    Options read;
+    read.SetUseDefaultAll(true);
+    read.FromString(ChangedOptions().ToString());
+    EXPECT_TRUE(read == ChangedGroupsOnly());
+    EXPECT_EQ(CPropertyList(read.ToString(), false).GetCount(), 21 + 60);
+
+    read.FromString(u"");
+    EXPECT_TRUE(read == ChangedGroupsOnly());
+    EXPECT_EQ(read.ToString(), u"");
+}
+
+TEST(WebOptionsText, AbsentKeysEmptyTextsAndKeepNumbers)
+{
+    Options options;
+    options.SetHtmlTag(u"kept");
+    options.SetMainCss(u"gone");
+    options.FromString(uR"(IsHtmlTag = "2" IsHtmlType = "1" IsCss = "1" Javascript = "1" LSErrorFromZev = "0" )"
+                       uR"(JSValidation = "x" HTMLGeneration = "1" LeftMargin = "5" )");
+
+    Options expected;
+    expected.SetHtmlTag(u"kept");
+    expected.SetHtmlType(Options::HtmlType::Html);
+    expected.SetErrorFromZev(false);
+    expected.SetJSLivePath(u"");
+    expected.SetLeftMargin(5);
+    EXPECT_TRUE(options == expected);
+    EXPECT_TRUE(options.IsUseDefaultHtmlTag());
+    EXPECT_FALSE(options.IsUseDefaultJavaScript());
+}
+
+TEST(WebOptionsXml, CarriesAllButThePauseButtonAndTheErrorSource)
+{
+    CMarkup xml;
+    ChangedOptions().Export(xml);
+    const Options read = Imported(xml.GetDoc());
+
+    Options expected = ChangedOptions();
+    expected.SetPauseBitmap(u"");
+    expected.SetPauseProperties(u"");
+    expected.SetErrorFromZev(true);
+    EXPECT_TRUE(read == expected);
+    EXPECT_EQ(read.GetId(), 12);
+    EXPECT_EQ(read.GetName(), u"name");
+}
+
+TEST(WebOptionsXml, LeavesOutDefaultsAndCrossesTheOlderButtonProperties)
+{
+    Options options;
+    options.SetNextProperties(u"n");
+    options.SetGenerationOptions({{u"Open", {{u"rows", u"3"}}}});
+    CMarkup xml;
+    options.Export(xml);
+
+    const CMarkup expected(uR"(<InternetOptions>
+        <Buttons><PrevProp>n</PrevProp><NextButtonProp>n</NextButtonProp></Buttons>
+        <Page Layout="0"/><ThemeQMP/><Errors/><Table/><JavaScript><LivePath>../Scripts/</LivePath></JavaScript>
+        <Exit/><Generation/></InternetOptions>)");
+    EXPECT_EQ(xml.GetDoc(), expected.GetDoc());
+}
+
+TEST(WebOptionsXml, ReadsOlderAndHandWrittenElements)
+{
+    const Options read = Imported(uR"(<InternetOptions Cookies="true">
+        <Buttons><PrevProp>n</PrevProp><NextProp>p</NextProp><Before>b</Before></Buttons>
+        <ThemeQMP><VeltoDesignPage mainQmp="m"><property><name>k</name><value>v</value></property></VeltoDesignPage>
+            <MainCss>css</MainCss></ThemeQMP>
+        <Generation><Other Control="x"/><single Control="c"><a>1</a><a>2</a></single></Generation>
+        </InternetOptions>)");
+
+    Options expected;
+    expected.SetUseCookies(true);
+    expected.SetPauseButton(false);
+    expected.SetNextProperties(u"n");
+    expected.SetPreviousProperties(u"p");
+    expected.SetBeforeButtons(u"b");
+    expected.SetMainQmp(u"m");
+    expected.SetQmpProperty(u"k", u"v");
+    expected.SetMainCss(u"css");
+    expected.SetGenerationOptions({{u"single", {{u"QMCName", u"c"}, {u"a", u"2"}}}});
+    EXPECT_TRUE(read == expected);
+
+    CMarkup without(u"<Survey/>");
+    EXPECT_FALSE(expected.Import(without));
+}
+
+TEST(WebOptionsXml, UnreadableThemeTextResetsTheThemeAndTheTemplate)
+{
+    for (const char16_t* text : {u"", u"<ThemeQMP>", u"<Other><MainCss>x</MainCss></Other>"}) {
+        Options options = ChangedOptions();
+        options.SetThemeAndQmxProperties(text);
+        EXPECT_EQ(options.BuildThemeAndQmxProperties(), u"");
+    }
+}
+
+TEST(WebOptionsArchive, EachVersionCarriesItsOwnFields)
+{
+    const Options changed = ChangedOptions();
+    Options expected = changed;
+    EXPECT_TRUE(ThroughArchive(changed, 604) == expected);
+
+    expected.SetGenerationOptions({});
+    EXPECT_TRUE(ThroughArchive(changed, 602) == expected);
+    EXPECT_TRUE(ThroughArchive(changed, 506) == expected);
+
+    expected.SetFrauderPage(u"");
+    EXPECT_TRUE(ThroughArchive(changed, 601) == expected);
+
+    expected.SetThemeAndQmxProperties(u"");
+    expected.SetReconnectionTimeOut(180);
+    EXPECT_TRUE(ThroughArchive(changed, 503) == expected);
+}
+
+TEST(WebOptionsArchive, ReadsTheOldestFormat)
+{
+    const std::string bytes =
+        Bytes("07000000 01'N' 01'a' 01'b' 01'c' 01'd' 01'e' 01'f' 01'g' 00000000 01'h' 02000000 "
+              "01'i' 01'j' 01'k' 00000000 01000000 01'l' 01'm' 01'n' 01'o' 01'p' 01'q' 01'r' 01's'");
+    Options read;
+    read.SetButtonsPosition(Options::ButtonsPosition::Top);
+    read.SetReconnectionTimeOut(5);
+    LoadBytes(bytes, 500, [&](CArchiveVersion& archive) { read.Serialize(archive); });
+
+    const InternetSettings& s = read.GetSettings();
+    EXPECT_EQ(read.GetName() + s.previousBitmap + s.nextBitmap + s.pauseBitmap + s.betweenButtons + s.header +
+                  s.footer + s.bodyTag + s.tableTag + s.headerColumnText + s.headerColumnTD + s.defaultTD +
+                  s.beforeError + s.betweenError + s.afterError + s.afterButtons + s.beforeButtons + s.nextProperties +
+                  s.pauseProperties + s.previousProperties,
+              u"Nabcdefghijklmnopqrs");
+    EXPECT_EQ(read.GetId(), 7);
+    EXPECT_EQ(read.GetPageLayout(), Options::PageLayout::Flow);
+    EXPECT_TRUE(s.headerColumn && !s.previousButton && s.pauseButton && !s.generateVeltoScript);
+    EXPECT_EQ(read.GetButtonsPosition(), Options::ButtonsPosition::Bottom);
+    EXPECT_EQ(read.GetHtmlType(), Options::HtmlType::Html);
+    EXPECT_EQ(read.GetReconnectionTimeOut(), 180);
+    EXPECT_TRUE(ThroughArchive(read, 500) == read);
+}
+
+TEST(WebOptionsArchive, ToleratesAnUnknownMarkupKindAndMissingContents)
+{
+    Options options;
+    options.SetHtmlType(Options::HtmlType{2});
+    options.SetScreenOutPage(u"out");
+    std::string bytes = StoredBytes(503, [&](CArchiveVersion& archive) { options.Serialize(archive); });
+    bytes.resize(bytes.size() -
+                 StoredBytes(503, [](CArchiveVersion& archive) { archive << CString() << CString(); }).size());
+
+    Options read;
+    const auto load = [&](CArchiveVersion& archive) { read.Serialize(archive); };
+    LoadBytes(bytes, 503, load);
+    EXPECT_EQ(read.GetHtmlType(), Options::HtmlType::Html);
+    EXPECT_EQ(read.GetScreenOutPage(), u"out");
+
+    bytes.pop_back();
+    EXPECT_EQ(LoadFailure(bytes, 503, load), CArchiveException::Cause::EndOfFile);
+}
+
+}  // namespace
+}  // namespace velto
