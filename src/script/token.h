@@ -59,6 +59,13 @@ public:
     }
     void SetResultLike(const CToken& other) { SetResult(other.GetValueType(), other.GetValueDimension()); }
     bool IsScalar(ValueType type) const { return m_details.dimension == kScalar && m_details.valueType == type; }
+    bool IsScalarNumberOrBoolean() const { return IsScalar(ValueType::Number) || IsScalar(ValueType::Boolean); }
+    bool HasResultLike(const CToken& other) const
+    {
+        return GetValueType() == other.GetValueType() && GetValueDimension() == other.GetValueDimension();
+    }
+    /// True for what stands between the arguments of a call.
+    bool IsSeparator() const { return GetType() == TokenType::Comma || GetType() == TokenType::Colon; }
 
     /// True for the token types that refer to a question.
     bool IsQuestion() const;
