@@ -312,7 +312,7 @@ public:
     /// The display text of a number or a date; empty for kEmpty and for any other type.
     static CString GetValueAsString(ValueType type, double number, int32_t locale);
     /// Appends the display text in the fixed formats.
-    void AppendText(CString& text) const;
+    void AppendText(CString& text) const { AppendText(text, 0); }
     /// The JSON of the language, which ParseJSON reads: dates stand between "#", and a string escapes only its quotes
     /// and the backslashes that would swallow one.
     CString GetJSONValue() const;
@@ -363,13 +363,17 @@ private:
     /// What GetNumbers gives, without a copy where the numbers lie together; otherwise they go into `buffer`.
     Numbers ViewNumbers(std::vector<double>& buffer) const;
     CTokenRunValue* FindElement(size_t position) const;
-    std::vector<Handle> TakeElements();
-    void RenumberElements();
+    bool HasChildren() const { return !m_elements.empty() || m_members; }
+    void MoveChildrenTo(std::vector<Handle>& children);
+    void RenumberElements(size_t first = 0);
     /// Removes the elements for which `drop`, asked once for each in order, is true.
     void RemoveElementsIf(const std::function<bool(const CTokenRunValue&)>& drop);
     void Place(const CTokenRunValue& source, int32_t position, const CTokenRunValue& value, bool spread,
                Placement placement);
+    /// Below, at or above 0 as `a` sorts before, with or after `b`.
+    static int SortOrder(const CTokenRunValue& a, const CTokenRunValue& b);
     void Concatenate(const CTokenRunValue& a, const CTokenRunValue& b);
+    void AppendText(CString& text, int32_t locale) const;
     void AppendJSON(CString& json) const;
 
     ValueType m_type = ValueType::Unset;
@@ -377,6 +381,7 @@ private:
     bool m_isCompact = false;
     bool m_isReferenced = false;
     int32_t m_referenceCount = 1;
+    bool m_isTextList = false;  ///< The elements were made from plain texts, so more can be added in place.
     double m_number = 0;
     CString m_text;
     std::vector<double> m_numbers;

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <type_traits>
 #include <vector>
 
 #include "platform/collections.h"
@@ -15,6 +16,7 @@
 
 namespace velto {
 
+class COleDateTime;
 class CWnd;
 
 /// VeltoScript: tokenizes, compiles and runs scripts. It knows no questionnaire; a dialect derives from it to give
@@ -77,6 +79,59 @@ public:
     static void DereferenceValues(const CPrecompiledScript& script, CPrecompiledScript::CGlobalValues& values);
     /// Every copy that the evaluator makes; a deep copy in the base language.
     virtual void CopyRunValue(CTokenRunValue& target, const CTokenRunValue& source);
+
+    // Conversions of any value. An array converts to a scalar through its first element; what cannot be converted gives
+    // the empty value, false, or an empty container. `destination` may be the source.
+
+    static void ToNumber(CTokenRunValue* destination, const CTokenRunValue& source);
+    static void ToBoolean(CTokenRunValue* destination, const CTokenRunValue& source, CVeltoLanguage* language);
+    static void ToDate(CTokenRunValue* destination, const CTokenRunValue& source, CVeltoLanguage* language);
+    static void ToDictionary(CTokenRunValue* destination, const CTokenRunValue& source, CVeltoLanguage* language);
+    static void ToNumArray(CTokenRunValue* destination, const CTokenRunValue& source, CVeltoLanguage* language);
+    static void ToStringArray(CTokenRunValue* destination, const CTokenRunValue& source, CVeltoLanguage* language);
+    static void ToArray(CTokenRunValue* destination, const CTokenRunValue& source, CVeltoLanguage* language);
+    /// Whether a variant can hold such a value as it is.
+    static bool IsImplictlyTranslatedInVariant(ValueType type, int16_t dimension);
+
+    // JSON and XML
+
+    /// Replaces the value. After a syntax error it holds what was read before the fault.
+    static bool FromJSON(CTokenRunValue* value, const CString& text, bool needDictionary, bool needArray,
+                         CString& error);
+    /// Adds the document's root to the value, which becomes a dictionary. A failure leaves it untouched.
+    static bool FromXML(CTokenRunValue* value, const CString& text, CString& error);
+    /// One member of a JSON object, or without a value only its name and colon. The name is not escaped.
+    static CString AddJSONProperty(const CString& name);
+    static CString AddJSONProperty(const CString& name, int value);
+    static CString AddJSONProperty(const CString& name, double value);
+    static CString AddJSONProperty(const CString& name, bool value);
+    static CString AddJSONProperty(const CString& name, const CString& value);
+    static CString AddJSONProperty(const CString& name, const char16_t* value);
+    static CString AddJSONProperty(const CString& name, const COleDateTime& value);
+
+    // Format patterns, in the locale of GetLanguageID
+
+    /// Writes a number by a pattern such as "#,##0.00". An empty separator stands for the locale's.
+    CString TranslateFormatNumber(const CString& pattern, double value, const CString& decimalSeparator,
+                                  const CString& thousandsSeparator);
+    /// Turns a pattern such as "dd/MM/yyyy" into a format of COleDateTime::Format.
+    static CString TranslateFormatDate(const CString& pattern);
+    CString TranslateFormatDate(const CString& pattern, double date);
+
+    // Statistics and text tests. "Loi" is French for a distribution.
+
+    /// The standard normal distribution function, and its inverse.
+    static double LoiNormale(double x);
+    static double LoiNormaleInv(double probability);
+    /// The two-tailed probability of Student's t.
+    static double LoiStudent(double t, double degreesOfFreedom);
+    /// The chi-square distribution function.
+    static double LoiKhi2(double x, int32_t degreesOfFreedom);
+    /// Sorts the values ascending and the positions with them. Equal values keep their order.
+    static void QuickSortIndex(std::vector<double>& values, std::vector<int>& positions);
+    /// A loose test of the shape; it accepts "@b.c".
+    static bool IsEmail(const CString& text);
+    static bool IsUKPostCode(const CString& text);
 
     // Keywords and types
 
@@ -255,6 +310,25 @@ protected:
     static bool RunModifierDictionary(CVeltoLanguage* language, int index, const TokenList& tokens, SlotList& slots,
                                       int& error);
 
+    /// The run functions of the other members of the base language.
+    using MemberFunction = std::remove_pointer_t<RunFunction>;
+    static MemberFunction RunMethodNumber;
+    static MemberFunction RunMethodString;
+    static MemberFunction RunMethodStringColor;
+    static MemberFunction RunPropertyString;
+    static MemberFunction RunMethodDate;
+    static MemberFunction RunPropertyDate;
+    static MemberFunction RunMethodArray;
+    static MemberFunction RunMethodNumberArray;
+    static MemberFunction RunMethodIndexOfMinMax;
+    static MemberFunction RunPropertyArray;
+    static MemberFunction RunMethodVariant;
+    static MemberFunction RunPolymorphMethodVariant;
+    static MemberFunction RunPropertyVariant;
+    static MemberFunction RunMethodDictionary;
+    static MemberFunction RunPropertyDictionary;
+    static MemberFunction RunPropertyMethodResult;
+
     /// Seeds this thread's random generator, then drops one draw and `(sum + 1) % 10 + 1` more.
     static void SeedRandomGenerator(int32_t sum);
 
@@ -264,6 +338,8 @@ protected:
 
 private:
     friend class CCallResolver;
+    friend class CEvaluator;
+    friend class CCall;
     friend class CTokenizer;
     friend class CStackCompiler;
 };

@@ -1,0 +1,160 @@
+#include "script/conversions.h"
+
+#include <utility>
+
+#include "foundation/static_tools.h"
+#include "platform/ole_date_time.h"
+#include "script/token_run_value.h"
+#include "script/velto_language.h"
+
+namespace velto {
+namespace {
+
+constexpr double kEmpty = CTokenRunValue::kEmpty;
+
+/// The scalar that stands for a value: itself, or the first element, at any depth. It may be written into `buffer`.
+const CTokenRunValue& FirstScalar(const CTokenRunValue& value, CTokenRunValue& buffer)
+{
+    const CTokenRunValue* current = &value;
+    while (current->IsArray()) {
+        CTokenRunValue* element = &buffer;
+        bool isElement = false;
+        current->RunIndice(0, element, isElement);
+        current = element;
+    }
+    return *current;
+}
+
+double NumberOfText(const CString& text)
+{
+    double number = 0;
+    return CStaticTools::EstDouble(text, number, true) ? number : kEmpty;
+}
+
+bool IsTrue(const CTokenRunValue& value)
+{
+    if (value.IsArray() && value.GetArraySize() == 0)
+        return false;
+    CTokenRunValue buffer;
+    const CTokenRunValue& scalar = FirstScalar(value, buffer);
+    switch (scalar.GetRunType()) {
+    case ValueType::Boolean: return scalar.GetValue() != 0;
+    case ValueType::Number:
+    case ValueType::Date: return scalar.GetValue() != 0 && scalar.GetValue() != kEmpty;
+    case ValueType::String: return !scalar.GetRunStringValue().IsEmpty();
+    case ValueType::Dictionary: return scalar.GetKeyCount() > 0;
+    default: return false;
+    }
+}
+
+std::vector<double> NumbersOf(const CTokenRunValue& value)
+{
+    if (value.IsPlainDate() || (value.IsPlainNumber() && value.GetValue() != kEmpty))
+        return {value.GetValue()};
+    if (value.IsPlainString()) {
+        CStringArray pieces;
+        CStaticTools::ReadStringSeparatorString(value.GetRunStringValue(), u',', pieces);
+        return NumbersOfTexts(pieces);
+    }
+    std::vector<double> numbers;
+    const bool ofTexts = value.GetRunType() == ValueType::String;
+    if (value.IsArray() && (ofTexts || value.GetRunType() == ValueType::Variant)) {
+        for (const CTokenRunValue* element : value.PrepareValuesForOperation())
+            numbers.push_back(ofTexts ? NumberOfText(element->GetValueAsString(0)) : NumberOf(*element));
+    }
+    return numbers;
+}
+
+}  // namespace
+
+double NumberOf(const CTokenRunValue& value)
+{
+    CTokenRunValue buffer;
+    const CTokenRunValue& scalar = FirstScalar(value, buffer);
+    double number = 0;
+    switch (scalar.GetRunType()) {
+    case ValueType::Number:
+    case ValueType::Boolean:
+    case ValueType::Date: return scalar.GetValue();
+    case ValueType::String: return CVeltoLanguage::IsNumber(scalar.GetRunStringValue(), number) ? number : kEmpty;
+    case ValueType::Dictionary: return scalar.GetKeyCount();
+    default: return kEmpty;
+    }
+}
+
+double DateOf(const CTokenRunValue& value, int32_t locale)
+{
+    CTokenRunValue buffer;
+    const CTokenRunValue& scalar = FirstScalar(value, buffer);
+    double date = scalar.IsNumberLike() ? scalar.GetValue() : kEmpty;
+    if (scalar.IsPlainString())
+        VarDateFromStr(scalar.GetRunStringValue(), locale, 0, &date);
+    return date;
+}
+
+std::vector<double> NumbersOfTexts(const CStringArray& texts)
+{
+    std::vector<double> numbers;
+    for (const CString& text : texts)
+        numbers.push_back(NumberOfText(text));
+    return numbers;
+}
+
+void CVeltoLanguage::ToNumber(CTokenRunValue* destination, const CTokenRunValue& source)
+{
+    destination->SetValue(NumberOf(source));
+}
+
+void CVeltoLanguage::ToBoolean(CTokenRunValue* destination, const CTokenRunValue& source, CVeltoLanguage*)
+{
+    destination->SetBoolean(IsTrue(source));
+}
+
+void CVeltoLanguage::ToDate(CTokenRunValue* destination, const CTokenRunValue& source, CVeltoLanguage* language)
+{
+    destination->SetDate(DateOf(source, language->GetLanguageID()));
+}
+
+void CVeltoLanguage::ToDictionary(CTokenRunValue* destination, const CTokenRunValue& source, CVeltoLanguage* language)
+{
+    if (source.IsPlain(ValueType::Dictionary))
+        return language->CopyRunValue(*destination, source);
+    destination->Reinitialize();
+    destination->TransformNullIntoDictionary();
+}
+
+void CVeltoLanguage::ToNumArray(CTokenRunValue* destination, const CTokenRunValue& source, CVeltoLanguage* language)
+{
+    if (source.IsArray() && source.GetRunType() == ValueType::Number)
+        language->CopyRunValue(*destination, source);
+    else
+        destination->SetNumbers(ValueType::Number, NumbersOf(source));
+}
+
+void CVeltoLanguage::ToStringArray(CTokenRunValue* destination, const CTokenRunValue& source, CVeltoLanguage* language)
+{
+    const int32_t locale = language->GetLanguageID();
+    CStringArray texts;
+    for (const CTokenRunValue* item : source.PrepareValuesForOperation())
+        texts.push_back(item->GetValueAsString(locale));
+    destination->SetValue(texts);
+}
+
+void CVeltoLanguage::ToArray(CTokenRunValue* destination, const CTokenRunValue& source, CVeltoLanguage*)
+{
+    if (destination == &source && !source.IsArray())
+        return;
+    std::vector<CTokenRunValue::Handle> elements;
+    if (!source.IsPlain(ValueType::Null)) {
+        for (const CTokenRunValue* item : source.PrepareValuesForOperation())
+            elements.push_back(CTokenRunValue::NewCopy(*item));
+    }
+    destination->SetValue(std::move(elements));
+}
+
+bool CVeltoLanguage::IsImplictlyTranslatedInVariant(ValueType type, int16_t dimension)
+{
+    return dimension <= kArray && CTokenRunValue::IsBasicType(type);
+}
+
+}  // namespace velto

@@ -1,0 +1,343 @@
+#include "script/evaluator.h"
+
+#include <algorithm>
+#include <limits>
+#include <utility>
+
+namespace velto {
+namespace {
+
+constexpr double kEmpty = CTokenRunValue::kEmpty;
+
+/// The value types of the objects that a dialect's scripts name by a keyword.
+constexpr std::pair<TokenType, ValueType> kObjectConstants[] = {
+    {TokenType::Browser, ValueType::Browser},     {TokenType::CurrentQmc, ValueType::Qmc},
+    {TokenType::CurrentQmp, ValueType::Qmp},      {TokenType::Assert, ValueType::Assert},
+    {TokenType::Interview, ValueType::Interview}, {TokenType::Theme, ValueType::Theme},
+    {TokenType::Survey, ValueType::Survey},       {TokenType::ReservedObject, ValueType::HostObject},
+    {TokenType::Message, ValueType::Message},
+};
+
+void RunObjectConstant(const CToken& token, CTokenRunValue& result)
+{
+    for (const auto& [tokenType, valueType] : kObjectConstants) {
+        if (tokenType == token.GetType())
+            result.SetValue(valueType, nullptr);
+    }
+}
+
+bool IsTrue(const CTokenRunValue& value)
+{
+    return value.GetValue() != 0 && value.GetValue() != kEmpty;
+}
+
+void StartSum(CTokenRunValue& sum, const CToken& item)
+{
+    if (item.IsScalar(ValueType::Number))
+        sum.SetValue(0.0);
+    else if (item.GetValueType() == ValueType::Number)
+        sum.SetNumbers(ValueType::Number, {});
+    else if (item.GetValueType() == ValueType::String)
+        sum.SetValue(CString());
+}
+
+void AddToSet(CTokenRunValue& set, const CTokenRunValue& item)
+{
+    if (item.IsArray())
+        return set.Add(set, item);
+    CTokenRunValue single;
+    single.SetNumbers(ValueType::Number, {item.GetValue()});
+    set.Add(set, single);
+}
+
+void KeepExtreme(CTokenRunValue& extreme, const CTokenRunValue& item, bool greatest)
+{
+    const double number = item.GetValue();
+    const double kept = extreme.GetValue();
+    if (item.IsPlainNumber() && number != kEmpty && (greatest ? number > kept : number < kept || kept == kEmpty))
+        extreme.SetValue(number);
+}
+
+}  // namespace
+
+CEvaluator::CEvaluator(CVeltoLanguage& language, Values& run, Values& frame, int& error, int depth)
+    : m_language(language),
+      m_run(run),
+      m_frame(frame),
+      m_tokens(frame.script->GetTokens()),
+      m_slots(frame.slots),
+      m_error(error),
+      m_depth(depth)
+{}
+
+bool CEvaluator::RunStack()
+{
+    const int count = CountOf(m_tokens);
+    int64_t steps = 0;
+    for (int index = 0; index < count;) {
+        if (!RunToken(index, steps))
+            return false;
+    }
+    return true;
+}
+
+bool CEvaluator::RunToken(int& index, int64_t& steps)
+{
+    const CToken& token = *m_tokens[index];
+    int next = index + 1;
+    switch (token.GetType()) {
+    case TokenType::Number: token.RunNumber(*m_slots[index]); break;
+    case TokenType::Variable: RunVariable(index, token); break;
+    case TokenType::Operator: RunOperator(index, token); break;
+    case TokenType::Assignment: RunAffectator(token); break;
+    case TokenType::Declaration: RunDeclaration(index, token); break;
+    case TokenType::LoopStart: RunSetVariable(token); break;
+    case TokenType::Loop: next = RunFor(index, token); break;
+    case TokenType::Jump: next = RunJumpIfSuperior(index, token); break;
+    default:
+        if (!RunValueToken(index, token))
+            return false;
+    }
+    index = next;
+    if (++steps > m_language.m_runLimit && m_language.m_runLimit != CVeltoLanguage::kNoRunLimit) {
+        m_error = ScriptError::InfiniteLoop;
+        return false;
+    }
+    return true;
+}
+
+bool CEvaluator::RunValueToken(int index, const CToken& token)
+{
+    CTokenRunValue& result = *m_slots[index];
+    // clang-format off
+    switch (token.GetType()) {
+    case TokenType::Function:          return RunOperation(&CVeltoLanguage::RunUnary, index);
+    case TokenType::Property:          return RunOperation(&CVeltoLanguage::RunProperty, index);
+    case TokenType::Method:            return RunOperation(&CVeltoLanguage::RunMethod, index);
+    case TokenType::Modifier:          return RunOperation(&CVeltoLanguage::RunModifier, index);
+    case TokenType::UserFunction:      return RunUserFunction(index, token);
+    case TokenType::Placeholder:       return BindModuleVariable(m_frame, index);
+    case TokenType::Comparison:        m_language.RunComparator(index, m_tokens, m_slots); break;
+    case TokenType::Logic:             RunLogic(index, token); break;
+    case TokenType::Index:             RunIndice(index, token); break;
+    case TokenType::Accessor:          RunAccessor(index, token); break;
+    case TokenType::Boolean:           token.RunBoolean(result); break;
+    case TokenType::Date:              token.RunDate(result); break;
+    case TokenType::String:            token.RunString(result); break;
+    case TokenType::NumberSet:         token.RunSet(result); break;
+    case TokenType::Null:              result.SetRunNull(); break;
+    case TokenType::StringSet:         m_language.RunStringSet(token, result); break;
+    case TokenType::DateSet:           RunDateSet(token, result); break;
+    case TokenType::JsonArray:
+    case TokenType::JsonDictionary:    RunJsonLiteral(token, result); break;
+    case TokenType::Procedure:         m_language.RunProcedure(index, m_tokens, m_slots); break;
+    case TokenType::Question:          m_language.RunQuestion(token, result); break;
+    case TokenType::QuestionObject:    m_language.RunQuestionObject(token, result); break;
+    case TokenType::QuestionValue:     m_language.RunQuestionValue(index, m_tokens, m_slots); break;
+    case TokenType::QuestionEntryCode: m_language.RunQuestionEntryCode(index, m_tokens, m_slots); break;
+    case TokenType::Response:          m_language.RunResponse(index, m_tokens, m_slots); break;
+    case TokenType::ResponseCount:     m_language.RunResponseCount(index, m_tokens, m_slots); break;
+    case TokenType::DynamicNumber:     m_language.RunDynamicNumber(token, result); break;
+    case TokenType::DynamicDate:       m_language.RunDynamicDate(token, result); break;
+    case TokenType::DynamicString:     m_language.RunDynamicString(token, result); break;
+    case TokenType::CustomObject1:
+    case TokenType::CustomObject2:
+    case TokenType::CustomObject3:     m_language.RunCustomObject(token, result, m_tokens); break;
+    default:                           RunObjectConstant(token, result);
+    }
+    // clang-format on
+    return true;
+}
+
+bool CEvaluator::RunOperation(Operation operation, int index)
+{
+    // The operation may point its slot at another value. It never sees what an earlier pass pointed it at.
+    CTokenRunValue* own = &m_frame.Own(index);
+    const bool goesOn = (m_language.*operation)(index, m_tokens, m_slots, m_error);
+    m_frame.Point(index, std::exchange(m_slots[index], own));
+    return goesOn;
+}
+
+void CEvaluator::RunOperator(int index, const CToken& token)
+{
+    CTokenRunValue& result = *m_slots[index];
+    const CTokenRunValue& left = Operand(token, 0);
+    const CTokenRunValue& right = Operand(token, 1);
+    switch (token.GetId<OperatorId>()) {
+    case OperatorId::Add: return result.Add(left, right);
+    case OperatorId::Subtract: return result.Substract(left, right);
+    case OperatorId::Multiply: return result.Multiply(left, right);
+    case OperatorId::Divide: return result.Divide(left, right);
+    case OperatorId::Intersect: return result.Intersect(left, right);
+    case OperatorId::Modulo: return result.Modulo(left, right);
+    }
+}
+
+void CEvaluator::RunLogic(int index, const CToken& token)
+{
+    const CTokenRunValue& left = Operand(token, 0);
+    const CTokenRunValue& right = Operand(token, 1);
+    if (!left.IsPlainNumberOrBoolean() || !right.IsPlainNumberOrBoolean())
+        return m_slots[index]->SetValue(0.0);
+    const LogicId id = token.GetId<LogicId>();
+    const bool holds =
+        id == LogicId::And ? IsTrue(left) && IsTrue(right) : id == LogicId::Or && (IsTrue(left) || IsTrue(right));
+    const bool isBoolean = left.IsPlainBoolean() || right.IsPlainBoolean();
+    m_slots[index]->SetScalar(isBoolean ? ValueType::Boolean : ValueType::Number, holds ? 1 : 0);
+}
+
+void CEvaluator::RunIndice(int index, const CToken& token)
+{
+    const CTokenRunValue& array = Operand(token, 0);
+    const CTokenRunValue& position = Operand(token, 1);
+    if (!array.IsArray() || !position.IsPlainNumber())
+        return m_frame.Own(index).SetRunError();
+
+    CTokenRunValue* element = &m_frame.values[index];
+    bool isElement = false;
+    const int32_t key = std::max(CTokenRunValue::IntegerKey(position.GetValue()), -std::numeric_limits<int32_t>::max());
+    array.RunIndice(key - 1, element, isElement);
+    if (isElement)
+        m_frame.Share(index, element);
+    else
+        m_frame.Own(index);
+}
+
+void CEvaluator::RunAccessor(int index, const CToken& token)
+{
+    CTokenRunValue& dictionary = Operand(token, 0);
+    dictionary.TransformNullIntoDictionary();
+    if (!dictionary.IsPlain(ValueType::Dictionary))
+        return m_frame.Own(index).SetRunError();
+
+    const CString key = Operand(token, 1).GetValueAsString(0);
+    CTokenRunValue* member = dictionary.FindProperty(key);
+    if (!member) {
+        auto created = std::make_unique<CTokenRunValue>();
+        member = created.get();
+        member->SetRunNull();
+        dictionary.SetPropertyAdr(key, std::move(created));
+    }
+    m_frame.Share(index, member);
+}
+
+void CEvaluator::RunDateSet(const CToken& token, CTokenRunValue& result)
+{
+    if (const CTokenRunValue* constant = token.GetConstant())
+        return result.Copy(*constant);
+    std::vector<double> dates;
+    CVeltoLanguage::CheckDateSet(token.GetString(), dates);
+    result.SetNumbers(ValueType::Date, std::move(dates));
+}
+
+void CEvaluator::RunJsonLiteral(const CToken& token, CTokenRunValue& result)
+{
+    if (const CTokenRunValue* constant = token.GetConstant())
+        return result.Copy(*constant);
+    const bool isArray = token.GetType() == TokenType::JsonArray;
+    CString ignored;
+    CVeltoLanguage::FromJSON(&result, token.GetString(), !isArray, isArray, ignored);
+}
+
+void CEvaluator::RunDeclaration(int index, const CToken& token)
+{
+    CTokenRunValue& value = m_frame.Own(index);
+    value.Reinitialize();
+    value.SetRunType(token.IsScalar(ValueType::Variant) ? ValueType::Null : token.GetValueType());
+    value.SetRunDimension(token.GetValueDimension());
+}
+
+void CEvaluator::RunVariable(int index, const CToken& token)
+{
+    const int position = token.GetParameter(0);
+    CTokenRunValue* value = &Resolve(m_frame, position).Value();
+    // A modifier reaches its variable through that slot, which for a placeholder may be out of date.
+    m_frame.Point(position, value);
+    m_frame.Point(index, value);
+}
+
+void CEvaluator::RunAffectator(const CToken& token)
+{
+    const Variable target = Resolve(m_frame, token.GetParameter(0));
+    Values& owner = *target.owner;
+    CTokenRunValue& source = Operand(token, 1);
+    if (owner.links[target.position].isArgument) {
+        m_language.CopyRunValue(target.Value(), source);
+    } else if (source.IsReference() && token.GetId<AssignmentId>() != AssignmentId::Copy) {
+        owner.Point(target.position, &source);
+    } else {
+        m_language.CopyRunValue(owner.values[target.position], source);
+        owner.Own(target.position);
+    }
+}
+
+void CEvaluator::Increment(int counter)
+{
+    const Variable variable = Resolve(m_frame, counter);
+    const double next = variable.Value().GetValue() + 1;
+    // A counter that the loop's body assigned from an element must not count in that element.
+    if (!variable.owner->links[variable.position].isArgument)
+        variable.owner->Own(variable.position);
+    variable.Value().SetValue(next);
+}
+
+void CEvaluator::RunSetVariable(const CToken& token)
+{
+    CTokenRunValue& counter = Operand(token, 0);
+    counter.Reinitialize();
+    counter.SetValue(token.GetValue() - 1);
+
+    const CToken& loop = *m_tokens[token.GetParameter(1)];
+    CTokenRunValue& accumulator = Operand(token, 1);
+    accumulator.Reinitialize();
+    const LoopId id = loop.GetId<LoopId>();
+    if (id == LoopId::ForSum)
+        StartSum(accumulator, *m_tokens[loop.GetParameter(0)]);
+    else if (id == LoopId::ForSet)
+        accumulator.SetNumbers(ValueType::Number, {});
+    else if (id == LoopId::ForMax || id == LoopId::ForMin)
+        accumulator.SetValue(kEmpty);
+}
+
+int CEvaluator::RunFor(int index, const CToken& token)
+{
+    CTokenRunValue& accumulator = *m_slots[index];
+    const CTokenRunValue& item = Operand(token, 0);
+    const LoopId id = token.GetId<LoopId>();
+    if (id == LoopId::ForSum) {
+        accumulator.Add(accumulator, item);
+    } else if (id == LoopId::ForSet) {
+        AddToSet(accumulator, item);
+    } else if (id == LoopId::ForMax || id == LoopId::ForMin) {
+        if (accumulator.GetRunType() == ValueType::Unset)
+            m_language.CopyRunValue(accumulator, item);
+        else
+            KeepExtreme(accumulator, item, id == LoopId::ForMax);
+    }
+    return token.GetParameter(1);
+}
+
+int CEvaluator::RunJumpIfSuperior(int index, const CToken& token)
+{
+    const int next = index + 1;
+    switch (token.GetId<JumpId>()) {
+    case JumpId::AggregateHead: Increment(token.GetParameter(0)); [[fallthrough]];
+    case JumpId::ForTest: {
+        const double counter = Resolve(m_frame, token.GetParameter(0)).Value().GetValue();
+        return counter > Operand(token, 1).GetValue() ? token.GetParameter(2) : next;
+    }
+    case JumpId::Increment: Increment(token.GetParameter(0)); return next;
+    case JumpId::Always: return token.GetParameter(0);
+    case JumpId::IfZero: return Operand(token, 0).GetValue() == 0 ? token.GetParameter(1) : next;
+    case JumpId::Return: {
+        const int last = CountOf(m_tokens) - 1;
+        m_language.CopyRunValue(m_frame.values[last], Operand(token, 0));
+        m_frame.Own(last);
+        return last + 1;
+    }
+    case JumpId::GotoTarget: return token.GetParameterCount() > 0 ? token.GetParameter(0) : next;
+    default: return next;
+    }
+}
+
+}  // namespace velto

@@ -1,0 +1,93 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "script/global_values.h"
+#include "script/velto_language.h"
+
+namespace velto {
+
+/// Borrows storage for one invocation from the thread's spare records. An interview runs thousands of small scripts,
+/// which would otherwise spend more on allocating their values than on computing them.
+class CBorrowedValues {
+public:
+    CBorrowedValues();
+    CBorrowedValues(const CBorrowedValues&) = delete;
+    CBorrowedValues& operator=(const CBorrowedValues&) = delete;
+    ~CBorrowedValues();
+
+    CPrecompiledScript::CGlobalValues& Get() const { return *m_values; }
+
+private:
+    std::unique_ptr<CPrecompiledScript::CGlobalValues> m_values;
+};
+
+/// Walks one postfix stack over the values allocated for it. It only reads the compiled script.
+class CEvaluator {
+public:
+    using Values = CPrecompiledScript::CGlobalValues;
+
+    /// `run` holds the variables of the main script and its modules; `frame` is the invocation to execute.
+    CEvaluator(CVeltoLanguage& language, Values& run, Values& frame, int& error, int depth);
+
+    /// Runs the whole stack. False when the run is stopped.
+    bool RunStack();
+    /// Runs the token at `index`, moves on to the next one and counts the step.
+    bool RunToken(int& index, int64_t& steps);
+
+private:
+    /// The slot in which a variable is declared.
+    struct Variable {
+        Values* owner;
+        int position;
+
+        CTokenRunValue& Value() const { return *owner->slots[position]; }
+    };
+    using Operation = bool (CVeltoLanguage::*)(int, const TokenList&, SlotList&, int&);
+
+    CTokenRunValue& Operand(const CToken& token, int operand) const { return *m_slots[token.GetParameter(operand)]; }
+    static Variable Resolve(Values& frame, int position);
+
+    bool RunValueToken(int index, const CToken& token);
+    bool RunOperation(Operation operation, int index);
+    void RunOperator(int index, const CToken& token);
+    void RunLogic(int index, const CToken& token);
+    void RunIndice(int index, const CToken& token);
+    void RunAccessor(int index, const CToken& token);
+    void RunDateSet(const CToken& token, CTokenRunValue& result);
+    void RunJsonLiteral(const CToken& token, CTokenRunValue& result);
+
+    void RunDeclaration(int index, const CToken& token);
+    void RunVariable(int index, const CToken& token);
+    void RunAffectator(const CToken& token);
+    void Increment(int counter);
+    void RunSetVariable(const CToken& token);
+    /// These two give the index of the token that runs next.
+    int RunFor(int index, const CToken& token);
+    int RunJumpIfSuperior(int index, const CToken& token);
+
+    // Functions and modules (evaluator_calls.cpp)
+    Values* FindValuesOf(const CPrecompiledModule* module) const;
+    bool BindModuleVariable(Values& frame, int index) const;
+    static void Bind(Values& frame, int index, Variable variable);
+    void BindArguments(const CToken& call, const CPrecompiledFunction& function, Values& callee);
+    bool BindGlobals(const CPrecompiledFunction& function, Values& callee) const;
+    bool RunUserFunction(int index, const CToken& call);
+
+    CVeltoLanguage& m_language;
+    Values& m_run;
+    Values& m_frame;
+    const TokenList& m_tokens;
+    SlotList& m_slots;
+    int& m_error;
+    int m_depth;
+};
+
+inline CEvaluator::Variable CEvaluator::Resolve(Values& frame, int position)
+{
+    const Values::Link& link = frame.links[position];
+    return link.owner ? Variable{link.owner, link.position} : Variable{&frame, position};
+}
+
+}  // namespace velto

@@ -1,0 +1,130 @@
+// Calls of user functions, and the variables that functions and modules reach in other invocations.
+
+#include <utility>
+
+#include "script/evaluator.h"
+#include "script/precompiled_function.h"
+#include "script/precompiled_module.h"
+
+namespace velto {
+namespace {
+
+constexpr int kMaxCallDepth = 100;
+
+constexpr size_t kMaxSpareRecords = 8;
+constexpr size_t kLargestSpareRecord = 512;
+thread_local std::vector<std::unique_ptr<CEvaluator::Values>> spareRecords;
+
+}  // namespace
+
+CBorrowedValues::CBorrowedValues()
+{
+    auto& spare = spareRecords;
+    if (spare.empty()) {
+        spare.reserve(kMaxSpareRecords);
+        m_values = std::make_unique<CEvaluator::Values>();
+    } else {
+        m_values = std::move(spare.back());
+        spare.pop_back();
+    }
+}
+
+CBorrowedValues::~CBorrowedValues()
+{
+    auto& spare = spareRecords;
+    if (spare.size() < kMaxSpareRecords && m_values->values.size() <= kLargestSpareRecord) {
+        m_values->Release();
+        spare.push_back(std::move(m_values));
+    }
+}
+
+CEvaluator::Values* CEvaluator::FindValuesOf(const CPrecompiledModule* module) const
+{
+    if (!module || module == m_run.script)
+        return &m_run;
+    const auto found = m_run.modules.find(module->GetName());
+    return found != m_run.modules.end() && found->second.script == module ? &found->second : nullptr;
+}
+
+void CEvaluator::Bind(Values& frame, int index, Variable variable)
+{
+    frame.links[index].owner = variable.owner;
+    frame.links[index].position = variable.position;
+    frame.Point(index, &variable.Value());
+}
+
+bool CEvaluator::BindModuleVariable(Values& frame, int index) const
+{
+    const TokenList& tokens = frame.script->GetTokens();
+    const CToken& token = *tokens[index];
+    if (token.GetType() != TokenType::Placeholder || token.GetParameterCount() == 0 || frame.links[index].owner)
+        return true;
+
+    const CPrecompiledModule* module = frame.script->FindModule(tokens[token.GetParameter(0)]->GetString());
+    const int* position = module ? FindByName(module->GetExportedVariables(), token.GetString()) : nullptr;
+    Values* values = position ? FindValuesOf(module) : nullptr;
+    if (!values || !IsValidIndex(values->slots, *position))
+        return false;
+    Bind(frame, index, Resolve(*values, *position));
+    return true;
+}
+
+void CEvaluator::BindArguments(const CToken& call, const CPrecompiledFunction& function, Values& callee)
+{
+    const int first = call.GetId<ScopeId>() == ScopeId::Script ? 0 : 1;
+    for (int index = 0; index < function.GetParameterCount(); ++index) {
+        const CPrecompiledFunction::Parameter& parameter = function.GetParameter(index);
+        if (first + index >= call.GetParameterCount()) {
+            if (parameter.defaultValue)
+                m_language.CopyRunValue(callee.values[index], *parameter.defaultValue);
+            continue;
+        }
+        const int argument = call.GetParameter(first + index);
+        if (parameter.byValue) {
+            m_language.CopyRunValue(callee.values[index], *m_slots[argument]);
+        } else if (m_tokens[argument]->GetType() == TokenType::Variable) {
+            Bind(callee, index, Resolve(m_frame, m_tokens[argument]->GetParameter(0)));
+        } else {
+            callee.Point(index, m_slots[argument]);
+            callee.links[index].isArgument = true;
+        }
+    }
+}
+
+bool CEvaluator::BindGlobals(const CPrecompiledFunction& function, Values& callee) const
+{
+    Values* home = FindValuesOf(function.GetDefiningModule());
+    if (!home)
+        return true;
+    int index = function.GetParameterCount();
+    for (const int position : function.GetGlobalPositions()) {
+        if (!IsValidIndex(home->slots, position))
+            return false;
+        // A module variable that the defining script mentions only further down is not bound there yet.
+        BindModuleVariable(*home, position);
+        Bind(callee, index++, Resolve(*home, position));
+    }
+    return true;
+}
+
+bool CEvaluator::RunUserFunction(int index, const CToken& call)
+{
+    const CPrecompiledFunction* function = call.GetCalledFunction();
+    if (m_depth > kMaxCallDepth || !function)
+        return false;
+
+    const CBorrowedValues storage;
+    Values& callee = storage.Get();
+    callee.Allocate(*function);
+    BindArguments(call, *function, callee);
+    if (!BindGlobals(*function, callee) || !CEvaluator(m_language, m_run, callee, m_error, m_depth + 1).RunStack())
+        return false;
+
+    if (callee.slots.empty())
+        m_slots[index]->SetRunNull();
+    else
+        m_language.CopyRunValue(*m_slots[index], *callee.slots.back());
+    return true;
+}
+
+}  // namespace velto

@@ -1,0 +1,48 @@
+// The way from a method or property token to its code, and the methods that have no run function of their own.
+
+#include "script/conversions.h"
+#include "script/shared_builtins.h"
+#include "script/velto_language.h"
+
+namespace velto {
+
+bool CVeltoLanguage::RunProperty(int index, const TokenList& tokens, SlotList& slots, int& error)
+{
+    const RunFunction run = tokens[index]->GetRunFunction();
+    return run && run(this, index, tokens, slots, error);
+}
+
+bool CVeltoLanguage::RunMethod(int index, const TokenList& tokens, SlotList& slots, int& error)
+{
+    const CToken& token = *tokens[index];
+    if (int variable = 0;
+        token.IsLinkedToVariable(variable) && IsValidIndex(slots, variable) && IsUsableAsProcedure(token))
+        slots[index] = slots[variable];
+    if (const RunFunction run = token.GetRunFunction())
+        return run(this, index, tokens, slots, error);
+
+    CCall call(this, index, tokens, slots);
+    CTokenRunValue& result = call.Result();
+    double number = 0;
+    switch (call.GetId<MethodId>()) {
+    case MethodId::ToString: result.SetValue(GetRunValueAsString(call.TokenOf(0), call[0])); return true;
+    case MethodId::TypeOf:
+        result.SetValue(RunObjectType(call.TokenOf(0).GetValueType(), call.TokenOf(0).GetValueDimension()));
+        return true;
+    case MethodId::InnerTypeOf:
+        result.SetValue(RunObjectType(call[0].GetRunType(), call[0].GetRunDimension()));
+        return true;
+    case MethodId::ToNumber:
+        if (call[0].IsPlainString() || call[0].IsPlainDate())
+            result.SetValue(NumberOf(call[0]));
+        return true;
+    case MethodId::IsNumber: result.SetValue(IsNumber(call.Text(0), number)); return true;
+    case MethodId::ToDate: result.SetDate(ReadDate(call, number) ? number : CTokenRunValue::kEmpty); return true;
+    case MethodId::IsDate: result.SetValue(ReadDate(call, number)); return true;
+    case MethodId::Join: result.SetValue(Join(call)); return true;
+    case MethodId::SelectRandom: SelectRandom(call, call.Has(1) ? call.Integer(1) : 1); return true;
+    default: return false;
+    }
+}
+
+}  // namespace velto

@@ -1,0 +1,196 @@
+// The language's entry points for running a script, and the base behaviour of what the evaluator asks a dialect.
+
+#include <new>
+#include <stdexcept>
+
+#include "script/call.h"
+#include "script/evaluator.h"
+#include "script/precompiled_module.h"
+
+namespace velto {
+namespace {
+
+using Values = CPrecompiledScript::CGlobalValues;
+
+bool Compare(ComparisonId id, const CTokenRunValue& left, const CTokenRunValue& right)
+{
+    switch (id) {
+    case ComparisonId::Equal:
+    case ComparisonId::HasAllAndNoOther: return left == right;
+    case ComparisonId::NotEqual: return !(left == right);
+    case ComparisonId::Less: return left < right;
+    case ComparisonId::LessOrEqual: return left <= right;
+    case ComparisonId::Greater: return right < left;
+    case ComparisonId::GreaterOrEqual: return right <= left;
+    case ComparisonId::Has: return left.Has(right);
+    case ComparisonId::HasNone: return left.HasNone(right);
+    case ComparisonId::HasAll: return left.HasAll(right);
+    case ComparisonId::HasAndNoOther: return left.HasAndNoOther(right);
+    case ComparisonId::IsIncludedIn: return left.IsIncludedIn(right);
+    }
+    return false;
+}
+
+/// Lets a record work on a slot table that its caller made, for as long as this lives.
+class CLentSlots {
+public:
+    CLentSlots(SlotList& own, SlotList& lent) : m_own(own), m_lent(lent) { m_own.swap(m_lent); }
+    CLentSlots(const CLentSlots&) = delete;
+    CLentSlots& operator=(const CLentSlots&) = delete;
+    ~CLentSlots() { m_own.swap(m_lent); }
+
+private:
+    SlotList& m_own;
+    SlotList& m_lent;
+};
+
+}  // namespace
+
+bool CVeltoLanguage::Run(const CPrecompiledScript& script, CTokenRunValue& result, int& error, int runContext)
+{
+    m_runContext = runContext;
+    if (script.GetTokenCount() == 0)
+        return false;
+    try {
+        const CBorrowedValues storage;
+        Values& values = storage.Get();
+        if (!AllocateValuesAndModules(script, values, error) || !CEvaluator(*this, values, values, error, 0).RunStack())
+            return false;
+        result.Copy(*values.slots.back());
+        return true;
+    } catch (const std::bad_alloc&) {
+        return false;
+    } catch (const std::length_error&) {
+        return false;
+    }
+}
+
+bool CVeltoLanguage::RunToken(const CPrecompiledScript& script, SlotList& slots, Values& globals, int& index,
+                              int& error, int64_t& steps, int depth)
+{
+    Values* frame = &globals;
+    for (auto& module : globals.modules) {
+        if (module.second.script == &script)
+            frame = &module.second;
+    }
+    if (frame->script != &script)
+        frame->Allocate(script);
+    if (!IsValidIndex(script.GetTokens(), index) || CountOf(slots) < script.GetTokenCount())
+        return false;
+    const CLentSlots lent(frame->slots, slots);
+    return CEvaluator(*this, globals, *frame, error, depth).RunToken(index, steps);
+}
+
+bool CVeltoLanguage::AllocateValuesAndModules(const CPrecompiledScript& script, Values& values, int& error)
+{
+    values.Release();
+    values.Allocate(script);
+    for (const auto& entry : script.GetModuleTable()) {
+        const CPrecompiledModule& module = *entry.second;
+        Values& globals = values.modules[module.GetName()];
+        globals.Allocate(module);
+        if (!CEvaluator(*this, values, globals, error, 0).RunStack())
+            return false;
+    }
+    return true;
+}
+
+void CVeltoLanguage::DereferenceValues(const CPrecompiledScript&, Values& values)
+{
+    values.Dereference();
+}
+
+void CVeltoLanguage::CopyRunValue(CTokenRunValue& target, const CTokenRunValue& source)
+{
+    target.Copy(source);
+}
+
+void CVeltoLanguage::RunComparator(int index, const TokenList& tokens, SlotList& slots)
+{
+    const CToken& token = *tokens[index];
+    const bool holds =
+        Compare(token.GetId<ComparisonId>(), *slots[token.GetParameter(0)], *slots[token.GetParameter(1)]);
+    slots[index]->SetValue(holds ? 1.0 : 0.0);
+}
+
+void CVeltoLanguage::RunStringSet(const CToken& token, CTokenRunValue& result)
+{
+    if (const CTokenRunValue* constant = token.GetConstant())
+        return result.Copy(*constant);
+    CStringArray texts;
+    CheckStringSet(token.GetString(), texts);
+    result.SetValue(texts);
+}
+
+bool CVeltoLanguage::RunProcedure(int index, const TokenList& tokens, SlotList& slots)
+{
+    CCall call(this, index, tokens, slots);
+    if (call.GetId<ProcedureId>() != ProcedureId::SetMaxRun)
+        return false;
+    const double limit = call.Number(0);
+    if (limit == kNoRunLimit || limit > 0)
+        m_runLimit = TruncateTo<int64_t>(limit);
+    return true;
+}
+
+CString CVeltoLanguage::GetRunValueAsString(const CToken&, const CTokenRunValue& value)
+{
+    return value.GetValueAsString(GetLanguageID());
+}
+
+CString CVeltoLanguage::RunObjectType(ValueType type, int16_t dimension)
+{
+    // In the order of ValueType.
+    constexpr const char16_t* kNames[] = {u"number",     u"string",  u"date", u"variant",
+                                          u"dictionary", u"boolean", u"null"};
+    if (dimension == kArray)
+        return u"array";
+    return dimension == kScalar && CTokenRunValue::IsBasicType(type) ? kNames[static_cast<int>(type)] : u"unknown";
+}
+
+void CVeltoLanguage::RunResponse(int index, const TokenList&, SlotList& slots)
+{
+    slots[index]->SetRunError();
+}
+
+void CVeltoLanguage::RunResponseCount(int index, const TokenList&, SlotList& slots)
+{
+    slots[index]->SetRunError();
+}
+
+void CVeltoLanguage::RunQuestionValue(int index, const TokenList&, SlotList& slots)
+{
+    slots[index]->SetRunError();
+}
+
+void CVeltoLanguage::RunQuestionEntryCode(int index, const TokenList&, SlotList& slots)
+{
+    slots[index]->SetRunError();
+}
+
+bool CVeltoLanguage::RunQuestionObject(const CToken&, CTokenRunValue&)
+{
+    return false;
+}
+
+bool CVeltoLanguage::RunDynamicNumber(const CToken&, CTokenRunValue&)
+{
+    return false;
+}
+
+bool CVeltoLanguage::RunDynamicString(const CToken&, CTokenRunValue&)
+{
+    return false;
+}
+
+bool CVeltoLanguage::RunDynamicDate(const CToken&, CTokenRunValue&)
+{
+    return false;
+}
+
+bool CVeltoLanguage::RunCustomObject(const CToken&, CTokenRunValue&, const TokenList&)
+{
+    return false;
+}
+
+}  // namespace velto

@@ -1,0 +1,298 @@
+#include <algorithm>
+#include <optional>
+
+#include "foundation/static_tools.h"
+#include "script/conversions.h"
+#include "script/shared_builtins.h"
+#include "script/text_matching.h"
+#include "script/velto_language.h"
+
+namespace velto {
+namespace {
+
+using Object = ObjectType;
+using Takes = ParameterCode;
+using Id = MethodId;
+
+constexpr double kEmpty = CTokenRunValue::kEmpty;
+
+/// A position or a count; the empty value counts as `missing`.
+int32_t IntegerOr(CCall& call, int operand, int32_t missing)
+{
+    return call.Has(operand) && call.Number(operand) != kEmpty ? call.Integer(operand) : missing;
+}
+
+double IndexOfText(CCall& call)
+{
+    const int position =
+        call.Flag(2) ? call.Text(0).Find(call.Text(1)) + 1 : FindInUpperCase(call.Text(0), call.Text(1));
+    return position > 0 ? position : kEmpty;
+}
+
+CString SubString(CCall& call)
+{
+    constexpr int32_t kToEnd = -1;
+    const int32_t start = IntegerOr(call, 1, 0);
+    const int32_t length = IntegerOr(call, 2, kToEnd);
+    if (start < 1)
+        return {};
+    return length == kToEnd ? call.Text(0).Mid(start - 1) : call.Text(0).Mid(start - 1, std::max(length, 0));
+}
+
+CString Replaced(CCall& call)
+{
+    CString text = call.Text(0);
+    if (call.Flag(3))
+        text.Replace(call.Text(1), call.Text(2));
+    else
+        CStaticTools::ReplaceCaseInsensitive(text, call.Text(1), call.Text(2));
+    return text;
+}
+
+CStringArray Pieces(CCall& call, bool forNumbers)
+{
+    const CString& text = call.Text(0);
+    const CString separator = call.Text(1).IsEmpty() ? CString(u',') : call.Text(1);
+    CStringArray pieces;
+    if (separator.GetLength() > 1) {
+        int start = 0;
+        for (int end = text.Find(separator); end >= 0; end = text.Find(separator, start)) {
+            pieces.push_back(text.Mid(start, end - start));
+            start = end + separator.GetLength();
+        }
+        if (!forNumbers || start < text.GetLength())
+            pieces.push_back(text.Mid(start));
+    } else if (forNumbers) {
+        CStaticTools::ReadStringSeparatorString(text, separator[0], pieces);
+    } else {
+        CStaticTools::LireChaineSeparateurString(text, separator[0], pieces);
+    }
+    return pieces;
+}
+
+/// The level and the locale that a call of "Collate" or "CollateAny" asks for.
+class CCollation {
+public:
+    explicit CCollation(CCall& call)
+    {
+        if (call.Integer(2) >= kPrimaryCollation && call.Integer(2) <= kIdenticalCollation)
+            m_level = call.Integer(2);
+        if (call[3].IsPlainString() && !call.Text(3).IsEmpty()) {
+            const LCID named = LocaleNameToLCID(call.Text(3));
+            m_locale = named != 0 ? FindLocale(named) : nullptr;
+        } else {
+            m_locale = FindLocale(call[3].IsPlainNumber() ? call.Integer(3) : call.LanguageId());
+        }
+    }
+
+    /// A comparison that fails gives 1.
+    int Compare(const CString& left, const CString& right) const
+    {
+        return m_locale ? Collate(left, right, m_level, *m_locale).value_or(1) : 1;
+    }
+
+private:
+    int m_level = kPrimaryCollation;
+    const LocaleInfo* m_locale = nullptr;
+};
+
+std::vector<double> PositionsOfEqualTexts(CCall& call)
+{
+    const CCollation collation(call);
+    CStringArray texts;
+    call[1].GetAllValues(texts);
+    std::vector<double> positions;
+    for (int index = 0; index < CountOf(texts); ++index) {
+        if (collation.Compare(call.Text(0), texts[index]) == 0)
+            positions.push_back(index + 1);
+    }
+    return positions;
+}
+
+void RunStringMethod(CCall& call)
+{
+    CTokenRunValue& result = call.Result();
+    switch (call.GetId<Id>()) {
+    case Id::ToUpperCase: return result.SetValue(ToUpper(call.Text(0)));
+    case Id::ToLowerCase: return result.SetValue(ToLower(call.Text(0)));
+    case Id::IndexOf: return result.SetValue(IndexOfText(call));
+    case Id::SubString: return result.SetValue(SubString(call));
+    case Id::Left: return result.SetValue(call.Text(0).Left(IntegerOr(call, 1, 0)));
+    case Id::Right: return result.SetValue(call.Text(0).Right(IntegerOr(call, 1, 0)));
+    case Id::Split: return result.SetValue(Pieces(call, false));
+    case Id::SplitToNumbers: return result.SetValue(NumbersOfTexts(Pieces(call, true)));
+    case Id::Trim: return result.SetText(TrimmedView(call.Text(0)));
+    case Id::IsMatch: return result.SetValue(MatchesPattern(call.Text(0), call.Text(1)));
+    case Id::ReplaceRegexp: {
+        const CString& flags = call.Text(3);
+        return result.SetValue(
+            ReplacePattern(call.Text(0), call.Text(1), call.Text(2), flags.Contains(u'g'), flags.Contains(u'i')));
+    }
+    case Id::Replace: return result.SetValue(Replaced(call));
+    case Id::ToAscii: return result.SetValue(NearestWindows1252(call.Text(0)));
+    case Id::Collate: return result.SetValue(CCollation(call).Compare(call.Text(0), call.Text(1)));
+    case Id::CollateAny: return result.SetValue(PositionsOfEqualTexts(call));
+    case Id::DLdistance: return result.SetValue(CStaticTools::DamerauLevenshteinDistance(call.Text(0), call.Text(1)));
+    case Id::IsEmail: return result.SetValue(CVeltoLanguage::IsEmail(call.Text(0)));
+    case Id::IsUKPostcode: return result.SetValue(CVeltoLanguage::IsUKPostCode(call.Text(0)));
+    default: return;
+    }
+}
+
+struct Colour {
+    int red;
+    int green;
+    int blue;
+    double alpha = 1;
+};
+
+/// Reads "#rrggbb", where a shorter number has leading zeros, or "red,green,blue" with an optional alpha.
+std::optional<Colour> ReadColour(const CString& text)
+{
+    if (text.StartsWith(u"#")) {
+        constexpr int kDigits = 6;
+        const CString digits = CString(u'0', kDigits + 1 - text.GetLength()) + text.Mid(1);
+        const auto component = [&digits](int first) { return CStaticTools::FromHex(digits.Mid(first, 2)); };
+        return Colour{component(0), component(2), component(4)};
+    }
+    std::vector<double> numbers;
+    CStaticTools::FindTokensDouble(text, u',', numbers, true);
+    const auto isComponent = [](double number) { return number >= 0 && number <= UINT8_MAX; };
+    if (numbers.size() < 3 || !std::all_of(numbers.begin(), numbers.begin() + 3, isComponent))
+        return std::nullopt;
+    return Colour{TruncateTo(numbers[0]), TruncateTo(numbers[1]), TruncateTo(numbers[2]),
+                  numbers.size() > 3 ? numbers[3] : 1};
+}
+
+/// In `shape`, "A" stands for a capital, "9" for a digit, "1" for a digit other than 0 and "X" for a capital or a
+/// digit.
+bool HasShape(std::u16string_view text, std::u16string_view shape)
+{
+    return std::ranges::equal(text, shape, [](char16_t unit, char16_t kind) {
+        if (IsAsciiDigit(unit))
+            return kind != u'A' && (kind != u'1' || unit != u'0');
+        return IsAsciiLetter(unit) && (kind == u'A' || kind == u'X');
+    });
+}
+
+}  // namespace
+
+int FindInUpperCase(const CString& text, const CString& sought)
+{
+    return ToUpper(text).Find(ToUpper(sought)) + 1;
+}
+
+bool CVeltoLanguage::IsEmail(const CString& text)
+{
+    constexpr std::u16string_view kForbidden = u"&*?!:;,\t#~\"^\u00C2\u00A8%$\u00A3\u00B2\u00A4\u00A7()[]{}|\\/`'<> \n";
+    if (text.FindOneOf(kForbidden) >= 0 || text.Contains(u"..") || text.Contains(u"@@"))
+        return false;
+    CStringArray parts;
+    CStaticTools::LireChaineSeparateurString(text, u'@', parts);
+    const int point = parts.size() == 2 ? parts[1].Find(u'.') : -1;
+    return point >= 0 && point + 1 < parts[1].GetLength();
+}
+
+bool CVeltoLanguage::IsUKPostCode(const CString& text)
+{
+    CString code = ToUpper(text);
+    code.Remove(u' ');
+    return HasShape(code, u"A19AA") || HasShape(code, u"AXX9AA") || HasShape(code, u"AA1X9AA");
+}
+
+void CVeltoLanguage::AddStringMethodsAndProperties(CKeywordMap& keywords)
+{
+    constexpr TokenType kMethod = TokenType::Method;
+    constexpr TokenType kFunction = TokenType::Function;
+    constexpr TokenType kEither = TokenType::MethodOrFunction;
+    constexpr Object kText = Object::StringOrVariant;
+    constexpr RunFunction kRun = RunMethodString;
+    // clang-format off
+    static constexpr KeywordRow kRows[] = {
+        {u"Collate", kMethod, Id::Collate, kText,
+         {Takes::String, Takes::OptionalNumber, Takes::OptionalString}, Object::Number, kRun},
+        {u"Collate", kMethod, Id::Collate, kText,
+         {Takes::String, Takes::OptionalNumber, Takes::OptionalNumber}, Object::Number, kRun},
+        {u"CollateAny", kMethod, Id::CollateAny, kText,
+         {Takes::StringArray, Takes::OptionalNumber, Takes::OptionalString}, Object::NumberArray, kRun},
+        {u"CollateAny", kMethod, Id::CollateAny, kText,
+         {Takes::StringArray, Takes::OptionalNumber, Takes::OptionalNumber}, Object::NumberArray, kRun},
+        {u"DLdistance", kMethod, Id::DLdistance, kText, {Takes::String}, Object::Number, kRun},
+        {u"IndexOf", kMethod, Id::IndexOf, Object::String,
+         {Takes::String, Takes::OptionalBoolean}, Object::Number, kRun},
+        {u"IsDate", kEither, Id::IsDate, kText, {Takes::OptionalString}, Object::Number},
+        {u"IsDate", kEither, Id::IsDate, Object::None, {Takes::OptionalString}, Object::Number},
+        {u"IsEmail", kEither, Id::IsEmail, kText, {}, Object::Number, kRun},
+        {u"IsEmail", kFunction, Id::IsEmail, Object::None, {Takes::String}, Object::Number},
+        {u"IsMatch", kMethod, Id::IsMatch, kText, {Takes::String}, Object::Number, kRun},
+        {u"IsNumber", kMethod, Id::IsNumber, kText, {}, Object::Number},
+        {u"IsUKPostcode", kEither, Id::IsUKPostcode, kText, {}, Object::Number, kRun},
+        {u"IsUKPostcode", kFunction, Id::IsUKPostcode, Object::None, {Takes::String}, Object::Number},
+        {u"Left", kMethod, Id::Left, kText, {Takes::Number}, Object::String, kRun},
+        {u"Length", TokenType::Property, PropertyId::Length, kText, {}, Object::Number, RunPropertyString},
+        {u"Replace", kEither, Id::Replace, kText,
+         {Takes::String, Takes::String, Takes::OptionalNumber}, Object::String, kRun},
+        {u"Replace", kEither, Id::Replace, kText,
+         {Takes::String, Takes::String, Takes::OptionalBoolean}, Object::String, kRun},
+        {u"Replace", kFunction, Id::Replace, Object::None,
+         {Takes::String, Takes::String, Takes::String, Takes::OptionalNumber}, Object::String},
+        {u"Replace", kFunction, Id::Replace, Object::None,
+         {Takes::String, Takes::String, Takes::String, Takes::OptionalBoolean}, Object::String},
+        {u"ReplaceRegexp", kMethod, Id::ReplaceRegexp, kText,
+         {Takes::String, Takes::String, Takes::String}, Object::String, kRun},
+        {u"ReplaceRegexp", kMethod, Id::ReplaceRegexp, kText,
+         {Takes::String, Takes::String, Takes::OptionalNumber}, Object::String, kRun},
+        {u"Right", kMethod, Id::Right, kText, {Takes::Number}, Object::String, kRun},
+        {u"Split", kMethod, Id::Split, kText, {Takes::OptionalString}, Object::StringArray, kRun},
+        {u"SplitToNumbers", kMethod, Id::SplitToNumbers, kText, {Takes::OptionalString}, Object::NumberArray, kRun},
+        {u"SubString", kMethod, Id::SubString, kText, {Takes::Number, Takes::OptionalNumber}, Object::String, kRun},
+        {u"ToAscii", kMethod, Id::ToAscii, kText, {}, Object::String, kRun},
+        {u"ToDate", kMethod, Id::ToDate, Object::String, {Takes::OptionalString}, Object::Date},
+        {u"ToHexa", kMethod, Id::ToHexa, kText, {}, Object::String, RunMethodStringColor},
+        {u"ToLowerCase", kMethod, Id::ToLowerCase, kText, {}, Object::String, kRun},
+        {u"ToNumber", kMethod, Id::ToNumber, Object::String, {}, Object::Number},
+        {u"ToRGB", kMethod, Id::ToRGB, kText, {}, Object::String, RunMethodStringColor},
+        {u"ToRGBA", kMethod, Id::ToRGBA, kText, {}, Object::String, RunMethodStringColor},
+        {u"ToUpperCase", kMethod, Id::ToUpperCase, kText, {}, Object::String, kRun},
+        {u"Trim", kMethod, Id::Trim, kText, {}, Object::String, kRun},
+    };
+    // clang-format on
+    keywords.AddKeywords(kRows);
+}
+
+bool CVeltoLanguage::RunMethodString(CVeltoLanguage* language, int index, const TokenList& tokens, SlotList& slots,
+                                     int&)
+{
+    CCall call(language, index, tokens, slots);
+    RunStringMethod(call);
+    return true;
+}
+
+bool CVeltoLanguage::RunMethodStringColor(CVeltoLanguage* language, int index, const TokenList& tokens, SlotList& slots,
+                                          int&)
+{
+    CCall call(language, index, tokens, slots);
+    const Id id = call.GetId<Id>();
+    const char16_t* format = id == Id::ToRGB    ? u"%d,%d,%d"
+                             : id == Id::ToRGBA ? u"%d,%d,%d,%g"
+                             : id == Id::ToHexa ? u"#%02x%02x%02x"
+                                                : nullptr;
+    if (!format)
+        return true;
+    const std::optional<Colour> colour = ReadColour(Trimmed(call.Text(0)));
+    call.Result().SetValue(colour ? Formatted(format, colour->red, colour->green, colour->blue, colour->alpha)
+                                  : CString());
+    return true;
+}
+
+bool CVeltoLanguage::RunPropertyString(CVeltoLanguage* language, int index, const TokenList& tokens, SlotList& slots,
+                                       int&)
+{
+    CCall call(language, index, tokens, slots);
+    if (call.GetId<PropertyId>() != PropertyId::Length)
+        return false;
+    call.Result().SetValue(call.Text(0).GetLength());
+    return true;
+}
+
+}  // namespace velto

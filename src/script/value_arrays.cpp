@@ -1,0 +1,245 @@
+// The methods that change an array. Each reads all that it needs of its argument before it changes anything, so the
+// argument may be the array itself or one of its elements.
+
+#include <algorithm>
+#include <iterator>
+#include <limits>
+#include <utility>
+
+#include "platform/random.h"
+#include "script/token_run_value.h"
+#include "script/value_sets.h"
+
+namespace velto {
+namespace {
+
+using Handle = CTokenRunValue::Handle;
+
+CStringArray TextsOf(const CTokenRunValue& value)
+{
+    CStringArray texts;
+    value.GetAllValues(texts);
+    return texts;
+}
+
+std::vector<Handle> TextElements(const CTokenRunValue& value)
+{
+    std::vector<Handle> elements;
+    for (CString& text : TextsOf(value))
+        elements.emplace_back(std::make_unique<CTokenRunValue>())->SetValue(std::move(text));
+    return elements;
+}
+
+/// A copy of the value, or with `spread` a copy of each of its elements.
+std::vector<Handle> CopiedElements(const CTokenRunValue& value, bool spread)
+{
+    std::vector<Handle> copies;
+    if (!spread) {
+        copies.push_back(CTokenRunValue::NewCopy(value));
+    } else if (value.IsArray()) {
+        CTokenRunValue::ValueList elements;
+        value.GetAllValues(elements);
+        for (const CTokenRunValue* element : elements)
+            copies.push_back(CTokenRunValue::NewCopy(*element));
+        if (elements.empty()) {
+            for (const double number : value.GetNumbers())
+                copies.emplace_back(std::make_unique<CTokenRunValue>())->SetValue(number);
+        }
+    }
+    return copies;
+}
+
+/// The index before which a script position inserts; it is kept between the ends.
+size_t PlaceIndex(int32_t position, size_t count)
+{
+    return position < 1 ? 0 : std::min(static_cast<size_t>(position - 1), count);
+}
+
+template <class Item>
+void PlaceItems(std::vector<Item>& items, size_t index, std::vector<Item> added, bool overwrite)
+{
+    const size_t overwritten = overwrite ? std::min(added.size(), items.size() - index) : 0;
+    std::move(added.begin(), added.begin() + overwritten, items.begin() + index);
+    items.insert(items.begin() + index + overwritten, std::make_move_iterator(added.begin() + overwritten),
+                 std::make_move_iterator(added.end()));
+}
+
+std::vector<double> WithNewNumbers(std::vector<double> numbers, const std::vector<double>& candidates)
+{
+    NumberSearch present(numbers);
+    for (const double number : candidates) {
+        if (!present.Contains(number)) {
+            numbers.push_back(number);
+            present.Extend(numbers);
+        }
+    }
+    return numbers;
+}
+
+}  // namespace
+
+void CTokenRunValue::Place(const CTokenRunValue& source, int32_t position, const CTokenRunValue& value, bool spread,
+                           Placement placement)
+{
+    const bool overwrite = placement == Placement::Overwrite;
+    if (source.IsNumberLike()) {
+        std::vector<double> added = value.GetNumbers();
+        if (&source != this || !m_isCompact)
+            SetNumbers(source.m_type, source.GetNumbers());
+        PlaceItems(m_numbers, PlaceIndex(position, m_numbers.size()), std::move(added), overwrite);
+        return;
+    }
+
+    const bool ofTexts = source.m_type == ValueType::String;
+    if (!ofTexts && !IsArray())
+        return;
+    std::vector<Handle> values = ofTexts ? TextElements(value) : CopiedElements(value, spread);
+    if (ofTexts && (&source != this || !m_isTextList))
+        SetValue(TextsOf(source));
+    MakeSubValues();
+    if (!m_elements.empty() && m_elements.back().position != m_elements.size() - 1)
+        RenumberElements();
+
+    const size_t index = PlaceIndex(position, m_elements.size());
+    std::vector<Element> added;
+    for (Handle& element : values)
+        added.push_back({index + added.size(), std::move(element)});
+    PlaceItems(m_elements, index, std::move(added), overwrite);
+    if (!overwrite)
+        RenumberElements(index);
+}
+
+void CTokenRunValue::Push(const CTokenRunValue& value, bool spread)
+{
+    Place(*this, std::numeric_limits<int32_t>::max(), value, spread, Placement::Insert);
+}
+
+void CTokenRunValue::InsertAt(const CTokenRunValue& source, const CTokenRunValue& position, const CTokenRunValue& value,
+                              bool spread)
+{
+    Place(source, IntegerKey(position.m_number), value, spread, Placement::Insert);
+}
+
+void CTokenRunValue::SetAt(const CTokenRunValue& source, const CTokenRunValue& position, const CTokenRunValue& value,
+                           bool spread)
+{
+    Place(source, IntegerKey(position.m_number), value, spread, Placement::Overwrite);
+}
+
+void CTokenRunValue::RemoveElementsIf(const std::function<bool(const CTokenRunValue&)>& drop)
+{
+    MakeSubValues();
+    std::vector<bool> dropped;
+    for (const Element& element : m_elements)
+        dropped.push_back(drop(*element.value));
+    if (std::find(dropped.begin(), dropped.end(), true) == dropped.end())
+        return;
+    for (size_t index = 0; index < dropped.size(); ++index) {
+        if (dropped[index])
+            m_elements[index].value.reset();
+    }
+    std::erase_if(m_elements, [](const Element& element) { return !element.value; });
+    RenumberElements();
+}
+
+void CTokenRunValue::Remove(const CTokenRunValue& source, const CTokenRunValue& value, bool spread)
+{
+    if (!source.IsArray())
+        return;
+    if (source.IsNumberLike())
+        return SubstractArraysOnDouble(*this, source.GetNumbers(), value.GetNumbers(), source.m_type);
+    const std::vector<Handle> copies = CopiedElements(value, spread && value.IsArray());
+    ValueSearch unwanted;
+    for (const Handle& copy : copies)
+        unwanted.Add(*copy);
+    RemoveElementsIf([&](const CTokenRunValue& element) { return unwanted.Contains(element); });
+}
+
+void CTokenRunValue::RemoveAt(const CTokenRunValue& source, const CTokenRunValue& position)
+{
+    if (!source.IsArray())
+        return;
+    const int32_t removed = IntegerKey(position.m_number);
+    if (source.IsNumberLike() && (&source != this || !m_isCompact))
+        SetNumbers(source.m_type, source.GetNumbers());
+    if (removed < 1 || removed > GetArraySize())
+        return;
+    if (m_isCompact) {
+        m_numbers.erase(m_numbers.begin() + (removed - 1));
+    } else {
+        m_elements.erase(m_elements.begin() + (removed - 1));
+        RenumberElements();
+    }
+}
+
+void CTokenRunValue::Merge(const CTokenRunValue& source, const CTokenRunValue& value, bool spread)
+{
+    if (!source.IsArray())
+        return;
+    if (source.IsNumberLike())
+        return SetNumbers(source.m_type, WithNewNumbers(source.GetNumbers(), value.GetNumbers()));
+    std::vector<Handle> candidates = CopiedElements(value, spread);
+    MakeSubValues();
+    ValueList elements;
+    GetAllValues(elements);
+    ValueSearch present(std::move(elements));
+    for (Handle& candidate : candidates) {
+        if (!present.Contains(*candidate)) {
+            present.Add(*candidate);
+            AddToArray(std::move(candidate));
+        }
+    }
+}
+
+void CTokenRunValue::RemoveDuplicates()
+{
+    if (IsNumberLike())
+        return SetNumbers(m_type, WithNewNumbers({}, GetNumbers()));
+    ValueSearch kept;
+    RemoveElementsIf([&](const CTokenRunValue& element) {
+        if (kept.Contains(element))
+            return true;
+        kept.Add(element);
+        return false;
+    });
+}
+
+void CTokenRunValue::Sort(bool descending)
+{
+    const auto before = descending ? CompareTokenRunValueDescending : CompareTokenRunValue;
+    std::stable_sort(m_elements.begin(), m_elements.end(),
+                     [before](const Element& a, const Element& b) { return before(a.value.get(), b.value.get()); });
+    RenumberElements();
+}
+
+void CTokenRunValue::Shuffle(int32_t seed)
+{
+    MakeSubValues();
+    if (m_elements.size() == 1)
+        return;
+
+    // Stored interviews rebuild their orders from the seed, so even the draws that are dropped must stay.
+    SRand(static_cast<uint32_t>(seed) + 23);
+    Rand();
+    for (int dropped = static_cast<int32_t>(static_cast<uint32_t>(seed) + 1) % 11 + 2; dropped > 0; --dropped)
+        Rand();
+
+    std::vector<Handle> shuffled;
+    for (const int ordinal : DrawOrdinals(CountOf(m_elements), CountOf(m_elements)))
+        shuffled.push_back(std::move(m_elements[ordinal].value));
+    ResetArray(std::move(shuffled));
+}
+
+void CTokenRunValue::SelectSubValues(const std::vector<int>& ordinals)
+{
+    std::vector<bool> selected(GetArraySize());
+    for (const int ordinal : ordinals) {
+        if (IsValidIndex(selected, ordinal))
+            selected[ordinal] = true;
+    }
+    size_t ordinal = 0;
+    RemoveElementsIf([&](const CTokenRunValue&) { return !selected[ordinal++]; });
+    RenumberElements();
+}
+
+}  // namespace velto

@@ -1,0 +1,268 @@
+// The elements and the members of a value: access, flattening and extremes.
+
+#include <algorithm>
+#include <utility>
+
+#include "platform/numbers.h"
+#include "script/nesting_guard.h"
+#include "script/token_run_value.h"
+
+namespace velto {
+namespace {
+
+bool IsMissing(double number)
+{
+    return number == CTokenRunValue::kEmpty || number == CTokenRunValue::kNotAsked;
+}
+
+/// The number that stands for an element that a compact array lacks.
+double MissingNumber(ValueType type)
+{
+    constexpr double kNoEntry = -1;
+    return type == ValueType::Question ? kNoEntry : CTokenRunValue::kEmpty;
+}
+
+void SetMissingElement(CTokenRunValue& element, ValueType type, int16_t arrayDimension)
+{
+    element.Reinitialize();
+    if (type == ValueType::Number || type == ValueType::Date || type == ValueType::Question) {
+        element.SetScalar(type, MissingNumber(type));
+    } else if (type == ValueType::Variant) {
+        element.SetRunNull();
+    } else {
+        element.SetRunType(type);
+        element.SetRunDimension(static_cast<int16_t>(std::max(arrayDimension - 1, 0)));
+    }
+}
+
+}  // namespace
+
+void CTokenRunValue::MakeSubValues()
+{
+    if (!m_isCompact)
+        return;
+    const ValueType type = m_type == ValueType::Date || m_type == ValueType::Boolean ? m_type : ValueType::Number;
+    std::vector<Handle> elements;
+    elements.reserve(m_numbers.size());
+    for (const double number : m_numbers)
+        elements.emplace_back(std::make_unique<CTokenRunValue>())->SetScalar(type, number);
+    ResetArray(std::move(elements));
+}
+
+void CTokenRunValue::ResetArray(std::vector<Handle> elements)
+{
+    m_numbers.clear();
+    m_isCompact = false;
+    m_isTextList = false;
+    m_elements.clear();
+    m_elements.reserve(elements.size());
+    for (Handle& element : elements)
+        m_elements.push_back({m_elements.size(), std::move(element)});
+}
+
+void CTokenRunValue::RenumberElements(size_t first)
+{
+    for (size_t index = first; index < m_elements.size(); ++index)
+        m_elements[index].position = index;
+}
+
+CTokenRunValue* CTokenRunValue::FindElement(size_t position) const
+{
+    if (position < m_elements.size() && m_elements[position].position == position)
+        return m_elements[position].value.get();
+    const auto found = std::ranges::lower_bound(m_elements, position, {}, &Element::position);
+    return found != m_elements.end() && found->position == position ? found->value.get() : nullptr;
+}
+
+CTokenRunValue* CTokenRunValue::CreateSubValue(int position)
+{
+    MakeSubValues();
+    m_isTextList = false;
+    const auto key = static_cast<size_t>(position);
+    auto place = std::ranges::lower_bound(m_elements, key, {}, &Element::position);
+    if (place == m_elements.end() || place->position != key)
+        place = m_elements.insert(place, {key, std::make_unique<CTokenRunValue>()});
+    return place->value.get();
+}
+
+void CTokenRunValue::AddToArray(Handle element)
+{
+    MakeSubValues();
+    m_isTextList = false;
+    m_elements.push_back({m_elements.empty() ? 0 : m_elements.back().position + 1, std::move(element)});
+}
+
+void CTokenRunValue::GetIndexesInArray(std::vector<int>& positions) const
+{
+    for (int index = 0; index < GetArraySize(); ++index)
+        positions.push_back(m_isCompact ? index : static_cast<int>(m_elements[index].position));
+}
+
+void CTokenRunValue::RunIndice(int position, CTokenRunValue*& result, bool& isElement) const
+{
+    CTokenRunValue* element = m_isCompact ? nullptr : FindElement(static_cast<size_t>(position));
+    isElement = element != nullptr;
+    if (element) {
+        result = element;
+    } else if (result && m_isCompact) {
+        const ValueType type = m_type;
+        const double number = IsValidIndex(m_numbers, position) ? m_numbers[position] : MissingNumber(type);
+        result->Reinitialize();
+        result->SetScalar(type, number);
+    } else if (result) {
+        SetMissingElement(*result, m_type, m_dimension);
+    }
+}
+
+CTokenRunValue::Items::Items(const CTokenRunValue& value)
+{
+    if (!value.IsArray()) {
+        m_items.push_back(&value);
+    } else if (value.m_isCompact) {
+        m_temporaries.reserve(value.m_numbers.size());
+        for (const double number : value.m_numbers) {
+            m_temporaries.emplace_back().SetScalar(value.m_type, number);
+            m_items.push_back(&m_temporaries.back());
+        }
+    } else {
+        value.GetAllValues(m_items);
+    }
+}
+
+template <class Value, class Visit>
+void CTokenRunValue::VisitLeaves(Value& value, const Visit& visit)
+{
+    if (!value.IsArray() || value.m_isCompact)
+        return visit(value);
+    const NestingGuard nesting;
+    if (nesting.IsTooDeep())
+        return;
+    for (const Element& element : value.m_elements)
+        VisitLeaves<Value>(*element.value, visit);
+}
+
+void CTokenRunValue::GetAllValues(ValueList& elements) const
+{
+    for (const Element& element : m_elements)
+        elements.push_back(element.value.get());
+}
+
+void CTokenRunValue::GetAllValues(std::vector<double>& numbers) const
+{
+    VisitLeaves(*this, [&](const CTokenRunValue& leaf) {
+        if (leaf.IsArray())
+            numbers.insert(numbers.end(), leaf.m_numbers.begin(), leaf.m_numbers.end());
+        else if (leaf.m_type == ValueType::Number)
+            numbers.push_back(leaf.m_number);
+    });
+}
+
+void CTokenRunValue::GetAllValues(CStringArray& texts) const
+{
+    VisitLeaves(*this, [&](const CTokenRunValue& leaf) {
+        if (leaf.IsPlainString())
+            texts.push_back(leaf.m_text);
+    });
+}
+
+void CTokenRunValue::GetAllValues(std::vector<const CObjet*>& objects) const
+{
+    VisitLeaves(*this, [&](const CTokenRunValue& leaf) {
+        if (!leaf.IsArray())
+            objects.push_back(leaf.m_object);
+    });
+}
+
+double CTokenRunValue::GetMin() const
+{
+    double least = kNoExtreme;
+    std::vector<double> unused;
+    VisitLeaves(*this, [&](const CTokenRunValue& leaf) {
+        for (const double number : leaf.ViewNumbers(unused))
+            least = IsMissing(number) ? least : std::min(least, number);
+    });
+    return least;
+}
+
+double CTokenRunValue::GetMax() const
+{
+    double greatest = -kNoExtreme;
+    std::vector<double> unused;
+    VisitLeaves(*this, [&](const CTokenRunValue& leaf) {
+        for (const double number : leaf.ViewNumbers(unused))
+            greatest = IsMissing(number) ? greatest : std::max(greatest, number);
+    });
+    return greatest;
+}
+
+void CTokenRunValue::TransformIntoCodes(const std::vector<int32_t>& codes)
+{
+    const auto transform = [&codes](double& number) {
+        const int32_t position = TruncateTo(number);
+        if (position >= 1 && position <= CountOf(codes))
+            number = codes[position - 1];
+    };
+    VisitLeaves(*this, [&](CTokenRunValue& leaf) {
+        if (leaf.IsPlainNumber())
+            transform(leaf.m_number);
+        else if (leaf.m_type == ValueType::Number)
+            std::ranges::for_each(leaf.m_numbers, transform);
+    });
+}
+
+CTokenRunValue* CTokenRunValue::FindProperty(std::u16string_view key) const
+{
+    if (!m_members)
+        return nullptr;
+    const auto found = m_members->find(key);
+    return found == m_members->end() ? nullptr : found->second.get();
+}
+
+bool CTokenRunValue::GetProperty(std::u16string_view key, CTokenRunValue*& result) const
+{
+    if (CTokenRunValue* member = FindProperty(key)) {
+        result = member;
+        return true;
+    }
+    if (result)
+        result->SetRunNull();
+    return false;
+}
+
+void CTokenRunValue::SetProperty(const CString& key, const CTokenRunValue& value)
+{
+    SetPropertyAdr(key, NewCopy(value));
+}
+
+void CTokenRunValue::SetPropertyAdr(const CString& key, Handle value)
+{
+    if (!m_members)
+        m_members = std::make_unique<Members>();
+    (*m_members)[key] = std::move(value);
+}
+
+void CTokenRunValue::RemoveKey(std::u16string_view key)
+{
+    if (!m_members)
+        return;
+    if (const auto found = m_members->find(key); found != m_members->end())
+        m_members->erase(found);
+}
+
+void CTokenRunValue::GetKeys(CStringArray& keys) const
+{
+    if (!m_members)
+        return;
+    for (const auto& member : *m_members)
+        keys.push_back(member.first);
+}
+
+void CTokenRunValue::GetKeyValues(ValueList& values) const
+{
+    if (!m_members)
+        return;
+    for (const auto& member : *m_members)
+        values.push_back(member.second.get());
+}
+
+}  // namespace velto

@@ -1,0 +1,375 @@
+// Values read from JSON and XML, and the members of JSON texts.
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+#include "foundation/data_object.h"
+#include "foundation/static_tools.h"
+#include "platform/markup.h"
+#include "platform/numbers.h"
+#include "platform/ole_date_time.h"
+#include "script/nesting_guard.h"
+#include "script/token_run_value.h"
+#include "script/velto_language.h"
+
+namespace velto {
+namespace {
+
+using Handle = CTokenRunValue::Handle;
+
+/// How deep a text from outside may nest.
+constexpr int kMaxLevel = 512;
+
+struct CJSONToken {
+    /// The first six stand in the order of kPunctuation.
+    enum class Kind {
+        OpenArray,
+        CloseArray,
+        OpenObject,
+        CloseObject,
+        Comma,
+        Colon,
+        String,
+        Date,
+        True,
+        False,
+        Null,
+        Number
+    };
+
+    Kind kind;
+    int position;
+    CString text;
+    int partner = -1;  ///< For an opening bracket: the index of the token that closes it.
+};
+
+using Kind = CJSONToken::Kind;
+
+constexpr std::u16string_view kPunctuation = u"[]{},:";
+constexpr std::pair<std::u16string_view, Kind> kWords[] = {
+    {u"true", Kind::True}, {u"false", Kind::False}, {u"null", Kind::Null}};
+
+/// The length of the exponent that `text` starts with, or 0.
+size_t ExponentLength(std::u16string_view text)
+{
+    if (!StartsWithNoCase(text, u"e"))
+        return 0;
+    const size_t firstDigit = text.size() > 1 && (text[1] == u'+' || text[1] == u'-') ? 2 : 1;
+    const size_t end = std::min(text.find_first_not_of(u"0123456789", firstDigit), text.size());
+    return end > firstDigit ? end : 0;
+}
+
+/// The JSON of the language. Unlike standard JSON it has dates, allows a comma before a closing bracket, and decodes
+/// no escape but that of a quote.
+class CJSONReader {
+public:
+    bool Read(const CString& text, CTokenRunValue& value)
+    {
+        if (!Tokenize(text) || m_tokens.empty())
+            return false;
+        PairBrackets(Kind::OpenArray, Kind::CloseArray);
+        PairBrackets(Kind::OpenObject, Kind::CloseObject);
+        return lexJSON(value, 0, CountOf(m_tokens) - 1, 1);
+    }
+
+    int GetErrorPosition() const { return m_errorPosition; }
+
+private:
+    bool FailAt(int token)
+    {
+        m_errorPosition = m_tokens[token].position;
+        return false;
+    }
+
+    bool Tokenize(const CString& text)
+    {
+        for (int position = 0; position < text.GetLength();) {
+            const char16_t unit = text[position];
+            const int length =
+                unit == u' ' || unit == u'\t' || unit == u'\n' || unit == u'\r' ? 1 : AddToken(text, position);
+            if (length == 0) {
+                m_errorPosition = position;
+                return false;
+            }
+            position += length;
+        }
+        return true;
+    }
+
+    /// Gives the length of the token in the text; 0 when none starts there.
+    int AddToken(const CString& text, int position)
+    {
+        const char16_t unit = text[position];
+        CJSONToken& token = m_tokens.emplace_back(CJSONToken{Kind::Number, position});
+        if (const size_t mark = kPunctuation.find(unit); mark != kPunctuation.npos) {
+            token.kind = static_cast<Kind>(mark);
+            return 1;
+        }
+        if (unit == u'"') {
+            token.kind = Kind::String;
+            CString raw;
+            return CVeltoLanguage::ExtractString(text, position + 1, token.text, raw) ? raw.GetLength() + 2 : 0;
+        }
+        if (unit == u'#') {
+            token.kind = Kind::Date;
+            const bool closed = CVeltoLanguage::ExtractDelimitedToken(text, position + 1, u'#', token.text);
+            return closed ? token.text.GetLength() + 2 : 0;
+        }
+        const std::u16string_view rest = text.View().substr(position);
+        for (const auto& [word, kind] : kWords) {
+            if (StartsWithNoCase(rest, word)) {
+                token.kind = kind;
+                return CountOf(word);
+            }
+        }
+        CVeltoLanguage::ExtractNumber(text, position, token.text);
+        double number = 0;
+        if (token.text.IsEmpty() || !CStaticTools::EstDouble(token.text, number, true))
+            return 0;
+        const std::u16string_view behind = rest.substr(token.text.GetLength());
+        token.text += behind.substr(0, ExponentLength(behind));
+        return token.text.GetLength();
+    }
+
+    /// Brackets of the other kind are not counted.
+    void PairBrackets(Kind opening, Kind closing)
+    {
+        std::vector<int> open;
+        for (int index = 0; index < CountOf(m_tokens); ++index) {
+            if (m_tokens[index].kind == opening) {
+                open.push_back(index);
+            } else if (m_tokens[index].kind == closing && !open.empty()) {
+                m_tokens[open.back()].partner = index;
+                open.pop_back();
+            }
+        }
+    }
+
+    /// The partner of a bracket, when it stands before the token `last`.
+    bool FindSubList(int bracket, int last, int& partner) const
+    {
+        partner = m_tokens[bracket].partner;
+        return partner >= 0 && partner < last;
+    }
+
+    /// Builds the container that the tokens `first` and `last` enclose.
+    bool lexJSON(CTokenRunValue& container, int first, int last, int level)
+    {
+        const bool isArray = m_tokens[first].kind == Kind::OpenArray;
+        if ((!isArray && m_tokens[first].kind != Kind::OpenObject) || level > kMaxLevel)
+            return FailAt(first);
+        if (m_tokens[last].kind != (isArray ? Kind::CloseArray : Kind::CloseObject))
+            return FailAt(last);
+        container.SetRunType(isArray ? ValueType::Variant : ValueType::Dictionary);
+        container.SetRunDimension(isArray ? kArray : kScalar);
+
+        for (int index = first + 1; index < last; ++index) {
+            const CString& key = m_tokens[index].text;
+            if (!isArray) {
+                if (m_tokens[index].kind != Kind::String)
+                    return FailAt(index);
+                if (m_tokens[index + 1].kind != Kind::Colon)
+                    return FailAt(index + 1);
+                index += 2;
+            }
+
+            Handle value = std::make_unique<CTokenRunValue>();
+            if (!ReadValue(*value, index, last, level))
+                return false;
+            if (isArray)
+                container.AddToArray(std::move(value));
+            else if (!container.ContainsKey(key))
+                container.SetPropertyAdr(key, std::move(value));
+
+            if (++index < last && m_tokens[index].kind != Kind::Comma)
+                return FailAt(index);
+        }
+        return true;
+    }
+
+    /// Leaves `index` at the value's last token.
+    bool ReadValue(CTokenRunValue& value, int& index, int last, int level)
+    {
+        CJSONToken& token = m_tokens[index];
+        double date = CTokenRunValue::kEmpty;
+        switch (token.kind) {
+        case Kind::OpenArray:
+        case Kind::OpenObject: {
+            const int first = index;
+            return FindSubList(first, last, index) ? lexJSON(value, first, index, level + 1) : FailAt(first);
+        }
+        case Kind::String: value.SetValue(std::move(token.text)); return true;
+        case Kind::Date:
+            VarDateFromStr(token.text, kLocaleEnglishUK, 0, &date);
+            value.SetDate(date);
+            return true;
+        case Kind::True:
+        case Kind::False: value.SetBoolean(token.kind == Kind::True); return true;
+        case Kind::Null: value.SetRunNull(); return true;
+        case Kind::Number: value.SetValue(LeadingDouble(token.text)); return true;
+        default: return FailAt(index);
+        }
+    }
+
+    std::vector<CJSONToken> m_tokens;
+    int m_errorPosition = 0;
+};
+
+void SetXmlText(CTokenRunValue& element, const CString& key, const CString& text)
+{
+    Handle value = std::make_unique<CTokenRunValue>();
+    double number = 0;
+    if (CStaticTools::EstDouble(text, number, true))
+        value->SetValue(number);
+    else
+        value->SetValue(text);
+    element.SetPropertyAdr(key, std::move(value));
+}
+
+/// Elements of one name gather in an array.
+void AddXmlElement(CTokenRunValue& parent, const CString& name, Handle element)
+{
+    CTokenRunValue* earlier = parent.FindProperty(name);
+    if (earlier && earlier->IsPlain(ValueType::Dictionary)) {
+        std::vector<Handle> elements;
+        elements.push_back(std::make_unique<CTokenRunValue>(std::move(*earlier)));
+        elements.push_back(std::move(element));
+        earlier->SetValue(std::move(elements));
+    } else if (earlier && earlier->IsArray() && earlier->GetRunType() == ValueType::Variant) {
+        earlier->AddToArray(std::move(element));
+    } else {
+        parent.SetPropertyAdr(name, std::move(element));
+    }
+}
+
+void ReadXmlLevel(CTokenRunValue& parent, CMarkup& reader, int level)
+{
+    while (level <= kMaxLevel && reader.FindElem()) {
+        Handle element = std::make_unique<CTokenRunValue>();
+        element->TransformNullIntoDictionary();
+        if (const CString text = reader.GetData(); !text.IsEmpty())
+            SetXmlText(*element, u"#text", text);
+        CString name;
+        CString value;
+        for (int index = 0; reader.GetNthAttrib(index, name, value); ++index)
+            SetXmlText(*element, u'@' + name, value);
+        reader.IntoElem();
+        ReadXmlLevel(*element, reader, level + 1);
+        reader.OutOfElem();
+        AddXmlElement(parent, reader.GetTagName(), std::move(element));
+    }
+}
+
+}  // namespace
+
+bool CTokenRunValue::ParseJSON(const CString& text, int& errorPosition)
+{
+    CJSONReader reader;
+    if (reader.Read(text, *this))
+        return true;
+    errorPosition = reader.GetErrorPosition();
+    return false;
+}
+
+void CTokenRunValue::FromCDataObject(const CDataObject& data)
+{
+    const NestingGuard nesting;
+    const auto convert = [](const CDataObject& item) {
+        Handle value = std::make_unique<CTokenRunValue>();
+        value->FromCDataObject(item);
+        return value;
+    };
+    switch (nesting.IsTooDeep() ? CDataObject::Type::Null : data.GetDataType()) {
+    case CDataObject::Type::Null: return Become(ValueType::Unset, kScalar);
+    case CDataObject::Type::Boolean: return SetBoolean(data.GetBool());
+    case CDataObject::Type::Integer: return SetValue(static_cast<double>(data.GetInt()));
+    case CDataObject::Type::Double: return SetValue(data.GetDouble());
+    case CDataObject::Type::String: return SetValue(data.GetString());
+    case CDataObject::Type::Array:
+        Become(ValueType::Variant, kArray);
+        for (const CDataObject& element : data.GetArray())
+            AddToArray(convert(element));
+        return;
+    case CDataObject::Type::Object:
+        if (!IsPlain(ValueType::Dictionary))
+            Become(ValueType::Dictionary, kScalar);
+        for (const auto& [key, member] : data.GetObjectMap())
+            SetPropertyAdr(key, convert(member));
+        return;
+    }
+}
+
+void CTokenRunValue::FromXML(CMarkup& reader)
+{
+    if (!IsPlain(ValueType::Dictionary))
+        Become(ValueType::Dictionary, kScalar);
+    ReadXmlLevel(*this, reader, 1);
+}
+
+bool CVeltoLanguage::FromJSON(CTokenRunValue* value, const CString& text, bool needDictionary, bool needArray,
+                              CString& error)
+{
+    // The text may belong to the value.
+    CTokenRunValue parsed;
+    int position = 0;
+    const bool isValid = parsed.ParseJSON(text, position);
+    *value = std::move(parsed);
+    if (!isValid)
+        error.Format(u"Invalid JSON at position %d", position);
+    else if (needDictionary && !value->IsPlain(ValueType::Dictionary))
+        error = u"JSON not a dictionary";
+    else if (needArray && !value->IsArray())
+        error = u"JSON not an array";
+    else
+        return true;
+    return false;
+}
+
+bool CVeltoLanguage::FromXML(CTokenRunValue* value, const CString& text, CString& error)
+{
+    CMarkup reader;
+    if (!reader.SetDoc(text)) {
+        error = reader.GetError();
+        return false;
+    }
+    value->FromXML(reader);
+    return true;
+}
+
+CString CVeltoLanguage::AddJSONProperty(const CString& name)
+{
+    return u'"' + name + u"\":";
+}
+
+CString CVeltoLanguage::AddJSONProperty(const CString& name, int value)
+{
+    return AddJSONProperty(name) + IntegerText(value);
+}
+
+CString CVeltoLanguage::AddJSONProperty(const CString& name, double value)
+{
+    return AddJSONProperty(name) + (std::isfinite(value) ? CStaticTools::ToString(value, true) : CString(u"null"));
+}
+
+CString CVeltoLanguage::AddJSONProperty(const CString& name, bool value)
+{
+    return AddJSONProperty(name) + (value ? u"true" : u"false");
+}
+
+CString CVeltoLanguage::AddJSONProperty(const CString& name, const CString& value)
+{
+    return AddJSONProperty(name) + CDataObject(value).ToJson();
+}
+
+CString CVeltoLanguage::AddJSONProperty(const CString& name, const char16_t* value)
+{
+    return AddJSONProperty(name, CString(value));
+}
+
+CString CVeltoLanguage::AddJSONProperty(const CString& name, const COleDateTime& value)
+{
+    return AddJSONProperty(name, value.Format(u"%Y-%m-%d %H:%M:%S"));
+}
+
+}  // namespace velto

@@ -1,0 +1,72 @@
+#include "script/value_sets.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+
+#include "platform/random.h"
+
+namespace velto {
+namespace {
+
+bool IsWorthHashing(size_t size, size_t& searches)
+{
+    constexpr size_t kLargestScannedSet = 32;
+    constexpr size_t kScansBeforeHashing = 16;
+    return size > kLargestScannedSet && ++searches > kScansBeforeHashing;
+}
+
+}  // namespace
+
+bool NumberSearch::Contains(double number)
+{
+    if (!IsWorthHashing(m_numbers.size(), m_searches))
+        return std::ranges::find(m_numbers, number) != m_numbers.end();
+    if (!m_hashed)
+        m_hashed = std::make_unique<std::unordered_set<double>>(m_numbers.size());
+    for (; m_hashedCount < m_numbers.size(); ++m_hashedCount) {
+        if (!std::isnan(m_numbers[m_hashedCount]))
+            m_hashed->insert(m_numbers[m_hashedCount]);
+    }
+    return m_hashed->contains(number);
+}
+
+bool ValueSearch::CanLookUp(const CTokenRunValue& value)
+{
+    if (!value.IsPlainString() || !IsWorthHashing(m_values.size(), m_searches))
+        return false;
+    for (; m_hashedCount < m_values.size() && m_values[m_hashedCount]->IsPlainString(); ++m_hashedCount)
+        ++m_textCounts[m_values[m_hashedCount]->GetRunStringValue()];
+    return m_hashedCount == m_values.size();
+}
+
+bool ValueSearch::Contains(const CTokenRunValue& value)
+{
+    if (CanLookUp(value))
+        return m_textCounts.contains(value.GetRunStringValue());
+    return std::ranges::any_of(m_values, [&](const CTokenRunValue* other) { return value == *other; });
+}
+
+size_t ValueSearch::Count(const CTokenRunValue& value)
+{
+    if (CanLookUp(value)) {
+        const auto found = m_textCounts.find(value.GetRunStringValue());
+        return found == m_textCounts.end() ? 0 : found->second;
+    }
+    return std::ranges::count_if(m_values, [&](const CTokenRunValue* other) { return value == *other; });
+}
+
+std::vector<int> DrawOrdinals(int size, int count)
+{
+    std::vector<int> pool(size);
+    std::iota(pool.begin(), pool.end(), 0);
+    std::vector<int> drawn;
+    while (!pool.empty() && CountOf(drawn) < count) {
+        const auto chosen = pool.begin() + int64_t{Rand()} * CountOf(pool) / (kRandMax + 1);
+        drawn.push_back(*chosen);
+        pool.erase(chosen);
+    }
+    return drawn;
+}
+
+}  // namespace velto

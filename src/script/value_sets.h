@@ -1,0 +1,56 @@
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <span>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+#include "script/token_run_value.h"
+
+// The searched side of a set operation. Most sets are a handful of response codes, for which a scan is quickest; a
+// large one is hashed once it has been searched often enough to repay that.
+
+namespace velto {
+
+/// Searches numbers that it borrows. They match exactly, with 0 and -0 as one number.
+class NumberSearch {
+public:
+    explicit NumberSearch(std::span<const double> numbers) : m_numbers(numbers) {}
+
+    bool Contains(double number);
+    /// The borrowed list has grown at its end, and may have moved.
+    void Extend(std::span<const double> numbers) { m_numbers = numbers; }
+
+private:
+    std::span<const double> m_numbers;
+    size_t m_searches = 0;
+    size_t m_hashedCount = 0;
+    std::unique_ptr<std::unordered_set<double>> m_hashed;
+};
+
+/// Searches values that it borrows. They match by operator==, which only for texts is exact enough to be hashed.
+class ValueSearch {
+public:
+    explicit ValueSearch(CTokenRunValue::ValueList values = {}) : m_values(std::move(values)) {}
+
+    void Add(const CTokenRunValue& value) { m_values.push_back(&value); }
+    bool Contains(const CTokenRunValue& value);
+    size_t Count(const CTokenRunValue& value);
+
+private:
+    bool CanLookUp(const CTokenRunValue& value);
+
+    CTokenRunValue::ValueList m_values;
+    size_t m_searches = 0;
+    size_t m_hashedCount = 0;
+    std::unordered_map<std::u16string_view, size_t> m_textCounts;
+};
+
+/// Draws `count` of the numbers 0 to `size` - 1, at most all of them, from the thread's generator and without repeats.
+std::vector<int> DrawOrdinals(int size, int count);
+
+}  // namespace velto
