@@ -1,0 +1,83 @@
+#include <algorithm>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "model/question.h"
+#include "questionnaire/questionnaire.h"
+#include "questionnaire/questionnaire_index.h"
+#include "routing/filtre.h"
+
+namespace velto {
+namespace {
+
+/// A link is made to an earlier question only. One that was made before stays while its source is in the list.
+void ResolveLinks(const CIndexedList<CQuestion>& questions)
+{
+    const auto isLinked = [](const auto& question) { return question->GetTypeLiaison() != LinkType::None; };
+    if (std::ranges::none_of(questions, isLinked))
+        return;
+
+    std::unordered_set<const CQuestion*> listed;
+    for (const auto& question : questions)
+        listed.insert(question.get());
+
+    std::unordered_map<int32_t, const CQuestion*> earlier;
+    for (const auto& question : questions) {
+        if (isLinked(question)) {
+            const auto found = earlier.find(question->GetCodeQuestionSource());
+            const CQuestion* source = found != earlier.end() ? found->second : question->GetQuestionSource();
+            // The address of a deleted source may have gone to another question since.
+            if (!listed.contains(source) || source->GetCodeQuestion() != question->GetCodeQuestionSource())
+                source = nullptr;
+            question->SetQuestionSource(source);
+            if (!source)
+                question->SetTypeLiaison(LinkType::None);
+        }
+        earlier.emplace(question->GetCodeQuestion(), question.get());
+    }
+}
+
+}  // namespace
+
+void CQuestionnaire::PrepareLinks() const
+{
+    if (m_entryPrepared)
+        return;
+    const std::lock_guard lock(m_preparationLock);
+    if (m_entryPrepared)
+        return;
+
+    ResolveLinks(m_questions);
+    std::vector<int> failedResources;
+    std::vector<int> errorCodes;
+    PrepareExtensions(true, failedResources, errorCodes);
+    m_entryPrepared = true;
+}
+
+void CQuestionnaire::PrepareSurveyForCollection(bool reset)
+{
+    ClearQuestionRoutings();
+    if (reset)
+        m_entryPrepared = false;
+    PrepareLinks();
+
+    if (reset || !m_implicitRoutingsPrepared) {
+        // A copy of a prepared document has implicit routings although its flag is clear; only a reset drops those.
+        if (reset)
+            DeleteImplicitRoutings();
+        SortRoutings();
+        for (const auto& routing : m_routings)
+            routing->Preparer(*this);
+        CreateImplicitRoutings();
+    }
+
+    for (const auto& routing : m_routings) {
+        if (routing->IsDeleted())
+            continue;
+        routing->PrepareCache(*this);
+        m_routingsByQuestion[routing->GetCodeQuestionDepart()].push_back(routing.get());
+    }
+    m_index->BuildAll();
+}
+
+}  // namespace velto

@@ -1,0 +1,143 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <unordered_map>
+#include <vector>
+
+#include "foundation/indexed_list.h"
+#include "platform/string.h"
+
+namespace velto {
+
+class CDOMElement;
+class CFiltre;
+class CQuestion;
+
+/// The positions at which each key occurs in a list.
+template <class Key>
+class CKeyIndex {
+public:
+    /// Follows the list from position `from` on.
+    template <class List, class KeyOf>
+    void Update(const List& list, int from, KeyOf keyOf)
+    {
+        const int common = std::min(CountOf(m_entries), CountOf(list));
+        from = std::min(from, common);
+        while (from < common && m_entries[from].key == keyOf(*list[from]))
+            ++from;
+        while (CountOf(m_entries) > from)
+            Pop();
+        for (; from < CountOf(list); ++from)
+            Push(keyOf(*list[from]));
+    }
+
+    /// -1 for a key that does not occur.
+    int Last(const Key& key) const
+    {
+        const auto found = m_last.find(key);
+        return found == m_last.end() ? -1 : found->second;
+    }
+
+    /// The first position of the key that `accept` takes, or -1.
+    template <class Accept>
+    int First(const Key& key, Accept accept) const
+    {
+        int first = -1;
+        for (int position = Last(key); position >= 0; position = m_entries[position].previous) {
+            if (accept(position))
+                first = position;
+        }
+        return first;
+    }
+
+private:
+    struct Entry {
+        Key key;
+        int previous;  ///< The position before with the same key, or -1.
+    };
+
+    void Push(const Key& key)
+    {
+        int& last = m_last.try_emplace(key, -1).first->second;
+        m_entries.push_back({key, last});
+        last = CountOf(m_entries) - 1;
+    }
+
+    void Pop()
+    {
+        const Entry& entry = m_entries.back();
+        if (entry.previous < 0)
+            m_last.erase(entry.key);
+        else
+            m_last[entry.key] = entry.previous;
+        m_entries.pop_back();
+    }
+
+    std::vector<Entry> m_entries;
+    std::unordered_map<Key, int> m_last;
+};
+
+/// The parent and the extent of every item of the flat question list.
+class CTreeIndex {
+public:
+    void Update(const CIndexedList<CQuestion>& questions, int from);
+
+    int ParentOf(int position) const { return At(m_nodes, position).parent; }
+    int DescendantCountOf(int position) const;
+
+private:
+    static constexpr int kStillOpen = -1;
+
+    struct Node {
+        int indent;
+        int parent;
+        int end;  ///< The position behind the last descendant.
+    };
+
+    void Push(const CQuestion& question);
+
+    std::vector<Node> m_nodes;
+    /// The items whose descendants run to the end of the list, outermost first.
+    std::vector<int> m_open;
+    std::unordered_map<int, int> m_lastLiveByIndent;
+};
+
+/// The indexes over a questionnaire's long lists. Each catches up with its list when it is asked for, under a lock that
+/// is not taken while it is up to date. Any number of threads may ask at once, as long as none edits.
+class CQuestionnaireIndex {
+public:
+    CQuestionnaireIndex(const CIndexedList<CQuestion>& questions, const CIndexedList<CFiltre>& routings,
+                        const CIndexedList<CDOMElement>& elements)
+        : m_questions(questions), m_routings(routings), m_elements(elements)
+    {}
+
+    const CKeyIndex<int32_t>& QuestionsById();
+    const CKeyIndex<CString>& QuestionsByShortcut();
+    const CTreeIndex& Tree();
+    const CKeyIndex<int32_t>& RoutingsById();
+    const CKeyIndex<int32_t>& ElementsById();
+    const CKeyIndex<int32_t>& ElementsByQuestionId();
+
+    /// Builds them all, so that no interview has to.
+    void BuildAll();
+
+private:
+    template <class Index, class List, class... KeyOf>
+    const Index& Current(Index& index, const List& list, int mark, KeyOf... keyOf);
+
+    const CIndexedList<CQuestion>& m_questions;
+    const CIndexedList<CFiltre>& m_routings;
+    const CIndexedList<CDOMElement>& m_elements;
+
+    std::mutex m_updateLock;
+    CKeyIndex<int32_t> m_questionsById;
+    CKeyIndex<CString> m_questionsByShortcut;
+    CTreeIndex m_tree;
+    CKeyIndex<int32_t> m_routingsById;
+    CKeyIndex<int32_t> m_elementsById;
+    CKeyIndex<int32_t> m_elementsByQuestionId;
+};
+
+}  // namespace velto

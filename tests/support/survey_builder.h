@@ -1,0 +1,90 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "model/question.h"
+#include "questionnaire/questionnaire.h"
+#include "routing/filtre.h"
+
+namespace velto {
+
+/// Builds a questionnaire, item by item in display order. Each step gives the object it made, to be adjusted further.
+///
+///     SurveyBuilder survey;
+///     CQuestion& gender = survey.Single(u"Gender", {u"Man", u"Woman"});
+///     survey.BeginLoop(u"Brands", LoopType::Table, {u"A", u"B"});
+///     CQuestion& score = survey.Numeric(u"Score", 0, 10);
+///     survey.End();
+///     survey.Routing(RoutingType::DoNotAsk, gender, Has(gender, {1}), &score);
+///     const CQuestionnaire& questionnaire = survey.Prepare();
+///
+/// Questions, responses and routings each get the ids 1, 2, 3 ... in the order in which they are made. The only
+/// language is English, a question's caption is its shortcut, and "don't know" is not allowed, so an answer is
+/// mandatory.
+class SurveyBuilder {
+public:
+    static constexpr int32_t kEnglish = 2057;
+    static constexpr int32_t kFrench = 1036;
+
+    SurveyBuilder();
+
+    CQuestion& Single(const CString& shortcut, const CStringArray& responses);
+    CQuestion& Multiple(const CString& shortcut, const CStringArray& responses);
+    CQuestion& Numeric(const CString& shortcut, double min = kEmptyNumber, double max = kEmptyNumber);
+    CQuestion& Open(const CString& shortcut);
+    CQuestion& Date(const CString& shortcut, DateType type = DateType::DateOnly);
+
+    /// What follows lies inside, up to the matching End. The interview does not pause on a chapter or a table loop.
+    CQuestion& BeginChapter(const CString& shortcut);
+    CQuestion& BeginLoop(const CString& shortcut, LoopType type, const CStringArray& items);
+    CQuestion& BeginCounterLoop(const CString& shortcut, int16_t maxIterations);
+    void End();
+
+    CModalite& Response(CQuestion& question, const CString& caption);
+    /// Adds an "other" response to the latest closed question and, as its child, the open question that takes the text.
+    CQuestion& SemiOpen(CQuestion& question, const CString& caption, const CString& shortcut);
+
+    /// A routing that runs after its start question, behind those made before. No condition means always.
+    CFiltre& Routing(RoutingType type, const CQuestion& start, std::unique_ptr<CConditionVirtual> condition = nullptr,
+                     const CQuestion* target = nullptr);
+    /// The same for a special list such as kStartAtEnd.
+    CFiltre& Routing(RoutingType type, int32_t startId, std::unique_ptr<CConditionVirtual> condition = nullptr,
+                     const CQuestion* target = nullptr);
+
+    void Language(int32_t id);
+    CQuestionnaire& Get() { return *m_questionnaire; }
+    /// Prepares for interviewing, anew at each call.
+    CQuestionnaire& Prepare();
+    /// Ends the builder's use.
+    std::unique_ptr<CQuestionnaire> Release() { return std::move(m_questionnaire); }
+
+private:
+    CQuestion& Add(ElementKind kind, QuestionType type, const CString& shortcut, const CStringArray& responses = {});
+
+    std::unique_ptr<CQuestionnaire> m_questionnaire;
+    int16_t m_indent = 1;
+};
+
+/// The id of a question's own response at a position from 1.
+int32_t ResponseId(const CQuestion& question, int position);
+
+/// A test of a closed question. Responses are positions from 1, or kDontKnowCode, kNotAskedCode and kSemiOpenCode.
+std::unique_ptr<CCondition> ClosedTest(const CQuestion& question, ConditionType type,
+                                       const std::vector<int>& responses);
+std::unique_ptr<CCondition> Has(const CQuestion& question, const std::vector<int>& responses);
+std::unique_ptr<CCondition> NumericTest(const CQuestion& question, ConditionType type, double first = kEmptyNumber,
+                                        double second = kEmptyNumber);
+/// A script in the stored form, which names questions by id: "^1^ > 5".
+std::unique_ptr<CCondition> ScriptTest(const CString& script);
+
+template <class... Children>
+std::unique_ptr<CConditionBlock> Block(BlockLogicType logic, Children... children)
+{
+    auto block = std::make_unique<CConditionBlock>(logic);
+    (block->AddCondition(std::move(children)), ...);
+    return block;
+}
+
+}  // namespace velto
