@@ -1,0 +1,140 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "platform/encoding.h"
+#include "script/precompiled_module.h"
+#include "script/token_run_value.h"
+#include "support/script_checks.h"
+#include "support/temporary_folder.h"
+
+namespace velto {
+namespace {
+
+const CString kCounter = u"Module Counter\nExport Dim total = 10\nDim stride = 2\n"
+                         u"Function Hidden() As Number\nReturn stride\nEndFunction\n"
+                         u"Export Function Bump(times As Number = 1) As Number\n"
+                         u"total = total + times * Hidden()\nReturn total\nEndFunction\nEnd Module\n";
+
+TEST(ScriptFunctions, TakeArgumentsDefaultsAndGlobals)
+{
+    ExpectValues({
+        {u"Function Fact(n As Number) As Number\nIf n <= 1 Then\nReturn 1\nEndIf\nReturn n * Fact(n - 1)\n"
+         u"EndFunction\nfact(10)",
+         u"3628800"},
+        {u"Function f(n As Number, m As Number = -2 ) As Number\nn * m\nEnd Function\nf(1) + f(1, 30)", u"28"},
+        {u"Function f(s As String = \"x\", d As Date = #4/7/2021#, b As Boolean = True, n As NumberArray = {1;2},"
+         u" t As StringArray = {\"p\";\"q\"}) As String\nReturn s + d.Day + b + n[2] + t[1]\nEndFunction\nf()",
+         u"x4true2p"},
+        {u"Function f(ByRef r As Number, v As Number, s As NumberArray, ByVal c As NumberArray) As Number\n"
+         u"r = 2\nv = 2\ns.Push(2)\nc.Push(2)\nReturn 0\nEndFunction\n"
+         u"Dim r = 1\nDim v = 1\nDim s = {1}\nDim c = {1}\nf(r, v, s, c)\n\"\" + r + v + s.Count + c.Count",
+         u"2121"},
+        {u"Function f(ByRef r As Variant) As Number\nDim d = @{\"k\": 7}\nr = d[\"k\"]\nReturn 0\nEndFunction\n"
+         u"Dim v As Variant = 1\nf(v)\nv",
+         u"7"},
+        {u"Dim g = 1\nDim h = 20\nFunction Inner() As Number\nReturn g + h\nEndFunction\n"
+         u"Function Outer(g As Number) As Number\nReturn g + Inner()\nEndFunction\nOuter(300)",
+         u"321"},
+        {u"Dim g = 1\nFunction f() As Number\nDim g = 5\nReturn g\nEndFunction\nf() + g", u"6"},
+        {u"Function Left(count As Number) As Number\nReturn count\nEndFunction\nLeft(3)", u"3"},
+    });
+}
+
+TEST(ScriptFunctions, RefuseBadDefinitions)
+{
+    const auto define = [](const CString& head, const CString& body = u"Return 1") {
+        return u"Function " + head + u"\n" + body + u"\nEndFunction\n";
+    };
+    ExpectErrors({
+        {define(u"f() As Number", u"Return later()") + define(u"later() As Number"), 16},
+        {define(u"f(n As Number) As Number") + u"f(\"a\")", 110},
+        {define(u"f(n As Number) As Number") + u"f()", 124},
+        {u"Dim g\n" + define(u"f() As Number", u"g = 1"), 140},
+        {define(u"f() As String"), 147, 31, 1},
+        {define(u"Max() As Number"), 165, 10, 3},
+        {define(u"f As Number"), 166, 12, 1},
+        {define(u"f(n As Number = 1 + 1) As Number"), 166},
+        {define(u"f(n As Number = \"a\") As Number"), 166},
+        {u"Function f() As Number\nReturn 1", 166},
+        {u"EndFunction", 166, 1, 11},
+        {define(u"f(ByVal 1) As Number"), 167},
+        {define(u"f(n As Number, N As Number) As Number"), 168, 25, 1},
+        {define(u"f(n) As Number"), 169},
+        {define(u"f(n As Array) As Number"), 170, 17, 5},
+        {define(u"f() As Thing"), 170},
+        {define(u"f() As Number", define(u"g() As Number")), 171},
+        {define(u"f(n As Number = 1, m As Number) As Number"), 180, 29, 1},
+    });
+}
+
+TEST(ScriptModules, ShareTheirExportedVariablesWithEveryUser)
+{
+    ExpectValues({
+        {kCounter + u"Counter::Bump()\nCOUNTER ::bump(2)\ncounter::TOTAL", u"16"},
+        {kCounter + u"Counter::total = 1\nCounter::Bump()", u"3"},
+        {kCounter + u"If 0 Then\nCounter::total = 1\nElse\nCounter::total = 5\nEndIf\nCounter::Bump()", u"7"},
+        {kCounter + u"Goto skip\nCounter::total = 1\nskip:\nCounter::total", u"10"},
+        {kCounter + u"Function f() As Number\nReturn Counter::total\nEndFunction\nf() + Counter::total", u"20"},
+        {kCounter + u"ForSum(\"I\", 2, I * Counter::total + Counter::Bump(0))", u"50"},
+    });
+    ExpectErrors({
+        {u"Dim x = 1\nModule M\nx = 2\nEndModule", 13},
+        {u"Module M\nFunction f() As Number\nEndModule", 166},
+        {u"EndModule", 172},
+        {u"Module M\nModule N\nEndModule", 173, 10, 6},
+        {u"Module If\nEndModule", 174, 8, 2},
+        {kCounter + u"Counter.total", 175},
+        {kCounter + u"Counter::stride", 176},
+        {kCounter + u"Counter::Hidden()", 176},
+        {u"Export Dim x", 177, 1, 6},
+        {u"Import Nothing", 179},
+    });
+}
+
+TEST(ScriptModules, ComeFromFilesInEveryCompilation)
+{
+    const TemporaryFolder folder;
+    folder.Write(u"lib/counter.txt", "\xEF\xBB\xBF" + ToUtf8(kCounter));
+    folder.Write(u"lib/all.txt", ToUtf16Le(u"\uFEFFImportFile \"counter.txt\"\nImportFile \"lib/all.txt\"\n"));
+    folder.Write(u"bad.txt", "Module M\nwhat\nEndModule");
+
+    CPlainLanguage language;
+    const auto run = [&](const CString& text) {
+        CPrecompiledScript script;
+        script.SetPath(folder.PathOf(u"main.txt"));
+        ScriptFault fault;
+        CTokenRunValue value;
+        if (!language.Compile(text, script, false, fault.code, fault.start, fault.length))
+            return ToUtf8(Formatted(u"%d at %d+%d", fault.code, fault.start, fault.length));
+        language.Run(script, value, fault.code, 0);
+        return ToUtf8(value.GetValueAsString(0));
+    };
+    EXPECT_EQ(run(u"ImportFile \"lib/all.txt\"\nCounter::Bump()"), "12");
+    EXPECT_EQ(run(u"ImportFile \"lib/all.txt\"\ncOUNTER::Bump()\ncounter::total"), "12");
+    EXPECT_EQ(run(u"ImportFile \"none.txt\"\n1"), "188 at 12+10");
+    EXPECT_EQ(run(u"ImportFile \"bad.txt\"\n1"), "189 at 12+9");
+}
+
+TEST(ScriptModules, CanBeTakenOverAndImportedByName)
+{
+    struct CImporter : CPlainLanguage {
+        bool ImportModule(CPrecompiledScript& script, const CString& name) override
+        {
+            script.AddImportedModule(name, *modules.front());
+            return true;
+        }
+        CPrecompiledScript::Modules modules;
+    } language;
+    {
+        CPrecompiledScript script;
+        ScriptFault fault;
+        ASSERT_TRUE(language.Compile(kCounter, script, true, fault.code, fault.start, fault.length));
+        language.modules = script.ReleaseModules();
+    }
+    const ScriptValue row = {u"Import COUNTER\nCounter::Bump()\nCounter::total", u"12"};
+    ExpectValues(language, {row, row});
+}
+
+}  // namespace
+}  // namespace velto
