@@ -14,9 +14,6 @@ namespace {
 
 constexpr std::u16string_view kWordDelimiters = u"\t\n\r \"#$%&'()*+,-./:<=>?[]^{|}";
 
-/// The system promises memory that it may not have, so a failed allocation alone does not catch an absurd range.
-constexpr int64_t kMaxSetSize = int64_t{1} << 26;
-
 bool IsWordUnit(char16_t unit)
 {
     return IsAsciiLetter(unit) || kWordDelimiters.find(unit) == std::u16string_view::npos;

@@ -234,7 +234,7 @@ void CTokenizer::ReadMarkedQuestionObject()
         Send(CVeltoLanguage::kColourMessage, TokenType::QuestionObject, m_position + 1, length);
     }
     Translate(length, translation);
-    Emit({TokenType::QuestionObject, isArray ? 1 : 0}, length, name).SetQuestion(question);
+    Emit({TokenType::QuestionObject, isArray ? 1.0 : 0.0}, length, name).SetQuestion(question);
 }
 
 void CTokenizer::ReadJson()
@@ -274,6 +274,10 @@ void CTokenizer::ReadSet()
         Translate(length, u'{' + translation + u'}');
     else
         Fail(error, m_position, length);
+
+    m_source.setItems += CountOf(numbers);
+    if (m_source.setItems > kMaxSetSize)
+        return Stop(ScriptError::InvalidSet, length);
 
     CToken& token = Emit({type, value}, length, text);
     token.SetNumbers(std::move(numbers));

@@ -25,6 +25,7 @@ public:
         ScriptFault fault = {};
         bool ok = true;
         bool stopped = false;  ///< An error has left no way to read on.
+        int64_t setItems = 0;  ///< The numbers of all sets so far.
         int rebuiltUpTo = 0;   ///< The text before this position is accounted for in `rebuilt`.
     };
 

@@ -130,7 +130,7 @@ bool CTokenizer::ReadBareQuestionObject(const CString& word)
     if (!m_language.IsQuestionObject(word, m_source.mode, false, question, isArray, WantTranslation(translation)))
         return false;
     Translate(word.GetLength(), translation);
-    Emit({TokenType::QuestionObject, isArray ? 1 : 0}, word.GetLength(), ToUpper(word)).SetQuestion(question);
+    Emit({TokenType::QuestionObject, isArray ? 1.0 : 0.0}, word.GetLength(), ToUpper(word)).SetQuestion(question);
     return true;
 }
 

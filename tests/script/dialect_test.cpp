@@ -22,8 +22,12 @@ public:
         static constexpr KeywordRow kRows[] = {
             {u"Value", TokenType::Property, 1, ObjectType::Question, {}, ObjectType::Number, RunValue},
             {u"Note", TokenType::SettableProperty, 2, ObjectType::Question, {}, ObjectType::Number, RunNote},
-            {u"Total", TokenType::Function, FunctionId::Max, ObjectType::None,
-             {ParameterCode::Number, ParameterCode::Repeat}, ObjectType::Number},
+            {u"Total",
+             TokenType::Function,
+             FunctionId::Max,
+             ObjectType::None,
+             {ParameterCode::Number, ParameterCode::Repeat},
+             ObjectType::Number},
             {u"CurrentQMC", TokenType::CurrentQmc},
             {u"Reply", TokenType::CustomObject1},
         };
@@ -35,8 +39,8 @@ public:
 protected:
     const CKeywordMap& GetKeywordMap() const override { return keywords.Get(); }
 
-    bool FindTokenQuestion(const CString& name, ScriptMode mode, TokenType& type, int& question, CString& text, bool& ok,
-                           int& error, CString* rebuilt) override
+    bool FindTokenQuestion(const CString& name, ScriptMode mode, TokenType& type, int& question, CString& text,
+                           bool& ok, int& error, CString* rebuilt) override
     {
         return Resolve(name, mode, u"??", question, rebuilt) ||
                CPlainLanguage::FindTokenQuestion(name, mode, type, question, text, ok, error, rebuilt);
@@ -58,7 +62,10 @@ protected:
         compilation.AddToFinalStack(property);
         return &property;
     }
-    void RunQuestion(const CToken& token, CTokenRunValue& result) override { result.SetValue(10. * token.GetQuestion()); }
+    void RunQuestion(const CToken& token, CTokenRunValue& result) override
+    {
+        result.SetValue(10. * token.GetQuestion());
+    }
     bool RunQuestionObject(const CToken& token, CTokenRunValue& result) override
     {
         result.SetScalar(ValueType::Question, token.GetQuestion());
@@ -95,24 +102,24 @@ TEST(ScriptDialect, GivesObjectsTheirImplicitAndSettableProperties)
 {
     CQuizLanguage language;
     ExpectValues(language, {
-        {u"Q1", u"10"},
-        {u"Q1 + ^Q2^ * ??Q3??", u"610"},
-        {u"Q1 < Q2", u"1"},
-        {u"Pow(Q1, 2)", u"100"},
-        {u"Not Q1 + Not Q2.Value + 1", u"1"},
-        {u"Dim q = Q4\nq.Value", u"40"},
-        {u"Total(1, Q3, 2)", u"30"},
-        {u"Q1.Note = True\nQ1.Note + 1", u"2"},
-    });
+                               {u"Q1", u"10"},
+                               {u"Q1 + ^Q2^ * ??Q3??", u"610"},
+                               {u"Q1 < Q2", u"1"},
+                               {u"Pow(Q1, 2)", u"100"},
+                               {u"Not Q1 + Not Q2.Value + 1", u"1"},
+                               {u"Dim q = Q4\nq.Value", u"40"},
+                               {u"Total(1, Q3, 2)", u"30"},
+                               {u"Q1.Note = True\nQ1.Note + 1", u"2"},
+                           });
     ExpectErrors(language, {
-        {u"Total(1, \"a\")", 110, 10, 3},
-        {u"Len(Q1)", 111, 5, 2},
-        {u"Q1 And 1", 120},
-        {u"Reply", 134, 1, 5},
-        {u"Q1.Note = \"a\"", 141},
-        {u"CurrentQMC", 154, 1, 10},
-        {u"??Q9??", 161, 1, 6},
-    });
+                               {u"Total(1, \"a\")", 110, 10, 3},
+                               {u"Len(Q1)", 111, 5, 2},
+                               {u"Q1 And 1", 120},
+                               {u"Reply", 134, 1, 5},
+                               {u"Q1.Note = \"a\"", 141},
+                               {u"CurrentQMC", 154, 1, 10},
+                               {u"??Q9??", 161, 1, 6},
+                           });
 }
 
 TEST(ScriptDialect, TranslatesQuestionsAndKeepsAllElseAsWritten)

@@ -143,7 +143,8 @@ TEST(ScriptCompiler, TellsTheResultTypeAndRetriesOnlyInCompile)
         return language.VerifyScript(text, ScriptMode::ById, script, fault.code, fault.start, fault.length, result);
     };
     const auto typeOf = [&](const CString& text) {
-        return verify(text) ? std::pair(result->GetValueType(), result->GetValueDimension()) : std::pair(ValueType::Unset, kScalar);
+        return verify(text) ? std::pair(result->GetValueType(), result->GetValueDimension())
+                            : std::pair(ValueType::Unset, kScalar);
     };
     EXPECT_EQ(typeOf(u"1 + \"a\""), std::pair(ValueType::String, kScalar));
     EXPECT_EQ(typeOf(u"Now - Now"), std::pair(ValueType::Number, kScalar));
@@ -182,10 +183,54 @@ TEST(ScriptCompiler, RefusesNestingThatWouldExhaustTheStack)
 TEST(ScriptCompiler, GivesEveryTokenSoupAnErrorOrASoundStack)
 {
     const char16_t* const kWords[] = {
-        u"1", u"-2", u"\"k\"", u"{1;2}", u"@{}", u"True", u"x", u"d", u"v", u"(", u")", u"()", u"[", u"]", u"[1]",
-        u"[\"k\"]", u".", u",", u":", u"\n", u"\n", u"+", u"=", u"And", u"Not", u"Max", u"On", u"Size", u"Shuffle",
-        u"SelectRandom", u"SetMaxRun", u".Count", u".Push", u"f", u"f(", u"M::n", u"M::g", u"If 1 Then", u"Else",
-        u"EndIf", u"Return", u"Dim y", u"ForSum(\"i\",", u"For x = 1 To 2\n", u"Next", u"Break", u"Goto z", u"z:",
+        u"1",
+        u"-2",
+        u"\"k\"",
+        u"{1;2}",
+        u"@{}",
+        u"True",
+        u"x",
+        u"d",
+        u"v",
+        u"(",
+        u")",
+        u"()",
+        u"[",
+        u"]",
+        u"[1]",
+        u"[\"k\"]",
+        u".",
+        u",",
+        u":",
+        u"\n",
+        u"\n",
+        u"+",
+        u"=",
+        u"And",
+        u"Not",
+        u"Max",
+        u"On",
+        u"Size",
+        u"Shuffle",
+        u"SelectRandom",
+        u"SetMaxRun",
+        u".Count",
+        u".Push",
+        u"f",
+        u"f(",
+        u"M::n",
+        u"M::g",
+        u"If 1 Then",
+        u"Else",
+        u"EndIf",
+        u"Return",
+        u"Dim y",
+        u"ForSum(\"i\",",
+        u"For x = 1 To 2\n",
+        u"Next",
+        u"Break",
+        u"Goto z",
+        u"z:",
     };
     const CString prelude = u"Module M\nExport Dim n = 1\nExport Function g() As Number\nReturn n\nEndFunction\n"
                             u"EndModule\nDim x = 1\nDim d = @{}\nDim v = @[1]\n"
@@ -207,7 +252,8 @@ TEST(ScriptCompiler, GivesEveryTokenSoupAnErrorOrASoundStack)
         ++compiled;
         for (const CToken* token : script.GetTokens()) {
             for (int index = 0; index < token->GetParameterCount(); ++index) {
-                const int limit = token->GetType() == TokenType::Jump ? script.GetTokenCount() + 1 : script.GetTokenCount();
+                const int limit =
+                    token->GetType() == TokenType::Jump ? script.GetTokenCount() + 1 : script.GetTokenCount();
                 ASSERT_TRUE(token->GetParameter(index) >= 0 && token->GetParameter(index) < limit) << round;
             }
         }

@@ -43,7 +43,8 @@ TEST(ScriptConditions, RunExactlyOneBranch)
     const auto choose = [](int n) {
         return Formatted(u"Dim n = %d\nDim r\nIf n = 1 Then\nr = \"one\"\nElseIf n < 4 Then\n"
                          u"If n = 2 Then\nr = \"two\"\nElse\nr = \"three\"\nEnd If\n"
-                         u"ElseIf n = 4 Then\nr = \"four\"\nElse\nr = \"many\"\nEndIf\nr", n);
+                         u"ElseIf n = 4 Then\nr = \"four\"\nElse\nr = \"many\"\nEndIf\nr",
+                         n);
     };
     ExpectValues({
         {choose(1), u"one"},

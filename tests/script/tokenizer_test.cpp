@@ -112,9 +112,8 @@ TEST(ScriptTokenizer, ColoursTheWholeTextDespiteAnError)
     EXPECT_FALSE(CPlainLanguage().ColorizeScript(u"Function f(ByVal n As Number) As Number\nEndFunction zz 'c\n1",
                                                  fault.code, fault.start, fault.length, &editor));
     const std::vector<CEditor::Message> expected = {
-        {1125, 60, 0, 8}, {1125, 21, 9, 1},  {1125, 0, 10, 1},   {1125, 34, 11, 5}, {1125, 21, 17, 1},
-        {1125, 0, 28, 1}, {1125, 36, 39, 1}, {1125, 60, 40, 11}, {1126, 0, 52, 2},  {1125, 28, 55, 3},
-        {1125, 3, 58, 1},
+        {1125, 60, 0, 8},  {1125, 21, 9, 1},   {1125, 0, 10, 1}, {1125, 34, 11, 5}, {1125, 21, 17, 1}, {1125, 0, 28, 1},
+        {1125, 36, 39, 1}, {1125, 60, 40, 11}, {1126, 0, 52, 2}, {1125, 28, 55, 3}, {1125, 3, 58, 1},
     };
     EXPECT_EQ(editor.messages, expected);
 }
