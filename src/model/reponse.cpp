@@ -83,9 +83,8 @@ void CReponse::SetReponseAModalite(const std::vector<int32_t>& ids, bool& change
 
 void CReponse::SetReponseAModalite(const CDWordArray& ids, bool& changed)
 {
-    CString text;
-    CStaticTools::EcrireChaineSeparateurLong(text, u';', ids);
-    SetReponse(text, changed);
+    // The semi-open and don't-know codes are negative.
+    SetReponseAModalite(std::vector<int32_t>(ids.begin(), ids.end()), changed);
 }
 
 int32_t CReponse::GetReponseAModalite() const
