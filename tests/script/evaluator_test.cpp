@@ -1,0 +1,201 @@
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "script/global_values.h"
+#include "support/printers.h"
+#include "support/script_checks.h"
+
+namespace velto {
+namespace {
+
+void MustCompile(const CString& text, CPrecompiledScript& script)
+{
+    ScriptFault fault;
+    ASSERT_TRUE(CPlainLanguage().Compile(text, script, false, fault.code, fault.start, fault.length)) << fault.code;
+}
+
+TEST(ScriptEvaluator, ComputesWithMissingNumbersDatesAndSets)
+{
+    ExpectValues({
+        {u"2 + DK = DK", u"1"},
+        {u"DK + -888888.88", u"-888888.88"},
+        {u"5 / 0 = DK", u"1"},
+        {u"5 Mod 0.5 = DK", u"1"},
+        {u"-7 Mod 3", u"-1"},
+        {u"-6 Mod 3", u"0"},
+        {u"7.9 Mod 2.5", u"1"},
+        {u"-2147483648 Mod -1", u"0"},
+        {u"10000000001 Mod 10", u"1"},
+        {uR"(3 + "ab" + {1;2})", u"3ab1;2"},
+        {uR"("ab" + {1;2} + 0.5)", u"ab1;20.5"},
+        {u"Now + 1.5", u"17/03/2021 00:00:00"},
+        {u"Now - (Now - 0.25)", u"0.25"},
+        {u"{1;2;2} + {2;3;3}", u"1;2;2;3;3"},
+        {uR"({"a";"b";"b"} + {"b";"c";"c"})", u"a;b;b;c"},
+        {u"{1;2;2;3} - 2", u"1;3"},
+        {u"3 + {1;2}", u"3;1;2"},
+        {u"{1;2;2} Intersection {2;5}", u"2;2"},
+        {uR"({"a"} Intersection {"a";"a"})", u"a;a"},
+        {u"{#01/01/2020#} + #02/01/2020#", u"01/01/2020;02/01/2020"},
+        {uR"(@[1,"x"] + {1;2})", uR"([1,"x",2])"},
+        {u"Dim v As Variant = \"4\"\nv * 2", u"8"},
+        {u"Dim v As Variant = \"4\"\nv Mod 2", u"<run error>"},
+    });
+}
+
+TEST(ScriptEvaluator, ComparesScalarsAndSets)
+{
+    ExpectValues({
+        {u"{1;2} < {1;2}", u"1"},
+        {u"{1;3} <= {1;2}", u"0"},
+        {u"{1;3} > 3", u"1"},
+        {uR"("B" < "a")", u"1"},
+        {uR"("a" = "A")", u"0"},
+        {u"{1;2;2} = {2;1}", u"1"},
+        {uR"({"a";"b"} = {"b";"a";"a"})", u"1"},
+        {u"@[1,[2,3]] = @[[3,2],true]", u"1"},
+        {u"Now = Now + 0.4 / 86400", u"1"},
+        {u"Now >= Now + 0.6 / 86400", u"0"},
+        {u"3 = True", u"0"},
+        {u"{1;2} Has {2;5}", u"1"},
+        {u"{1;2} HasNone {2;5}", u"0"},
+        {u"{1;2;3} HasAll {3;1}", u"1"},
+        {u"{1;2} HasAndNoOther {1;2;3}", u"1"},
+        {u"Range(1,0) HasAndNoOther {1}", u"0"},
+        {u"Range(1,0) In {1}", u"1"},
+        {uR"({"abc"} Has "ABC")", u"0"},
+        {u"DK And 1", u"0"},
+        {u"True And 1", u"true"},
+    });
+}
+
+TEST(ScriptEvaluator, SharesElementsUntilTheNextAssignment)
+{
+    ExpectValues({
+        {u"{4;5;6}[1.5]", u"5"},
+        {u"{4;5;6}[0] = DK", u"1"},
+        {u"@[1][2]", u"null"},
+        {u"Dim d As Dictionary\nDim v = d[\"new\"]\nd", uR"({"new":null})"},
+        {u"Dim d = @{\"k\":[1]}\nDim v = d[\"k\"]\nv.Push(2)\nv = 7\nv.ToString() + d.ToString()", uR"(7{"k":[1,2]})"},
+        {u"Dim d = @{\"k\":[1]}\nDim v = d[\"k\"]\nd.Clear()\nv", u"[1]"},
+        {u"Dim v As Variant = @{\"k\":{\"k\":3}}\nv = v[\"k\"]\nv = v[\"k\"]\nv", u"3"},
+        // Neither a counter nor an error of a later pass may be written into an element.
+        {u"Dim s = {1;2}\ns.Shuffle(1)\ns.Sort()\ns.Shuffle(1)\nDim i\nFor i = s[1] To 5\ni = s[2] + i\nNext\n"
+         u"s.Sum()",
+         u"3"},
+        {u"Dim list = @[[7],2]\nDim i\nDim v As Variant\nFor i = 1 To 2\nv = list[i][1]\nNext\nlist", u"[[7],2]"},
+        {u"Dim list = @[{\"k\":7},2]\nDim i\nDim v As Variant\nFor i = 1 To 2\nv = list[i][\"k\"]\nNext\nlist",
+         uR"([{"k":7},2])"},
+        // Every pass starts from a fresh constant.
+        {u"Dim n = 0\nDim i\nFor i = 1 To 3\nn = n + @[1].Push(2).Count + {\"a\"}.Push(\"b\").Count\nNext\nn", u"12"},
+    });
+}
+
+TEST(ScriptEvaluator, BindsArgumentsAndGlobalsToTheVariablesThemselves)
+{
+    const CString put = u"Function Put(ByRef target As Variant, source As Dictionary) As Number\n"
+                        u"target = source[\"k\"]\nReturn 0\nEndFunction\nDim d = @{\"k\":5}\n";
+    ExpectValues({
+        {put + u"Dim v As Variant = 1\nPut(v, d)\nd.Clear()\nv", u"5"},
+        {put + u"Dim list = @[1,2]\nPut(list[2], d)\nlist", u"[1,5]"},
+    });
+    ExpectValues({
+        {u"Function Fact(n As Number) As Number\nIf n < 2 Then\nReturn 1\nEndIf\nReturn n * Fact(n - 1)\n"
+         u"EndFunction\nFact(10)",
+         u"3628800"},
+        {u"Function Grow(n As Number, by As Number = 2) As Number\nn = n + by\nReturn n\nEndFunction\n"
+         u"Dim x = 1\nGrow(x) * 10 + x",
+         u"31"},
+        {u"Dim g = 1\nDim h = 20\nFunction Inner() As Number\nReturn g + h\nEndFunction\n"
+         u"Function Outer(g As Number) As Number\nh = h + g\nReturn Inner()\nEndFunction\nOuter(300)",
+         u"321"},
+        // The callee re-points the global, and frees what the caller's operand still shows.
+        {u"Dim d = @{\"k\":\"old\"}\nDim v = d[\"k\"]\nFunction Drop() As String\nv = \"new\"\nd.Clear()\n"
+         u"Return \"-\"\nEndFunction\nv + Drop() + v",
+         u"old-new"},
+        {u"Module Tally\nExport Dim total = 10\nExport Function Bump() As Number\ntotal = total + 1\n"
+         u"Return total\nEndFunction\nEndModule\nFunction Peek() As Number\nReturn TALLY::total\nEndFunction\n"
+         u"tally::Bump()\nTally::total = Tally::total * 2\nPeek()",
+         u"22"},
+        {u"Function Load() As Boolean\nDim d As Dictionary\nDim r = d.LoadJSON(\"{\")\nd.LoadJSON(\"{}\")\n"
+         u"Return r.Success\nEndFunction\nLoad()",
+         u"false"},
+    });
+}
+
+TEST(ScriptEvaluator, StopsAtTheStepLimitAndTheCallDepth)
+{
+    const CString down = u"Function Down(n As Number) As Number\nIf n = 1 Then\nReturn 1\nEndIf\n"
+                         u"Return Down(n - 1) + 1\nEndFunction\n";
+    ExpectValues({{down + u"Down(101)", u"101"}, {down + u"Down(102)", u"<stopped 0>"}});
+    ExpectValues({
+        {u"SetMaxRun(5)\n1 + 2", u"3"},
+        {u"SetMaxRun(4)\n1 + 2", u"<stopped 182>"},
+        {u"SetMaxRun(4)\nSetMaxRun(-1)\nSetMaxRun(0)\nForSum(\"I\", 100, I)", u"5050"},
+    });
+}
+
+TEST(ScriptEvaluator, SurvivesValuesOfAnyDepth)
+{
+    ExpectValues({
+        {u"Dim d As Dictionary\nDim v = d[\"k\"]\nDim i\nFor i = 1 To 100000\nv = v[\"k\"]\nNext\n"
+         u"Dim copy = d\ncopy.ToString().Left(6)",
+         uR"({"k":{)"},
+    });
+    const CString nested = CString(u'[', 400) + u"1" + CString(u']', 400);
+    ExpectValues({{u"Dim v As Array\nv.LoadJSON(\"" + nested + u"\")\nDim w = v\n(v = w) + (v < w)", u"1"}});
+}
+
+TEST(ScriptEvaluator, RunsTokenByTokenOnTheCallersValues)
+{
+    CPrecompiledScript script;
+    MustCompile(u"Dim list = @[3,4]\nlist[2] + 1", script);
+    CPlainLanguage language;
+    CPrecompiledScript::CGlobalValues values;
+    int error = 0;
+    ASSERT_TRUE(language.AllocateValuesAndModules(script, values, error));
+    SlotList slots = values.slots;
+    int64_t steps = 0;
+    for (int index = 0; index < script.GetTokenCount();)
+        ASSERT_TRUE(language.RunToken(script, slots, values, index, error, steps, 0));
+    EXPECT_EQ(slots.back()->GetValue(), 5);
+    EXPECT_EQ(steps, script.GetTokenCount());
+    CVeltoLanguage::DereferenceValues(script, values);
+}
+
+class CSeededLanguage : public CPlainLanguage {
+public:
+    CSeededLanguage() { SeedRandomGenerator(1); }
+
+protected:
+    int32_t GetBaseSeed() override { return -9; }
+    int32_t GetCustomSeed() override { return 2; }
+};
+
+TEST(ScriptEvaluator, GivesEveryThreadTheSameResultsFromOneCompiledScript)
+{
+    CPrecompiledScript script;
+    MustCompile(
+        u"Function Tag(name As String = \"t\") As String\nReturn name\nEndFunction\n"
+        u"Dim d = @{\"list\":[1,{\"n\":2}]}\nd[\"list\"][2][\"n\"] = Tag()\nd[\"list\"].Push({\"x\";\"y\"}[2])\n"
+        u"d[\"picked\"] = Range(1,9).SelectRandom(3)\nd[\"order\"] = Shuffle({1;2;3;4;5})\nd",
+        script);
+    const auto run = [&script] {
+        CSeededLanguage language;
+        CTokenRunValue result;
+        int error = 0;
+        return language.Run(script, result, error, 0) ? result.GetJSONValue() : CString();
+    };
+    const CString expected = uR"({"list":[1,{"n":"t"},"y"],"order":[5,2,1,4,3],"picked":[3,4,6]})";
+    std::vector<std::jthread> threads;
+    for (int thread = 0; thread < 4; ++thread) {
+        threads.emplace_back([&] {
+            for (int pass = 0; pass < 50; ++pass)
+                ASSERT_EQ(run(), expected);
+        });
+    }
+}
+
+}  // namespace
+}  // namespace velto
