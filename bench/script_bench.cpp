@@ -9,11 +9,11 @@ namespace {
 
 constexpr int kPasses = 10'000;
 
-/// Compiles a loop of kPasses over `body`, in which `i` counts and `sum` gathers the result, and times its runs.
+/// Compiles a loop of kPasses over `body`, in which `i` counts and `total` gathers the result, and times its runs.
 void RunLoop(benchmark::State& state, const CString& body, double expected)
 {
     const CString text =
-        Formatted(u"Dim sum = 0\nDim text As String\nDim i\nFor i = 1 To %d\n%s\nNext\nReturn sum", kPasses, body);
+        Formatted(u"Dim total = 0\nDim text As String\nDim i\nFor i = 1 To %d\n%s\nNext\nReturn total", kPasses, body);
     CPlainLanguage language;
     CPrecompiledScript script;
     ScriptFault fault;
@@ -33,7 +33,7 @@ void Arithmetic(benchmark::State& state)
     int sum = 0;
     for (int i = 1; i <= kPasses; ++i)
         sum += i * 3 % 7;
-    RunLoop(state, u"sum = sum + (i * 3) Mod 7", sum);
+    RunLoop(state, u"total = total + (i * 3) Mod 7", sum);
 }
 
 void Strings(benchmark::State& state)
@@ -41,7 +41,7 @@ void Strings(benchmark::State& state)
     int sum = 0;
     for (int i = 1; i <= kPasses; ++i)
         sum += Formatted(u"Question %d of the survey", i).Find(u"survey") + 1;
-    RunLoop(state, u"text = \"Question \" + i + \" of the survey\"\nsum = sum + InStr(\"survey\", text)", sum);
+    RunLoop(state, u"text = \"Question \" + i + \" of the survey\"\ntotal = total + InStr(\"survey\", text)", sum);
 }
 
 BENCHMARK(Arithmetic);

@@ -70,7 +70,8 @@ CEvaluator::CEvaluator(CVeltoLanguage& language, Values& run, Values& frame, int
       m_depth(depth)
 {}
 
-bool CEvaluator::RunStack()
+// The whole walk becomes one function, which keeps the index and the step count in registers.
+[[gnu::flatten]] bool CEvaluator::RunStack()
 {
     const int count = CountOf(m_tokens);
     int64_t steps = 0;
@@ -106,7 +107,7 @@ bool CEvaluator::RunToken(int& index, int64_t& steps)
     return true;
 }
 
-bool CEvaluator::RunValueToken(int index, const CToken& token)
+[[gnu::noinline]] bool CEvaluator::RunValueToken(int index, const CToken& token)
 {
     CTokenRunValue& result = *m_slots[index];
     // clang-format off

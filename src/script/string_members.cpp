@@ -179,7 +179,16 @@ bool HasShape(std::u16string_view text, std::u16string_view shape)
 
 int FindInUpperCase(const CString& text, const CString& sought)
 {
-    return ToUpper(text).Find(ToUpper(sought)) + 1;
+    if (sought.IsEmpty())
+        return 1;
+    const char16_t first = ToUpper(sought[0]);
+    const auto matches = [](char16_t a, char16_t b) { return a == b || ToUpper(a) == ToUpper(b); };
+    for (int position = 0; position + sought.GetLength() <= text.GetLength(); ++position) {
+        const char16_t* start = text.begin() + position;
+        if (ToUpper(*start) == first && std::equal(sought.begin(), sought.end(), start, matches))
+            return position + 1;
+    }
+    return 0;
 }
 
 bool CVeltoLanguage::IsEmail(const CString& text)

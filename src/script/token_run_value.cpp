@@ -194,6 +194,10 @@ void CTokenRunValue::CopyArray(const CTokenRunValue& source, CopyOne copyOne)
 
 void CTokenRunValue::Copy(const CTokenRunValue& source)
 {
+    if (IsPlainNumber() && source.IsPlainNumber() && !HasChildren()) {
+        m_number = source.m_number;
+        return;
+    }
     if (&source == this)
         return;
     const auto fill = [&source](CTokenRunValue& target) {
