@@ -1,0 +1,173 @@
+#include "platform/database/ado_connection.h"
+
+#include "platform/database/connection_text.h"
+#include "platform/database/sql_dialect.h"
+
+namespace velto {
+namespace {
+
+using Code = CDatabaseError::Code;
+
+bool IsAccessProvider(std::u16string_view provider)
+{
+    return StartsWithNoCase(provider, u"Microsoft.ACE.OLEDB") || StartsWithNoCase(provider, u"Microsoft.Jet.OLEDB");
+}
+
+CString SavepointName(int32_t depth)
+{
+    return Formatted(u"velto_level%d", depth);
+}
+
+void RequireTransaction(int32_t depth)
+{
+    if (depth == 0)
+        throw CDatabaseError(Code::Failed, u"No transaction is active.");
+}
+
+}  // namespace
+
+CADOConnection::CADOConnection() = default;
+CADOConnection::~CADOConnection() = default;
+
+void CADOConnection::Open(std::u16string_view connectionText, bool readOnly)
+{
+    OpenDriver(connectionText, readOnly ? FileOpening::ReadOnly : FileOpening::Existing);
+}
+
+void CADOConnection::Create(std::u16string_view connectionText)
+{
+    OpenDriver(connectionText, FileOpening::CreateNew);
+}
+
+void CADOConnection::OpenDriver(std::u16string_view connectionText, FileOpening opening)
+{
+    Close();
+    const CConnectionText text(connectionText);
+    const CString provider = Trimmed(text.Find(u"Provider").value_or(u"MSDASQL"));
+    m_isAccess = IsAccessProvider(provider);
+    if (m_isAccess || EqualsNoCase(provider, u"SQLite"))
+        m_driver = OpenSqliteDriver(text.Find(u"data source").value_or(u""), opening);
+    else if (!StartsWithNoCase(provider, u"MSDASQL"))
+        throw CDatabaseError(Code::NoProvider,
+                             text.HidePasswordsIn(Formatted(u"Provider '%s' cannot be found.", provider)));
+    else if (opening == FileOpening::CreateNew)
+        throw CDatabaseError(Code::Failed, u"A database cannot be created through ODBC.");
+    else
+        m_driver = OpenOdbcDriver(text, opening == FileOpening::ReadOnly);
+}
+
+void CADOConnection::Close()
+{
+    m_driver.reset();
+    m_depth = 0;
+    ForgetSchemas();
+}
+
+CDatabaseDriver& CADOConnection::Driver() const
+{
+    if (!m_driver)
+        throw CDatabaseError(Code::Closed, u"Operation is not allowed when the connection is closed.");
+    return *m_driver;
+}
+
+const CSqlDialect& CADOConnection::GetDialect() const
+{
+    return CSqlDialect::Of(GetEngine());
+}
+
+ResultSet CADOConnection::Run(const CString& statement, const Row& parameters)
+{
+    // Otherwise the statement would be committed on its own, without the work that went before it.
+    if (m_depth > 0 && Driver().HasLostTransaction())
+        throw CDatabaseError(Code::Failed, u"The transaction was rolled back after an earlier error.");
+    return Driver().Run(statement, parameters);
+}
+
+ResultSet CADOConnection::Execute(const CString& sql, const Row& parameters)
+{
+    ResultSet result;
+    for (const CString& statement : GetDialect().Translate(sql)) {
+        ResultSet next = Run(statement, parameters);
+        if (result.columns.empty())
+            result = std::move(next);
+    }
+    GetDialect().RestoreDeclaredTypes(result);
+    return result;
+}
+
+ResultSet CADOConnection::ExecuteNative(const CString& sql, const Row& parameters)
+{
+    ForgetSchemas();
+    return Run(sql, parameters);
+}
+
+int32_t CADOConnection::BeginTrans()
+{
+    if (m_depth == 0)
+        Driver().Begin();
+    else
+        Execute(GetDialect().Savepoint(SavepointName(m_depth + 1)));
+    return ++m_depth;
+}
+
+void CADOConnection::CommitTrans()
+{
+    RequireTransaction(m_depth);
+    if (m_depth == 1)
+        Driver().Commit();
+    else
+        Execute(GetDialect().ReleaseSavepoint(SavepointName(m_depth)));
+    --m_depth;
+}
+
+void CADOConnection::RollbackTrans()
+{
+    RequireTransaction(m_depth);
+    ForgetSchemas();
+    const int32_t depth = m_depth--;
+    if (Driver().HasLostTransaction())
+        return;
+    if (depth == 1)
+        Driver().Rollback();
+    else
+        Execute(GetDialect().RollBackToSavepoint(SavepointName(depth)));
+}
+
+TableSchema CADOConnection::GetSchema(const CString& table)
+{
+    if (const auto known = m_schemas.find(table); known != m_schemas.end())
+        return known->second;
+    TableSchema schema = GetDialect().ReadSchema(*this, table);
+    if (!schema.columns.empty())
+        m_schemas.emplace(table, schema);
+    return schema;
+}
+
+CTransaction::CTransaction(CADOConnection& connection, OnFailure onFailure)
+    : m_connection(connection), m_onFailure(onFailure)
+{
+    m_connection.BeginTrans();
+}
+
+CTransaction::~CTransaction()
+{
+    // The failure that ended the scope is the one to report.
+    try {
+        if (m_isOpen && m_onFailure == OnFailure::Keep)
+            Commit();
+    } catch (const CDatabaseError&) {
+    }
+    try {
+        if (m_isOpen)
+            m_connection.RollbackTrans();
+    } catch (const CDatabaseError&) {
+    }
+}
+
+void CTransaction::Commit()
+{
+    m_connection.CommitTrans();
+    m_isOpen = false;
+}
+
+}  // namespace velto

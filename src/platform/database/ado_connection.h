@@ -1,0 +1,102 @@
+#pragma once
+
+#include <map>
+#include <memory>
+
+#include "platform/database/database_error.h"
+#include "platform/database/driver.h"
+
+namespace velto {
+
+class CSqlDialect;
+
+/// A connection to a database, for one thread at a time. Every failure throws CDatabaseError; a statement that fails
+/// leaves an open transaction as it was.
+///
+/// "Provider=SQLite;data source=PATH;" and the Access providers open an SQLite file. A text without a provider, or
+/// with MSDASQL, goes to ODBC.
+///
+/// The library's own SQL is written in SQL Server's notation for every engine: [names], N'texts', "texts", 0x bytes,
+/// DATALENGTH, ? for parameters, Booleans as 0 and 1, and batches with SET NOCOUNT. What differs in structure is an
+/// operation of CSqlDialect.
+class CADOConnection {
+public:
+    CADOConnection();
+    /// Rolls back an open transaction.
+    ~CADOConnection();
+
+    /// Never creates a file.
+    void Open(std::u16string_view connectionText, bool readOnly = false);
+    /// Creates and opens a database file that does not exist yet.
+    void Create(std::u16string_view connectionText);
+    void Close();
+    bool IsOpen() const { return m_driver != nullptr; }
+
+    DatabaseEngine GetEngine() const { return Driver().GetEngine(); }
+    const CSqlDialect& GetDialect() const;
+    /// Whether the connection text named an Access provider, as that of a questionnaire file does.
+    bool IsAccess() const { return m_isAccess; }
+
+    /// Runs the library's own SQL. A batch that has parameters holds one statement.
+    ResultSet Execute(const CString& sql, const Row& parameters = {});
+    /// Runs a caller's SQL, which is in the engine's own dialect, untouched.
+    ResultSet ExecuteNative(const CString& sql, const Row& parameters = {});
+
+    /// Transactions nest; BeginTrans gives the new depth, 1 for the outermost. CommitTrans leaves the transaction open
+    /// when it fails.
+    int32_t BeginTrans();
+    void CommitTrans();
+    void RollbackTrans();
+    int32_t GetTransactionDepth() const { return m_depth; }
+
+    /// The table's schema, remembered until ForgetSchemas. It has no columns when there is no such table.
+    TableSchema GetSchema(const CString& table);
+    void ForgetSchemas() { m_schemas.clear(); }
+
+private:
+    void OpenDriver(std::u16string_view connectionText, FileOpening opening);
+    CDatabaseDriver& Driver() const;
+    ResultSet Run(const CString& statement, const Row& parameters);
+
+    std::unique_ptr<CDatabaseDriver> m_driver;
+    bool m_isAccess = false;
+    int32_t m_depth = 0;
+    std::map<CString, TableSchema, LessNoCase> m_schemas;
+};
+
+using ConnectionPtr = std::shared_ptr<CADOConnection>;
+
+/// A transaction for the length of a scope, nested in the caller's when there is one.
+class CTransaction {
+public:
+    /// What becomes of the work when the scope is left without Commit.
+    enum class OnFailure {
+        RollBack,
+        Keep,  ///< For an operation that is not atomic and only wants one flush to disk for all its rows.
+    };
+
+    explicit CTransaction(CADOConnection& connection, OnFailure onFailure = OnFailure::RollBack);
+    CTransaction(const CTransaction&) = delete;
+    CTransaction& operator=(const CTransaction&) = delete;
+    ~CTransaction();
+
+    void Commit();
+
+private:
+    CADOConnection& m_connection;
+    OnFailure m_onFailure;
+    bool m_isOpen = true;
+};
+
+/// The ODBC data source of the read-only store.
+class CDatabase {
+public:
+    void OpenEx(std::u16string_view connectionText, bool readOnly) { m_connection->Open(connectionText, readOnly); }
+    void Close() { m_connection->Close(); }
+    const ConnectionPtr& GetConnection() const { return m_connection; }
+
+private:
+    ConnectionPtr m_connection = std::make_shared<CADOConnection>();
+};
+
+}  // namespace velto

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <optional>
+#include <vector>
+
+#include "platform/string.h"
+
+namespace velto {
+
+/// A piece of the SQL that the library writes, which is in SQL Server's notation.
+struct SqlToken {
+    enum class Kind {
+        Space,  ///< Also a comment.
+        Word,   ///< A keyword, a bare name or a number.
+        Name,   ///< [name]
+        Text,   ///< 'text', N'text' or "text"
+        Bytes,  ///< 0x and hexadecimal digits
+        Symbol,
+    };
+
+    bool IsWord(std::u16string_view word) const { return kind == Kind::Word && EqualsNoCase(value, word); }
+    bool IsSymbol(char16_t symbol) const { return kind == Kind::Symbol && value[0] == symbol; }
+
+    Kind kind;
+    CString value;  ///< Without its quotes, brackets or prefix.
+};
+
+/// Throws CDatabaseError for a quote that is not closed.
+std::vector<SqlToken> LexSql(std::u16string_view sql);
+
+/// The name, when the text is nothing but one name, bare or in brackets.
+std::optional<CString> SingleSqlName(std::u16string_view sql);
+
+/// Takes the quoted piece at the front of `rest`, in which a doubled `closing` stands for itself. When the piece is
+/// not closed, there is no result and `rest` stays.
+std::optional<CString> TakeQuoted(std::u16string_view& rest, char16_t closing);
+/// The reverse of TakeQuoted.
+CString Quoted(std::u16string_view text, char16_t opening, char16_t closing);
+
+/// [name], and N'text': what the library's own SQL takes for any name or text.
+inline CString SqlName(std::u16string_view name)
+{
+    return Quoted(name, u'[', u']');
+}
+inline CString SqlText(std::u16string_view text)
+{
+    return u'N' + Quoted(text, u'\'', u'\'');
+}
+
+/// Adds an item to a list of SQL.
+void AppendSqlItem(CString& list, std::u16string_view item, std::u16string_view separator = u",");
+/// [a],[b]
+CString SqlNames(const std::vector<CString>& names);
+
+}  // namespace velto

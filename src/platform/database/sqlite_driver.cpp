@@ -1,0 +1,246 @@
+#include <fcntl.h>
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string>
+#include <unordered_map>
+#include <utility>
+
+#include "platform/database/database_error.h"
+#include "platform/database/driver.h"
+#include "platform/encoding.h"
+#include "platform/numbers.h"
+#include "platform/path.h"
+
+namespace velto {
+namespace {
+
+constexpr int kBusyLimitMilliseconds = 60'000;
+constexpr size_t kMostKeptStatements = 64;
+
+constexpr std::pair<std::u16string_view, DataType> kDeclaredTypes[] = {
+    {u"BOOLEAN", DataType::Boolean},     {u"BIT", DataType::Boolean},        {u"SMALLINT", DataType::SmallInt},
+    {u"INT", DataType::Integer},         {u"INTEGER", DataType::Integer},    {u"BIGINT", DataType::BigInt},
+    {u"SINGLE FLOAT", DataType::Single}, {u"DOUBLE", DataType::Double},      {u"REAL", DataType::Double},
+    {u"FLOAT", DataType::Double},        {u"DATETIME", DataType::TimeStamp}, {u"TIMESTAMP", DataType::TimeStamp},
+    {u"DATE", DataType::TimeStamp},      {u"GUID", DataType::Guid},          {u"VARCHAR", DataType::VarWChar},
+    {u"NVARCHAR", DataType::VarWChar},   {u"TEXT", DataType::LongVarWChar},  {u"VARBINARY", DataType::VarBinary},
+    {u"BLOB", DataType::LongVarBinary},
+};
+
+using Database = std::unique_ptr<sqlite3, decltype(&sqlite3_close_v2)>;
+using Statement = std::unique_ptr<sqlite3_stmt, decltype(&sqlite3_finalize)>;
+
+[[noreturn]] void Fail(CString description)
+{
+    throw CDatabaseError(CDatabaseError::Code::Failed, std::move(description), u"SQLite");
+}
+
+CString TextOf(const char* utf8)
+{
+    return utf8 ? FromUtf8(utf8) : CString();
+}
+
+int BindText(sqlite3_stmt* statement, int index, const CString& text)
+{
+    const std::string bytes = ToUtf8(text);
+    return sqlite3_bind_text64(statement, index, bytes.data(), bytes.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+}
+
+int Bind(sqlite3_stmt* statement, int index, const COleVariant& value)
+{
+    switch (value.GetType()) {
+    case VT_EMPTY:
+    case VT_NULL: return sqlite3_bind_null(statement, index);
+    case VT_BOOL: return sqlite3_bind_int(statement, index, value.GetBool());
+    case VT_R4:
+    case VT_R8:
+    case VT_CY: return sqlite3_bind_double(statement, index, value.GetDouble());
+    case VT_DATE: return BindText(statement, index, SqlDateText(value.GetDouble()));
+    case VT_BSTR:
+    case VT_DECIMAL: return BindText(statement, index, value.GetText());
+    case kVariantBytes:
+        if (value.GetBytes().empty())
+            return sqlite3_bind_zeroblob(statement, index, 0);
+        return sqlite3_bind_blob64(statement, index, value.GetBytes().data(), value.GetBytes().size(),
+                                   SQLITE_TRANSIENT);
+    default: return sqlite3_bind_int64(statement, index, value.GetInteger());
+    }
+}
+
+COleVariant StoredValue(sqlite3_stmt* statement, int column)
+{
+    const int type = sqlite3_column_type(statement, column);
+    if (type == SQLITE_NULL)
+        return COleVariant::Null();
+    if (type == SQLITE_INTEGER)
+        return ComputedInteger(sqlite3_column_int64(statement, column));
+    if (type == SQLITE_FLOAT)
+        return sqlite3_column_double(statement, column);
+
+    const auto* bytes = static_cast<const char*>(sqlite3_column_blob(statement, column));
+    const size_t size = sqlite3_column_bytes(statement, column);
+    return type == SQLITE_TEXT ? COleVariant(FromUtf8({bytes, size})) : COleVariant(CByteArray(bytes, bytes + size));
+}
+
+class CSqliteDriver : public CDatabaseDriver {
+public:
+    CSqliteDriver(const std::string& path, bool readOnly)
+    {
+        sqlite3* database = nullptr;
+        const int access = readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE;
+        const int status = sqlite3_open_v2(path.c_str(), &database, access | SQLITE_OPEN_NOMUTEX, nullptr);
+        m_database.reset(database);
+        Check(status);
+        sqlite3_busy_timeout(database, kBusyLimitMilliseconds);
+        // A quoted name that is no column would otherwise be taken for a text.
+        sqlite3_db_config(database, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
+        sqlite3_db_config(database, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
+        // Only a first read shows that the file is a database.
+        Check(sqlite3_exec(database, "SELECT count(*) FROM sqlite_schema; PRAGMA synchronous=EXTRA", nullptr, nullptr,
+                           nullptr));
+    }
+
+    DatabaseEngine GetEngine() const override { return DatabaseEngine::Sqlite; }
+    // Taking the write lock at once lets a second writer wait; one that had already read would be refused.
+    void Begin() override { Run(u"BEGIN IMMEDIATE", {}); }
+    void Commit() override { Run(u"COMMIT", {}); }
+    void Rollback() override { Run(u"ROLLBACK", {}); }
+    bool HasLostTransaction() const override { return sqlite3_get_autocommit(m_database.get()) != 0; }
+
+    ResultSet Run(const CString& sql, const Row& parameters) override
+    {
+        if (sql.Contains(u'\0'))
+            Fail(u"The statement holds a NUL character.");
+        if (!parameters.empty())
+            return Step(KeptStatement(sql), parameters);
+
+        ResultSet result;
+        const std::string text = ToUtf8(sql);
+        for (const char* rest = text.c_str(); *rest;) {
+            if (const Statement statement = Prepare(rest)) {
+                ResultSet next = Step(statement.get(), parameters);
+                if (result.columns.empty())
+                    result = std::move(next);
+            }
+        }
+        return result;
+    }
+
+private:
+    void Check(int status) const
+    {
+        if (status != SQLITE_OK && status != SQLITE_DONE)
+            Fail(TextOf(sqlite3_errmsg(m_database.get())));
+    }
+
+    /// Null when only blanks or a comment stood before the next statement.
+    Statement Prepare(const char*& rest) const
+    {
+        sqlite3_stmt* statement = nullptr;
+        Check(sqlite3_prepare_v2(m_database.get(), rest, -1, &statement, &rest));
+        return {statement, sqlite3_finalize};
+    }
+
+    sqlite3_stmt* KeptStatement(const CString& sql)
+    {
+        if (const auto kept = m_statements.find(sql); kept != m_statements.end())
+            return kept->second.get();
+        if (m_statements.size() == kMostKeptStatements)
+            m_statements.clear();
+        const std::string text = ToUtf8(sql);
+        const char* rest = text.c_str();
+        Statement statement = Prepare(rest);
+        if (!statement || Prepare(rest))
+            Fail(u"Parameters need exactly one statement.");
+        return m_statements.emplace(sql, std::move(statement)).first->second.get();
+    }
+
+    ResultSet Step(sqlite3_stmt* statement, const Row& parameters) const
+    {
+        const Statement resetAtEnd(statement, sqlite3_reset);
+        if (sqlite3_bind_parameter_count(statement) != CountOf(parameters))
+            Fail(u"The number of values is not that of the statement's parameters.");
+        for (int i = 0; i < CountOf(parameters); ++i)
+            Check(Bind(statement, i + 1, parameters[i]));
+
+        // The first step compiles a kept statement again when its table has changed.
+        int status = sqlite3_step(statement);
+        ResultSet result;
+        for (int i = 0; i < sqlite3_column_count(statement); ++i) {
+            result.columns.push_back(
+                SqliteColumn(TextOf(sqlite3_column_name(statement, i)), TextOf(sqlite3_column_decltype(statement, i))));
+        }
+        for (; status == SQLITE_ROW; status = sqlite3_step(statement)) {
+            Row& row = result.rows.emplace_back();
+            row.reserve(result.columns.size());
+            for (int i = 0; i < CountOf(result.columns); ++i)
+                row.push_back(SqliteValue(StoredValue(statement, i), result.columns[i].type));
+        }
+        Check(status);
+        result.affectedRows = sqlite3_changes64(m_database.get());
+        return result;
+    }
+
+    Database m_database{nullptr, sqlite3_close_v2};
+    std::unordered_map<CString, Statement> m_statements;
+};
+
+}  // namespace
+
+std::unique_ptr<CDatabaseDriver> OpenSqliteDriver(const CString& path, FileOpening opening)
+{
+    if (path.Contains(u'\0'))
+        Fail(u"The path holds a NUL character.");
+    // The prefix keeps SQLite from reading a path as a URI, or as a database in memory.
+    std::string file = NativePath(path);
+    if (!file.starts_with('/'))
+        file.insert(0, "./");
+
+    if (opening == FileOpening::CreateNew) {
+        const int descriptor = open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (descriptor < 0)
+            Fail(errno == EEXIST ? u"Database already exists."
+                                 : CFileException::FromSystemError(errno, path).GetErrorMessage());
+        close(descriptor);
+    }
+    try {
+        return std::make_unique<CSqliteDriver>(file, opening == FileOpening::ReadOnly);
+    } catch (const CDatabaseError& error) {
+        Fail(Formatted(u"%s: '%s'", error.GetDescription(), path));
+    }
+}
+
+ColumnDefinition SqliteColumn(CString name, std::u16string_view declaration)
+{
+    ColumnDefinition column{std::move(name)};
+    const size_t bracket = declaration.find(u'(');
+    if (bracket != declaration.npos)
+        column.size = LeadingInt32(declaration.substr(bracket + 1));
+    const std::u16string_view typeName = TrimmedView(declaration.substr(0, bracket));
+    for (const auto& [knownName, type] : kDeclaredTypes) {
+        if (EqualsNoCase(knownName, typeName))
+            column.type = type;
+    }
+    return column;
+}
+
+COleVariant SqliteValue(COleVariant stored, DataType type)
+{
+    const bool isWholeType = type == DataType::Integer || type == DataType::SmallInt || type == DataType::BigInt;
+    if (isWholeType && stored.GetType() == VT_R8)
+        return stored;
+    try {
+        return ConvertToColumnType(stored, type);
+    } catch (const CDatabaseError&) {
+        return stored;
+    }
+}
+
+COleVariant ComputedInteger(int64_t value)
+{
+    return std::in_range<int32_t>(value) ? COleVariant(static_cast<int32_t>(value)) : COleVariant(value);
+}
+
+}  // namespace velto

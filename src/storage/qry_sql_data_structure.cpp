@@ -1,0 +1,19 @@
+#include "storage/qry_sql_data_structure.h"
+
+namespace velto {
+
+const TableLayout& CQrySQLDataStructure::Layout()
+{
+    using Record = CQrySQLDataStructure;
+    static const Column<Record> kColumns[] = {
+        {u"QuestionID", &Record::m_QuestionID, ColumnType::Long},
+        {u"DataTable", &Record::m_DataTable, ColumnType::Long},
+        {u"LoopDataTable", &Record::m_LoopDataTable, ColumnType::Long},
+        {u"ReferenceLoopDataTable", &Record::m_ReferenceLoopDataTable, ColumnType::Long},
+        {u"AdditionalTables", &Record::m_AdditionalTables, ColumnType::Text, 255},
+    };
+    static const TableLayout layout({}, kColumns, {PrimaryKey({u"QuestionID"})});
+    return layout;
+}
+
+}  // namespace velto

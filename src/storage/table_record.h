@@ -1,0 +1,140 @@
+#pragma once
+
+#include <limits>
+#include <variant>
+
+#include "platform/database/ado_catalog.h"
+#include "storage/ado_recordset.h"
+#include "storage/column_type.h"
+
+namespace velto {
+
+class CTableRecord;
+
+/// The file-structure version, major * 100 + minor, of a table that has all its columns.
+inline constexpr int kAnyFileVersion = std::numeric_limits<int>::max();
+
+/// What only some columns need to say.
+struct ColumnOptions {
+    int since = 0;  ///< The first file-structure version that has the column, whose upgrade step adds it.
+    std::u16string_view upgradeValue = {};  ///< SQL for the value that this step gives the existing rows.
+    bool autoNumber = false;
+};
+
+template <class Record>
+using RecordMember = std::variant<int32_t Record::*, bool Record::*, double Record::*, CString Record::*,
+                                  CByteArray Record::*, COleDateTime Record::*, TIMESTAMP_STRUCT Record::*>;
+
+/// One column of a record class's table, and the member that holds it. The member's initialiser is its initial value.
+template <class Record>
+struct Column {
+    std::u16string_view name;
+    RecordMember<Record> member;
+    ColumnType type;
+    int32_t size = 0;
+    ColumnOptions options = {};
+};
+
+/// The columns and indexes of a table, from which its exchange, its creation and its upgrades all follow:
+///
+///     const TableLayout& CTblTagOdbc::Layout()
+///     {
+///         static const Column<CTblTagOdbc> kColumns[] = {
+///             {u"TagId", &CTblTagOdbc::m_tagId, ColumnType::Long},
+///             {u"Caption", &CTblTagOdbc::m_caption, ColumnType::Text, 255, {.since = 505}},
+///         };
+///         static const TableLayout layout(u"Tags", kColumns, {PrimaryKey({u"TagId"})});
+///         return layout;
+///     }
+///
+/// Failures throw CDatabaseError.
+class TableLayout {
+public:
+    template <class Record, size_t N>
+    TableLayout(CString name, const Column<Record> (&columns)[N], std::vector<IndexDefinition> indexes = {})
+        : m_name(std::move(name)), m_indexes(std::move(indexes))
+    {
+        for (const Column<Record>& column : columns)
+            m_columns.push_back(
+                {column.name, std::visit(ToBaseMember(), column.member), column.type, column.size, column.options});
+    }
+
+    const CString& GetName() const { return m_name; }
+    const std::vector<Column<CTableRecord>>& GetColumns() const { return m_columns; }
+
+    /// A new table, for CADOCatalog::AppendTable, with the columns of that version. `access` says that it is for a
+    /// questionnaire file; an empty name stands for the layout's own.
+    CADOTable Define(bool access, int version = kAnyFileVersion, const CString& name = {}) const;
+    /// Adds the columns that came with that version and gives them their values. One that exists is left alone.
+    void Upgrade(const CADOCatalog& catalog, bool access, int version) const;
+
+private:
+    struct ToBaseMember {
+        template <class Value, class Record>
+        RecordMember<CTableRecord> operator()(Value Record::*member) const
+        {
+            return static_cast<Value CTableRecord::*>(member);
+        }
+    };
+
+    CString m_name;
+    std::vector<Column<CTableRecord>> m_columns;
+    std::vector<IndexDefinition> m_indexes;
+};
+
+inline IndexDefinition PrimaryKey(CStringArray columns)
+{
+    return {u"PrimaryKey", std::move(columns), true, true};
+}
+
+/// The base of the record classes: one row of a table in public members, exchanged as the table's layout says.
+class CTableRecord : public CADORecordset {
+public:
+    void ReadData(bool write) override;
+    CString GetDefaultSQL() override;
+    const CString& GetFilter() const override { return m_strFilter; }
+    const CString& GetOrder() const override { return m_strSort; }
+    /// The number of columns in the record's version.
+    int GetFieldCount() const;
+
+    /// Opens the table read-only and calls `visit()` with each row in the members.
+    template <class Visitor>
+    void ForEachRow(const ConnectionPtr& connection, Visitor visit)
+    {
+        for (ADOOpen(connection, LockType::ReadOnly); !IsADOEOF(); ADOMoveNext()) {
+            ReadData(false);
+            visit();
+        }
+    }
+
+    // Reading from the ODBC data source that the constructor was given. Each move loads the members.
+
+    virtual CString GetDefaultConnect() { return {}; }
+    virtual void Open();
+    void Requery() { Open(); }
+    bool IsEOF() const { return IsADOEOF(); }
+    void MoveNext();
+    void Close() { ADOClose(); }
+
+    CString m_strFilter;  ///< The WHERE condition, read when the record is opened.
+    CString m_strSort;    ///< The ORDER BY list.
+
+protected:
+    /// The layout must be that of the class being constructed, and outlive it.
+    explicit CTableRecord(const TableLayout& layout, int version = kAnyFileVersion, CDatabase* database = nullptr)
+        : m_layout(&layout), m_version(version), m_database(database)
+    {}
+
+    int GetVersion() const { return m_version; }
+    /// Whether this record exchanges the column.
+    virtual bool HasColumn(const Column<CTableRecord>& column) const { return column.options.since <= m_version; }
+
+private:
+    void DoFieldExchange();
+
+    const TableLayout* m_layout;
+    int m_version;
+    CDatabase* m_database;
+};
+
+}  // namespace velto

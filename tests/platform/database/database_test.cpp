@@ -1,0 +1,246 @@
+#include <gtest/gtest.h>
+
+#include "platform/database/ado_catalog.h"
+#include "platform/database/connection_text.h"
+#include "platform/database/rowset.h"
+#include "platform/database/sql_dialect.h"
+#include "platform/file_system.h"
+#include "support/printers.h"
+#include "support/test_database.h"
+
+namespace velto {
+namespace {
+
+const CString kAwkwardText = u"it's; 0x41 N'é' -- \\ ? {d} \"[x]\"\r\n";
+
+template <class Action>
+CString FailureOf(Action action)
+{
+    try {
+        action();
+    } catch (const CDatabaseError& error) {
+        return error.GetDescription();
+    }
+    return {};
+}
+
+class Database : public OnEachEngine {
+protected:
+    CADOTable Create(const std::vector<ColumnDefinition>& columns, const std::vector<IndexDefinition>& indexes = {})
+    {
+        CADOTable table(u"My Table");
+        for (const ColumnDefinition& column : columns)
+            table.AppendColumn(column);
+        m_catalog.AppendTable(table);
+        for (const IndexDefinition& index : indexes)
+            table.AppendIndex(index);
+        return table;
+    }
+    CADOTable CreateNumbered()
+    {
+        return Create({{u"Id", DataType::Integer, 0, false, true}, {u"N", DataType::Integer}});
+    }
+    CRowset Open(LockType lock = LockType::Optimistic) { return {m_connection, {u"*", u"[my table]"}, lock}; }
+
+    static int64_t Add(CRowset& rows, std::u16string_view column, const COleVariant& value)
+    {
+        rows.AddNew();
+        rows.SetValue(column, value);
+        rows.Update();
+        return rows.GetValue(0).GetInteger();
+    }
+
+    CADOCatalog m_catalog{m_connection};
+};
+INSTANTIATE_TEST_SUITE_P(On, Database, EachEngine(), EngineName);
+
+TEST_P(Database, GivesEachValueBackWithTheTypeOfItsColumn)
+{
+    const std::pair<DataType, Row> cases[] = {
+        {DataType::Boolean, {true, false}},
+        {DataType::SmallInt, {int16_t{-32768}, int16_t{1}}},
+        {DataType::Integer, {INT32_MIN, 0}},
+        {DataType::BigInt, {INT64_MAX, int64_t{1}}},
+        {DataType::Single, {0.1F, 2.F}},
+        {DataType::Double, {0.1 + 0.2, 3.0, -999999.99, 1e300}},
+        {DataType::TimeStamp, {COleDateTime(2021, 7, 1, 10, 0, 1), COleDateTime(), COleDateTime(-1.25)}},
+        {DataType::Guid, {u"{0A1B2C3D-0000-4000-8000-00000000000F}"}},
+        {DataType::VarWChar, {u"", u"é中😀", kAwkwardText, u"007"}},
+        {DataType::LongVarWChar, {u"", CString(u'é', 127) + u"😀" + CString(u'中', 70000)}},
+        {DataType::VarBinary, {CByteArray(), CByteArray{0, 255, '\\', '\''}}},
+        {DataType::LongVarBinary, {CByteArray(), CByteArray(256, 7), CByteArray(100000, 0)}},
+    };
+    for (const auto& [type, values] : cases) {
+        SCOPED_TRACE(static_cast<int>(type));
+        Create({{u"Id", DataType::Integer, 0, false, true}, {u"1234;1", type, 100}});
+        EXPECT_EQ(m_catalog.GetTable(u"MY TABLE").FindColumn(u"1234;1")->type, type);
+        CRowset rows = Open();
+        for (const COleVariant& value : values)
+            Add(rows, u"1234;1", value);
+        Add(rows, u"1234;1", COleVariant::Null());
+
+        rows = Open();
+        for (const COleVariant& value : values) {
+            EXPECT_TRUE(rows.GetValue(u"1234;1") == value)
+                << &value - values.data() << ": " << rows.GetValue(1).GetType();
+            rows.MoveNext();
+        }
+        EXPECT_EQ(rows.GetValue(1).GetType(), VT_NULL);
+        m_catalog.DeleteTable(u"My Table");
+    }
+}
+
+TEST_P(Database, ReadsLiteralsAndBatchesInOneNotation)
+{
+    Create({{u"T", DataType::LongVarWChar}, {u"B", DataType::VarBinary, 8}, {u"F", DataType::Boolean}});
+    m_connection->Execute(
+        Formatted(u"SET NOCOUNT ON;\nINSERT INTO [My Table] (T,b,[F]) VALUES (%s,0x00ff,1),(\"\",0x,0);\r\n"
+                  u"SET NOCOUNT OFF;",
+                  SqlText(kAwkwardText)));
+    EXPECT_EQ(Query(u"SELECT T,B FROM [My Table] WHERE F=1 AND DATALENGTH(B)=2"), kAwkwardText + u",0x00FF");
+    EXPECT_EQ(Query(u"SELECT T,B FROM [My Table] WHERE F=0 OR TRUE=FALSE"), u",0x");
+    EXPECT_TRUE(m_connection->Execute(u"SELECT count(*) FROM [My Table]").rows[0][0] == COleVariant(2));
+    EXPECT_NE(FailureOf([&] { Query(u"SELECT [Missing] FROM [My Table]"); }), u"");
+}
+
+TEST_P(Database, NeverGivesAnAutoNumberAgain)
+{
+    CreateNumbered();
+    CRowset rows = Open();
+    EXPECT_EQ(Add(rows, u"N", 1), 1);
+    EXPECT_EQ(Add(rows, u"Id", 57), 57);
+    EXPECT_EQ(Add(rows, u"Id", 20), 20);
+    EXPECT_EQ(Add(rows, u"N", 2), 58);
+    rows.Delete();
+    EXPECT_EQ(Add(rows, u"N", 3), 59);
+    EXPECT_EQ(Query(u"SELECT Id FROM [My Table] ORDER BY Id"), u"1;20;57;59");
+}
+
+TEST_P(Database, RollsBackANestedTransactionAloneAndSurvivesAFailedStatement)
+{
+    CreateNumbered();
+    const auto insert = [&](int32_t id) { m_connection->Execute(u"INSERT INTO [My Table] (Id) VALUES (?)", {id}); };
+    EXPECT_EQ(m_connection->BeginTrans(), 1);
+    insert(1);
+    EXPECT_NE(FailureOf([&] { insert(1); }), u"");
+    EXPECT_NE(FailureOf([&] { Query(u"SELECT [Missing] FROM [My Table]"); }), u"");
+    {
+        const CTransaction dropped(*m_connection);
+        insert(2);
+        EXPECT_NE(FailureOf([&] { insert(2); }), u"");
+    }
+    {
+        const CTransaction kept(*m_connection, CTransaction::OnFailure::Keep);
+        insert(3);
+    }
+    EXPECT_NE(FailureOf([&] { insert(3); }), u"");
+    EXPECT_EQ(QueryText(*m_database.Connect(), u"SELECT Id FROM [My Table]"), u"");
+    m_connection->CommitTrans();
+    EXPECT_EQ(QueryText(*m_database.Connect(), u"SELECT Id FROM [My Table] ORDER BY Id"), u"1;3");
+}
+
+TEST_P(Database, KeepsTheRowsOfATableWithoutKeyApartAndInOrder)
+{
+    Create({{u"N", DataType::Integer}});
+    CRowset rows = Open();
+    for (const int32_t n : {9, 5, 5, 1})
+        Add(rows, u"N", n);
+    rows.SetFilter(u"[n] = 5");
+    rows.SetValue(u"N", 6);
+    rows.Update();
+    rows.SetFilter(u"N=9");
+    rows.Delete();
+
+    CString seen;
+    for (rows = Open(); !rows.IsEOF(); rows.MoveNext())
+        seen.AppendFormat(u"%d/%d ", rows.GetValue(0).GetInteger(), rows.GetFields().size());
+    EXPECT_EQ(seen, u"6/1 5/1 1/1 ");
+}
+
+TEST_P(Database, SendsABatchOnlyWhenAskedAndWritesOnlyChangedColumns)
+{
+    Create({{u"K", DataType::Integer}, {u"A", DataType::Integer}, {u"B", DataType::Integer}},
+           {{u"PrimaryKey", {u"K"}, true}});
+    m_connection->Execute(u"INSERT INTO [My Table] (K,A,B) VALUES (2,0,0),(1,0,0)");
+    CRowset rows = Open(LockType::BatchOptimistic);
+    rows.SetValue(u"A", 7);
+    rows.MoveNext();
+    rows.Delete();
+    Add(rows, u"K", 3);
+    m_connection->Execute(u"UPDATE [My Table] SET B=8");
+    EXPECT_EQ(Query(u"SELECT K,A,B FROM [My Table] ORDER BY K"), u"1,0,8;2,0,8");
+    rows.UpdateBatch();
+    EXPECT_EQ(Query(u"SELECT K,A,B FROM [My Table] ORDER BY K"), u"1,7,8;3,NULL,NULL");
+
+    m_connection->Execute(u"DELETE FROM [My Table]");
+    rows.SetValue(u"A", 1);
+    EXPECT_EQ(FailureOf([&] { rows.UpdateBatch(); }), u"Row cannot be located for updating.");
+}
+
+TEST_P(Database, ChangesColumnsAndIndexesWithoutLosingRows)
+{
+    CADOTable table = Create({{u"A", DataType::Integer}, {u"L", DataType::Integer}, {u"Q", DataType::VarBinary, 32}},
+                             {{u"Index1", {u"A", u"L"}, false, true}});
+    const auto insert = [&] { m_connection->Execute(u"INSERT INTO [My Table] (A,Q) VALUES (1,0x01)"); };
+    insert();
+    EXPECT_NE(FailureOf(insert), u"");
+    table.DeleteIndex(u"Index1");
+    table.ResizeBinaryColumn(u"Q", 64, false);
+    table.RenameColumn(u"a", u"New Name");
+    table.DeleteColumn(u"L");
+    table.AppendColumn({u"F", DataType::Boolean, 0, false});
+
+    EXPECT_EQ(m_connection->GetDialect().ReadColumnLength(*m_connection, u"My Table", u"Q"), 64);
+    EXPECT_EQ(Query(u"SELECT * FROM (SELECT [new name],Q,F FROM [My Table]) t"), u"1,0x01,0");
+    EXPECT_EQ(m_catalog.GetTable(u"My Table").GetColumns().size(), 3U);
+    EXPECT_FALSE(m_catalog.HasTable(u"Other"));
+}
+
+TEST(DatabaseOpening, FailsWithATextAndCreatesNoFile)
+{
+    const TemporaryFolder folder;
+    folder.Write(u"text.db", std::string(500, 'x'));
+    for (const CString& text : {
+             u"Provider=Microsoft.ACE.OLEDB.12.0;data source=" + folder.PathOf(u"missing.db"),
+             u"Driver=SQLite3;Database=" + folder.PathOf(u"missing.db"),
+             u"Provider=SQLite;data source=" + folder.PathOf(u"text.db"),
+             CString(u"Provider=SQLite;"),
+             CString(u"Provider=Other;Password=secret"),
+             CString(u"Driver={PostgreSQL Unicode};Server=127.0.0.1;Port=1;Uid=secret;Pwd=secret"),
+         }) {
+        const CString failure = FailureOf([&] { CADOConnection().Open(text); });
+        EXPECT_NE(failure, u"") << testing::PrintToString(text);
+        EXPECT_FALSE(failure.Contains(u"secret"));
+    }
+    EXPECT_FALSE(ReadFileBytes(folder.PathOf(u"missing.db")));
+}
+
+TEST(DatabaseOpening, ReportsAServerThatHasGone)
+{
+    const TestDatabase database(DatabaseEngine::PostgreSql);
+    const ConnectionPtr connection = database.Connect();
+    database.Connect()->Execute(u"SELECT pg_terminate_backend(pid,5000) FROM pg_stat_activity "
+                                u"WHERE datname=current_database() AND pid<>pg_backend_pid()");
+    EXPECT_NE(FailureOf([&] { connection->Execute(u"SELECT 1"); }), u"");
+}
+
+TEST(DatabaseOpening, ReadsAFileWithAnAwkwardNameDirectlyAndThroughOdbc)
+{
+    const TemporaryFolder folder;
+    CADOConnection file;
+    file.Create(u"Provider=SQLite; Data Source=" + CConnectionText::QuoteValue(folder.PathOf(u"a;\"b\".db")) + u";");
+    EXPECT_TRUE(ReadFileBytes(folder.PathOf(u"a;\"b\".db")));
+
+    file.Create(u"Provider=SQLite;data source=" + folder.PathOf(u"plain.db"));
+    file.Execute(u"CREATE TABLE T (F BOOLEAN, S SMALLINT, D DATETIME, X TEXT);"
+                 u"INSERT INTO T VALUES (1,2,'2021-07-01 12:00:00.000','é中😀')");
+    const auto odbc = std::make_shared<CADOConnection>();
+    odbc->Open(u"ODBC;Driver=SQLite3;Database=" + folder.PathOf(u"plain.db"), true);
+    const CRowset rows(odbc, {u"*", u"[T]"}, LockType::ReadOnly);
+    const Row expected = {true, int16_t{2}, COleDateTime(2021, 7, 1, 12, 0, 0), u"é中😀"};
+    for (int i = 0; i < CountOf(expected); ++i)
+        EXPECT_TRUE(rows.GetValue(i) == expected[i]) << i;
+}
+
+}  // namespace
+}  // namespace velto
