@@ -1,51 +1,126 @@
+#include <algorithm>
 #include <string_view>
 
+#include "design-packages/qmc_control.h"
 #include "design-packages/qmx_page.h"
+#include "foundation/static_tools.h"
 #include "foundation/xml_tool.h"
+#include "platform/numbers.h"
 
 namespace velto {
 
 namespace {
 
-constexpr std::u16string_view TAG_QMP_PAGE = u"VeltoDesignPage";
-constexpr std::u16string_view TAG_QMX_PROPERTY = u"property";
-constexpr std::u16string_view TAG_QMX_NAME = u"name";
-constexpr std::u16string_view TAG_QMX_VALUE = u"value";
+using PropertyMap = CQmxObject::PropertyMap;
+
 constexpr std::u16string_view kMainQmpAttribute = u"mainQmp";
 
 /// Adds the properties as children of the current element.
-void WriteProperties(CMarkup& xml, const std::map<CString, CString>& properties)
+void WriteProperties(CMarkup& xml, const PropertyMap& properties)
 {
     xml.IntoElem();
     for (const auto& [name, value] : properties) {
-        xml.AddElem(TAG_QMX_PROPERTY);
-        xml.AddChildElem(TAG_QMX_NAME, name);
-        xml.AddChildElem(TAG_QMX_VALUE, value);
+        xml.AddElem(CQmxObject::TAG_QMX_PROPERTY);
+        xml.AddChildElem(CQmxObject::TAG_QMX_NAME, name);
+        xml.AddChildElem(CQmxObject::TAG_QMX_VALUE, value);
     }
     xml.OutOfElem();
 }
 
-void ReadProperties(CMarkup& xml, std::map<CString, CString>& properties)
+/// Calls `use` with the name and the value of each property under the current element.
+template <class Use>
+void ForEachProperty(CMarkup& xml, Use use)
 {
-    while (xml.FindChildElem(TAG_QMX_PROPERTY)) {
+    while (xml.FindChildElem(CQmxObject::TAG_QMX_PROPERTY)) {
         xml.IntoElem();
         CString name;
-        CXMLTool::XMLRead(xml, TAG_QMX_NAME, name, CString());
-        CXMLTool::XMLRead(xml, TAG_QMX_VALUE, properties[name], CString());
+        CString value;
+        CXMLTool::XMLRead(xml, CQmxObject::TAG_QMX_NAME, name, CString());
+        CXMLTool::XMLRead(xml, CQmxObject::TAG_QMX_VALUE, value, CString());
+        use(name, value);
         xml.OutOfElem();
     }
 }
 
+void ReadProperties(CMarkup& xml, PropertyMap& properties)
+{
+    ForEachProperty(xml, [&](const CString& name, const CString& value) { properties[name] = value; });
+}
+
+bool OpenControlOverrides(CMarkup& xml, const CString& overrides)
+{
+    return xml.SetDoc(overrides) && xml.FindElem(CQmcControl::TAG_QMC_CONTROL);
+}
+
 }  // namespace
 
-void CQmxPage::PropertiesToXML(CMarkup& xml, const CString& mainQmp, const std::map<CString, CString>& properties)
+void CQmxObject::ParsePropertyValues(const CString& overrides, PropertyMap& values)
+{
+    CMarkup xml;
+    if (OpenControlOverrides(xml, overrides))
+        ReadProperties(xml, values);
+}
+
+void CQmxObject::GetQuestionsInProperties(const PropertyMap& values, std::set<int32_t>& questionIds) const
+{
+    for (const CQmxProperty& property : m_properties) {
+        if (property.GetType() != cptPropertyType::Question)
+            continue;
+        const auto value = values.find(property.GetID());
+        if (int32_t id = 0; value != values.end() && CStaticTools::EstLong(value->second, id))
+            questionIds.insert(id);
+    }
+}
+
+void CQmxObject::GetQuestionsInProperties(const CString& overrides, std::set<int32_t>& questionIds) const
+{
+    if (std::ranges::find(m_properties, cptPropertyType::Question, &CQmxProperty::GetType) == m_properties.end())
+        return;
+    PropertyMap values;
+    ParsePropertyValues(overrides, values);
+    GetQuestionsInProperties(values, questionIds);
+}
+
+CString CQmxObject::CQmxProperty::OutputColor(const CString& value) const
+{
+    std::vector<double> parts;
+    CStaticTools::FindTokensDouble(value, u',', parts, true);
+    if (parts.size() < 3)
+        return {};
+    CString color = Formatted(m_colorFormat == ColorFormat::Hexa ? u"#%02x%02x%02x" : u"%d,%d,%d", TruncateTo(parts[0]),
+                              TruncateTo(parts[1]), TruncateTo(parts[2]));
+    if (m_colorFormat == ColorFormat::Rgba)
+        color += parts.size() > 3 ? Formatted(u",%f", parts[3]) : CString(u",1");
+    return color;
+}
+
+void CQmcControl::PropertiesToMap(const CString& overrides, PropertyMap& values) const
+{
+    CMarkup xml;
+    if (!OpenControlOverrides(xml, overrides))
+        return;
+    ForEachProperty(xml, [&](const CString& name, const CString& value) {
+        if (FindExactProperty(name))
+            values.emplace(name, value);
+    });
+}
+
+CString CQmcControl::PropertiesToString(const PropertyMap& values)
+{
+    CMarkup xml;
+    xml.AddElem(TAG_QMC_CONTROL);
+    WriteProperties(xml, values);
+    return xml.GetDoc();
+}
+
+void CQmxPage::PropertiesToXML(CMarkup& xml, const CString& mainQmp, const PropertyMap& properties)
 {
     xml.AddElem(TAG_QMP_PAGE);
     CXMLTool::XMLWriteAttribOptional(xml, kMainQmpAttribute, mainQmp, CString());
     WriteProperties(xml, properties);
 }
 
-void CQmxPage::PropertiesFromXML(CMarkup& xml, CString& mainQmp, std::map<CString, CString>& properties)
+void CQmxPage::PropertiesFromXML(CMarkup& xml, CString& mainQmp, PropertyMap& properties)
 {
     if (!xml.FindChildElem(TAG_QMP_PAGE))
         return;
