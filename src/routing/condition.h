@@ -88,6 +88,7 @@ public:
     bool GetPrecompiledScript(const CPrecompiledScript*& script, const CQuestionnaire& questionnaire,
                               const CFiltre& routing) const;
 
+    std::unique_ptr<CConditionVirtual> Clone() const override;
     bool EvaluateCondition(const CMasqueSaisie& interview, int entry, CMasqueLanguageContext* context,
                            const CFiltre& routing) const override;
     void Serialize(CArchiveVersion& archive) override;
@@ -97,7 +98,6 @@ public:
     bool IsBlock() const override { return false; }
     /// A script that cannot be translated yet stays as it is, and CFiltre::Preparer tries again.
     void TranslateScriptsFromShortcut(const CQuestionnaire& questionnaire, int32_t startQuestionId) override;
-    std::unique_ptr<CConditionVirtual> Clone() const override;
 
     /// The tests of an answer by themselves; a script leaf meets neither. `answer` holds response ids, semi-open ones
     /// as one kSemiOpenCode.
@@ -145,6 +145,7 @@ public:
     /// Whether any child is a block.
     bool IsBlockOfBlocks() const;
 
+    std::unique_ptr<CConditionVirtual> Clone() const override;
     bool EvaluateCondition(const CMasqueSaisie& interview, int entry, CMasqueLanguageContext* context,
                            const CFiltre& routing) const override;
     void Serialize(CArchiveVersion& archive) override;
@@ -153,7 +154,6 @@ public:
                    const CQuestionnaire& questionnaire) const override;
     bool IsBlock() const override { return true; }
     void TranslateScriptsFromShortcut(const CQuestionnaire& questionnaire, int32_t startQuestionId) override;
-    std::unique_ptr<CConditionVirtual> Clone() const override;
 
 private:
     BlockLogicType m_logic;

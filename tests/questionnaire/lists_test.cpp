@@ -1,0 +1,136 @@
+#include <gmock/gmock.h>
+
+#include "model/language.h"
+#include "model/media_resource.h"
+#include "model/revision.h"
+#include "model/survey_tag.h"
+#include "model/version.h"
+#include "screens/dom_element.h"
+#include "support/printers.h"
+#include "support/survey_builder.h"
+
+namespace velto {
+namespace {
+
+using testing::ElementsAre;
+
+template <class Object>
+std::unique_ptr<Object> WithId(int32_t id)
+{
+    auto object = std::make_unique<Object>();
+    object->SetId(id);
+    return object;
+}
+
+/// The shortcuts of the questions that are flagged as moving, which are then unflagged.
+CString TakeMoving(const CQuestionnaire& questionnaire)
+{
+    CString shortcuts;
+    for (int index = 0; index < questionnaire.GetNbreQuestion(); ++index) {
+        CQuestion& question = *questionnaire.GetAdrQuestion(index);
+        if (question.IsCurrentlyMoving())
+            shortcuts += question.GetShortcut();
+        question.SetCurrentlyMoving(false);
+    }
+    return shortcuts;
+}
+
+TEST(Questionnaire, StartsAsAnEmptyClassicDocument)
+{
+    CQuestionnaire questionnaire;
+    EXPECT_EQ(questionnaire.GetVersion(), 506);
+    EXPECT_FALSE(questionnaire.IsUsingDOMScreens());
+    EXPECT_EQ(questionnaire.GetCreatedAt().GetStatus(), COleDateTime::null);
+    EXPECT_EQ(questionnaire.GetLastStructureUpdate().GetStatus(), COleDateTime::valid);
+    EXPECT_EQ(questionnaire.GetQuestionTypeDefaultControlId(1), -1);
+    EXPECT_THROW(questionnaire.GetQuestion(0), CInvalidArgException);
+    EXPECT_EQ(questionnaire.RemoveRouting(0), nullptr);
+
+    questionnaire.SetMajorVersion(6);
+    questionnaire.SetMinorVersion(0);
+    questionnaire.SetNewestFileVersion();
+    EXPECT_EQ(questionnaire.GetVersion(), 600);
+}
+
+TEST(QuestionnaireLists, NumberEachKindByItsOwnRule)
+{
+    CQuestionnaire q;
+    q.SetCodeQuestionMax(41);
+    EXPECT_EQ(q.GetQuestion(q.AppendQuestion(std::make_unique<CQuestion>())).GetCodeQuestion(), 42);
+    auto numbered = std::make_unique<CQuestion>();
+    numbered->SetCodeQuestion(100);
+    q.AddQuestion(std::move(numbered));
+    EXPECT_EQ(q.GetCodeQuestionMax(), 42);
+
+    std::vector<int32_t> tags;
+    std::vector<int32_t> versions;
+    for (const int32_t id : {7, 3, 0, 3}) {
+        tags.push_back(q.GetTag(q.AddTag(WithId<CSurveyTag>(id))).GetId());
+        versions.push_back(q.GetVersion(q.AddVersion(WithId<CVersion>(id))).GetId());
+    }
+    EXPECT_THAT(tags, ElementsAre(7, 3, 8, 9));
+    EXPECT_THAT(versions, ElementsAre(7, 3, 8, 3));
+
+    q.AddResource(WithId<CMediaResource>(5));
+    q.AddResource(WithId<CMediaResource>(6));
+    const CMediaResource& clash = q.GetResource(q.AddResourceFromPortal(WithId<CMediaResource>(5)));
+    EXPECT_EQ(std::pair(clash.GetId(), clash.GetCode()), std::pair(7, 7));
+    EXPECT_EQ(q.GetResourceIdMax(), 7);
+
+    EXPECT_EQ(q.GetDOMElement(q.AddDOMElement(WithId<CDOMElement>(0))).GetId(), 0);
+    q.AddDOMElement(WithId<CDOMElement>(12));
+    EXPECT_EQ(q.GetDOMElement(q.AppendDOMElement(WithId<CDOMElement>(3))).GetId(), 13);
+
+    q.AddRevision(WithId<CRevision>(4));
+    EXPECT_EQ(q.GetRevisionID(), 4);
+}
+
+TEST(QuestionnaireLists, FlagTheNeighboursOfAQuestionThatComesOrGoes)
+{
+    SurveyBuilder survey;
+    survey.BeginChapter(u"C");
+    survey.Open(u"a");
+    survey.BeginChapter(u"b");
+    survey.Open(u"c");
+    survey.End();
+    survey.Open(u"d").SetDeleted(true);
+    survey.Open(u"X");
+    survey.Open(u"e");
+    survey.End();
+    survey.Open(u"f");
+    CQuestionnaire& questionnaire = survey.Prepare();
+
+    std::unique_ptr<CQuestion> removed = questionnaire.RemoveQuestion(5);
+    EXPECT_EQ(TakeMoving(questionnaire), u"bcde");
+    EXPECT_FALSE(questionnaire.IsEntryPrepared());
+
+    EXPECT_EQ(questionnaire.InsertQuestion(2, std::move(removed)), 7);
+    EXPECT_EQ(TakeMoving(questionnaire), u"aXbcde");
+}
+
+TEST(QuestionnaireLists, ForgetRoutingsThatAreGone)
+{
+    SurveyBuilder survey;
+    CQuestion& question = survey.Single(u"Q", {u"a"});
+    survey.SemiOpen(question, u"Other", u"Text");
+    CFiltre& first = survey.Routing(RoutingType::Message, question);
+    CQuestionnaire& questionnaire = survey.Prepare();
+    const auto filed = [&] {
+        std::vector<const CFiltre*> routings;
+        questionnaire.GetRoutingsForQuestion(1, routings);
+        return routings.size();
+    };
+    ASSERT_EQ(filed(), 2U);
+
+    first.SetCodeQuestionDepart(2);
+    questionnaire.RemoveRouting(0);
+    EXPECT_EQ(filed(), 1U);
+
+    questionnaire.DeleteAllArrays();
+    EXPECT_EQ(filed(), 0U);
+    EXPECT_FALSE(questionnaire.IsEntryPrepared());
+    EXPECT_FALSE(questionnaire.IsImplicitRoutingsPrepared());
+}
+
+}  // namespace
+}  // namespace velto

@@ -1,0 +1,296 @@
+#include <gmock/gmock.h>
+
+#include "model/version.h"
+#include "platform/markup.h"
+#include "support/archives.h"
+#include "support/printers.h"
+#include "support/survey_builder.h"
+
+namespace velto {
+namespace {
+
+using testing::ElementsAre;
+using Type = ConditionType;
+
+constexpr int32_t kEnglish = SurveyBuilder::kEnglish;
+constexpr int32_t kFrench = SurveyBuilder::kFrench;
+
+CString Describe(const CConditionVirtual* condition)
+{
+    if (!condition)
+        return u"none";
+    if (const CCondition* leaf = condition->AsLeaf()) {
+        CString text = Formatted(u"%d on %d: %g %g '%s'", leaf->GetConditionType(), leaf->GetQuestionId(),
+                                 leaf->GetValueMin(), leaf->GetValueMax(), leaf->GetScript());
+        for (const int32_t id : leaf->GetResponseIds())
+            text.AppendFormat(u" %d", id);
+        return text;
+    }
+    const CConditionBlock::Children& children = condition->AsBlock()->GetConditions();
+    if (children.size() == 1)
+        return Describe(children.front().get());
+    CString text = condition->AsBlock()->IsAnd() ? u"and" : u"or";
+    for (const auto& child : children)
+        text += u"(" + Describe(child.get()) + u")";
+    return text;
+}
+
+/// Everything that decides what a routing does.
+CString Describe(const CFiltre& r)
+{
+    CString valueTrue;
+    CString valueFalse;
+    r.ToCommonString(valueTrue, valueFalse);
+    return Formatted(u"type %d from %d to %d, timings %d%d%d%d%d%d, blocking %d, '%s' '%s', values '%s' '%s', "
+                     u"ignores '%s', %d versions, messages %s, if %s",
+                     r.GetTypeFiltre(), r.GetCodeQuestionDepart(), r.GetCodeQuestionArrivee(), r.IsBefore(), r.IsDuring(),
+                     r.IsAfter(), r.IsEdits(), r.IsOnError(), r.IsEvenWhenSkipped(), r.EstBloquant(), r.GetName(),
+                     r.GetDescription(), valueTrue, valueFalse, r.GetIgnoredReponses(), CountOf(r.GetVersions()),
+                     r.GetAllMessages(), Describe(r.GetConditionObject()));
+}
+
+class RoutingForms : public testing::Test {
+protected:
+    RoutingForms() { questionnaire.AddVersion(std::make_unique<CVersion>()); }
+
+    CFiltre& Add(RoutingType type, const CString& ifTrue = {}, const CString& ifFalse = {})
+    {
+        const bool hasTarget = CFiltre::IsArrivalQuestionNeeded(type) || type == RoutingType::WebService;
+        CFiltre& routing = survey.Routing(type, age, nullptr, hasTarget ? &brand : nullptr);
+        routing.SetValueIfTrue(ifTrue);
+        routing.SetValueIfFalse(ifFalse);
+        return routing;
+    }
+
+    void AddOneOfEachForm()
+    {
+        survey.Routing(RoutingType::GoTo, age, NumericTest(age, Type::Between, 2.5, 1e10), &brand).SetVersions({1});
+        survey.Routing(RoutingType::DoNotAsk, age, NumericTest(age, Type::Less), &brand).SetOnError(true);
+        survey.Routing(RoutingType::GoBack, age, Has(brand, {2, kDontKnowCode}), &age).SetName(u"Back <&>");
+        survey.Routing(RoutingType::Complete, kStartAtEnd,
+                       Block(BlockLogicType::Or, Has(brand, {1}),
+                             Block(BlockLogicType::And, NumericTest(age, Type::NotAsked), Has(brand, {2}))));
+        Add(RoutingType::GoToIncomplete, u"21", u"7").SetEvenWhenSkipped(true);
+        Add(RoutingType::Query, u"DSN=x", u"SELECT 1").SetDescription(u"Two\r\nlines");
+        Add(RoutingType::StartProgram, u"run", u"").SetEdits(true);
+        Add(RoutingType::ConjointCard, u"card").SetBefore(true);
+        Add(RoutingType::StartRecording, u"prefix").SetAfter(false);
+        Add(RoutingType::IgnoreResponses).SetIgnoredReponses(u"1;2");
+        Add(RoutingType::ChangeLanguage).SetLanguageId(kFrench);
+        Add(RoutingType::ChangeCharset).SetCharset(161);
+        Add(RoutingType::ChangeVersion).SetVersionId(1);
+        Add(RoutingType::SendMail).SetLocalisedMailField(kEnglish, CFiltre::RoutingCaptionType::To, u"a@example.org");
+
+        CFiltre& message = Add(RoutingType::Message);
+        message.SetBloquant(true);
+        message.SetDuring(true);
+        message.SetMessage(kFrench, u"Seulement en fran\u00E7ais");
+
+        CFiltre& service = Add(RoutingType::WebService);
+        service.SetWsURL(u"https://example.org/?a=1&b=2");
+        service.SetWsMethod(u"POST");
+        service.SetWsBody(u"{\"a\": 1}");
+        service.SetWsWait(false);
+        service.SetWsInterfaceType(2);
+        service.SetWsHeaders({u"Accept", u"Empty"}, {u"text/plain"});
+    }
+
+    /// Reads Routing elements as the top routings of `target`; gives the id of the one that fails, or 0.
+    static int32_t Read(const CString& routings, CQuestionnaire& target)
+    {
+        CMarkup xml(u"<Survey><Routings>" + routings + u"</Routings><Next/></Survey>");
+        int32_t failedId = 0;
+        EXPECT_EQ(CFiltre::FromXML(xml, nullptr, &target, failedId), failedId == 0);
+        EXPECT_TRUE(xml.FindChildElem(u"Next"));
+        return failedId;
+    }
+
+    SurveyBuilder survey;
+    CQuestionnaire& questionnaire = survey.Get();
+    CQuestion& age = survey.Numeric(u"Age");
+    CQuestion& brand = survey.Multiple(u"Brand", {u"a", u"b"});
+};
+
+TEST_F(RoutingForms, SurviveTheArchiveAndBothXmlForms)
+{
+    AddOneOfEachForm();
+    for (int index = 0; index < questionnaire.GetNbreFiltre(); ++index) {
+        CFiltre& routing = *questionnaire.GetAdrFiltre(index);
+        CFiltre archived;
+        RoundTrip(routing, archived, 604, &questionnaire);
+        EXPECT_EQ(Describe(archived), Describe(routing));
+
+        CMarkup exchange;
+        exchange.AddElem(u"Root");
+        exchange.IntoElem();
+        routing.ToXMLForExchange(exchange, questionnaire);
+        exchange.ResetPos();
+        CFiltre exchanged;
+        EXPECT_TRUE(exchanged.FromXMLForExchange(exchange, questionnaire, false));
+        EXPECT_EQ(Describe(exchanged), Describe(routing));
+
+        // The questions of a survey are read after its top routings.
+        CMarkup xml;
+        bool listOpen = true;
+        routing.ToXML(xml, listOpen, nullptr, questionnaire);
+        SurveyBuilder withoutQuestions;
+        ASSERT_EQ(Read(xml.GetDoc(), withoutQuestions.Get()), 0);
+        EXPECT_EQ(Describe(withoutQuestions.Get().GetFiltre(0)), Describe(routing));
+        EXPECT_EQ(withoutQuestions.Get().GetFiltre(0).GetCodeFiltre(), routing.GetCodeFiltre());
+    }
+}
+
+TEST_F(RoutingForms, AreArchivedFieldByField)
+{
+    CFiltre& routing = survey.Routing(RoutingType::Message, brand, Has(brand, {2}));
+    routing.SetBloquant(true);
+    routing.SetVersions({1});
+    routing.SetRoutingOrder(6);
+    routing.SetOnError(true);
+    routing.SetMessage(kFrench, u"M");
+
+    const std::string empty = "FFFEFF00 ";
+    const std::string always = "01000000 0200 02000000 FFFFFFFF 0C00" + empty + "01000000 FFFEFF01 3200" + empty +
+                               empty + empty + "00000000 00000000 01000000 00000000 00000000";
+    const std::string from408 = "00000000 0100 01000000";
+    const std::string from501 = empty + "00000000";
+    const std::string messages = "01000000 0C040000 FFFEFF01 4D00";
+    const std::pair<int32_t, std::string> cases[] = {
+        {407, always + messages},
+        {408, always + from408 + messages},
+        {501, always + from408 + from501 + messages},
+        {502, always + from408 + from501 + "06000000" + messages},
+        {504, always + from408 + from501 + "06000000 01" + messages},
+        {604, always + from408 + from501 + "06000000 01" + empty + messages},
+    };
+    for (const auto& [version, hex] : cases) {
+        EXPECT_EQ(Hex(StoredBytes(version, [&](CArchiveVersion& archive) { routing.Serialize(archive); })),
+                  Hex(Bytes(hex)));
+        CFiltre read(routing);
+        LoadBytes(Bytes(hex), version, [&](CArchiveVersion& archive) { read.Serialize(archive); });
+        EXPECT_EQ(read.IsEvenWhenSkipped(), version < 501);
+        EXPECT_EQ(read.GetRoutingOrder(), version < 502 ? 0 : 6);
+        EXPECT_EQ(read.IsOnError(), version >= 504);
+    }
+}
+
+TEST_F(RoutingForms, LetTheValueTextOfAnOldMailRoutingWinOverItsStoredMessage)
+{
+    CFiltre old;
+    old.SetTypeFiltre(RoutingType::SendMail);
+    old.SetValueIfTrue(u"from the value");
+    old.SetMessage(kEnglish, u"stored");
+    old.SetMessage(kFrench, u"autre");
+    CFiltre read;
+    RoundTrip(old, read, 506, &questionnaire);
+    EXPECT_EQ(read.GetLocalisedMessage(kEnglish), u"from the value");
+    EXPECT_EQ(read.GetLocalisedMessage(kFrench), u"autre");
+}
+
+TEST_F(RoutingForms, ArchiveAConditionTreeAndRefuseABottomlessOne)
+{
+    const auto tree = Block(BlockLogicType::Or, Has(brand, {1, 2}), ScriptTest(u"1"),
+                            Block(BlockLogicType::And, NumericTest(age, Type::Outside, 0.5, 2), Has(brand, {})));
+    std::unique_ptr<CConditionVirtual> read;
+    const auto load = [&](CArchiveVersion& archive) { read = CConditionVirtual::ReadNode(archive); };
+    LoadBytes(StoredBytes(604, [&](CArchiveVersion& archive) { tree->Serialize(archive); }), 604, load);
+    EXPECT_EQ(Describe(read.get()), Describe(tree.get()));
+
+    std::string nested;
+    for (int depth = 0; depth < 100000; ++depth)
+        nested += Bytes("1B00 00000000 01000000");
+    EXPECT_EQ(LoadFailure(nested, 604, load), CArchiveException::Cause::BadIndex);
+}
+
+TEST_F(RoutingForms, WriteTheirXmlInAFixedOrder)
+{
+    CFiltre& routing = survey.Routing(RoutingType::GoToWithoutSaving, age, NumericTest(age, Type::Greater, 2.5), &brand);
+    routing.SetValueIfTrue(u"22");
+    routing.SetAfter(false);
+    routing.SetDuring(true);
+    routing.SetVersions({1});
+    routing.SetName(u"N");
+    CMarkup xml;
+    bool listOpen = false;
+    routing.ToXML(xml, listOpen, &age, questionnaire);
+
+    CString text = xml.GetDoc();
+    for (const char16_t layout : {u'\r', u'\n', u'\t'})
+        text.Remove(layout);
+    while (text.Replace(u" <", u"<") > 0) {}
+    EXPECT_EQ(text, uR"(<Routings><Routing ID="1" Type="3" TargetQuestion="2" Primary="-1" Secondary="0" After="0" )"
+                    uR"(During="1" Versions="1"><Condition ConditionType="19" QuestionID="1" Value1="2.5"/>)"
+                    uR"(<Name>N</Name></Routing></Routings>)");
+}
+
+TEST_F(RoutingForms, DropTheWholeListForOneUnreadableCondition)
+{
+    const CString good = u"<Routing ID='1'><Condition ConditionType='10'/></Routing>";
+    for (const CString bad : {u"<ConditionBlock LogicalType='and'><Condition/></ConditionBlock>",
+                              u"<ConditionBlock LogicalType='OR'><ConditionBlock LogicalType='OR'/></ConditionBlock>",
+                              u"<Name>late</Name><Condition ConditionType='10'/>", u"<Query/>"}) {
+        EXPECT_EQ(Read(good + u"<Routing ID='7'>" + bad + u"</Routing>" + good, questionnaire), 7) << bad;
+        EXPECT_EQ(questionnaire.GetNbreFiltre(), 0);
+    }
+
+    ASSERT_EQ(Read(u"<Routing><Name>N</Name></Routing><Routing Type='6'><Query>Q</Query></Routing>", questionnaire), 0);
+    EXPECT_EQ(questionnaire.GetFiltre(0).GetName(), u"N");
+    EXPECT_EQ(questionnaire.GetFiltre(1).GetValueIfFalse(), u"Q");
+    EXPECT_EQ(questionnaire.GetFiltre(1).GetRoutingOrder(), 2);
+    EXPECT_EQ(questionnaire.GetFiltre(1).GetConditionObject(), nullptr);
+}
+
+TEST_F(RoutingForms, NameWhyABlockCannotBeRead)
+{
+    const std::pair<CString, int> cases[] = {
+        {u"not xml", ConditionError::NotXml},
+        {u"<ConditionBlock LogicalType='AND'/>", ConditionError::BadBlock},
+        {u"<ConditionBlock LogicalType='XOR'><Condition/></ConditionBlock>", ConditionError::BadBlock},
+        {u"<ConditionBlock LogicalType='AND'><Other/></ConditionBlock>", ConditionError::UnexpectedElement},
+    };
+    for (const auto& [text, expected] : cases) {
+        CFiltre routing;
+        int error = 0;
+        int start = 0;
+        int end = 0;
+        EXPECT_FALSE(routing.CreateConditionBlockFromXML(text, questionnaire, error, start, end));
+        EXPECT_EQ(error, expected) << text;
+
+        // Such a routing has never run, and must not start to.
+        routing.SetStoredCondition(Type::Block, text, u"", questionnaire);
+        routing.Preparer(questionnaire);
+        EXPECT_FALSE(routing.GetConditionObject()->AsLeaf()->EvaluateClosedCondition({}, true));
+    }
+}
+
+TEST_F(RoutingForms, ConvertOldTypesAndReadResponsesByEntryCode)
+{
+    brand.GetAdrModalite(0)->SetEntryCode(u"A");
+    brand.GetAdrModalite(1)->SetEntryCode(u"07");
+    brand.SetNonReponse(true);
+    CMarkup xml(uR"(<Root><Routing StartQuestion="Brand" Type="0" TargetQuestion="Nowhere">
+        <ConditionBlock LogicalType="OR">
+            <Condition ConditionType="101"><Responses>7</Responses><Responses>Z</Responses><Responses>A</Responses>
+                <Responses>-1</Responses><Responses>-2</Responses></Condition>
+            <Condition ConditionType="203" QuestionID="1" Value1="4"/>
+            <Condition ConditionType="226" QuestionID="1"/>
+            <Condition ConditionType="226"/>
+        </ConditionBlock></Routing><Routing StartQuestion="7"/></Root>)");
+
+    CFiltre routing;
+    ASSERT_TRUE(routing.FromXMLForExchange(xml, questionnaire, true));
+    EXPECT_EQ(routing.GetCodeQuestionArrivee(), -1);
+    std::vector<int> types;
+    for (const CCondition* leaf : routing.GetConditionObject()->GetLeaves())
+        types.push_back(static_cast<int>(leaf->GetConditionType()));
+    EXPECT_THAT(types, ElementsAre(13, 20, 226, 26));
+    EXPECT_THAT(routing.GetConditionObject()->GetLeaves().front()->GetResponseIds(), ElementsAre(2, 1, -1, -2));
+
+    CFiltre second;
+    ASSERT_TRUE(second.FromXMLForExchange(xml, questionnaire, true));
+    EXPECT_EQ(second.GetCodeQuestionDepart(), kNoStartQuestion);
+    EXPECT_FALSE(second.FromXMLForExchange(xml, questionnaire, true));
+}
+
+}  // namespace
+}  // namespace velto
