@@ -37,7 +37,8 @@ void ExpectIndexesMatchAScan(const CQuestionnaire& questionnaire, int keyCount)
     for (int index = 0; index < count; ++index) {
         const auto indentOf = [&](int at) { return questionnaire.GetQuestion(at).GetIndent(); };
         int parent = index - 1;
-        while (parent >= 0 && (questionnaire.GetQuestion(parent).IsDeleted() || indentOf(parent) != indentOf(index) - 1))
+        while (parent >= 0 &&
+               (questionnaire.GetQuestion(parent).IsDeleted() || indentOf(parent) != indentOf(index) - 1))
             --parent;
         int end = index + 1;
         while (end < count && indentOf(end) > indentOf(index))
@@ -178,7 +179,8 @@ TEST(ElementLookups, TellTypesAndDeletedPagesApartAndFollowEdits)
     CQuestion& question = survey.Open(u"Q");
     CQuestionnaire& questionnaire = survey.Get();
     const auto add = [&](Type type, int32_t questionId, CDOMElement* parent) {
-        CDOMElement* element = questionnaire.GetAdrDOMElement(questionnaire.AppendDOMElement(std::make_unique<CDOMElement>()));
+        CDOMElement* element =
+            questionnaire.GetAdrDOMElement(questionnaire.AppendDOMElement(std::make_unique<CDOMElement>()));
         element->SetType(type);
         element->SetQuestionId(questionId);
         if (parent)

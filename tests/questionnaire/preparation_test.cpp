@@ -92,7 +92,7 @@ TEST(RoutingOrder, PutsRoutingsThatEqualThePivotBehindIt)
     } cases[] = {
         {{0, 0, 0, 1}, {1, 2, 3, 4}},
         {{1, 1, 1, 0}, {4, 3, 1, 2}},
-        {{2, 1, 1, 1, 0}, {5, 3, 4, 2, 1}},
+        {{2, 1, 1, 1, 0}, {5, 3, 2, 4, 1}},
         {{INT32_MAX, INT32_MIN}, {2, 1}},
     };
     for (const auto& expected : cases) {

@@ -36,7 +36,7 @@ TEST_F(Conditions, CompareSetsOfResponses)
         std::vector<int32_t> answer;
         std::string holds;  ///< One digit for each of the types.
     } cases[] = {
-        {{1, 2}, {2, 1}, "10111"}, {{1, 2}, {1}, "10010"}, {{1}, {1, 2}, "10100"},           {{1}, {3}, "01000"},
+        {{1, 2}, {2, 1}, "10111"}, {{1, 2}, {1}, "10010"}, {{1}, {1, 2}, "10100"},          {{1}, {3}, "01000"},
         {{}, {1}, "01100"},        {{1}, {}, "01010"},     {{4, -3}, {4, -5, -6}, "10111"}, {{}, {}, "01111"},
     };
     for (auto [listed, answer, expected] : cases) {
@@ -84,7 +84,7 @@ TEST_F(Conditions, TakeTheNumbersOfOlderFilesByTheKindOfQuestion)
         int stored;
         Type expected;
     } cases[] = {
-        {1, 1, Type::LessOrEqual}, {3, 1, Type::HasNone}, {1, 5, Type::NotEqual}, {3, 5, Type::Script},
+        {1, 1, Type::LessOrEqual}, {3, 1, Type::HasNone},  {1, 5, Type::NotEqual}, {3, 5, Type::Script},
         {1, 9, Type::Script},      {99, -1, Type::Always}, {3, -1, Type::Unset},
     };
     for (const auto& [questionId, stored, expected] : cases) {
@@ -127,8 +127,8 @@ TEST_F(Conditions, ReachTheAssistedEditorAsABlockOfBlocks)
     const auto depthOf = [&](const std::unique_ptr<CConditionVirtual>& condition) {
         CFiltre routing;
         int error = 0;
-        routing.CreateConditionBlockFromXML(survey.Get().GetAssistedConditionAsXML(condition.get()), survey.Get(), error,
-                                            error, error);
+        routing.CreateConditionBlockFromXML(survey.Get().GetAssistedConditionAsXML(condition.get()), survey.Get(),
+                                            error, error, error);
         return CFiltre::CheckDepthOfBlock(routing.GetConditionObject(), 0);
     };
     EXPECT_EQ(depthOf(Has(brand, {1})), 2);

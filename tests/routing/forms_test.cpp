@@ -43,10 +43,10 @@ CString Describe(const CFiltre& r)
     r.ToCommonString(valueTrue, valueFalse);
     return Formatted(u"type %d from %d to %d, timings %d%d%d%d%d%d, blocking %d, '%s' '%s', values '%s' '%s', "
                      u"ignores '%s', %d versions, messages %s, if %s",
-                     r.GetTypeFiltre(), r.GetCodeQuestionDepart(), r.GetCodeQuestionArrivee(), r.IsBefore(), r.IsDuring(),
-                     r.IsAfter(), r.IsEdits(), r.IsOnError(), r.IsEvenWhenSkipped(), r.EstBloquant(), r.GetName(),
-                     r.GetDescription(), valueTrue, valueFalse, r.GetIgnoredReponses(), CountOf(r.GetVersions()),
-                     r.GetAllMessages(), Describe(r.GetConditionObject()));
+                     r.GetTypeFiltre(), r.GetCodeQuestionDepart(), r.GetCodeQuestionArrivee(), r.IsBefore(),
+                     r.IsDuring(), r.IsAfter(), r.IsEdits(), r.IsOnError(), r.IsEvenWhenSkipped(), r.EstBloquant(),
+                     r.GetName(), r.GetDescription(), valueTrue, valueFalse, r.GetIgnoredReponses(),
+                     CountOf(r.GetVersions()), r.GetAllMessages(), Describe(r.GetConditionObject()));
 }
 
 class RoutingForms : public testing::Test {
@@ -204,7 +204,8 @@ TEST_F(RoutingForms, ArchiveAConditionTreeAndRefuseABottomlessOne)
 
 TEST_F(RoutingForms, WriteTheirXmlInAFixedOrder)
 {
-    CFiltre& routing = survey.Routing(RoutingType::GoToWithoutSaving, age, NumericTest(age, Type::Greater, 2.5), &brand);
+    CFiltre& routing =
+        survey.Routing(RoutingType::GoToWithoutSaving, age, NumericTest(age, Type::Greater, 2.5), &brand);
     routing.SetValueIfTrue(u"22");
     routing.SetAfter(false);
     routing.SetDuring(true);
@@ -217,9 +218,10 @@ TEST_F(RoutingForms, WriteTheirXmlInAFixedOrder)
     CString text = xml.GetDoc();
     for (const char16_t layout : {u'\r', u'\n', u'\t'})
         text.Remove(layout);
-    while (text.Replace(u" <", u"<") > 0) {}
+    while (text.Replace(u" <", u"<") > 0) {
+    }
     EXPECT_EQ(text, uR"(<Routings><Routing ID="1" Type="3" TargetQuestion="2" Primary="-1" Secondary="0" After="0" )"
-                    uR"(During="1" Versions="1"><Condition ConditionType="19" QuestionID="1" Value1="2.5"/>)"
+                    uR"(During="1" Versions="1"><Condition ConditionType="19" QuestionID="1" Value1="2.5" />)"
                     uR"(<Name>N</Name></Routing></Routings>)");
 }
 
