@@ -1,3 +1,5 @@
+#include "design-packages/qmc_control.h"
+#include "design-packages/qmx_page.h"
 #include "model/media_resource.h"
 #include "platform/path.h"
 #include "questionnaire/list_helpers.h"
@@ -22,14 +24,25 @@ bool ApplyToAll(const Resources& resources, Action action)
     return success;
 }
 
+/// A miss gives the index -1.
+template <class Matches>
+bool FindPackage(const Resources& resources, ResourceType type, int& index, Matches matches)
+{
+    if (!FindFirst(resources, index,
+                   [&](const auto& resource) { return resource.GetType() == type && matches(resource); }))
+        index = -1;
+    return index != -1;
+}
+
 bool FindByPortalId(const Resources& resources, ResourceType type, int32_t portalId, int& index)
 {
-    const bool found = FindFirst(resources, index, [&](const CMediaResource& resource) {
-        return resource.GetType() == type && resource.GetPortalId() == portalId;
-    });
-    if (!found)
-        index = -1;
-    return found;
+    return FindPackage(resources, type, index,
+                       [&](const auto& resource) { return resource.GetPortalId() == portalId; });
+}
+
+bool IsNamed(const CQmxObject* package, const CString& name)
+{
+    return package && EqualsNoCase(package->GetName(), name);
 }
 
 }  // namespace
@@ -61,6 +74,18 @@ bool CQuestionnaire::FindResourceControlByPortalId(int32_t portalId, int& index)
 bool CQuestionnaire::FindResourcePageTemplateByPortalId(int32_t portalId, int& index) const
 {
     return FindByPortalId(m_resources, ResourceType::PageTemplate, portalId, index);
+}
+
+bool CQuestionnaire::FindQmcByName(int& index, const CString& name) const
+{
+    return FindPackage(m_resources, ResourceType::Control, index,
+                       [&](const CMediaResource& resource) { return IsNamed(resource.GetControl(), name); });
+}
+
+bool CQuestionnaire::FindQmpByName(int& index, const CString& name) const
+{
+    return FindPackage(m_resources, ResourceType::PageTemplate, index,
+                       [&](const CMediaResource& resource) { return IsNamed(resource.GetPage(), name); });
 }
 
 bool CQuestionnaire::FindLocalisedResource(int& index, int32_t code, int32_t languageId, int32_t versionId) const

@@ -1,9 +1,9 @@
 #include <algorithm>
 #include <optional>
 
+#include "design-packages/qmx_object.h"
 #include "model/media_resource.h"
 #include "platform/encoding.h"
-#include "platform/file_system.h"
 #include "questionnaire/list_helpers.h"
 #include "questionnaire/questionnaire.h"
 #include "routing/filtre.h"
@@ -21,14 +21,6 @@ struct ModuleSource {
     CString text;
 };
 
-bool ReadModuleFile(const CString& path, CString& text)
-{
-    const std::optional<std::string> bytes = ReadFileBytes(path);
-    if (bytes)
-        text = DecodeText(*bytes, IsValidUtf8(*bytes) ? TextEncoding::Utf8 : TextEncoding::Windows1252);
-    return bytes.has_value();
-}
-
 std::vector<ModuleSource> ReadModuleSources(const CQuestionnaire& questionnaire, bool fromDirectory)
 {
     std::vector<ModuleSource> sources;
@@ -37,7 +29,7 @@ std::vector<ModuleSource> ReadModuleSources(const CQuestionnaire& questionnaire,
         if (resource.GetType() != ResourceType::Duz)
             continue;
         CString text;
-        if ((fromDirectory && ReadModuleFile(resource.GetPath(), text)) ||
+        if ((fromDirectory && CQmxObject::ReadTextFileFromDirectory(resource.GetPath(), text)) ||
             CQuestionnaire::GetScriptFromMemory(resource.GetFile(), resource.GetFileSize(), text))
             sources.push_back({index, std::move(text)});
     }
