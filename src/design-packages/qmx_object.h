@@ -295,9 +295,8 @@ protected:
 
     // The configuration.
 
-    /// Drops the properties and finds the root element.
+    /// Drops the properties, finds the root element and takes the format version from it.
     bool OpenConfiguration(CMarkup& xml, const CString& text, std::u16string_view root);
-    void ReadXMLVersions(const CMarkup& xml);
     /// The children of the current "info" element that both kinds of package have.
     void ReadXMLDescription(CMarkup& xml);
     /// These two look for their element among the next children.
@@ -310,6 +309,7 @@ protected:
 
     /// Checks that the archive holds every content. Without `extract`, it also caches the dynamic files and modules.
     qmcErrorType ReadDynamicContent(CQmxArchive& archive, bool extract, CString& error);
+    qmcErrorType ReadDynamicContent(const CQmxOutput& output, CQmxArchive& archive, bool extract, CString& error);
     qmcErrorType ExtractAllFiles(const CString& folder, CQmxArchive& archive, CString& error);
     qmcErrorType ExtractContent(const CQmxContent& content, const CString& folder, CQmxArchive& archive,
                                 CString& error);
