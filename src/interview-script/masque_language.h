@@ -8,6 +8,7 @@
 
 #include "interview-script/masque_ids.h"
 #include "interview/entry_error_list.h"
+#include "interview/outside_text.h"
 #include "script/token_run_value.h"
 #include "script/velto_language.h"
 
@@ -24,7 +25,6 @@ class CQmxPage;
 class CQuestion;
 class CQuestionnaire;
 class CQuota;
-struct TranslateContext;
 
 /// The interview dialect of VeltoScript ("masque de saisie" is the interview): it gives scripts the questions, the
 /// answers and the objects of one interview, which they read and never change.
@@ -65,7 +65,11 @@ public:
     bool Run(const CPrecompiledScript& script, SlotList& slots, CPrecompiledScript::CGlobalValues& globals,
              CTokenRunValue& result, int& error, int runContext);
     /// What "Write" and "WriteEncoded" put out in the latest run.
-    const CString& GetResponseWrite() const { return m_responseWrite; }
+    const CString& GetResponseWrite() const { return m_responseWrite.Text(); }
+    /// The same with its origins, for a caller that goes on to translate it.
+    const CMixedText& GetMixedResponseWrite() const { return m_responseWrite; }
+    /// The outside text that the latest run read.
+    const COutsideTextLog& GetOutsideTextLog() const { return m_outsideText; }
 
     /// The question whose responses an ignore-responses script is choosing: its lists are left unfiltered.
     void SetIgnoreResponseQuestionID(int32_t questionId) { m_ignoreResponseQuestionId = questionId; }
@@ -320,7 +324,9 @@ private:
     int m_currentQuestion = -1;
     int32_t m_ignoreResponseQuestionId = -1;
     int m_rotatingResponse = -1;
-    CString m_responseWrite;
+    TextTarget m_target = TextTarget::Plain;  ///< That of the translation that runs the script.
+    COutsideTextLog m_outsideText;
+    CMixedText m_responseWrite;
 };
 
 }  // namespace velto

@@ -1,0 +1,274 @@
+#include <algorithm>
+
+#include "interview/outside_text.h"
+#include "platform/encoding.h"
+#include "platform/numbers.h"
+#include "platform/process.h"
+
+namespace velto {
+
+namespace {
+
+/// The end of the stretch from `first` on that is all outside text, or all the author's.
+int StretchEnd(const CMixedText& text, int first)
+{
+    int end = first + 1;
+    while (end < text.GetLength() && text.IsOutside(end) == text.IsOutside(first))
+        ++end;
+    return end;
+}
+
+/// Whether the unit makes a marker with a neighbour, or could with what a caller joins to the text.
+bool CanFormMarker(const CString& text, int index)
+{
+    const bool first = index == 0;
+    const bool last = index == text.GetLength() - 1;
+    const char16_t before = first ? u' ' : text[index - 1];
+    const char16_t after = text[index + 1];
+    switch (const char16_t unit = text[index]) {
+    case u'!':
+    case u'?': return first || last || before == unit || after == unit;
+    case u'%': return first || last || before == u'{' || after == u'}';
+    default: return false;
+    }
+}
+
+void AppendReference(CString& out, char16_t unit)
+{
+    out.AppendFormat(u"&#%d;", static_cast<int>(unit));
+}
+
+void AppendForHtml(CString& out, const CMixedText& text, int index)
+{
+    const CString& units = text.Text();
+    const char16_t unit = units[index];
+    const auto isAuthorsPercent = [&](int at) {
+        return at >= 0 && at < units.GetLength() && units[at] == u'%' && !text.IsOutside(at);
+    };
+    if ((unit == u'{' && isAuthorsPercent(index + 1)) || (unit == u'}' && isAuthorsPercent(index - 1)))
+        return AppendReference(out, unit);
+    if (text.OriginAt(index) == TextOrigin::OutsideMarkup)
+        return CanFormMarker(units, index) ? AppendReference(out, unit) : out.AppendChar(unit);
+
+    switch (unit) {
+    case u'&': return out.Append(u"&amp;");
+    case u'<': return out.Append(u"&lt;");
+    case u'>': return out.Append(u"&gt;");
+    case u'"': return out.Append(u"&quot;");
+    case u'\'':
+    case u'!':
+    case u'?':
+    case u'%': return AppendReference(out, unit);
+    default: return out.AppendChar(unit);
+    }
+}
+
+void AppendForJson(CString& out, char16_t unit)
+{
+    constexpr std::u16string_view kShortForms = u"\"\\\b\f\n\r\t";
+    constexpr std::u16string_view kShortLetters = u"\"\\bfnrt";
+    constexpr std::u16string_view kLongForms = u"<!?%\u2028\u2029";
+    if (const size_t form = kShortForms.find(unit); form != kShortForms.npos) {
+        out += u'\\';
+        out += kShortLetters[form];
+    } else if (unit < u' ' || kLongForms.find(unit) != kLongForms.npos) {
+        out.AppendFormat(u"\\u%04x", static_cast<int>(unit));
+    } else {
+        out += unit;
+    }
+}
+
+void AppendForUrl(CString& out, std::u16string_view text)
+{
+    for (const char byte : ToUtf8(text)) {
+        const char16_t unit = static_cast<uint8_t>(byte);
+        if (IsAsciiLetter(unit) || IsAsciiDigit(unit) || unit == u'-' || unit == u'.' || unit == u'_' || unit == u'~')
+            out += unit;
+        else
+            out.AppendFormat(u"%%%02X", static_cast<int>(unit));
+    }
+}
+
+/// The position of the "/", "?" or "#" that ends the host, or the length.
+int HostEnd(std::u16string_view url)
+{
+    constexpr std::u16string_view kEnds = u"/?#";
+    size_t end = url.find_first_of(kEnds);
+    if (end != url.npos && end > 0 && url.substr(end - 1).starts_with(u"://"))
+        end = url.find_first_of(kEnds, end + 2);
+    return static_cast<int>(std::min(end, url.size()));
+}
+
+bool IsNumberList(std::u16string_view text)
+{
+    for (;;) {
+        const size_t comma = text.find(u',');
+        const std::u16string_view item = TrimmedView(text.substr(0, comma));
+        if (item.empty() || ScanDouble(item).length != item.size())
+            return false;
+        if (comma == text.npos)
+            return true;
+        text.remove_prefix(comma + 1);
+    }
+}
+
+}  // namespace
+
+CMixedText::CMixedText(CString text, TextOrigin origin) : m_text(std::move(text))
+{
+    if (origin != TextOrigin::Author)
+        m_origins.assign(m_text.Units().size(), origin);
+}
+
+CStringArray CMixedText::OutsideParts() const
+{
+    CStringArray parts;
+    for (int first = 0, end = 0; HasOutsideText() && first < GetLength(); first = end) {
+        end = StretchEnd(*this, first);
+        if (IsOutside(first))
+            parts.push_back(m_text.Mid(first, end - first));
+    }
+    return parts;
+}
+
+void CMixedText::Append(std::u16string_view text, TextOrigin origin)
+{
+    if (!text.empty() && (origin != TextOrigin::Author || HasOutsideText())) {
+        m_origins.resize(m_text.Units().size(), TextOrigin::Author);
+        m_origins.insert(m_origins.end(), text.size(), origin);
+    }
+    m_text += text;
+}
+
+void CMixedText::Append(const CMixedText& text, int first, int end)
+{
+    while (first < end) {
+        const TextOrigin origin = text.OriginAt(first);
+        int next = text.HasOutsideText() ? first + 1 : end;
+        while (next < end && text.OriginAt(next) == origin)
+            ++next;
+        Append(text.m_text.View().substr(first, next - first), origin);
+        first = next;
+    }
+}
+
+CMixedText CMixedText::Slice(int first, int end) const
+{
+    CMixedText slice;
+    slice.Append(*this, first, end);
+    return slice;
+}
+
+int CMixedText::Find(std::u16string_view sought, int start) const
+{
+    int found = m_text.Find(sought, start);
+    while (found >= 0 && HasOutsideText()) {
+        const auto first = m_origins.begin() + found;
+        if (std::count(first, first + CountOf(sought), TextOrigin::Author) == CountOf(sought))
+            break;
+        found = m_text.Find(sought, found + 1);
+    }
+    return found;
+}
+
+void CMixedText::Replace(std::u16string_view sought, const CMixedText& replacement)
+{
+    int found = sought.empty() ? -1 : Find(sought);
+    if (found < 0)
+        return;
+    CMixedText result;
+    int done = 0;
+    for (; found >= 0; found = Find(sought, done)) {
+        result.Append(*this, done, found);
+        result.Append(replacement);
+        done = found + CountOf(sought);
+    }
+    result.Append(*this, done, GetLength());
+    *this = std::move(result);
+}
+
+CString CMixedText::Escaped(TextTarget target) const
+{
+    if (!HasOutsideText() || target == TextTarget::Plain || target == TextTarget::ProgramArgument)
+        return m_text;
+
+    const int rawUpTo = target == TextTarget::Url ? HostEnd(m_text) : -1;
+    CString out;
+    out.Preallocate(GetLength());
+    for (int first = 0, end = 0; first < GetLength(); first = end) {
+        end = StretchEnd(*this, first);
+        const std::u16string_view stretch = m_text.View().substr(first, end - first);
+        if (!IsOutside(first) || first <= rawUpTo) {
+            out += stretch;
+        } else if (target == TextTarget::Url) {
+            AppendForUrl(out, stretch);
+        } else {
+            for (int index = first; index < end; ++index) {
+                if (target == TextTarget::Html)
+                    AppendForHtml(out, *this, index);
+                else if (target == TextTarget::JsonString)
+                    AppendForJson(out, m_text[index]);
+                else
+                    out.Units().append(m_text[index] == u'\'' ? 2 : 1, m_text[index]);
+            }
+        }
+    }
+    return out;
+}
+
+CStringArray CMixedText::SplitArguments() const
+{
+    // Splitting keeps ordinary units in their order, so one stand-in can hold the place of all that are hidden from it.
+    constexpr char16_t kStandIn = 0xFFFF;
+    CString masked = m_text;
+    CString hidden;
+    for (int index = 0; index < GetLength(); ++index) {
+        if (IsOutside(index) || m_text[index] == kStandIn) {
+            hidden += m_text[index];
+            masked.SetAt(index, kStandIn);
+        }
+    }
+    CStringArray arguments = SplitProgramArguments(masked);
+    int next = 0;
+    for (CString& argument : arguments) {
+        for (char16_t& unit : argument.Units()) {
+            if (unit == kStandIn)
+                unit = hidden[next++];
+        }
+    }
+    return arguments;
+}
+
+bool CMixedText::IsSafeAsSql() const
+{
+    bool quoted = false;
+    for (int first = 0, end = 0; first < GetLength(); first = end) {
+        end = StretchEnd(*this, first);
+        const std::u16string_view stretch = m_text.View().substr(first, end - first);
+        if (!IsOutside(first)) {
+            quoted ^= std::ranges::count(stretch, u'\'') % 2 == 1;
+        } else if (!quoted) {
+            const bool opensComment = first > 0 && m_text[first - 1] == u'-' && stretch.front() == u'-';
+            if (opensComment || !IsNumberList(stretch))
+                return false;
+        }
+    }
+    return true;
+}
+
+CString EscapeOutsideText(const CString& text, TextTarget target)
+{
+    if (target != TextTarget::Url)
+        return CMixedText::Outside(text).Escaped(target);
+    CString encoded;
+    AppendForUrl(encoded, text);
+    return encoded;
+}
+
+CMixedText DoubleAuthorsQuotes(CMixedText text)
+{
+    text.Replace(u"'", CMixedText(u"''"));
+    return text;
+}
+
+}  // namespace velto

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <cstdint>
+
+namespace velto {
+
+class CInternetPageState;
+class CPropertyList;
+
+/// Where a translated text goes, which decides how the outside text in it is escaped (see outside_text.h).
+enum class TextTarget : uint8_t {
+    Plain,            ///< Unchanged.
+    Html,             ///< & < > " ' ! ? % become character references.
+    Sql,              ///< Single quotes are doubled, also those of the author's values that a marker inserts.
+    Url,              ///< Percent-encoded as UTF-8, when it starts after the host.
+    ProgramArgument,  ///< Unchanged; CMixedText::SplitArguments keeps it inside one argument.
+    JsonString,       ///< The content of a JSON string, with < ! ? % as \u escapes.
+};
+
+/// For what the markers of a text are resolved. The pointers are borrowed and may be null.
+struct TranslateContext {
+    int position = -1;                    ///< The entry; -1 and the entry count name none.
+    int32_t nesting = 0;                  ///< Raised by nested translations, which give up above 50.
+    int32_t responseCode = -1;            ///< The value of ??ITEMNO??.
+    CPropertyList* properties = nullptr;  ///< Further names for ??name??.
+    const CInternetPageState* pageState = nullptr;
+    TextTarget target = TextTarget::Plain;
+};
+
+}  // namespace velto
