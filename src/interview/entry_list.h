@@ -1,0 +1,79 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "model/reponse.h"
+#include "platform/collections.h"
+
+namespace velto {
+
+class CQuestionnaire;
+
+/// The answer entries of one interview, with the indexes that keep the cost of a page independent of their number.
+/// The indexes catch up on the first lookup after a change, so even const operations belong to one thread.
+///
+/// An entry keeps its address for life, and the question that it had when it was added.
+class CEntryList {
+public:
+    /// From the old position of every entry that moves to its new one.
+    using PositionMap = std::map<int, int>;
+
+    /// The questionnaire that gives the entries' questions their ids; may be null.
+    void SetQuestionnaire(const CQuestionnaire* questionnaire);
+
+    int GetCount() const { return CountOf(m_entries); }
+    bool Contains(int position) const { return IsValidIndex(m_entries, position); }
+    /// These three throw CInvalidArgException for a position outside the list.
+    const CReponse& operator[](int position) const { return *At(m_entries, position); }
+    /// The entry's skip marks may be changed up to the next FindMarked.
+    CReponse& Edit(int position) const;
+    void SetSkipMarks(int position, int origin, int32_t routingId);
+
+    int Add(std::unique_ptr<CReponse> entry);
+    void Clear();
+    /// Applies a permutation, also to the positions that the entries hold.
+    void Reorder(const PositionMap& moves);
+    static int Map(const PositionMap& moves, int position);
+
+    /// The nearest entry of a question at or after, and at or before, a position; -1 for none.
+    int FindFrom(int32_t questionId, int position) const;
+    int FindUpTo(int32_t questionId, int position) const;
+    /// Appends in ascending order.
+    void FindAll(int32_t questionId, std::vector<int>& positions) const;
+    /// The entries with these skip marks, in ascending order.
+    std::vector<int> FindMarked(int origin, int32_t routingId) const;
+
+private:
+    /// A question id and a position.
+    using Instance = std::pair<int32_t, int>;
+    /// An origin and a routing id.
+    using Marks = std::pair<int, int32_t>;
+
+    struct Range {
+        int first;
+        int last;
+    };
+
+    void DropIndexes();
+    const std::vector<Instance>& GetInstances() const;
+    void UpdateMarkedRanges() const;
+    void NoteMarks(int position) const;
+
+    const CQuestionnaire* m_questionnaire = nullptr;
+    std::vector<std::unique_ptr<CReponse>> m_entries;
+
+    /// Sorted; covers the first m_indexedCount entries.
+    mutable std::vector<Instance> m_instances;
+    mutable int m_indexedCount = 0;
+
+    /// No entry outside its range has the marks, save those in m_edited. Void until m_marksIndexed.
+    mutable std::map<Marks, Range> m_markedRanges;
+    mutable std::vector<int> m_edited;
+    mutable bool m_marksIndexed = false;
+};
+
+}  // namespace velto

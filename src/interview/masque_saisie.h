@@ -1,0 +1,662 @@
+#pragma once
+
+#include <cstdint>
+#include <limits>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "foundation/guid.h"
+#include "foundation/objet.h"
+#include "interview/entry_error_list.h"
+#include "interview/entry_list.h"
+#include "interview/fraud_detection_state.h"
+#include "interview/interview_codes.h"
+#include "interview/key_in_session.h"
+#include "model/reponse.h"
+#include "platform/collections.h"
+#include "platform/ole_date_time.h"
+#include "platform/string.h"
+
+namespace velto {
+
+class CDOMElement;
+class CEcran;
+class CEcranVirtual;
+class CFiltre;
+class CInternetPageState;
+class CMasqueAjaxImpact;
+class CMasqueLanguageContext;
+class CMasqueModality;
+class CModalite;
+class CPrecompiledScript;
+class CQuestion;
+class CQuestionnaire;
+class CQuota;
+class CSemiOpen;
+class CToken;
+class CTokenRunValue;
+class CWnd;
+struct TranslateContext;
+
+/// One interview ("masque de saisie", input mask) of one questionnaire, which must outlive it.
+///
+/// The questionnaire's tree is expanded into a flat array of answer entries, depth first, with every loop repeated for
+/// each iteration. A position is an index into that array; -1 lies before the interview and the entry count after it.
+/// These two name no entry and lie in no loop. Access to an entry at a position outside the array throws
+/// CInvalidArgException, whereas lookups answer -1, null or false.
+///
+/// Pointers to an evaluation cache, an impact recorder, page errors or a page state may be null. One thread uses an
+/// interview at a time, and it never changes its questionnaire. A host derives from it to fill the empty virtuals.
+class CMasqueSaisie : public CObjet {
+public:
+    using CMasqueEntryError = velto::CMasqueEntryError;
+    using TranslateContext = velto::TranslateContext;
+    using ForcedCompletionState = velto::ForcedCompletionState;
+    using MaskExternalCallType = velto::MaskExternalCallType;
+    using PreviousEntries = std::map<CString, CString>;
+    using SemiOpens = std::vector<std::unique_ptr<CSemiOpen>>;
+
+    /// The respondent's UTC offset before it is known.
+    static constexpr int kUnknownUTCOffset = std::numeric_limits<int>::min();
+
+    /// Has no entries until Creer.
+    explicit CMasqueSaisie(const CQuestionnaire* questionnaire = nullptr);
+    CMasqueSaisie(const CMasqueSaisie& other);
+    CMasqueSaisie& operator=(const CMasqueSaisie&) = delete;
+    ~CMasqueSaisie() override;
+
+    static const CRuntimeClass kRuntimeClass;
+    const CRuntimeClass* GetRuntimeClass() const override { return &kRuntimeClass; }
+
+    // ---- Creation ----
+
+    /// "Create": builds the entries. The seed drives every rotation; `rotate` applies those of the chapters.
+    bool Creer(int32_t seed, int32_t id, bool rotate);
+    /// The same for an interview that has been used.
+    bool CreateNew(int32_t seed, int32_t id, bool rotate);
+    bool IsCreated() const { return m_created; }
+    const CQuestionnaire* GetQuestionnaire() const { return m_questionnaire; }
+    /// The semi-open answers follow to the questions of the same ids.
+    void SetQuestionnaire(const CQuestionnaire* questionnaire);
+
+    // ---- Identity ----
+
+    int32_t GetSeed() const { return m_seed; }
+    /// The interview's id.
+    int32_t GetLastId() const { return m_interviewId; }
+    void SetLastId(int32_t value) { m_interviewId = value; }
+    const CGuid& GetGUID() const { return m_guid; }
+    void SetGUID(const CGuid& value) { m_guid = value; }
+    int32_t GetQuestionnaireRevision() const { return m_questionnaireRevision; }
+    void SetQuestionnaireRevision(int32_t value) { m_questionnaireRevision = value; }
+    /// Counts the changes of the interview.
+    int GetRevisionIncrement() const { return m_revisionIncrement; }
+    void IncrementRevision() { ++m_revisionIncrement; }
+    /// The folder of the interview files. It is stored with a separator at its end, unless it is empty.
+    const CString& GetDirectory() const { return m_directory; }
+    void SetDirectory(const CString& folder);
+    const CString& GetLastError() const { return m_lastError; }
+
+    // ---- Presentation ----
+
+    /// Setting the language leaves the error language alone.
+    int32_t GetLanguageId() const { return m_languageId; }
+    void SetLanguageId(int32_t value) { m_languageId = value; }
+    /// The string table's block of answer errors.
+    int16_t GetErrorLanguage() const { return m_errorLanguage; }
+    void SetErrorLanguage(int16_t value) { m_errorLanguage = value; }
+    int32_t GetCharset() const { return m_charset; }
+    void SetCharset(int32_t value) { m_charset = value; }
+    /// The scenario; -1 for none.
+    int32_t GetVersionId() const { return m_versionId; }
+    void SetVersionId(int32_t value) { m_versionId = value; }
+    /// The index of the active screen group.
+    int32_t GetGroup() const { return m_group; }
+    void SetGroup(int32_t value) { m_group = value; }
+    InterviewMode GetMode() const { return m_mode; }
+    void SetMode(InterviewMode value) { m_mode = value; }
+    const CString& GetResourcePath() const { return m_resourcePath; }
+    void SetResourcePath(const CString& value) { m_resourcePath = value; }
+    const CString& GetResourcePathForCaption() const { return m_resourcePathForCaption; }
+    void SetResourcePathForCaption(const CString& value) { m_resourcePathForCaption = value; }
+    bool IsEnforceMandatoryQuestions() const { return m_enforceMandatoryQuestions; }
+    void SetEnforceMandatoryQuestions(bool value) { m_enforceMandatoryQuestions = value; }
+    /// SQL query routings may run.
+    bool IsExecQuery() const { return m_execQuery; }
+    void SetExecQuery(bool value) { m_execQuery = value; }
+    /// The values posted earlier, by form input name.
+    const PreviousEntries& GetPreviousEntries() const { return m_previousEntries; }
+    void SetPreviousEntries(const PreviousEntries& value) { m_previousEntries = value; }
+    bool IsPreviousEntryFor(const CString& name, CString& value) const;
+
+    // ---- What the host knows of the respondent and the interviewer. None of these texts is the author's. ----
+
+    int32_t GetAgentId() const { return m_agentId; }
+    void SetAgentId(int32_t value) { m_agentId = value; }
+    const CString& GetAgentName() const { return m_agentName; }
+    void SetAgentName(const CString& value) { m_agentName = value; }
+    const CString& GetPassword() const { return m_password; }
+    void SetPassword(const CString& value) { m_password = value; }
+    int32_t GetPanelId() const { return m_panelId; }
+    void SetPanelId(int32_t value) { m_panelId = value; }
+    int32_t GetPanelSurveyId() const { return m_panelSurveyId; }
+    void SetPanelSurveyId(int32_t value) { m_panelSurveyId = value; }
+    int32_t GetListId() const { return m_listId; }
+    void SetListId(int32_t value) { m_listId = value; }
+    const CString& GetBroker() const { return m_broker; }
+    const CString& GetBrokerPanelId() const { return m_brokerPanelId; }
+    void SetBrokerId(const CString& broker, const CString& panelId);
+    int32_t GetCallId() const { return m_callId; }
+    void SetCallId(int32_t value) { m_callId = value; }
+    int GetCallCount() const { return m_callCount; }
+    void SetCallCount(int value) { m_callCount = value; }
+    const CString& GetCallInfo() const { return m_callInfo; }
+    void SetCallInfo(const CString& value) { m_callInfo = value; }
+    const CString& GetIVRNumber() const { return m_ivrNumber; }
+    void SetIVRNumber(const CString& value) { m_ivrNumber = value; }
+    const CString& GetIPAddress() const { return m_ipAddress; }
+    void SetIPAddress(const CString& value) { m_ipAddress = value; }
+    const CString& GetDeviceId() const { return m_deviceId; }
+    void SetDeviceId(const CString& value) { m_deviceId = value; }
+    double GetLatitude() const { return m_latitude; }
+    void SetLatitude(double value) { m_latitude = value; }
+    double GetLongitude() const { return m_longitude; }
+    void SetLongitude(double value) { m_longitude = value; }
+    const CString& GetBrowser() const { return m_browser; }
+    void SetBrowser(const CString& value) { m_browser = value; }
+    const CString& GetWebIdentity() const { return m_webIdentity; }
+    void SetWebIdentity(const CString& value) { m_webIdentity = value; }
+    const CString& GetWebCapabilities() const { return m_webCapabilities; }
+    void SetWebCapabilities(const CString& value) { m_webCapabilities = value; }
+    const CString& GetWebResolution() const { return m_webResolution; }
+    /// Also takes the two resolutions from the text.
+    void SetWebResolution(const CString& text);
+    void ParseWebResolution();
+    int32_t GetResolutionX() const { return m_resolutionX; }
+    void SetResolutionX(int32_t value) { m_resolutionX = value; }
+    int32_t GetResolutionY() const { return m_resolutionY; }
+    void SetResolutionY(int32_t value) { m_resolutionY = value; }
+
+    // ---- Times ----
+
+    const COleDateTime& GetStartTimeUTC() const { return m_startTime; }
+    void SetStartTimeUTC(const COleDateTime& value) { m_startTime = value; }
+    int GetStartTimeUTCOffset() const { return m_startTimeOffset; }
+    void SetStartTimeUTCOffset(int value) { m_startTimeOffset = value; }
+    /// The local time at which it was taken.
+    COleDateTime GetStartTime() const;
+    void SetStartTime(const COleDateTime& local);
+    /// A time that is not valid sets the offset alone.
+    void SetStartTime(const COleDateTime& utc, int offset);
+    const COleDateTime& GetEndTimeUTC() const { return m_endTime; }
+    void SetEndTimeUTC(const COleDateTime& value) { m_endTime = value; }
+    int GetEndTimeUTCOffset() const { return m_endTimeOffset; }
+    void SetEndTimeUTCOffset(int value) { m_endTimeOffset = value; }
+    COleDateTime GetEndTime() const;
+    void SetEndTime(const COleDateTime& local);
+    void SetEndTime(const COleDateTime& utc, int offset);
+    /// Of the respondent's clock.
+    int GetCurrentUTCOffset() const { return m_currentUTCOffset; }
+    void SetCurrentUTCOffset(int value) { m_currentUTCOffset = value; }
+
+    // ---- Outcome ----
+
+    bool IsCompleted() const { return m_completed; }
+    void SetCompleted(bool value) { m_completed = value; }
+    ForcedCompletionState GetCompletionState() const { return m_completionState; }
+    void SetCompletionState(ForcedCompletionState value) { m_completionState = value; }
+    bool IsMarkAsIncomplete() const { return m_completionState == ForcedCompletionState::Incomplete; }
+    bool IsMarkedAsComplete() const { return m_completionState == ForcedCompletionState::Complete; }
+    bool IsForcedIncomplete() const
+    {
+        return IsMarkAsIncomplete() || m_completionState == ForcedCompletionState::NoSave;
+    }
+    /// The exit codes.
+    int16_t GetMainInterviewCode() const { return m_mainInterviewCode; }
+    void SetMainInterviewCode(int16_t value) { m_mainInterviewCode = value; }
+    int32_t GetSecondaryInterviewCode() const { return m_secondaryInterviewCode; }
+    void SetSecondaryInterviewCode(int32_t value) { m_secondaryInterviewCode = value; }
+    bool IsSaveInterview() const { return m_saveInterview; }
+    void SetSaveInterview(bool value) { m_saveInterview = value; }
+    bool IsModified() const { return m_modified; }
+    void SetModified(bool value) { m_modified = value; }
+
+    // ---- Quota ----
+
+    bool HasQuota() const { return m_quota != nullptr; }
+    /// Both create an empty quota on first use.
+    const CQuota& GetQuota() const;
+    CQuota& GetQuota();
+    /// Takes a copy, and completes it from the questionnaire.
+    void SetQuota(const CQuota& quota);
+    bool IsQuotaModified() const { return m_quotaModified; }
+    void SetQuotaModified(bool value) { m_quotaModified = value; }
+    const CByteArray& GetQuotaCategory() const { return m_quotaCategory; }
+    void SetQuotaCategory(const CByteArray& value) { m_quotaCategory = value; }
+    virtual bool IsStoreQuotasInDat() const;
+
+    // ---- Input statistics and fraud ----
+
+    int32_t GetKeyStrokeCount() const { return m_keyStrokeCount; }
+    void SetKeyStrokeCount(int32_t value) { m_keyStrokeCount = value; }
+    int GetClickCount() const { return m_clickCount; }
+    void SetClickCount(int value) { m_clickCount = value; }
+    double GetSpeed() const { return m_speed; }
+    void SetSpeed(double value) { m_speed = value; }
+    double GetDuration() const { return m_duration; }
+    void SetDuration(double value) { m_duration = value; }
+    /// -1 until the interview is verified.
+    int32_t GetErrorsOnVerifyCount() const { return m_errorsOnVerifyCount; }
+    void SetErrorsOnVerifyCount(int32_t value) { m_errorsOnVerifyCount = value; }
+    void StartVerification() { m_errorsOnVerifyCount = 0; }
+    /// These two also add to the keying record.
+    void AddStrokeCount(int32_t count);
+    void AddErrorsOnVerifyCount(int32_t count);
+    /// The keying record alone holds this count.
+    int32_t GetZevErrorsOnVerifyCount() const { return m_keyInSession.GetZevErrorsOnVerifyCount(); }
+    void SetZevErrorsOnVerifyCount(int32_t count) { m_keyInSession.SetZevErrorsOnVerifyCount(count); }
+    void AddZevErrorsOnVerifyCount(int32_t count) { m_keyInSession.AddZevErrorsOnVerifyCount(count); }
+
+    const CKeyInSession& GetKeyInSession() const { return m_keyInSession; }
+    void SetKeyInSession(const CKeyInSession& value) { m_keyInSession = value; }
+    CKeyInSession* GetAdrKeyInSession() { return &m_keyInSession; }
+    void StartKeyInSession(KeyInReason reason);
+    void EndKeyInSession();
+    /// The questions answered, and the same with every chosen response counted.
+    int32_t GetQuestionCount() const;
+    int32_t GetEntryPositionCount() const;
+
+    /// Setting keeps the interview's own straightlining coefficients.
+    const CFraudDetectionState& GetFraud() const { return m_fraud; }
+    void SetFraud(const CFraudDetectionState& value) { m_fraud = value; }
+    CFraudDetectionState* GetAdrFraud() { return &m_fraud; }
+    virtual double GetInterviewDurationMedian() const { return m_fraud.GetInterviewDurationMedian(); }
+    virtual double GetInterviewSpeedMedian() const { return m_fraud.GetInterviewSpeedMedian(); }
+    virtual bool IsSpeeder() const { return m_mainInterviewCode == kSpeederCode; }
+    virtual bool IsStraightliner() const { return m_mainInterviewCode == kStraightlinerCode; }
+    virtual int16_t GetSpeederBehaviour() const { return kDefaultFraudBehaviour; }
+    virtual int16_t GetStraightliningBehaviour() const { return kDefaultFraudBehaviour; }
+
+    // ---- Entries ("réponses") ----
+
+    int GetNbreReponse() const { return m_entries.GetCount(); }
+    const CReponse& GetReponse(int position) const { return m_entries[position]; }
+    /// For changing an entry now: do not keep the pointer while routings run, nor change the entry's question.
+    CReponse* GetAdrReponse(int position) const { return &m_entries.Edit(position); }
+    /// Gives the position of the new entry, which must have its question already.
+    int AddReponse(std::unique_ptr<CReponse> entry) { return m_entries.Add(std::move(entry)); }
+    /// The current position.
+    int GetReponseActive() const { return m_position; }
+    void SetReponseActive(int value) { m_position = value; }
+
+    /// The question of an entry; null for an entry without one and for any position outside the array.
+    const CQuestion* GetQuestionParNroReponse(int position) const;
+    /// Both throw before the first entry and after the last. The second is null unless the entry is waiting to be
+    /// asked.
+    const CQuestion* GetCurrentQuestion() const;
+    const CQuestion* GetQuestionActive() const;
+
+    /// "Find question id": the first entry of the question met from `start` on, or -1. Start -1 is the end at which the
+    /// search begins; any other start outside the array is position 0.
+    int TrouverCodeQuestion(int32_t questionId, SearchDirection direction, int start) const;
+    /// Appends the positions of all entries of a question, in ascending order.
+    void DonnerNroSaisieParCodeQuestion(int32_t questionId, std::vector<int>& positions) const;
+    /// The iteration entry that lies `iteration` iterations after the one at `position`; false past the last.
+    bool DonnerPositionItemBoucle(int position, int iteration, int& found) const;
+    /// Append the iteration entries around a position, innermost first. The first counts the entry itself too.
+    bool IsResponseLoopOrInsideLoop(int position, std::vector<int>& loops) const;
+    bool IsResponseInsideLoop(int position, std::vector<int>& loops) const;
+    /// The question's entry in the same loop iteration as `position`, or -1. Where they share no iteration, `strict`
+    /// refuses a question that lies in a loop.
+    int FindRelatedEntry(int position, const CQuestion& question, bool strict) const;
+    /// The position from which an interrupted interview resumes.
+    int GetLastCompletedResponse() const;
+
+    // ---- Moving forward. `executed` holds the positions whose After routings have run in this walk. ----
+
+    /// "Advance" to the next entry to ask; false at the end. Without `run` no routing runs.
+    bool Avancer(std::set<int>& executed, CMasqueAjaxImpact* impact, bool run);
+    bool AvancerUpTo(int target, std::set<int>& executed, CMasqueAjaxImpact* impact);
+    /// A prepared copy of the screen or page at or after the current position. At the end of the interview the end
+    /// routings run and the answer is false.
+    bool GetActiveScreen(std::shared_ptr<CEcranVirtual>& screen, CMasqueAjaxImpact* impact,
+                         const EntryErrorList* errors, bool forDisplay, bool run);
+    /// The same for hosts of classic screens. With DOM pages it moves alike but leaves `screen` alone.
+    bool AvancerEcran(std::unique_ptr<CEcran>& screen, CMasqueAjaxImpact* impact, const EntryErrorList* errors,
+                      bool forDisplay);
+
+    /// The entry is visible and waiting to be asked.
+    bool IsStoppableOnPosition(int position) const;
+    /// The questionnaire's index of the entry's classic screen in the active group. The second also needs a stoppable
+    /// position.
+    bool GetScreenForPosition(int position, int& screen) const;
+    bool EstEcranPourPosition(int position, int& screen) const;
+    /// The questionnaire's own page of an entry, or null.
+    const CDOMElement* GetPage(int position) const;
+    const CDOMElement* GetPageActive() const { return GetPage(m_position); }
+
+    /// Skips the iterations of the table loop at `position` whose items are filtered out, and gives the others back.
+    void CheckIterationSkip(int position, CMasqueAjaxImpact* impact);
+    /// A blocking message routing of the entry fires.
+    bool CheckBlockedByMessage(int position) const;
+    /// Brings every skip in line with answers that were loaded from outside.
+    void ApplySkipRoutings();
+
+    // ---- Moving back. The answers passed are to be asked again; no routing is undone. ----
+
+    /// "Go back" to the nearest entry before `from` that opened a screen.
+    bool Reculer(int from);
+    bool ReculerUpTo(int target);
+    /// To the entry that opened the target's screen.
+    void ReculerUpToExactly(int target);
+    /// To the nearest entry before `position` that may be asked.
+    bool MoveBackForEntry(int position);
+    /// Replays the interview from its start, with routings, up to the target's screen.
+    void Reposition(int target);
+
+    // ---- Running routings ("filtres") ----
+    // `execute` allows the actions that reach outside the entries; `skipOnly` runs only the routings that decide which
+    // entries are asked.
+
+    /// Runs the routings of a position. False when a query failed, or the entry has no question.
+    bool IntegrerFiltre(int position, bool execute, RoutingTiming timing, bool skipOnly, CMasqueLanguageContext* cache,
+                        CMasqueAjaxImpact* impact);
+    bool IsRoutingExecuted(int position, RoutingTiming timing, bool skipOnly, const CFiltre& routing,
+                           const CMasqueAjaxImpact* impact) const;
+    /// Takes the routing's action when its condition holds, and undoes it otherwise.
+    bool EvaluateRouting(int position, RoutingTiming timing, bool skipOnly, bool execute, const CFiltre& routing,
+                         CMasqueAjaxImpact* impact, CMasqueLanguageContext* cache);
+    void OnRestartInterview();
+    void RunRoutingsAfterPage(int position, RoutingTiming timing, bool execute, CMasqueLanguageContext* cache,
+                              CMasqueAjaxImpact* impact);
+    /// The During or After routings of the entries of a posted page, from `first` up to but not including `last`.
+    void RunRoutingsFromAToB(int first, int last, bool during, std::set<int>& executed, CMasqueAjaxImpact* impact);
+
+    // ---- Routing actions. A skip marks its entries with the origin and the routing id, by which it is undone. ----
+
+    /// "Go to". Forward it skips the entries in between, and `from` too when inclusive. Backward it moves the position.
+    void AllerA(int from, int to, int32_t routingId, CMasqueAjaxImpact* impact, bool inclusive);
+    /// "Do not ask" an entry and its sub-tree. For a loop, a routing skips every iteration from the target on.
+    void NePasPoser(int origin, int target, int32_t routingId, CMasqueAjaxImpact* impact);
+    /// The same, but the answers are kept.
+    void MakeInvisible(int origin, int target, int32_t routingId, CMasqueAjaxImpact* impact);
+    /// The entry was skipped from before `position`, or by the scenario.
+    bool IsSkippedByPreviousRouting(int position, const CReponse& entry) const;
+
+    virtual void IntegrerFiltreLanguage(int position, const CFiltre& routing, CMasqueAjaxImpact* impact);
+    void IntegrerFiltreVersion(int position, const CFiltre& routing, CMasqueAjaxImpact* impact);
+    /// Changes the scenario, skips the entries outside it and gives back those inside.
+    void SetAndImpactVersion(int position, int32_t versionId, CMasqueAjaxImpact* impact);
+    void EvaluateScreenGroup(int position, CMasqueAjaxImpact* impact);
+    virtual void IntegrerRunVeltoScript(int position, const CFiltre& routing, bool skipOnly,
+                                        CMasqueLanguageContext* cache, CMasqueAjaxImpact* impact);
+    void IntegrerNextConjointCard(int position, const CFiltre& routing, CMasqueAjaxImpact* impact);
+
+    /// Reorders the children of an entry. The value numbers them from 1; those it does not name come last.
+    void DoChangeQuestionOrderFromTokenValue(int position, const CTokenRunValue& order, CMasqueAjaxImpact* impact);
+    /// Moves an entry with its sub-tree, or a loop with all its iterations, behind another. Gives its new position; -1
+    /// when either has no question.
+    int SetNextQuestion(int anchor, int moved);
+
+    // ---- Positions as texts that outlive changes to the questionnaire: "Q5:2:B" ----
+
+    /// Empty when the position cannot be named.
+    CString GetPositionAsString(int position) const;
+    CString GetCurrentPositionAsString() const { return GetPositionAsString(m_position); }
+    /// -1 when the text names none. May give free loop iterations the items named.
+    int GetPositionFromString(const CString& text);
+    /// Moves without running routings.
+    void SetCurrentPositionFromString(const CString& text);
+    /// The breadcrumb of the current position: "Chapter1 - Brands(Brand A) - Q3(Yes)". It holds answers, unescaped.
+    CString GetQuestionPosition() const;
+    /// The chapter menu, as a JavaScript literal that is not strict JSON.
+    CString GetChaptersToJson(int position) const;
+
+    // ---- What a host may tell or do ----
+
+    virtual CString GetSurveyName() const;
+    virtual CString GetSurveyFileName() const;
+    virtual CString GetApplicationName() const { return u"unknown"; }
+    virtual CString GetGotoURL(int position) const;
+    virtual CString GetExtraHeader() const { return {}; }
+    virtual bool IsTest() const { return false; }
+    virtual bool IsUsingPostRedirectGet() const { return false; }
+    virtual void VerifyPassword() {}
+    virtual void WriteToFullLog(const CString& /*title*/, const CString& /*text*/) const {}
+    /// A clock of the host's choice, by which every routing run is timed.
+    virtual int64_t GetCurrentCycle() const { return 0; }
+    virtual void LogDurationRouting(const CFiltre& /*routing*/, int64_t /*cycles*/) {}
+    virtual void OnUnmarkCompletionState(ForcedCompletionState /*previous*/) {}
+    virtual void IntegrerFiltreEmail(int /*position*/, const CFiltre& /*routing*/, CMasqueAjaxImpact* /*impact*/) {}
+    virtual void IntegrerTriggerPredictive(int /*position*/, const CFiltre& /*routing*/, CMasqueAjaxImpact* /*impact*/)
+    {}
+    void IntegrerFiltreCharset(int /*position*/, const CFiltre& /*routing*/, CMasqueAjaxImpact* /*impact*/) {}
+
+    // ---- Reports to an attached debugger (debugger_messages.h); without one they do nothing ----
+
+    CWnd* GetDebugWindow() const { return m_debugWindow; }
+    void SetDebugWindow(CWnd* window);
+    virtual void SendScriptErrorToDebug(const CString& script, int error, int start, int length) const;
+    virtual void SendInlineScriptErrorToDebug(const CString& caption, int error, int start, int length, int position,
+                                              const CInternetPageState* state) const;
+    /// A routing's debug point: the routing's address, a DebugBranch, and the interview's address.
+    virtual void SendDebugScriptToDebug(const int64_t& routing, const int64_t& branch, const int64_t& interview) const;
+    virtual void SendShortcutErrorInScriptToDebug(const CString& text, const CString& detail) const;
+    virtual void SendShortcutErrorInCaptionToDebug(const CString& name) const;
+    virtual void SendMissingPropertyToDebug(const CString& name) const;
+    virtual void SendMissingContentToDebug(const CString& name) const;
+    virtual void SendInfiniteLoopToDebug(const CString& text) const;
+    virtual void SendInfiniteLoopToLog(const TranslateContext& /*context*/) const {}
+    virtual void SendScriptRunTimeErrorToDebug(const CString& text, int error) const;
+    virtual void SendInvalidLanguage(const CString& text) const;
+    virtual void SendInvalidVersion(const CString& text) const;
+    virtual void SendInvalidQuotaString(const CString& text) const;
+    virtual void SendODBCErrorStartQueryToDebug(const CString& error, const CString& query) const;
+    virtual void SendODBCErrorImportToDebug(const CString& error, const CString& query) const;
+    virtual void SendForcedCompletionError(ForcedCompletionState current, ForcedCompletionState wanted) const;
+    /// For the Assert object of scripts.
+    virtual void RunAssert(const CToken& method, bool passed, const CString& message) const;
+    virtual void AddAssertContext(const CTokenRunValue* /*value*/, const CString& /*name*/) const {}
+    virtual void ResetAssertContext() const {}
+
+    /// Which script of a routing a debug point is for.
+    enum class DebugBranch : int64_t { Condition = 0, IfTrue = 1, IfFalse = 2 };
+    /// SendDebugScriptToDebug, with the routing's position as the current one for the time of the call.
+    void SendRoutingDebugPoint(int position, const CFiltre& routing, DebugBranch branch) const;
+
+protected:
+    /// Appends the entries of some questions, by index, under a parent entry.
+    bool CreerMasque(const CDWordArray& questions, int parent, bool visible, bool rotate);
+
+    /// The moves without routings; the first two leave the current position alone unless they find a screen.
+    bool SoftForward(int& position);
+    bool SoftAvancerEcran(std::unique_ptr<CEcran>& screen, int& position);
+    void SoftReposition(int target);
+    void RemoveSkipIteration(int origin, int iteration);
+    void DoIVRCheck(int position);
+
+    /// "Remove routing": undoes its skips and its forced completion.
+    void EnleverFiltre(int position, int32_t routingId, CMasqueAjaxImpact* impact);
+    /// "Updates": applies the entry's value routings before it is displayed.
+    void IntegrerMisesAJour(int position);
+
+    void IntegrerFiltreAllerA(int position, const CFiltre& routing, CMasqueAjaxImpact* impact, bool inclusive);
+    void IntegrerFiltreGoBackTo(int position, const CFiltre& routing, CMasqueAjaxImpact* impact, bool inclusive);
+    void IntegrerFiltreNePasPoser(int position, const CFiltre& routing, CMasqueAjaxImpact* impact);
+    void IntegrerFiltreMakeInvisible(int position, const CFiltre& routing, CMasqueAjaxImpact* impact);
+    /// True when the completion state changed. The routing at the earliest position holds it.
+    virtual bool IntegrerFiltreNoSave(int position, const CFiltre& routing);
+    virtual bool IntegrerFiltreMakeIncomplete(int position, const CFiltre& routing);
+    virtual bool IntegrerFiltreMarkAsComplete(int position, const CFiltre& routing);
+    bool IsResponseSkippedByVersion(int position) const;
+    /// "Specify value".
+    void IntegrerSpecifierValeur(int position, const CFiltre& routing, bool ifTrue, CMasqueLanguageContext* cache,
+                                 CMasqueAjaxImpact* impact);
+    /// The entry that a routing at `position` means by a question. False also for one that cannot take a value.
+    bool FindTargetResponseFromQuestionID(int32_t questionId, int position, int& target) const;
+    void FindImpactFromVeltoScript(int position, const CFiltre& routing, std::set<int>& entries) const;
+    void RemoveSelectedImpact(const std::set<int>& entries, int position, const CFiltre& routing,
+                              CMasqueLanguageContext* cache, CMasqueAjaxImpact* impact);
+    void RemoveImpactFromVeltoScript(int position, const CFiltre& routing, CMasqueLanguageContext* cache,
+                                     CMasqueAjaxImpact* impact);
+    bool RunRoutingCustomAjaxResponse(int position, const CFiltre& routing, CMasqueAjaxImpact* impact);
+    void IntegrerFiltreOrder(int position, const CFiltre& routing, CMasqueLanguageContext* cache,
+                             CMasqueAjaxImpact* impact);
+    void IntegrerFiltreResponseOrder(int position, const CFiltre& routing, CMasqueLanguageContext* cache,
+                                     CMasqueAjaxImpact* impact);
+
+    /// The share of the entries under a chapter that are answered.
+    double GetChapterPercentageDone(int position) const;
+
+private:
+    static constexpr int16_t kDefaultFraudBehaviour = 2;
+
+    int GetDefaultScreenGroup() const;
+
+    // ---- Answers and response lists ----
+
+public:
+    const SemiOpens& GetSemiOpens() const { return m_semiOpens; }
+    SemiOpens& GetSemiOpens() { return m_semiOpens; }
+
+    // ---- Translation and resources ----
+
+public:
+    void SetCurrentErrorLanguage(int32_t languageId);
+
+    // ---- Screens ----
+
+public:
+    void PrepareScreenForDisplay(CEcran* screen, CMasqueAjaxImpact* impact, const EntryErrorList* errors,
+                                 bool forDisplay);
+    void PreparePageForDisplay(CDOMElement* page, CMasqueAjaxImpact* impact, const EntryErrorList* errors,
+                               bool forDisplay);
+
+    // ---- Files and exchange ----
+
+public:
+    void Copy(const CMasqueSaisie& other);
+
+    // ---- External calls ----
+
+public:
+    /// Takes the answer of an entry from a database, when its question asks for that.
+    virtual bool DoODBCImport(int position);
+
+protected:
+    /// A request and its response, as UTF-8 texts, kept so that a replay does not repeat the call.
+    struct ExternalCall {
+        MaskExternalCallType kind = MaskExternalCallType::Query;
+        std::vector<std::string> input;
+        std::vector<std::string> output;
+    };
+
+    struct Recording {
+        CString name;
+        int endPosition = 0;
+    };
+
+    virtual void IntegrerQueryWebService(int position, const CFiltre& routing, bool skipOnly,
+                                         CMasqueLanguageContext* cache, CMasqueAjaxImpact* impact);
+    virtual bool IntegrerStartQuery(int position, const CFiltre& routing, CMasqueAjaxImpact* impact);
+    virtual void IntegrerStartProgram(int position, const CFiltre& routing, CMasqueAjaxImpact* impact);
+    virtual bool IntegrerStartRecording(int position, const CFiltre& routing, CMasqueAjaxImpact* impact);
+    virtual bool IntegrerStopRecording(int position, const CString& name, CMasqueAjaxImpact* impact);
+    /// Stops the recordings whose end the interview has passed.
+    void CheckRecordings();
+
+    // ---- State ----
+
+private:
+    friend class CMasqueSaisieErrorStoring;
+
+    const CQuestionnaire* m_questionnaire = nullptr;
+    CEntryList m_entries;
+    /// Mutable for SendRoutingDebugPoint alone.
+    mutable int m_position = -1;
+    SemiOpens m_semiOpens;
+    int32_t m_lastSemiOpenCode = kSemiOpenCodeBase;
+    bool m_created = false;
+
+    int32_t m_seed = 0;
+    int32_t m_interviewId = 0;
+    CGuid m_guid;
+    int32_t m_questionnaireRevision = 0;
+    int m_revisionIncrement = 0;
+    CString m_directory;
+    CString m_lastError;
+
+    int32_t m_languageId = 0;
+    int16_t m_errorLanguage = 0;
+    int32_t m_charset = -1;
+    int32_t m_versionId = -1;
+    int32_t m_group = 0;
+    InterviewMode m_mode = InterviewMode::Web;
+    CString m_resourcePath;
+    CString m_resourcePathForCaption;
+    bool m_enforceMandatoryQuestions = true;
+    bool m_execQuery = true;
+    PreviousEntries m_previousEntries;
+
+    int32_t m_agentId = 0;
+    CString m_agentName;
+    CString m_password;
+    int32_t m_panelId = -1;
+    int32_t m_panelSurveyId = 0;
+    int32_t m_listId = -1;
+    CString m_broker;
+    CString m_brokerPanelId;
+    int32_t m_callId = 0;
+    int m_callCount = 0;
+    CString m_callInfo;
+    CString m_ivrNumber;
+    CString m_ipAddress;
+    CString m_deviceId;
+    double m_latitude = 0;
+    double m_longitude = 0;
+    CString m_browser;
+    CString m_webIdentity;
+    CString m_webCapabilities;
+    CString m_webResolution;
+    int32_t m_resolutionX = 0;
+    int32_t m_resolutionY = 0;
+
+    COleDateTime m_startTime;
+    COleDateTime m_endTime;
+    int m_startTimeOffset = 0;
+    int m_endTimeOffset = 0;
+    int m_currentUTCOffset = kUnknownUTCOffset;
+
+    bool m_completed = false;
+    ForcedCompletionState m_completionState = ForcedCompletionState::None;
+    /// The routing that forced the completion state.
+    int m_completionPosition = -1;
+    int32_t m_completionRoutingId = -1;
+    int16_t m_mainInterviewCode = 0;
+    int32_t m_secondaryInterviewCode = 0;
+    bool m_saveInterview = true;
+    bool m_modified = false;
+
+    mutable std::unique_ptr<CQuota> m_quota;
+    bool m_quotaModified = false;
+    CByteArray m_quotaCategory;
+
+    int32_t m_keyStrokeCount = 0;
+    int m_clickCount = 0;
+    double m_speed = 0;
+    double m_duration = 0;
+    int32_t m_errorsOnVerifyCount = -1;
+    CKeyInSession m_keyInSession;
+    CFraudDetectionState m_fraud;
+
+    std::vector<ExternalCall> m_externalCalls;
+    /// In the order in which they were started.
+    std::vector<Recording> m_recordings;
+    CWnd* m_debugWindow = nullptr;
+};
+
+}  // namespace velto
