@@ -11,11 +11,13 @@
 
 #include "foundation/guid.h"
 #include "foundation/objet.h"
-#include "interview/entry_error_list.h"
+#include "interview/entry_error.h"
 #include "interview/entry_list.h"
 #include "interview/fraud_detection_state.h"
 #include "interview/interview_codes.h"
 #include "interview/key_in_session.h"
+#include "interview/masque_modality.h"
+#include "interview/outside_text.h"
 #include "model/reponse.h"
 #include "platform/collections.h"
 #include "platform/ole_date_time.h"
@@ -26,12 +28,12 @@ namespace velto {
 class CDOMElement;
 class CEcran;
 class CEcranVirtual;
+class CElement;
 class CFiltre;
+class CInternetOptions;
 class CInternetPageState;
 class CMasqueAjaxImpact;
 class CMasqueLanguageContext;
-class CMasqueModality;
-class CModalite;
 class CPrecompiledScript;
 class CQuestion;
 class CQuestionnaire;
@@ -40,7 +42,6 @@ class CSemiOpen;
 class CToken;
 class CTokenRunValue;
 class CWnd;
-struct TranslateContext;
 
 /// One interview ("masque de saisie", input mask) of one questionnaire, which must outlive it.
 ///
@@ -517,16 +518,303 @@ private:
 
     int GetDefaultScreenGroup() const;
 
-    // ---- Answers and response lists ----
+    // ---- Checking answers ("est ... ok") ----
+    // True when the answer is acceptable, as any is for a skipped entry. A refusal sets `error` and runs the entry's
+    // on-error routings. `confirm` means that the respondent moves on: without it, a missing answer gives no error.
 
 public:
+    using ErrorPtr = std::unique_ptr<CMasqueEntryError>;
+
+    bool EstReponseModaliteOk(int position, const CDWordArray& codes, bool confirm, ErrorPtr& error,
+                              GridPlace grid = GridPlace::None);
+    /// This form knows no grid, whatever it is told.
+    bool EstReponseModaliteOk(int position, const std::vector<int32_t>& codes, bool confirm, ErrorPtr& error,
+                              GridPlace grid = GridPlace::None);
+    bool EstReponseNumeriqueOk(int position, const CString& text, bool confirm, ErrorPtr& error);
+    bool EstReponseDateOk(int position, const CString& text, bool confirm, ErrorPtr& error);
+    bool EstReponseOuverteOk(int position, const CString& text, bool confirm, ErrorPtr& error);
+    /// Takes one rank text for each response of the question, and gives the response ids in the order of their ranks.
+    bool EstReponseRangOk(int position, const CStringArray& ranks, std::vector<int32_t>& codes, bool confirm,
+                          ErrorPtr& error);
+    /// Gives the id of the response whose long caption is exactly that text.
+    bool IsResponseByNameOK(int position, const CString& caption, std::vector<int32_t>& codes, ErrorPtr& error);
+    /// Appends an error for each message routing of the entry that fires.
+    bool IsValidityFilterOK(int position, RoutingTiming timing, EntryErrorList& errors);
+    void StorePreviousClosedEntries(int position, const CDWordArray& codes);
+
+    // ---- Messages, by MessageCode: the questionnaire's own or the standard one, translated for GetPageTarget ----
+
+    void CreateError(ErrorPtr& error, int32_t code, int position, const CQuestion& question, const CString& first,
+                     const CString& second) const;
+    /// "%q" and "%0" stand for the question's caption, "%1" and "%2" for the arguments, which are the author's.
+    void WriteErrorMessage(int32_t code, CString& text, int position, const CQuestion& question) const;
+    void WriteErrorMessage(int32_t code, CString& text, int position, const CQuestion& question,
+                           const CString& first) const;
+    void WriteErrorMessage(int32_t code, CString& text, int position, const CQuestion& question, const CString& first,
+                           const CString& second) const;
+    /// A page text; "%0" stands for the argument.
+    void WriteMessage(int32_t code, CString& text) const;
+    void WriteMessage(int32_t code, CString& text, const CString& argument) const;
+    /// The name by which scripts know a message; empty when it has none.
+    static CString FromErrorCodeToKey(int16_t code);
+    void SetCurrentErrorLanguage(int32_t languageId);
+
+    // ---- Storing answers ("stocker"). Each runs its check first and gives that check's result. ----
+
+    /// Drops "don't know" from several codes. A refused answer is stored too, to be asked again.
+    bool StockerReponseModalite(int position, bool confirm, CDWordArray& codes, ErrorPtr& error,
+                                GridPlace grid = GridPlace::None);
+    bool StockerReponseModalite(int position, bool confirm, const std::vector<int32_t>& codes, ErrorPtr& error);
+    bool StockerReponseNumerique(int position, const CString& text, bool confirm, ErrorPtr& error);
+    bool StockerReponseDate(int position, const CString& text, bool confirm, ErrorPtr& error);
+    bool StockerReponseOuverte(int position, const CString& text, bool confirm, ErrorPtr& error);
+    /// For an entry that takes no answer: only its state changes.
+    void StockerAutreReponse(int position, bool confirm);
+    /// Applies the answer of a loop's entry to the iterations.
+    void StockerBoucle(const CQuestion& loop, int position);
+    /// Sets an answer, unchecked, from the value of a script that ran at `fromPosition`.
+    void SetQuestionValueFromToken(int fromPosition, int position, const CTokenRunValue& value,
+                                   CMasqueLanguageContext* cache, CMasqueAjaxImpact* impact);
+    bool SetValueFromScript(int position, const CString& script);
+    /// The distinct response ids that a value names, by positions from 1 or by entry codes.
+    std::vector<int32_t> GetResponseCodesFromToken(const CTokenRunValue& value, const CQuestion& question) const;
+    /// Shares the time spent on a page among its entries.
+    void AllocateDuration(COleDateTimeSpan span, const std::set<int>& positions);
+
+    // ---- Texts typed for "other". An answer names one by its negated id. ----
+
     const SemiOpens& GetSemiOpens() const { return m_semiOpens; }
     SemiOpens& GetSemiOpens() { return m_semiOpens; }
+    /// Both give the text's id. The second adds the text only when neither the question nor the interview has it.
+    int32_t AddSemiOpen(const CQuestion* question, const CString& text);
+    int32_t GetSemiOpenCode(const CQuestion* question, const CString& text);
+    /// Refills the list with copies of this interview's texts for the question.
+    void GetQuestionSemiOpens(const CQuestion* question, SemiOpens& copies) const;
+    /// Puts the ids that the store gave in the place of the temporary ones.
+    void ImpactSaveSemiOpen();
+    void SortSemiOpens(SemiOpens& semiOpens) const;
+    /// Makes every code of a typed text kSemiOpenCode.
+    void TransformSemiOpenResponses(CDWordArray& codes) const;
 
-    // ---- Translation and resources ----
+    // ---- Reading answers ----
+
+    /// The first readable answer of a question, by its index, in export form.
+    bool GetReponseQuestionAsString(int questionIndex, CString& text) const;
+    /// As the inputs of a page show them.
+    CString GetDateValueFromEntry(int position) const;
+    CString GetTimeValueFromEntry(int position) const;
+    CString GetNumericValueFromEntry(int position, bool useNoAnswerText) const;
+    /// kEmptyNumber without an answer.
+    void GetNumericResponse(int position, double& value) const;
+    void GetClosedResponse(int position, std::vector<int32_t>& codes) const;
+    /// The response ids that a script sees as the answer. False, with `codes` untouched, when there is none.
+    bool GetQuestionObjectValue(std::vector<int32_t>& codes, int questionIndex, int position, int referencePosition,
+                                bool insideLoop, bool& isList, const CEcranVirtual* screen) const;
+    /// "Give the answer in clear", as a respondent would read it. The second form tells what was typed from captions.
+    CString DonnerReponseClair(int position) const;
+    CMixedText GetMixedClearAnswer(int position) const;
+
+    // ---- The answers of loops. Lists are appended to. ----
+
+    /// "Give all answers of the loop": the items of the iterations that are not skipped.
+    void DonnerTouteReponseBoucle(int position, CDWordArray& codes) const;
+    void GetAllResponsesForLoop(int position, std::vector<int32_t>& codes) const;
+    /// The same, with the iterations' positions. One that was skipped from an allowed position counts too.
+    void GetLoopAllResponseIds(int position, std::vector<int32_t>& codes, std::vector<int>* entries,
+                               const std::set<int>* allowedRoutingPositions) const;
+    /// The entry of the first iteration.
+    int GetFirstLoopItemResponse(int position) const;
+    void GetChildResponses(int position, std::vector<int>& children) const;
+    /// A question's entry in the iterations of some items, the innermost loop first; or -1.
+    int FindLoopResponse(int questionIndex, const CDWordArray& itemCodes,
+                         const std::vector<int>& loopQuestionIndexes) const;
+    /// The same, but an item that no iteration has takes a free one. The path of loop indexes and item ids begins with
+    /// the outermost loop.
+    int FindAndPrepareResponse(int questionIndex, const std::vector<std::pair<int, int32_t>>& path);
+    int FindAndPrepareResponse(int questionIndex, const CDWordArray& itemCodes, const CDWordArray& loopQuestionIndexes);
+    /// Refills `entries` with the iterations that are shown together with the one at `position`.
+    void FindAvailableLoopAnswers(int position, std::vector<int>& entries, const CEcranVirtual* screen) const;
+
+    // ---- Response lists ----
+
+    using Responses = std::vector<const CModalite*>;
+
+    /// Appends the entry's items; false when its question has no responses. With `visibleOnly` the list becomes the
+    /// items shown, in their order. The question `noLinkQuestionId` is left unfiltered and the entry
+    /// `naturalOrderPosition` unrotated; -1 names none.
+    bool CreateResponsesArray(int position, ResponseItems& items, bool visibleOnly, bool keepHeaders,
+                              int32_t noLinkQuestionId, int naturalOrderPosition) const;
+    /// Sets the items' selection and ranks from the answer, or else from the values posted earlier.
+    void ReadDataForResponsesArray(int position, const ResponseItems& items, int referencePosition, bool insideLoop,
+                                   const CEcranVirtual* screen) const;
+    /// Applies the entry's link and all other filters. The three lists grow to one item for each response: whether it
+    /// is hidden, the typed text that replaces its caption, and whether it may be chosen although it is a header.
+    void ImpactLinks(int position, const Responses& responses, std::vector<bool>& inactive,
+                     std::vector<CMixedText>& captions, std::vector<bool>& selectable) const;
+    /// Refills a combo box.
+    void FindComboAvailableModalities(const CQuestion& question, CElement* list, const CReponse& entry) const;
+    /// Numbers the responses from 1, unless one of them has an entry code.
+    static void GenerateDefaultEntryCodes(const std::vector<std::unique_ptr<CModalite>>& responses);
+    bool FindModality(int32_t code, const CDWordArray& codes, int& index) const;
+    /// Between response ids and places in the question's full list: indexes count from 0, positions from 1.
+    void TransformReponseCodeIntoOrder(const CQuestion& question, const std::vector<int32_t>& codes,
+                                       std::vector<int>& indexes) const;
+    bool TransformReponseCodeIntoOrder(const CQuestion& question, int32_t code, int& index) const;
+    void TransformReponseOrderIntoCode(const CQuestion& question, const std::vector<double>& positions,
+                                       std::vector<int32_t>& codes) const;
+
+    // ---- Orders. An order holds each index of a response list once, and follows from the seed and the answers. ----
+
+    /// "Carry out the rotation", with the thread's generator.
+    void EffectuerRotation(RotationType kind, int seed, int32_t id, CDWordArray& items) const;
+    /// The order that a routing gives, or else that of the question's rotation.
+    void EvaluateResponseOrder(const CQuestion& question, const Responses& responses, std::vector<int>& order,
+                               int position, CMasqueAjaxImpact* impact) const;
+    /// Refills `items` with those of a table loop, one for each iteration.
+    void FindQuestionTableOrder(int position, const CQuestion& loop, Responses& items) const;
+
+protected:
+    void SetReponseTypeForDKNAOnInternetParams(int position);
+    void GetClosedAttributes(int position, int32_t code, bool& multiple, bool& ordered, bool& exclusive,
+                             bool& pendingSemiOpen, bool& other) const;
+
+    /// "Is linked to": the entry's chain of links leads to the question of the other.
+    bool EstReponseLieeA(int entry, int linked) const;
+    void ImpactIgnoreResponseRoutings(int position, const Responses& responses, std::vector<bool>& inactive) const;
+    void GetIgnoredResponseVector(const CFiltre& routing, std::set<int32_t>& codes, const Responses& responses,
+                                  int entry, CMasqueLanguageContext& cache) const;
+    void ImpactScenarioOnResponses(const Responses& responses, std::vector<bool>& inactive) const;
+    void ImpactSemiOpens(int position, const Responses& responses, std::vector<bool>& inactive,
+                         std::vector<CMixedText>& captions) const;
+    void ImpactSelectRoots(int position, const Responses& responses, std::vector<bool>& inactive,
+                           std::vector<bool>& selectable) const;
+    static void ReactivateExclusiveResponses(const Responses& responses, std::vector<bool>& inactive);
+    static void ReactivateParentOfActiveResponses(const Responses& responses, std::vector<bool>& inactive);
+    static void DeactivateParentOfInactiveResponses(const Responses& responses, std::vector<bool>& inactive);
+    static void ReactiveateOwnResponses(const CQuestion& question, const Responses& responses,
+                                        std::vector<bool>& inactive);
+
+    bool EvaluateResponseOrderThroughRouting(const CQuestion& question, const Responses& responses,
+                                             std::vector<int>& order, int position, CMasqueAjaxImpact* impact) const;
+    void EvaluateResponseOrderThroughRotation(const CQuestion& question, const Responses& responses,
+                                              std::vector<int>& order, int position, CMasqueAjaxImpact* impact) const;
+    /// `group` is 0 for the top level, and counts the blocks of sub-responses from 1.
+    void EvaluateResponseRotationOnSameLevel(const CQuestion& question, const Responses& responses,
+                                             std::vector<int>& order, int position, int group) const;
+    void SelectItemsWithIndent(const Responses& responses, int level, int offset, Responses& selected,
+                               std::vector<int>& positions, std::vector<int>& childCounts) const;
+    /// By translated caption; the indexes follow their responses. Draws from the thread's generator.
+    void QuickSortModalites(Responses& responses, CDWordArray& indexes, int position) const;
+
+private:
+    struct Refusal;
+    class RoutingInProgress;
+
+    bool IsAnswerMandatory(const CQuestion& question) const;
+    Refusal CheckClosedAnswer(int position, const CQuestion& question, CDWordArray& codes, bool confirm,
+                              GridPlace grid) const;
+    Refusal CheckAvailability(int position, const CQuestion& question, const CDWordArray& codes) const;
+    /// Makes the error and runs the on-error routings. Always false.
+    bool Refuse(int position, const Refusal& refusal, bool confirm, ErrorPtr& error);
+    void StorePreviousEntry(int position, const CString& text);
+    CMixedText GetMessageText(int32_t code) const;
+    CString ComposeErrorMessage(int32_t code, int position, const CQuestion& question, const CMixedText* first,
+                                const CMixedText* second) const;
+
+    bool CanStoreAnswer(int position) const;
+    void NoteQuotaAnswer(const CQuestion& question);
+    void StoreIterationLoop(const CQuestion& loop, int position);
+    void StoreIterationItem(int iteration, int32_t code, bool& modified);
+    void StoreScriptAnswer(int position, const CQuestion& question, const CTokenRunValue& value,
+                           CMasqueAjaxImpact* impact);
+    int StoreScriptLoopAnswer(int fromPosition, int position, const CQuestion& loop, const CTokenRunValue& value,
+                              CMasqueAjaxImpact* impact);
+    void StoreScriptIterations(int fromPosition, int position, const CQuestion& loop, const std::vector<int32_t>& codes,
+                               CMasqueAjaxImpact* impact);
+
+    void ApplyLink(int position, const Responses& responses, std::vector<bool>& inactive,
+                   std::vector<CMixedText>& captions, std::vector<bool>& selectable) const;
+    std::vector<int32_t> GetLinkedAnswer(int position) const;
+    /// The entry at which an ignore-responses routing is evaluated for the list of `position`; -1 for none.
+    int FindIgnoreRoutingEntry(const CFiltre& routing, int position) const;
+    bool IsSkippedByOtherQuestion(int position) const;
+    /// EvaluateCondition, timed for the host.
+    bool EvaluateTimedCondition(const CFiltre& routing, int entry, CMasqueLanguageContext& cache) const;
+    int GetLocalisedResource(int resource) const;
+    ResponseItems MakeResponseItems(int position, const CQuestion& question, const Responses& responses) const;
+
+    /// The routings whose evaluation is building a response list now, each with that list's entry.
+    mutable std::vector<std::pair<const CFiltre*, int>> m_routingsInProgress;
+
+    // ---- Translation: resolves {% scripts %}, then !!expressions!!, then ??names?? ----
 
 public:
-    void SetCurrentErrorLanguage(int32_t languageId);
+    /// A marker that fails is reported to the debugger and gives nothing; one that is not closed stays.
+    CString Translate(const CString& text, const TranslateContext& context) const;
+    /// "Translate the caption", in place.
+    void TraduireLibelle(CString& text, int position, int32_t nesting, int32_t responseCode, CPropertyList* properties,
+                         const CInternetPageState* pageState, TextTarget target = TextTarget::Plain) const;
+    /// For a text that holds outside text already, or whose result is to be examined. FinishText completes it.
+    CMixedText TranslateMixed(CMixedText text, const TranslateContext& context) const;
+    /// The target of messages and captions: HTML unless the interview runs on classic screens of a desktop host.
+    TextTarget GetPageTarget() const;
+    /// Splits a caption into the text before its first block, one script for all blocks and the literals between them,
+    /// and the text after the last. `positions` maps the caption to the script. False without a block, or with one that
+    /// is not closed.
+    static bool AddInLineScriptWriteEncodedRaw(const CString& caption, CString& head, CString& script, CString& tail,
+                                               std::map<int, int>& positions);
+    /// The caption position of a script position.
+    static int AdjustInLineScriptStart(int scriptPosition, const std::map<int, int>& positions);
+    /// The value of an expression as text; empty when it fails.
+    CString EvaluateCode(const CString& expression, int position) const;
+
+protected:
+    /// One pass each, in place.
+    void TraduireInline(CString& text, int position, int32_t nesting, const CInternetPageState* pageState) const;
+    void TraduireDynamic(CString& text, int position, int32_t nesting, const CInternetPageState* pageState) const;
+    void TraduireStatic(CString& text, int position, int32_t responseCode, CPropertyList* properties, int32_t nesting,
+                        const CInternetPageState* pageState) const;
+    void ReplaceString(CString& text, const CString& find, const CString& replacement) const;
+
+    /// The lists that controls ask for by marker.
+    CString GetLabelsAsXML(int position) const;
+    CString GetResourcesAsXML(int position) const;
+    CString GetSemiopensAsXML(const CQuestion& question) const;
+    CString GetSubQuestionsAsXML(int position) const;
+
+private:
+    class TranslationLevel;
+
+    CMixedText TranslateInline(CMixedText text, TranslateContext context) const;
+    CMixedText TranslateDynamic(CMixedText text, TranslateContext context) const;
+    CMixedText TranslateStatic(CMixedText text, TranslateContext context) const;
+    CMixedText EvaluateMarkedExpression(const CString& expression, TranslateContext& context) const;
+    CMixedText ResolveName(const CString& name, const TranslateContext& context) const;
+    bool ResolveKeyword(const CString& name, const TranslateContext& context, CMixedText& value) const;
+    CMixedText GetMixedLabelsAsXML(int position) const;
+    CMixedText GetMixedSemiopensAsXML(const CQuestion& question) const;
+
+    /// The passes that are under way inside one another, whatever counter each began with.
+    mutable int m_translationDepth = 0;
+    /// The nesting ran away: nothing is translated until the work is back in the outermost text.
+    mutable bool m_translationAbandoned = false;
+
+    // ---- Resources. A host that serves them from elsewhere overrides the virtuals. ----
+
+public:
+    virtual CString GetResourceUrl(int resource) const;
+    /// The physical folder, which an attached debugger may rewrite.
+    virtual void RetrieveResourcePath(const CInternetOptions* options, CString& path) const;
+    /// Set the two resource paths before a page or a screen is prepared.
+    virtual void UpdateResourcePath();
+    virtual void UpdateResourcePath(const CDOMElement* page);
+    virtual void UpdateResourcePath(const CEcran* screen);
+
+protected:
+    /// Makes the marker of the resources' URL that of their folder.
+    void TransformResourceURLIntoPath(CString& text) const;
+    /// Gives the elements whose resource is chosen by an expression that resource.
+    void LinkDynamicResources(CEcran* screen) const;
 
     // ---- Screens ----
 
