@@ -7,7 +7,7 @@
 namespace velto {
 namespace {
 
-ColumnDefinition Definition(const Column<CTableRecord>& column, bool access)
+ColumnDefinition Definition(const TableColumn& column, bool access)
 {
     return StoreColumn(column.name, ToDataType(column.type, access), column.size, column.options.autoNumber, access);
 }
@@ -15,29 +15,32 @@ ColumnDefinition Definition(const Column<CTableRecord>& column, bool access)
 /// Chooses the exchange for one column by the type of its member.
 struct Exchange {
     CTableRecord& record;
-    const Column<CTableRecord>& column;
+    const TableColumn& column;
     bool write;
 
-    void operator()(int32_t CTableRecord::*member) const
+    void operator()(int32_t* member) const
     {
-        if (column.options.autoNumber)
-            record.ADO_Counter(write, column.name, record.*member);
+        if (column.options.autoNumber && !column.options.isKeyWritten)
+            record.ADO_Counter(write, column.name, *member);
         else if (column.type == ColumnType::Boolean)
-            record.ADO_Bool(write, column.name, record.*member);
+            record.ADO_Bool(write, column.name, *member);
         else if (column.type == ColumnType::Integer)
-            record.ADO_Int(write, column.name, record.*member);
+            record.ADO_Int(write, column.name, *member);
         else
-            record.ADO_Long(write, column.name, record.*member);
+            record.ADO_Long(write, column.name, *member);
     }
-    void operator()(bool CTableRecord::*member) const { record.ADO_Bool(write, column.name, record.*member); }
-    void operator()(double CTableRecord::*member) const { record.ADO_Double(write, column.name, record.*member); }
-    void operator()(CString CTableRecord::*member) const { record.ADO_Text(write, column.name, record.*member); }
-    void operator()(CByteArray CTableRecord::*member) const { record.ADO_Binary(write, column.name, record.*member); }
-    void operator()(COleDateTime CTableRecord::*member) const { record.ADO_Date(write, column.name, record.*member); }
-    void operator()(TIMESTAMP_STRUCT CTableRecord::*member) const
+    void operator()(int16_t* member) const
     {
-        record.ADO_Date(write, column.name, record.*member);
+        int number = *member;
+        record.ADO_Int(write, column.name, number);
+        *member = static_cast<int16_t>(number);
     }
+    void operator()(bool* member) const { record.ADO_Bool(write, column.name, *member); }
+    void operator()(double* member) const { record.ADO_Double(write, column.name, *member); }
+    void operator()(CString* member) const { record.ADO_Text(write, column.name, *member); }
+    void operator()(CByteArray* member) const { record.ADO_Binary(write, column.name, *member); }
+    void operator()(COleDateTime* member) const { record.ADO_Date(write, column.name, *member); }
+    void operator()(TIMESTAMP_STRUCT* member) const { record.ADO_Date(write, column.name, *member); }
 };
 
 }  // namespace
@@ -45,7 +48,7 @@ struct Exchange {
 CADOTable TableLayout::Define(bool access, int version, const CString& name) const
 {
     CADOTable table(name.IsEmpty() ? m_name : name);
-    for (const Column<CTableRecord>& column : m_columns) {
+    for (const TableColumn& column : m_columns) {
         if (column.options.since <= version)
             table.AppendColumn(Definition(column, access));
     }
@@ -57,8 +60,9 @@ CADOTable TableLayout::Define(bool access, int version, const CString& name) con
 void TableLayout::Upgrade(const CADOCatalog& catalog, bool access, int version) const
 {
     CADOTable table = catalog.GetTable(m_name);
-    for (const Column<CTableRecord>& column : m_columns) {
-        if (column.options.since != version || table.FindColumn(column.name))
+    for (const TableColumn& column : m_columns) {
+        const bool isOfThisStep = column.options.since == version || column.options.alsoAddedBy == version;
+        if (!isOfThisStep || table.FindColumn(column.name))
             continue;
         table.AppendColumn(Definition(column, access));
         if (!column.options.upgradeValue.empty()) {
@@ -70,9 +74,9 @@ void TableLayout::Upgrade(const CADOCatalog& catalog, bool access, int version) 
 
 void CTableRecord::ReadData(bool write)
 {
-    for (const Column<CTableRecord>& column : m_layout->GetColumns()) {
+    for (const TableColumn& column : m_layout->GetColumns()) {
         if (HasColumn(column))
-            std::visit(Exchange{*this, column, write}, column.member);
+            std::visit(Exchange{*this, column, write}, column.memberOf(*this));
     }
 }
 
@@ -85,6 +89,33 @@ int CTableRecord::GetFieldCount() const
 {
     return static_cast<int>(
         std::ranges::count_if(m_layout->GetColumns(), [this](const auto& column) { return HasColumn(column); }));
+}
+
+bool CTableRecord::OpenFirstRow(const ConnectionPtr& connection)
+{
+    ADOOpen(connection);
+    if (IsADOEOF())
+        return false;
+    ADOEdit();
+    return true;
+}
+
+bool CTableRecord::FindById(int32_t id)
+{
+    ADOFilter(id == -1 ? CString() : Formatted(u"%s = %ld", m_layout->GetColumns().front().name, id));
+    return !IsADOEOF();
+}
+
+void CTableRecord::CopyMember(CTableRecord& source, const TableColumn& column)
+{
+    std::visit([&](auto* member) { *member = *std::get<decltype(member)>(column.memberOf(source)); },
+               column.memberOf(*this));
+}
+
+void CTableRecord::CopyMembers(CTableRecord& source)
+{
+    for (const TableColumn& column : m_layout->GetColumns())
+        CopyMember(source, column);
 }
 
 void CTableRecord::Open()

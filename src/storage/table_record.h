@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <limits>
 #include <variant>
 
@@ -18,12 +19,17 @@ inline constexpr int kAnyFileVersion = std::numeric_limits<int>::max();
 struct ColumnOptions {
     int since = 0;  ///< The first file-structure version that has the column, whose upgrade step adds it.
     std::u16string_view upgradeValue = {};  ///< SQL for the value that this step gives the existing rows.
+    int alsoAddedBy = 0;                    ///< A later step that adds the column where it is missing.
     bool autoNumber = false;
+    bool isKeyWritten = false;  ///< The member gives a new row its auto-number, in place of the database.
 };
 
 template <class Record>
-using RecordMember = std::variant<int32_t Record::*, bool Record::*, double Record::*, CString Record::*,
-                                  CByteArray Record::*, COleDateTime Record::*, TIMESTAMP_STRUCT Record::*>;
+using RecordMember =
+    std::variant<int32_t Record::*, int16_t Record::*, bool Record::*, double Record::*, CString Record::*,
+                 CByteArray Record::*, COleDateTime Record::*, TIMESTAMP_STRUCT Record::*>;
+using MemberAddress =
+    std::variant<int32_t*, int16_t*, bool*, double*, CString*, CByteArray*, COleDateTime*, TIMESTAMP_STRUCT*>;
 
 /// One column of a record class's table, and the member that holds it. The member's initialiser is its initial value.
 template <class Record>
@@ -35,15 +41,24 @@ struct Column {
     ColumnOptions options = {};
 };
 
+/// A Column, whatever its record class.
+struct TableColumn {
+    std::u16string_view name;
+    std::function<MemberAddress(CTableRecord&)> memberOf;
+    ColumnType type;
+    int32_t size;
+    ColumnOptions options;
+};
+
 /// The columns and indexes of a table, from which its exchange, its creation and its upgrades all follow:
 ///
-///     const TableLayout& CTblTagOdbc::Layout()
+///     const TableLayout& CSample::Layout()
 ///     {
-///         static const Column<CTblTagOdbc> kColumns[] = {
-///             {u"TagId", &CTblTagOdbc::m_tagId, ColumnType::Long},
-///             {u"Caption", &CTblTagOdbc::m_caption, ColumnType::Text, 255, {.since = 505}},
+///         static const Column<CSample> kColumns[] = {
+///             {u"Id", &CSample::m_Id, ColumnType::Long},
+///             {u"Caption", &CSample::m_Caption, ColumnType::Text, 255, {.since = 505}},
 ///         };
-///         static const TableLayout layout(u"Tags", kColumns, {PrimaryKey({u"TagId"})});
+///         static const TableLayout layout(u"Samples", kColumns, {PrimaryKey({u"Id"})});
 ///         return layout;
 ///     }
 ///
@@ -55,12 +70,11 @@ public:
         : m_name(std::move(name)), m_indexes(std::move(indexes))
     {
         for (const Column<Record>& column : columns)
-            m_columns.push_back(
-                {column.name, std::visit(ToBaseMember(), column.member), column.type, column.size, column.options});
+            m_columns.push_back(Bind(column));
     }
 
     const CString& GetName() const { return m_name; }
-    const std::vector<Column<CTableRecord>>& GetColumns() const { return m_columns; }
+    const std::vector<TableColumn>& GetColumns() const { return m_columns; }
 
     /// A new table, for CADOCatalog::AppendTable, with the columns of that version. `access` says that it is for a
     /// questionnaire file; an empty name stands for the layout's own.
@@ -69,16 +83,17 @@ public:
     void Upgrade(const CADOCatalog& catalog, bool access, int version) const;
 
 private:
-    struct ToBaseMember {
-        template <class Value, class Record>
-        RecordMember<CTableRecord> operator()(Value Record::*member) const
-        {
-            return static_cast<Value CTableRecord::*>(member);
-        }
-    };
+    template <class Record>
+    static TableColumn Bind(const Column<Record>& column)
+    {
+        const auto memberOf = [member = column.member](CTableRecord& record) {
+            return std::visit([&](auto own) -> MemberAddress { return &(static_cast<Record&>(record).*own); }, member);
+        };
+        return {column.name, memberOf, column.type, column.size, column.options};
+    }
 
     CString m_name;
-    std::vector<Column<CTableRecord>> m_columns;
+    std::vector<TableColumn> m_columns;
     std::vector<IndexDefinition> m_indexes;
 };
 
@@ -101,11 +116,19 @@ public:
     template <class Visitor>
     void ForEachRow(const ConnectionPtr& connection, Visitor visit)
     {
-        for (ADOOpen(connection, LockType::ReadOnly); !IsADOEOF(); ADOMoveNext()) {
-            ReadData(false);
-            visit();
-        }
+        VisitRows(connection, LockType::ReadOnly, visit);
     }
+    /// The same for a visitor that may call ADOUpdate or ADODelete. The record stays open, to take new rows.
+    template <class Visitor>
+    void EditEachRow(const ConnectionPtr& connection, Visitor visit)
+    {
+        VisitRows(connection, LockType::Optimistic, visit);
+    }
+    /// Opens the table and loads its first row, for reading or for ADOUpdate. False when there is none.
+    bool OpenFirstRow(const ConnectionPtr& connection);
+    /// Narrows the open record to the rows with that id in the first column, or with -1 widens it to all, without a
+    /// query and without loading the members. False when it then has no row.
+    bool FindById(int32_t id);
 
     // Reading from the ODBC data source that the constructor was given. Each move loads the members.
 
@@ -127,9 +150,20 @@ protected:
 
     int GetVersion() const { return m_version; }
     /// Whether this record exchanges the column.
-    virtual bool HasColumn(const Column<CTableRecord>& column) const { return column.options.since <= m_version; }
+    virtual bool HasColumn(const TableColumn& column) const { return column.options.since <= m_version; }
+    /// Takes one member, or all of them, from another record of the same class.
+    void CopyMember(CTableRecord& source, const TableColumn& column);
+    void CopyMembers(CTableRecord& source);
 
 private:
+    template <class Visitor>
+    void VisitRows(const ConnectionPtr& connection, LockType lock, Visitor& visit)
+    {
+        for (ADOOpen(connection, lock); !IsADOEOF(); ADOMoveNext()) {
+            ADOEdit();
+            visit();
+        }
+    }
     void DoFieldExchange();
 
     const TableLayout* m_layout;

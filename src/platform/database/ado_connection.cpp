@@ -8,6 +8,11 @@ namespace {
 
 using Code = CDatabaseError::Code;
 
+CString ProviderOf(const CConnectionText& text)
+{
+    return Trimmed(text.Find(u"Provider").value_or(u"MSDASQL"));
+}
+
 bool IsAccessProvider(std::u16string_view provider)
 {
     return StartsWithNoCase(provider, u"Microsoft.ACE.OLEDB") || StartsWithNoCase(provider, u"Microsoft.Jet.OLEDB");
@@ -29,6 +34,11 @@ void RequireTransaction(int32_t depth)
 CADOConnection::CADOConnection() = default;
 CADOConnection::~CADOConnection() = default;
 
+bool CADOConnection::NamesAccessProvider(std::u16string_view connectionText)
+{
+    return IsAccessProvider(ProviderOf(CConnectionText(connectionText)));
+}
+
 void CADOConnection::Open(std::u16string_view connectionText, bool readOnly)
 {
     OpenDriver(connectionText, readOnly ? FileOpening::ReadOnly : FileOpening::Existing);
@@ -43,7 +53,7 @@ void CADOConnection::OpenDriver(std::u16string_view connectionText, FileOpening 
 {
     Close();
     const CConnectionText text(connectionText);
-    const CString provider = Trimmed(text.Find(u"Provider").value_or(u"MSDASQL"));
+    const CString provider = ProviderOf(text);
     m_isAccess = IsAccessProvider(provider);
     if (m_isAccess || EqualsNoCase(provider, u"SQLite"))
         m_driver = OpenSqliteDriver(text.Find(u"data source").value_or(u""), opening);

@@ -1,0 +1,75 @@
+#include "model/question.h"
+#include "questionnaire/questionnaire.h"
+#include "storage/db_structure_ado.h"
+#include "storage/qry_sql_data_structure.h"
+#include "storage/questionnaire-file/tbl_question_odbc.h"
+
+// In which response tables each question's answers lie. A questionnaire file keeps that in the question's own row, a
+// server in the survey's data-structure table.
+
+namespace velto {
+namespace {
+
+void WritePlacement(const CQuestion& question, CTblQuestionOdbc& row)
+{
+    row.m_NroTableReponse = question.GetNroTableReponse();
+    row.m_NroTableReponseBoucle = question.GetNroTableReponseBoucle();
+    row.m_NroTableReponseReference = question.GetNroTableReponseReference();
+    row.m_AdditionalTables = question.GetAdditionalTables();
+    row.ADOUpdate();
+}
+
+void WritePlacement(const CQuestion& question, CQrySQLDataStructure& row)
+{
+    row.m_QuestionID = question.GetCodeQuestion();
+    row.m_DataTable = question.GetNroTableReponse();
+    row.m_LoopDataTable = question.GetNroTableReponseBoucle();
+    row.m_ReferenceLoopDataTable = question.GetNroTableReponseReference();
+    row.m_AdditionalTables = question.GetAdditionalTables();
+    row.ADOUpdate();
+}
+
+}  // namespace
+
+bool CDBStructureAdo::SaveQuestionsStructure(const CQuestionnaire& questionnaire)
+{
+    return m_surveyId == kNoSurvey ? SaveQuestionsStructureToZEV(questionnaire)
+                                   : SaveQuestionsStructureToSQL(questionnaire);
+}
+
+bool CDBStructureAdo::SaveQuestionsStructureToZEV(const CQuestionnaire& questionnaire)
+{
+    return m_isOpen && AttemptWriting({u"CDBStructureAdo::SaveQuestionsStructureToZEV"}, [&] {
+               CTblQuestionOdbc row(questionnaire.GetVersion());
+               row.EditEachRow(m_connection, [&] {
+                   const CQuestion* question = nullptr;
+                   if (row.m_EstSupprime == 0 && questionnaire.FindQuestionById(row.m_CodeQuestion, question))
+                       WritePlacement(*question, row);
+               });
+           });
+}
+
+bool CDBStructureAdo::SaveQuestionsStructureToSQL(const CQuestionnaire& questionnaire)
+{
+    return AttemptWriting({u"CDBStructureAdo::SaveQuestionsStructureToSQL"}, [&] {
+        std::vector<bool> hasRow(static_cast<size_t>(questionnaire.GetNbreQuestion()));
+        CQrySQLDataStructure row;
+        row.m_strTableName = GetDataStructureTableName();
+        row.EditEachRow(m_connection, [&] {
+            if (int index = 0; questionnaire.FindQuestionById(row.m_QuestionID, index)) {
+                WritePlacement(questionnaire.GetQuestion(index), row);
+                hasRow[index] = true;
+            } else {
+                row.ADODelete();
+            }
+        });
+        for (int index = 0; index < CountOf(hasRow); ++index) {
+            if (!hasRow[index]) {
+                row.ADOAddNew();
+                WritePlacement(questionnaire.GetQuestion(index), row);
+            }
+        }
+    });
+}
+
+}  // namespace velto

@@ -1,0 +1,65 @@
+#include "storage/db_structure_virtual.h"
+
+#include "model/question_class.h"
+#include "questionnaire/questionnaire.h"
+
+namespace velto {
+
+CDBStructureVirtual::~CDBStructureVirtual() = default;
+
+bool CDBStructureVirtual::FindQuestionClassById(const CQuestionnaire& questionnaire, int32_t id, int& index) const
+{
+    for (index = 0; index < questionnaire.GetQuestionClassCount(); ++index) {
+        if (questionnaire.GetQuestionClass(index).GetId() == id)
+            return true;
+    }
+    return false;
+}
+
+CString CDBStructureVirtual::GetZEVResponseTableName(int table)
+{
+    return Formatted(u"VEL Reponse%d", table);
+}
+
+CString CDBStructureVirtual::GetZEVKeyName(int index)
+{
+    return Formatted(u"Cle%d", index);
+}
+
+CString CDBStructureVirtual::GetZEVFieldName(int32_t questionId, int index)
+{
+    return Formatted(u"%ld;%d", questionId, index);
+}
+
+CString CDBStructureVirtual::GetSQLKeyName(int index)
+{
+    return GetZEVKeyName(index);
+}
+
+CString CDBStructureVirtual::GetSQLFieldName(int32_t questionId, int index)
+{
+    return Formatted(u"Q%ld_%d", questionId, index);
+}
+
+int32_t CDBStructureVirtual::AddNewRecord(CVeltoRecordset& mainTable, int32_t key)
+{
+    mainTable.AddNew();
+    if (key < 1)
+        mainTable.SetFieldValue(u"Seed", -1);
+    else
+        mainTable.SetFieldValue(GetKeyName(1), key);
+    mainTable.Update();
+    RepositionToGetNewKey(mainTable);
+
+    const int32_t newKey = mainTable.GetFieldValueLong(GetKeyName(1), 0);
+    FindRecord(mainTable, {static_cast<uint32_t>(newKey)}, false);
+    mainTable.Edit();
+    return newKey;
+}
+
+void CDBStructureVirtual::ReadByteArrayFromVariant(const COleVariant& value, CByteArray& bytes)
+{
+    bytes = value.GetType() == kVariantBytes ? value.GetBytes() : CByteArray();
+}
+
+}  // namespace velto

@@ -1,0 +1,15 @@
+#include "storage/db_structure_ado.h"
+
+namespace velto {
+
+std::unique_ptr<CDBStructureVirtual> CDBStructureVirtual::Factory(DataBaseType type, const CString& path)
+{
+    switch (type) {
+    case DataBaseType::QuestionnaireFile:
+        return std::make_unique<CDBStructureAdo>(CDBStructureAdo::GetZevConnectionString(path));
+    case DataBaseType::AdoConnection: return std::make_unique<CDBStructureAdo>(path);
+    default: return nullptr;
+    }
+}
+
+}  // namespace velto
