@@ -25,6 +25,7 @@ class CMarkup;
 class CMasqueSaisie;
 class CPrecompiledModule;
 class CQmxArchive;
+struct TranslateContext;
 
 /// A design package: what a question control (CQmcControl) and a page template (CQmxPage) have in common.
 ///
@@ -348,7 +349,8 @@ private:
     struct CompiledPage;
     using FileCache = std::map<CString, CString, CStringCompareNoCaseLessThan>;
 
-    /// The compiled form of a dynamic file, made on first use.
+    static TranslateContext PageTranslation(int position, const CInternetPageState* state, int nesting);
+    /// The compiled form of a dynamic file, made on first use; null for a text without inline script.
     std::shared_ptr<const CompiledPage> CompileQmcDynamicPage(const CString& fileName, const CString& text,
                                                               const CMasqueSaisie& interview, int position,
                                                               const CInternetPageState* state) const;

@@ -21,6 +21,7 @@ class CMasqueSaisie;
 class CModalite;
 class CObjet;
 class CQmcControl;
+class CQmxObject;
 class CQmxPage;
 class CQuestion;
 class CQuestionnaire;
@@ -215,6 +216,7 @@ protected:
     static void AddQuestionMethods(CKeywordMap& keywords);
     static void AddResponseMethodsAndProperties(CKeywordMap& keywords);
     static void AddEntryErrorProperties(CKeywordMap& keywords);
+    static void AddLocaleProperties(CKeywordMap& keywords);
     static void AddBrowserMethodsAndProperties(CKeywordMap& keywords);
     static void AddAssertMethodsAndProperties(CKeywordMap& keywords);
     static void AddInterviewMethodsAndProperties(CKeywordMap& keywords);
@@ -304,10 +306,21 @@ protected:
     static MemberFunction RunPropertyQMCContent;
     static MemberFunction RunMethodQMCContent;
 
+    /// The value of one question in the text of a quota category.
+    bool ParseQuotaValue(CString text, const CQuestion& question, ClosedAnswers& answers,
+                         std::vector<int32_t>& questionOrder);
+    /// Stores the value when the package, which may be null, has a property of exactly that name.
+    void SetPackageProperty(const CQmxObject* package, const CString& name, const CString& value,
+                            PropertyValues& values);
+    /// The page template with the message in the place of the questions; the message alone when the template fails.
+    CString BuildMessagePage(const CString& message) const;
+
     int32_t m_customSeed = 0;
     PropertyValues m_qmpProperties;  ///< Set by "CurrentQMP.SetProperty".
     CString m_redirectUrl;           ///< Set by "CurrentQMP.Redirect", with the delay in seconds.
     int m_redirectDelay = 0;
+    /// For the values that "SetProperty" stored, see CInternetPageState::AddPropertyOrigins.
+    std::map<CString, CMixedText> m_propertyOrigins;
     std::shared_ptr<const CTokenRunValue> m_allQuestions;  ///< "Survey.Questions", once it was asked for.
 
 private:

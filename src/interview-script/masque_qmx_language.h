@@ -22,6 +22,7 @@ public:
     /// What the script set on the control, and on the page template.
     const PropertyValues& GetOverridenQMCProperties() const { return m_qmcProperties; }
     const PropertyValues& GetOverridenQMPProperties() const { return m_qmpProperties; }
+    const std::map<CString, CMixedText>& GetPropertyOrigins() const { return m_propertyOrigins; }
 
     /// A property routing is compiled before any page exists.
     bool IsCurrentQMC() override { return true; }

@@ -823,6 +823,9 @@ public:
                                  bool forDisplay);
     void PreparePageForDisplay(CDOMElement* page, CMasqueAjaxImpact* impact, const EntryErrorList* errors,
                                bool forDisplay);
+    /// Adds the ids of the questions that a caption reads, and sets `found` when there is one.
+    void FindQuestionDependenciesInCaption(CString caption, int position, std::set<int32_t>& questionIds,
+                                           bool& found) const;
 
     // ---- Files and exchange ----
 

@@ -155,6 +155,9 @@ public:
     const CDOMElement* GetChild(int index) const;
     CDOMElement* GetChild(int index);
     bool IsPageMerged() const { return GetType() == Type::Page && m_parent; }
+    /// Neither the element nor an ancestor is deleted or belongs to a question that cannot be reached. With
+    /// `controlsNeedQuestion`, the control of a chapter cannot be reached either.
+    bool IsReachable(const CQuestionnaire& questionnaire, bool controlsNeedQuestion) const;
     /// The number of earlier siblings that are not deleted; -1 without a parent.
     int32_t GetPosition() const;
     /// The place of a merged page when each earlier merged page counts for its children; -1 for other elements.
@@ -312,6 +315,11 @@ private:
         bool designPreview = false;
     };
 
+    class Renderer;
+
+    bool CanShowControl() const { return GetType() == Type::Caption || GetType() == Type::Control; }
+    /// The resource of the page's own template, else of the survey's; -1 for none.
+    int FindPageTemplate(const CQuestionnaire& questionnaire) const;
     void MarkAsMoving();
     void TransferFamilyIds(CArchive& archive);
 

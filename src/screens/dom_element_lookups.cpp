@@ -67,6 +67,23 @@ bool CDOMElement::EstPourCodeQuestion(int32_t questionId, const CQuestionnaire& 
     return GetQuestionId() == questionId || std::ranges::any_of(m_children, isForQuestion);
 }
 
+bool CDOMElement::IsReachable(const CQuestionnaire& questionnaire, bool controlsNeedQuestion) const
+{
+    for (const CDOMElement* element = this; element; element = element->GetParent()) {
+        if (element->IsDeleted())
+            return false;
+        if (int question = -1; questionnaire.FindQuestionById(element->GetQuestionId(), question)) {
+            const bool needsQuestion = controlsNeedQuestion && element->GetType() == Type::Control;
+            if (!questionnaire.IsQuestionReachable(question) ||
+                (needsQuestion && questionnaire.GetQuestion(question).IsChapter()))
+                return false;
+        } else if (element->GetType() == Type::MergingPage) {
+            break;
+        }
+    }
+    return true;
+}
+
 CString CDOMElement::GetDefaultCaption(const CQuestionnaire& questionnaire) const
 {
     return JoinUsedShortcuts(questionnaire).value_or(CString());

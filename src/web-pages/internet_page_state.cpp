@@ -48,6 +48,27 @@ void CInternetPageState::SetElement(const CElementVirtual* element)
         m_qmcProperties[name] = value;
 }
 
+void CInternetPageState::ApplyOverridesOfEveryInstance()
+{
+    for (const auto& [key, values] : m_qmcOverrides) {
+        if (!m_element || key.first != m_element->GetElementID())
+            continue;
+        for (const auto& [name, value] : values)
+            m_qmcProperties[name] = value;
+    }
+}
+
+void CInternetPageState::AddPropertyOrigins(const std::map<CString, CMixedText>& origins)
+{
+    m_propertyOrigins.insert(origins.begin(), origins.end());
+}
+
+CMixedText CInternetPageState::WithOrigins(const CString& value) const
+{
+    const auto found = m_propertyOrigins.find(value);
+    return found == m_propertyOrigins.end() ? CMixedText(value) : found->second;
+}
+
 bool CInternetPageState::IsQmcPropertyValue(const CString& name, CString& value) const
 {
     return FindValue(m_qmcProperties, name, value);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "interview/entry_error_list.h"
+#include "interview/outside_text.h"
 #include "platform/string.h"
 
 namespace velto {
@@ -52,6 +53,9 @@ public:
     {
         m_qmcOverrides[key][name] = value;
     }
+    /// Gives the current element the overrides of its id under any number. A DOM page shows each element once, and its
+    /// property routings run before its controls are numbered.
+    void ApplyOverridesOfEveryInstance();
     /// Both lookups leave `value` alone when they answer false.
     bool IsQmcPropertyValue(const CString& name, CString& value) const;
     bool IsQmpPropertyValue(const CString& name, CString& value) const;
@@ -59,6 +63,11 @@ public:
     const PropertyMap& GetQMPPoperties() const { return m_qmpProperties; }
     PropertyMap& GetQMPPoperties() { return m_qmpProperties; }
     void SetQmpProperty(const CString& name, const CString& value) { m_qmpProperties[name] = value; }
+
+    /// A value that a script computed from outside text is stored escaped for HTML, which makes it harmless to any
+    /// reader. These map such a value to the text before its escaping, for readers that have another target.
+    void AddPropertyOrigins(const std::map<CString, CMixedText>& origins);
+    CMixedText WithOrigins(const CString& value) const;
 
 private:
     const CQmxPage* m_page = nullptr;
@@ -71,6 +80,7 @@ private:
     PropertyMap m_qmpProperties;
     std::map<ElementKey, PropertyMap> m_qmcOverrides;
     PropertyMap m_qmcProperties;
+    std::map<CString, CMixedText> m_propertyOrigins;
 };
 
 }  // namespace velto
