@@ -18,12 +18,17 @@ inline int32_t NextId(int32_t& highest)
     return highest;
 }
 
+inline void RaiseTo(int32_t& highest, int32_t id)
+{
+    highest = std::max(highest, id);
+}
+
 /// The id that an object keeps or, below 1, is given. The highest id follows.
 inline int32_t ClaimId(int32_t& highest, int32_t id)
 {
     if (id < 1)
         return NextId(highest);
-    highest = std::max(highest, id);
+    RaiseTo(highest, id);
     return id;
 }
 

@@ -4,11 +4,11 @@
 #include "model/language.h"
 #include "platform/locale.h"
 #include "questionnaire/questionnaire.h"
+#include "questionnaire/text_helpers.h"
 
 namespace velto {
 namespace {
 
-constexpr int32_t kCodesPerLanguage = 100;
 constexpr int32_t kFirstBlock = 10;
 
 /// How the abbreviation of each block's language begins. The position is the block.
@@ -20,11 +20,6 @@ constexpr int32_t kOtherSpecify = 18;
 constexpr int32_t kDontKnow = 19;
 constexpr int32_t kFirstMissingAnswer = 27;
 constexpr int32_t kLastMissingAnswer = 33;
-
-int32_t MessageKey(int32_t languageId, int32_t code)
-{
-    return static_cast<int32_t>(int64_t{languageId} * kCodesPerLanguage + code);
-}
 
 }  // namespace
 
@@ -68,7 +63,7 @@ void CQuestionnaire::ApplyCustomErrorMessagesBackcompatibility()
         if (key % kCodesPerLanguage != kResponseExpected)
             continue;
         for (int32_t code = kFirstMissingAnswer; code <= kLastMissingAnswer; ++code)
-            SetCustomErrorMessage(key / kCodesPerLanguage, code, text);
+            SetCustomErrorMessage(LanguageOfMessageKey(key), code, text);
     }
 }
 

@@ -106,6 +106,12 @@ bool CQuestionnaire::IsQuestionInLoop(int index, std::vector<int>& loops) const
     return loops.size() > known;
 }
 
+bool CQuestionnaire::IsQuestionReachable(int index) const
+{
+    // A deleted item is never another's parent, so only the item's own flag can decide.
+    return !GetQuestion(index).IsDeleted();
+}
+
 BundleType CQuestionnaire::GetBundleTypeContainingQuesiton(int index) const
 {
     while (index != -1) {

@@ -9,18 +9,13 @@
 #include "model/version.h"
 #include "platform/path.h"
 #include "questionnaire/questionnaire_index.h"
+#include "quota/quota.h"
 #include "routing/filtre.h"
 #include "screens/dom_element.h"
+#include "screens/ecran.h"
+#include "screens/screen_group.h"
 #include "script/precompiled_module.h"
 #include "web-pages/internet_options.h"
-
-// These three are deleted where their classes are complete.
-template <>
-void std::default_delete<velto::CEcran>::operator()(velto::CEcran*) const;
-template <>
-void std::default_delete<velto::CScreenGroup>::operator()(velto::CScreenGroup*) const;
-template <>
-void std::default_delete<velto::CQuota>::operator()(velto::CQuota*) const;
 
 namespace velto {
 namespace {

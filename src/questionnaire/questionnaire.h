@@ -776,12 +776,21 @@ protected:
 
 private:
     // The long procedures over the document's own lists, each defined in the source file that runs it.
+    class ArchiveTransfer;
     class ArchiveReader;
     class ArchiveWriter;
-    class TreeEditor;
 
     template <class Item>
     using OwnedList = std::vector<std::unique_ptr<Item>>;
+
+    using RoutingsByStart = std::unordered_map<int32_t, std::vector<const CFiltre*>>;
+
+    void ExportQuestions(int first, int last, CMarkup& xml, const RoutingsByStart& routings, bool withPages) const;
+    /// The lists that a copy takes whether or not it takes the questions, and whatever its kind of screens.
+    void CopySharedLists(const CQuestionnaire& source);
+    void RaiseHighestQuestionAndResponseIds();
+    /// Gives the next id to each DOM element that was read with id 0, and tells its children and questions.
+    void NumberNewDOMElements();
 
     struct HighestIds {
         int32_t settings = 0;

@@ -150,6 +150,8 @@ public:
     /// Sets the link alone; RawAdoptChild keeps both sides in step.
     void SetParent(CDOMElement* parent) { m_parent = parent; }
     const std::vector<CDOMElement*>& GetChildren() const { return m_children; }
+    /// Sets the links alone, like SetParent.
+    void SetChildren(std::vector<CDOMElement*> children) { m_children = std::move(children); }
     int GetChildrenCount() const { return static_cast<int>(m_children.size()); }
     /// Null for an index out of range.
     const CDOMElement* GetChild(int index) const;

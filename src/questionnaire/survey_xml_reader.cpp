@@ -1,0 +1,190 @@
+// Reading the "Survey" XML.
+
+#include "model/language.h"
+#include "model/media_resource.h"
+#include "model/survey_tag.h"
+#include "model/version.h"
+#include "model/xml_attribute.h"
+#include "platform/encoding.h"
+#include "platform/locale.h"
+#include "questionnaire/list_helpers.h"
+#include "questionnaire/question_helpers.h"
+#include "questionnaire/text_helpers.h"
+#include "routing/filtre.h"
+#include "screens/dom_element.h"
+#include "screens/screen_group.h"
+#include "web-pages/internet_options.h"
+
+namespace velto {
+namespace {
+
+/// Calls `read` with the next child of that name as the current element. False when there is none.
+template <class Read>
+bool ReadChild(CMarkup& xml, std::u16string_view name, Read read)
+{
+    if (!xml.FindChildElem(name))
+        return false;
+    xml.IntoElem();
+    read();
+    xml.OutOfElem();
+    return true;
+}
+
+/// The same for each item of a list.
+template <class Read>
+bool ReadList(CMarkup& xml, std::u16string_view list, std::u16string_view item, Read read)
+{
+    return ReadChild(xml, list, [&] {
+        while (ReadChild(xml, item, read)) {
+        }
+    });
+}
+
+CString ReadName(const CMarkup& xml)
+{
+    return xml.GetAttrib(u"Name").Left(kLongestName);
+}
+
+bool ReadRoutings(CMarkup& xml, const CQuestion* question, CQuestionnaire& questionnaire)
+{
+    int32_t failedId = 0;
+    if (CFiltre::FromXML(xml, question, &questionnaire, failedId))
+        return true;
+    questionnaire.SetLastError(Formatted(u"Cannot read the condition of routing %ld", failedId));
+    return false;
+}
+
+}  // namespace
+
+bool CQuestionnaire::FromXML(CMarkup& xml)
+{
+    if (!xml.FindElem(u"Survey"))
+        return false;
+    DeleteAllArrays();
+    if (xml.GetAttrib(u"Version") == u"1.0")
+        GetNewestFileVersion(m_majorVersion, m_minorVersion);
+    else
+        GetNewestFileVersion6(m_majorVersion, m_minorVersion);
+    m_highestIds.question = ReadAttribute(xml, u"MaxQuestionID", 0);
+    m_highestIds.response = ReadAttribute(xml, u"MaxResponseID", 0);
+
+    ImportLanguages(xml);
+    ImportVersions(xml);
+    ImportTags(xml);
+    // The resources stand near the end, but the questions and their pages refer to them.
+    ImportResources(xml);
+    xml.ResetChildPos();
+
+    bool complete = ImportTopRoutings(xml);
+    complete &= ImportQuestions(xml, 1);
+    NumberNewDOMElements();
+    PrepareLinks();
+    for (const auto& question : m_questions) {
+        if (question->Is(LoopType::Table))
+            question->SetNbMaxReponse(ResponseCountOf(*question));
+    }
+
+    ImportErrorMessages(xml);
+    ImportScreens(xml);
+    m_internetOptions->Import(xml);
+    CFiltre::TranslateScriptsFromShortcut(*this);
+    CheckQuestionAndResponseIDs();
+    return complete;
+}
+
+void CQuestionnaire::ImportLanguages(CMarkup& xml)
+{
+    const bool listed = ReadList(xml, u"Languages", u"Language", [&] {
+        auto language = std::make_unique<CLanguage>(ReadAttribute(xml, u"ID", uint32_t{0}));
+        language->SetDefault(ReadAttribute(xml, u"Default", false));
+        language->SetIETFName(ToWindows1252(xml.GetAttrib(u"IETF")));
+        language->SetParentLanguageId(ReadAttribute(xml, u"ParentLanguageId", 0));
+        AddLanguage(std::move(language));
+    });
+    if (listed)
+        return;
+    auto english = std::make_unique<CLanguage>(kLocaleEnglishUS);
+    english->SetDefault(true);
+    AddLanguage(std::move(english));
+}
+
+void CQuestionnaire::ImportVersions(CMarkup& xml)
+{
+    ReadList(xml, u"Versions", u"Version", [&] {
+        auto version = std::make_unique<CVersion>();
+        version->SetId(ReadAttribute(xml, u"ID", 0));
+        version->SetShortCaption(ReadName(xml));
+        version->SetLongCaption(ReadChildText(xml, u"Description"));
+        AddVersion(std::move(version));
+    });
+}
+
+void CQuestionnaire::ImportTags(CMarkup& xml)
+{
+    ReadList(xml, u"Tags", u"Tag", [&] {
+        auto tag = std::make_unique<CSurveyTag>();
+        tag->SetId(ReadAttribute(xml, u"ID", 0));
+        tag->SetCaption(ReadName(xml));
+        tag->SetDescription(ReadChildText(xml, u"Description"));
+        AddTag(std::move(tag));
+    });
+    SortTags();
+}
+
+void CQuestionnaire::ImportResources(CMarkup& xml)
+{
+    const bool listed = ReadChild(xml, u"Resources", [&] {
+        while (CMediaResource::FromXML(xml, this)) {
+        }
+    });
+    if (!listed)
+        return;
+    int32_t pageTemplate = -1;
+    CXMLTool::XMLRead(xml, u"PageResource", pageTemplate, -1);
+    m_defaultPageTemplateId = IsValidIndex(m_resources, pageTemplate) ? GetResource(pageTemplate).GetId() : -1;
+    m_pageInPortal = false;
+}
+
+bool CQuestionnaire::ImportTopRoutings(CMarkup& xml)
+{
+    return ReadRoutings(xml, nullptr, *this);
+}
+
+bool CQuestionnaire::ImportQuestions(CMarkup& xml, int level)
+{
+    bool complete = true;
+    ReadList(xml, u"Questions", u"Question", [&] {
+        auto loaded = std::make_unique<CQuestion>();
+        loaded->SetQuestionnaire(this);
+        loaded->FromXML(xml, m_defaultLanguageId);
+        loaded->SetIndent(static_cast<int16_t>(level));
+        CQuestion& question = *GetAdrQuestion(AddQuestion(std::move(loaded)));
+
+        xml.ResetChildPos();
+        complete &= ReadRoutings(xml, &question, *this);
+        const CDOMElement* page = CDOMElement::FromXML(xml, question.GetCodeQuestion(), this, nullptr);
+        if (page && page->GetType() == CDOMElement::Type::MergingPage)
+            question.SetMergingPageElementId(page->GetId());
+        complete &= ImportQuestions(xml, level + 1);
+    });
+    return complete;
+}
+
+void CQuestionnaire::ImportErrorMessages(CMarkup& xml)
+{
+    m_errorMessages.clear();
+    ReadList(xml, u"ErrorMessages", u"ErrorMessage",
+             [&] { m_errorMessages[ReadAttribute(xml, u"ID", 0)] = xml.GetData(); });
+}
+
+void CQuestionnaire::ImportScreens(CMarkup& xml)
+{
+    ReadChild(xml, u"ScreenGroups", [&] {
+        while (CScreenGroup::ImportScreenGroup(xml, this)) {
+        }
+    });
+    for (const auto& group : m_screenGroups)
+        RaiseTo(m_highestIds.settings, group->GetGroupID());
+}
+
+}  // namespace velto
