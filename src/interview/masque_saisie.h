@@ -473,9 +473,9 @@ protected:
     /// Appends the entries of some questions, by index, under a parent entry.
     bool CreerMasque(const CDWordArray& questions, int parent, bool visible, bool rotate);
 
-    /// The moves without routings; the first two leave the current position alone unless they find a screen.
+    /// The moves without routings. The first moves its argument; the second the current position, if it finds a screen.
     bool SoftForward(int& position);
-    bool SoftAvancerEcran(std::unique_ptr<CEcran>& screen, int& position);
+    bool SoftAvancerEcran(std::unique_ptr<CEcran>& screen, int position);
     void SoftReposition(int target);
     void RemoveSkipIteration(int origin, int iteration);
     void DoIVRCheck(int position);
@@ -516,7 +516,77 @@ protected:
 private:
     static constexpr int16_t kDefaultFraudBehaviour = 2;
 
+    enum class SkipKind { GoTo, DoNotAsk, Invisible };
+    /// The arguments that stay the same for every routing of one run.
+    struct RoutingRun {
+        int position;
+        RoutingTiming timing;
+        bool skipOnly;
+        bool execute;
+        CMasqueLanguageContext* cache;
+        CMasqueAjaxImpact* impact;
+    };
+
+    int AppendEntry(int questionIndex, int parent, bool visible);
+    bool AppendEntriesOf(int questionIndex, int parent, bool visible, bool rotate);
+    void LinkToSource(int position, const CQuestion& question);
+    void SetUpIterations(const CQuestion& loop, const std::vector<int>& iterations);
+    void SetUpTableIterations(const CQuestion& loop, const std::vector<int>& iterations);
+
+    /// The position of the last descendant, or of the entry itself. Inside the array, whatever count a file held.
+    int GetSubTreeEnd(int position) const;
+    /// -1 at the top level and outside the array.
+    int GetParentEntry(int position) const;
+    /// The iteration entry around `position` of the innermost of some loop questions that it lies in; -1 for none.
+    int FindSharedIteration(int position, const std::vector<int>& loops) const;
+    /// The iteration entry at or above a position, and the one strictly above it; -1 for none.
+    int FindIterationAtOrAbove(int position) const;
+    int FindIterationAbove(int position) const;
+    /// The iteration entry at `position` and those that follow it in its loop.
+    std::vector<int> GetIterationsFrom(int position) const;
+    /// The next entry of a question after `position`, else the last one up to it; -1 for none.
+    int FindNextOrPreviousEntry(int32_t questionId, int position) const;
+    /// The question of an entry that counts as keyed in, else null.
+    const CQuestion* GetAnsweredQuestion(int position) const;
+
+    void ArriveAt(int position, CMasqueAjaxImpact* impact);
+    bool AdvanceToScreen(CMasqueAjaxImpact* impact, bool run);
+    bool AdvanceToPage(CMasqueAjaxImpact* impact, bool run);
+    std::unique_ptr<CEcran> CopyPreparedScreen(CMasqueAjaxImpact* impact, const EntryErrorList* errors,
+                                               bool forDisplay);
+    std::unique_ptr<CDOMElement> CopyPreparedPage(CMasqueAjaxImpact* impact, const EntryErrorList* errors,
+                                                  bool forDisplay);
+    void RunEndRoutings();
+    void AskAgain(int position);
+    void RewindUpTo(int target);
+    void AcceptAnswers(const std::set<int>& positions);
+    void StepBackFromEnd();
+    std::unique_ptr<CEcranVirtual> SoftFindScreen(int position);
+
+    /// The routings of every question, then those of the entry's own.
+    std::vector<const CFiltre*> GetRoutingsOfEntry(int position) const;
+    std::vector<const CFiltre*> GetRoutingList(int32_t startQuestionId) const;
+    bool RunRoutings(const std::vector<const CFiltre*>& routings, RoutingRun run);
+    bool ConditionHolds(int position, const CFiltre& routing, CMasqueLanguageContext* cache) const;
+    bool TakeAction(const CFiltre& routing, const RoutingRun& run);
+    bool TakeOutsideAction(const CFiltre& routing, const RoutingRun& run);
+    void TakeContraryAction(const CFiltre& routing, const RoutingRun& run);
+    void ReportMessage(int position, const CFiltre& routing, CMasqueAjaxImpact& impact) const;
+    void ReportIgnoredResponses(int position, const CFiltre& routing, bool holds, CMasqueAjaxImpact& impact) const;
+    bool RunValueScript(int position, const CFiltre& routing, bool ifTrue, CMasqueLanguageContext* cache,
+                        CTokenRunValue& value) const;
+
+    /// Both are true when a state changed.
+    bool SkipEntry(SkipKind kind, int origin, int position, int32_t routingId, CMasqueAjaxImpact* impact);
+    bool SkipBlock(SkipKind kind, int origin, int target, int32_t routingId, CMasqueAjaxImpact* impact);
+    void RemoveSkip(int position, CMasqueAjaxImpact* impact);
+    std::vector<int> FindSkipTargets(int position, int32_t questionId) const;
+    bool ForceCompletion(int position, const CFiltre& routing, ForcedCompletionState state);
     int GetDefaultScreenGroup() const;
+
+    void MoveEntries(const CEntryList::PositionMap& moves);
+    void ReorderIterations(int first);
+    void GrowSubTrees(int parent, int count);
 
     // ---- Checking answers ("est ... ok") ----
     // True when the answer is acceptable, as any is for a skipped entry. A refusal sets `error` and runs the entry's
@@ -859,6 +929,10 @@ protected:
     virtual bool IntegrerStopRecording(int position, const CString& name, CMasqueAjaxImpact* impact);
     /// Stops the recordings whose end the interview has passed.
     void CheckRecordings();
+
+private:
+    /// DoODBCImport for an entry whose question does take its answer from a database.
+    bool ImportFromDatabase(int position, const CQuestion& question);
 
     // ---- State ----
 

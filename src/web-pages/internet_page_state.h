@@ -33,6 +33,16 @@ public:
     /// The state of the same page for one of its elements.
     CInternetPageState(const CInternetPageState& other, const CElementVirtual* element);
 
+    /// Points the state at copies of what it described. Its properties stay as they are.
+    void PointAtCopies(const EntryErrorList* errors, const CEcranVirtual* screen, const CInternetTheme* theme,
+                       const CElementVirtual* element)
+    {
+        m_errors = errors;
+        m_screen = screen;
+        m_theme = theme;
+        m_element = element;
+    }
+
     /// The page template; null for a classic page frame.
     const CQmxPage* GetQMP() const { return m_page; }
     /// The entry positions that the page shows.

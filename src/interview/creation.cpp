@@ -1,0 +1,163 @@
+// Expanding a questionnaire into answer entries.
+
+#include <algorithm>
+
+#include "foundation/time_tools.h"
+#include "interview/masque_saisie.h"
+#include "model/question.h"
+#include "questionnaire/questionnaire.h"
+
+namespace velto {
+namespace {
+
+/// Up to this file version the question that opens a preliminary or counter loop is always asked.
+constexpr int kLastVersionWithoutHiddenLoops = 305;
+
+}  // namespace
+
+bool CMasqueSaisie::CreateNew(int32_t seed, int32_t id, bool rotate)
+{
+    m_entries.Clear();
+    m_semiOpens.clear();
+    m_lastSemiOpenCode = kSemiOpenCodeBase;
+    m_externalCalls.clear();
+    m_previousEntries.clear();
+    m_recordings.clear();
+
+    m_position = -1;
+    m_languageId = m_questionnaire->GetDefaultLanguageId();
+    SetCurrentErrorLanguage(m_languageId);
+    m_questionnaireRevision = m_questionnaire->GetRevisionID();
+
+    m_completionState = ForcedCompletionState::None;
+    m_completionPosition = -1;
+    m_mainInterviewCode = 0;
+    m_secondaryInterviewCode = 0;
+    m_keyStrokeCount = 0;
+    m_errorsOnVerifyCount = -1;
+    m_saveInterview = true;
+    m_modified = false;
+    return Creer(seed, id, rotate);
+}
+
+bool CMasqueSaisie::Creer(int32_t seed, int32_t id, bool rotate)
+{
+    m_seed = seed;
+    m_interviewId = id;
+    if (m_currentUTCOffset == kUnknownUTCOffset)
+        m_currentUTCOffset = CTimeTools::GetCurrentUTCOffsetLocal();
+    if (!m_startTime.IsValid())
+        SetStartTime(CTimeTools::GetCurrentTimeUTC(), m_currentUTCOffset);
+    m_endTimeOffset = m_currentUTCOffset;
+    CGuid::Create(static_cast<GUID&>(m_guid));
+
+    CDWordArray topLevel;
+    m_questionnaire->TrouverSousQuestions(topLevel, -1, true);
+    m_created = true;
+    return CreerMasque(topLevel, -1, true, rotate);
+}
+
+bool CMasqueSaisie::CreerMasque(const CDWordArray& questions, int parent, bool visible, bool rotate)
+{
+    for (const uint32_t index : questions) {
+        if (!AppendEntriesOf(static_cast<int>(index), parent, visible, rotate))
+            return false;
+    }
+    if (parent != -1)
+        m_entries.Edit(parent).SetNbSousReponse(GetNbreReponse() - parent - 1);
+    return true;
+}
+
+bool CMasqueSaisie::AppendEntriesOf(int questionIndex, int parent, bool visible, bool rotate)
+{
+    const CQuestion& question = m_questionnaire->GetQuestion(questionIndex);
+    visible = visible && question.EstVisible();
+    CDWordArray children;
+    m_questionnaire->TrouverSousQuestions(children, questionIndex, true);
+
+    if (question.IsChapter()) {
+        const int position = AppendEntry(questionIndex, parent, visible);
+        if (!question.EstArret())
+            m_entries.Edit(position).SetTypeReponse(EntryState::Structure);
+        if (rotate && !children.empty()) {
+            EffectuerRotation(question.GetOrdreReponse(), question.GetRotationSeed(), question.GetCodeQuestion(),
+                              children);
+        }
+        return CreerMasque(children, position, visible, rotate);
+    }
+    if (question.IsQuestion()) {
+        const int position = AppendEntry(questionIndex, parent, visible);
+        LinkToSource(position, question);
+        return CreerMasque(children, position, visible, rotate);
+    }
+    if (question.IsLoop()) {
+        std::vector<int> iterations(std::max<int>(question.GetNbMaxReponse(), 1));
+        for (int& position : iterations) {
+            position = AppendEntry(questionIndex, parent, visible);
+            LinkToSource(position, question);
+            if (!CreerMasque(children, position, visible, rotate))
+                return false;
+        }
+        SetUpIterations(question, iterations);
+    }
+    return true;
+}
+
+int CMasqueSaisie::AppendEntry(int questionIndex, int parent, bool visible)
+{
+    auto entry = std::make_unique<CReponse>();
+    entry->SetNroQuestion(questionIndex);
+    entry->SetReponseSource(parent);
+    entry->SetVisible(visible);
+    return AddReponse(std::move(entry));
+}
+
+void CMasqueSaisie::LinkToSource(int position, const CQuestion& question)
+{
+    if (question.GetTypeLiaison() == LinkType::None)
+        return;
+    CReponse& entry = m_entries.Edit(position);
+    entry.SetTypeLiaison(question.GetTypeLiaison());
+    entry.SetLiaisonReponse(TrouverCodeQuestion(question.GetCodeQuestionSource(), SearchDirection::Backward, -1));
+}
+
+void CMasqueSaisie::SetUpIterations(const CQuestion& loop, const std::vector<int>& iterations)
+{
+    switch (loop.GetLoopType()) {
+    case LoopType::Table:
+        SetUpTableIterations(loop, iterations);
+        break;
+    case LoopType::Iteration:
+        for (size_t i = 1; i < iterations.size(); ++i) {
+            CReponse& entry = m_entries.Edit(iterations[i]);
+            entry.SetTypeLiaison(LinkType::NotYetChosen);
+            entry.SetLiaisonReponse(iterations[i - 1]);
+        }
+        break;
+    case LoopType::Preliminary:
+    case LoopType::Counter:
+        if (!loop.EstArret() && m_questionnaire->GetVersion() > kLastVersionWithoutHiddenLoops)
+            m_entries.Edit(iterations.front()).SetVisible(false);
+        for (size_t i = 1; i < iterations.size(); ++i)
+            m_entries.Edit(iterations[i]).SetTypeReponse(EntryState::ReadOnly);
+        break;
+    case LoopType::Unset:
+        break;
+    }
+}
+
+void CMasqueSaisie::SetUpTableIterations(const CQuestion& loop, const std::vector<int>& iterations)
+{
+    std::vector<const CModalite*> items;
+    FindQuestionTableOrder(iterations.front(), loop, items);
+    for (size_t i = 0; i < iterations.size(); ++i) {
+        CReponse& entry = m_entries.Edit(iterations[i]);
+        bool changed = false;
+        entry.SetTypeReponse(EntryState::Structure);
+        entry.SetReponseAModalite(i < items.size() ? items[i]->GetCode() : kNoResponseCode, changed);
+        if (i >= items.size())
+            NePasPoser(iterations.front(), iterations[i], kNoRouting, nullptr);
+    }
+}
+
+}  // namespace velto

@@ -1,0 +1,163 @@
+#include "interview/entry_list.h"
+
+#include <algorithm>
+
+#include "model/question.h"
+#include "questionnaire/questionnaire.h"
+
+namespace velto {
+
+void CEntryList::SetQuestionnaire(const CQuestionnaire* questionnaire)
+{
+    m_questionnaire = questionnaire;
+    DropIndexes();
+}
+
+CReponse& CEntryList::Edit(int position) const
+{
+    CReponse& entry = *At(m_entries, position);
+    if (m_marksIndexed && (m_edited.empty() || m_edited.back() != position)) {
+        m_edited.push_back(position);
+        // Beyond this, looking at every entry again is the cheaper way.
+        m_marksIndexed = m_edited.size() <= m_entries.size();
+    }
+    return entry;
+}
+
+void CEntryList::SetSkipMarks(int position, int origin, int32_t routingId)
+{
+    CReponse& entry = *At(m_entries, position);
+    entry.SetFilteringResponse(origin);
+    entry.SetFiltreID(routingId);
+    if (m_marksIndexed)
+        NoteMarks(position);
+}
+
+int CEntryList::Add(std::unique_ptr<CReponse> entry)
+{
+    m_entries.push_back(std::move(entry));
+    m_marksIndexed = false;
+    return GetCount() - 1;
+}
+
+void CEntryList::Clear()
+{
+    m_entries.clear();
+    DropIndexes();
+}
+
+void CEntryList::DropIndexes()
+{
+    m_instances.clear();
+    m_indexedCount = 0;
+    m_marksIndexed = false;
+}
+
+int CEntryList::Map(const PositionMap& moves, int position)
+{
+    const auto found = moves.find(position);
+    return found == moves.end() ? position : found->second;
+}
+
+void CEntryList::Reorder(const PositionMap& moves)
+{
+    std::vector<std::unique_ptr<CReponse>> moving;
+    moving.reserve(moves.size());
+    for (const auto& [from, to] : moves)
+        moving.push_back(std::move(At(m_entries, from)));
+    auto next = moving.begin();
+    for (const auto& [from, to] : moves)
+        At(m_entries, to) = std::move(*next++);
+
+    for (const auto& entry : m_entries) {
+        entry->SetLiaisonReponse(Map(moves, entry->GetLiaisonReponse()));
+        entry->SetReponseSource(Map(moves, entry->GetReponseSource()));
+        entry->SetFilteringResponse(Map(moves, entry->GetFilteringResponse()));
+    }
+    DropIndexes();
+}
+
+const std::vector<CEntryList::Instance>& CEntryList::GetInstances() const
+{
+    if (m_indexedCount == GetCount() || !m_questionnaire)
+        return m_instances;
+
+    const std::ptrdiff_t known = std::ssize(m_instances);
+    for (; m_indexedCount < GetCount(); ++m_indexedCount) {
+        const int index = (*this)[m_indexedCount].GetNroQuestion();
+        if (index >= 0 && index < m_questionnaire->GetNbreQuestion())
+            m_instances.emplace_back(m_questionnaire->GetQuestion(index).GetCodeQuestion(), m_indexedCount);
+    }
+    const auto added = m_instances.begin() + known;
+    if (added != m_instances.end()) {
+        std::sort(added, m_instances.end());
+        std::inplace_merge(std::upper_bound(m_instances.begin(), added, *added), added, m_instances.end());
+    }
+    return m_instances;
+}
+
+int CEntryList::FindFrom(int32_t questionId, int position) const
+{
+    const auto& instances = GetInstances();
+    const auto found = std::lower_bound(instances.begin(), instances.end(), Instance(questionId, position));
+    return found != instances.end() && found->first == questionId ? found->second : -1;
+}
+
+int CEntryList::FindUpTo(int32_t questionId, int position) const
+{
+    const auto& instances = GetInstances();
+    const auto after = std::upper_bound(instances.begin(), instances.end(), Instance(questionId, position));
+    return after != instances.begin() && after[-1].first == questionId ? after[-1].second : -1;
+}
+
+void CEntryList::FindAll(int32_t questionId, std::vector<int>& positions) const
+{
+    const auto& instances = GetInstances();
+    auto found = std::lower_bound(instances.begin(), instances.end(), Instance(questionId, 0));
+    for (; found != instances.end() && found->first == questionId; ++found)
+        positions.push_back(found->second);
+}
+
+void CEntryList::NoteMarks(int position) const
+{
+    const CReponse& entry = (*this)[position];
+    const Marks marks(entry.GetFilteringResponse(), entry.GetFiltreID());
+    if (marks == Marks(-1, -1))
+        return;
+    Range& range = m_markedRanges.try_emplace(marks, Range{position, position}).first->second;
+    range = {std::min(range.first, position), std::max(range.last, position)};
+}
+
+void CEntryList::UpdateMarkedRanges() const
+{
+    if (m_marksIndexed) {
+        for (const int position : m_edited)
+            NoteMarks(position);
+    } else {
+        m_markedRanges.clear();
+        for (int position = 0; position < GetCount(); ++position)
+            NoteMarks(position);
+        m_marksIndexed = true;
+    }
+    m_edited.clear();
+}
+
+std::vector<int> CEntryList::FindMarked(int origin, int32_t routingId) const
+{
+    UpdateMarkedRanges();
+    std::vector<int> positions;
+    const auto found = m_markedRanges.find({origin, routingId});
+    if (found == m_markedRanges.end())
+        return positions;
+
+    for (int position = found->second.first; position <= found->second.last; ++position) {
+        const CReponse& entry = (*this)[position];
+        if (entry.GetFilteringResponse() == origin && entry.GetFiltreID() == routingId)
+            positions.push_back(position);
+    }
+    if (positions.empty())
+        m_markedRanges.erase(found);
+    return positions;
+}
+
+}  // namespace velto

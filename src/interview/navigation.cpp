@@ -1,0 +1,296 @@
+// Moving forward, entry by entry and screen by screen.
+
+#include <algorithm>
+#include <unordered_set>
+
+#include "interview-script/masque_language_context.h"
+#include "interview/masque_saisie.h"
+#include "model/question.h"
+#include "questionnaire/questionnaire.h"
+#include "routing/filtre.h"
+#include "screens/dom_element.h"
+#include "screens/ecran.h"
+#include "screens/screen_group.h"
+
+namespace velto {
+namespace {
+
+/// Bounds a walk whose routings keep jumping back over entries that have nothing to show.
+constexpr int64_t kStepsPerEntry = 3;
+
+}  // namespace
+
+bool CMasqueSaisie::IsStoppableOnPosition(int position) const
+{
+    if (position == -1 || position == GetNbreReponse())
+        return false;
+    const CReponse& entry = m_entries[position];
+    const EntryState state = entry.GetTypeReponse();
+    return entry.EstVisible() && (state == EntryState::ToAsk || state == EntryState::AskAgain);
+}
+
+bool CMasqueSaisie::Avancer(std::set<int>& executed, CMasqueAjaxImpact* impact, bool run)
+{
+    const int count = GetNbreReponse();
+    if (count == 0 || m_position >= count)
+        return false;
+
+    if (run && !executed.contains(m_position)) {
+        CheckIterationSkip(m_position, impact);
+        IntegrerFiltre(m_position, true, RoutingTiming::After, false, nullptr, impact);
+        executed.insert(m_position);
+    }
+
+    int departure = m_position;
+    int next = departure + 1;
+    while (next < count) {
+        if (run)
+            ArriveAt(next, impact);
+        if (IsStoppableOnPosition(next))
+            break;
+        if (run)
+            CheckIterationSkip(next, impact);
+
+        const int passed = next++;
+        if (run && !executed.contains(passed)) {
+            IntegrerFiltre(passed, true, RoutingTiming::After, false, nullptr, impact);
+            executed.insert(passed);
+            if (m_position != departure) {
+                departure = m_position;
+                next = std::max(departure, 0);
+            }
+        }
+    }
+
+    // On a stop the recordings are checked against the entry that was left, and at the end against the end.
+    if (next >= count)
+        m_position = next = count;
+    if (run)
+        CheckRecordings();
+    m_position = next;
+    return next < count;
+}
+
+void CMasqueSaisie::ArriveAt(int position, CMasqueAjaxImpact* impact)
+{
+    if (m_entries[position].EstTypeReponseARemplir())
+        DoODBCImport(position);
+    DoIVRCheck(position);
+    IntegrerFiltre(position, true, RoutingTiming::Before, false, nullptr, impact);
+}
+
+bool CMasqueSaisie::AvancerUpTo(int target, std::set<int>& executed, CMasqueAjaxImpact* impact)
+{
+    while (m_position < target) {
+        const int departure = m_position;
+        if (!Avancer(executed, impact, true) || m_position <= departure)
+            return false;
+    }
+    return true;
+}
+
+bool CMasqueSaisie::GetScreenForPosition(int position, int& screen) const
+{
+    const CQuestion* question = GetQuestionParNroReponse(position);
+    if (!question || m_group < 0 || m_group >= m_questionnaire->GetScreenGroupCount())
+        return false;
+    const int found = m_questionnaire->GetScreenGroup(m_group).FindScreenForQuestion(question->GetCodeQuestion());
+    if (found == -1)
+        return false;
+    screen = found;
+    return true;
+}
+
+bool CMasqueSaisie::EstEcranPourPosition(int position, int& screen) const
+{
+    return IsStoppableOnPosition(position) && GetScreenForPosition(position, screen);
+}
+
+const CDOMElement* CMasqueSaisie::GetPage(int position) const
+{
+    const CQuestion* question = GetQuestionParNroReponse(position);
+    if (!question)
+        return nullptr;
+    if (question->GetMergingPageElementId() != -1) {
+        CDOMElement* mergingPage = nullptr;
+        m_questionnaire->FindDOMElementById(question->GetMergingPageElementId(), mergingPage);
+        return mergingPage;
+    }
+    const CDOMElement* page = nullptr;
+    if (!m_questionnaire->FindDOMElementPageByQuestionId(question->GetCodeQuestion(), page))
+        return nullptr;
+    return page->GetParent() ? page->GetParent() : page;
+}
+
+void CMasqueSaisie::RunEndRoutings()
+{
+    IntegrerFiltre(GetNbreReponse(), true, RoutingTiming::After, false, nullptr, nullptr);
+}
+
+bool CMasqueSaisie::AdvanceToScreen(CMasqueAjaxImpact* impact, bool run)
+{
+    const bool pages = m_questionnaire->IsUsingDOMScreens();
+    int64_t allowance = kStepsPerEntry * GetNbreReponse();
+    int screen = 0;
+    while (pages ? !GetPageActive() : !EstEcranPourPosition(m_position, screen)) {
+        if (--allowance < 1)
+            return false;
+        std::set<int> executed;
+        if (!Avancer(executed, impact, run)) {
+            if (run)
+                RunEndRoutings();
+            return false;
+        }
+    }
+    return true;
+}
+
+bool CMasqueSaisie::AdvanceToPage(CMasqueAjaxImpact* impact, bool run)
+{
+    std::set<int> executed;
+    while (!IsStoppableOnPosition(m_position) || !GetPageActive()) {
+        if (!Avancer(executed, impact, run)) {
+            RunEndRoutings();
+            return false;
+        }
+    }
+    return true;
+}
+
+std::unique_ptr<CEcran> CMasqueSaisie::CopyPreparedScreen(CMasqueAjaxImpact* impact, const EntryErrorList* errors,
+                                                          bool forDisplay)
+{
+    int index = -1;
+    GetScreenForPosition(m_position, index);
+    auto screen = std::make_unique<CEcran>(m_questionnaire->GetEcran(index));
+    PrepareScreenForDisplay(screen.get(), impact, errors, forDisplay);
+    return screen;
+}
+
+std::unique_ptr<CDOMElement> CMasqueSaisie::CopyPreparedPage(CMasqueAjaxImpact* impact, const EntryErrorList* errors,
+                                                             bool forDisplay)
+{
+    std::unique_ptr<CDOMElement> page = GetPageActive()->CloneTree();
+    PreparePageForDisplay(page.get(), impact, errors, forDisplay);
+    return page;
+}
+
+bool CMasqueSaisie::AvancerEcran(std::unique_ptr<CEcran>& screen, CMasqueAjaxImpact* impact,
+                                 const EntryErrorList* errors, bool forDisplay)
+{
+    const bool pages = m_questionnaire->IsUsingDOMScreens();
+    if (!AdvanceToScreen(pages ? nullptr : impact, true))
+        return false;
+    // A page is prepared only for what that does to the entries: their stop marks, updates and imports.
+    if (pages)
+        CopyPreparedPage(impact, errors, forDisplay);
+    else
+        screen = CopyPreparedScreen(impact, errors, forDisplay);
+    return true;
+}
+
+bool CMasqueSaisie::GetActiveScreen(std::shared_ptr<CEcranVirtual>& screen, CMasqueAjaxImpact* impact,
+                                    const EntryErrorList* errors, bool forDisplay, bool run)
+{
+    if (m_questionnaire->IsUsingDOMScreens()) {
+        if (!AdvanceToPage(impact, run))
+            return false;
+        screen = CopyPreparedPage(impact, errors, forDisplay);
+    } else {
+        if (!AdvanceToScreen(impact, run))
+            return false;
+        screen = CopyPreparedScreen(impact, errors, forDisplay);
+    }
+
+    if (forDisplay && run) {
+        std::set<int> shown;
+        screen->FindEntryPositions(shown, *this);
+        CMasqueLanguageContext cache;
+        for (const int position : shown)
+            IntegrerFiltre(position, true, RoutingTiming::Before, false, &cache, nullptr);
+    }
+    return true;
+}
+
+void CMasqueSaisie::CheckIterationSkip(int position, CMasqueAjaxImpact* impact)
+{
+    if (position == -1 || position == GetNbreReponse())
+        return;
+    const CReponse& entry = m_entries[position];
+    if (!entry.EstVisible() || entry.GetTypeReponse() != EntryState::Structure)
+        return;
+    const CQuestion* loop = GetQuestionParNroReponse(position);
+    const int origin = entry.GetFilteringResponse();
+    if (!loop || !loop->IsLoop() || (origin != -1 && origin != position))
+        return;
+
+    std::vector<const CModalite*> items;
+    std::vector<bool> excluded;
+    std::vector<CString> captions;
+    std::vector<bool> selectable;
+    loop->GetAdrModalities(items, false);
+    ImpactLinks(position, items, excluded, captions, selectable);
+    std::unordered_set<int32_t> available;
+    for (size_t i = 0; i < items.size(); ++i) {
+        if (!At(excluded, i))
+            available.insert(items[i]->GetCode());
+    }
+
+    const bool skippedBefore = !m_entries.FindMarked(position, kNoRouting).empty();
+    for (const int iteration : GetIterationsFrom(position)) {
+        if (!available.contains(m_entries[iteration].GetReponseAModalite()))
+            NePasPoser(position, iteration, kNoRouting, impact);
+        else if (skippedBefore)
+            RemoveSkipIteration(position, iteration);
+    }
+}
+
+void CMasqueSaisie::RemoveSkipIteration(int origin, int iteration)
+{
+    for (int position = iteration, last = GetSubTreeEnd(iteration); position <= last; ++position) {
+        const CReponse& entry = m_entries[position];
+        if (entry.GetFilteringResponse() == origin && entry.GetFiltreID() == kNoRouting)
+            RemoveSkip(position, nullptr);
+    }
+}
+
+void CMasqueSaisie::DoIVRCheck(int position)
+{
+    const CQuestion* question = GetQuestionParNroReponse(position);
+    if (question && question->IsChapter() && !question->GetIVRNumber().IsEmpty() &&
+        m_entries[position].GetFilteringResponse() == -1)
+        m_ivrNumber = question->GetIVRNumber();
+}
+
+bool CMasqueSaisie::CheckBlockedByMessage(int position) const
+{
+    const CQuestion* question = GetQuestionParNroReponse(position);
+    if (!question)
+        return false;
+    return std::ranges::any_of(GetRoutingList(question->GetCodeQuestion()), [&](const CFiltre* routing) {
+        if (routing->IsDeleted() || routing->GetTypeFiltre() != RoutingType::Message || !routing->EstBloquant())
+            return false;
+        CMasqueLanguageContext cache;
+        return ConditionHolds(position, *routing, &cache);
+    });
+}
+
+void CMasqueSaisie::ApplySkipRoutings()
+{
+    std::set<std::pair<int, int32_t>> appliedLoops;
+    for (int position = 0; position < GetNbreReponse(); ++position) {
+        const CQuestion* question = GetQuestionParNroReponse(position);
+        if (!question || !question->Is(LoopType::Preliminary)) {
+            CheckIterationSkip(position, nullptr);
+        } else if (appliedLoops.emplace(m_entries[position].GetReponseSource(), question->GetCodeQuestion()).second) {
+            CDWordArray codes;
+            bool changed = false;
+            DonnerTouteReponseBoucle(position, codes);
+            m_entries.Edit(position).SetReponseAModalite(codes, changed);
+            StockerBoucle(*question, position);
+        }
+        IntegrerFiltre(position, false, RoutingTiming::After, true, nullptr, nullptr);
+    }
+}
+
+}  // namespace velto

@@ -1,0 +1,197 @@
+// Moving back, and replaying the interview up to a position.
+
+#include <algorithm>
+
+#include "interview/masque_saisie.h"
+#include "questionnaire/questionnaire.h"
+#include "screens/dom_element.h"
+#include "screens/ecran.h"
+
+namespace velto {
+namespace {
+
+bool MayBeAsked(const CReponse& entry)
+{
+    return entry.EstVisible() && entry.EstTypeReponseARemplir();
+}
+
+bool MayOpenScreen(const CReponse& entry)
+{
+    return entry.EstTypeReponseARemplir() || entry.GetTypeReponse() == EntryState::Structure;
+}
+
+}  // namespace
+
+void CMasqueSaisie::AskAgain(int position)
+{
+    if (m_entries[position].GetTypeReponse() == EntryState::Answered)
+        m_entries.Edit(position).SetTypeReponse(EntryState::AskAgain);
+}
+
+bool CMasqueSaisie::Reculer(int from)
+{
+    for (int position = from - 1; position >= 0; --position) {
+        const CReponse& entry = m_entries[position];
+        if (!entry.EstVisible())
+            continue;
+        AskAgain(position);
+        if (entry.EstArret() && MayOpenScreen(entry)) {
+            m_position = position;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool CMasqueSaisie::ReculerUpTo(int target)
+{
+    while (m_position > target) {
+        if (!Reculer(m_position))
+            return false;
+    }
+    return true;
+}
+
+void CMasqueSaisie::ReculerUpToExactly(int target)
+{
+    for (int position = m_position; position >= target; --position) {
+        if (m_position >= GetNbreReponse()) {
+            --m_position;
+        } else if (MayBeAsked(m_entries[position])) {
+            AskAgain(position);
+            m_position = position;
+        }
+    }
+    if (!MayOpenScreen(m_entries[target])) {
+        ReculerUpTo(target);
+        return;
+    }
+
+    int opening = target;
+    for (; opening >= 0 && !m_entries[opening].EstArret(); --opening)
+        AskAgain(opening);
+    m_position = std::max(opening, 0);
+}
+
+bool CMasqueSaisie::MoveBackForEntry(int position)
+{
+    while (--position >= 0) {
+        if (MayBeAsked(m_entries[position])) {
+            AskAgain(position);
+            m_position = position;
+            return true;
+        }
+    }
+    return false;
+}
+
+void CMasqueSaisie::RewindUpTo(int target)
+{
+    m_position = -1;
+    for (int position = std::min(target, GetNbreReponse() - 1); position >= 0; --position)
+        AskAgain(position);
+}
+
+void CMasqueSaisie::AcceptAnswers(const std::set<int>& positions)
+{
+    for (const int position : positions) {
+        if (m_entries.Contains(position) && m_entries[position].GetTypeReponse() == EntryState::AskAgain)
+            m_entries.Edit(position).SetTypeReponse(EntryState::Answered);
+    }
+}
+
+void CMasqueSaisie::StepBackFromEnd()
+{
+    if (m_position > 0 && m_position == GetNbreReponse())
+        Reculer(m_position);
+}
+
+void CMasqueSaisie::Reposition(int target)
+{
+    RewindUpTo(target);
+    std::set<int> visited;
+    while (m_position < target) {
+        // A routing that jumps back would otherwise replay the same stretch for ever.
+        if (visited.contains(m_position))
+            m_position = *visited.rbegin() + 1;
+        visited.insert(m_position);
+
+        std::set<int> executed;
+        Avancer(executed, nullptr, true);
+        if (m_position == target)
+            break;
+
+        std::shared_ptr<CEcranVirtual> screen;
+        if (!GetActiveScreen(screen, nullptr, nullptr, true, true)) {
+            if (m_position >= GetNbreReponse())
+                break;
+            continue;
+        }
+        std::set<int> shown;
+        screen->FindEntryPositions(shown, *this);
+        if (shown.contains(target))
+            break;
+        if (std::ranges::none_of(shown, [this](int position) { return CheckBlockedByMessage(position); }))
+            AcceptAnswers(shown);
+    }
+    StepBackFromEnd();
+}
+
+bool CMasqueSaisie::SoftForward(int& position)
+{
+    if (GetNbreReponse() == 0)
+        return false;
+    while (++position < GetNbreReponse()) {
+        if (IsStoppableOnPosition(position))
+            return true;
+        CheckIterationSkip(position, nullptr);
+    }
+    position = GetNbreReponse();
+    return false;
+}
+
+bool CMasqueSaisie::SoftAvancerEcran(std::unique_ptr<CEcran>& screen, int position)
+{
+    for (int index = 0; !EstEcranPourPosition(position, index);) {
+        if (!SoftForward(position))
+            return false;
+    }
+    m_position = position;
+    screen = CopyPreparedScreen(nullptr, nullptr, false);
+    return true;
+}
+
+std::unique_ptr<CEcranVirtual> CMasqueSaisie::SoftFindScreen(int position)
+{
+    if (!m_questionnaire->IsUsingDOMScreens()) {
+        std::unique_ptr<CEcran> screen;
+        SoftAvancerEcran(screen, position);
+        return screen;
+    }
+    while (!GetPage(position)) {
+        if (!SoftForward(position))
+            return nullptr;
+    }
+    m_position = position;
+    return CopyPreparedPage(nullptr, nullptr, false);
+}
+
+void CMasqueSaisie::SoftReposition(int target)
+{
+    RewindUpTo(target);
+    int position = -1;
+    while (position < target && SoftForward(position) && position < target) {
+        const std::unique_ptr<CEcranVirtual> screen = SoftFindScreen(position);
+        if (!screen)
+            break;
+        std::set<int> shown;
+        screen->FindEntryPositions(shown, *this);
+        if (shown.contains(target))
+            break;
+        AcceptAnswers(shown);
+    }
+    m_position = position;
+    StepBackFromEnd();
+}
+
+}  // namespace velto

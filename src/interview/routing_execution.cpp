@@ -1,0 +1,325 @@
+// Which routings run at a position, and which action each of them takes.
+
+#include <optional>
+
+#include "interview-script/masque_language_context.h"
+#include "interview/masque_saisie.h"
+#include "model/question.h"
+#include "questionnaire/questionnaire.h"
+#include "routing/filtre.h"
+#include "web-pages/masque_ajax_impact.h"
+
+namespace velto {
+namespace {
+
+/// The routings that decide which entries are asked.
+constexpr RoutingType kSkipOnlyTypes[] = {
+    RoutingType::GoTo,           RoutingType::DoNotAsk,      RoutingType::GoToWithoutSaving,
+    RoutingType::OrderQuestions, RoutingType::ChangeVersion, RoutingType::Invisible,
+    RoutingType::GoBack,         RoutingType::AskOnlyIf,     RoutingType::SetValueAndSkip,
+    RoutingType::GoToIncomplete, RoutingType::RunScript,
+};
+
+bool RunsAt(const CFiltre& routing, RoutingTiming timing)
+{
+    switch (timing) {
+    case RoutingTiming::Before:
+        return routing.IsBefore();
+    case RoutingTiming::During:
+        return routing.IsDuring();
+    case RoutingTiming::After:
+        return routing.IsAfter();
+    case RoutingTiming::Edit:
+        return routing.IsEdits();
+    case RoutingTiming::OnError:
+        return routing.IsOnError();
+    }
+    return true;
+}
+
+/// An entry that was skipped, or has not been answered yet, has nothing for its routings to react to.
+bool AcceptsRoutings(const CReponse& entry, RoutingTiming timing)
+{
+    if (entry.GetFilteringResponse() != -1)
+        return false;
+    if (entry.GetTypeReponse() == EntryState::ToAsk)
+        return timing == RoutingTiming::Before || timing == RoutingTiming::During || timing == RoutingTiming::OnError;
+    return entry.GetTypeReponse() != EntryState::ReadOnly || !entry.GetReponse().IsEmpty();
+}
+
+}  // namespace
+
+std::vector<const CFiltre*> CMasqueSaisie::GetRoutingList(int32_t startQuestionId) const
+{
+    std::vector<const CFiltre*> routings;
+    m_questionnaire->GetRoutingsForQuestion(startQuestionId, routings);
+    return routings;
+}
+
+std::vector<const CFiltre*> CMasqueSaisie::GetRoutingsOfEntry(int position) const
+{
+    const CQuestion* question = GetQuestionParNroReponse(position);
+    if (!question)
+        return {};
+    std::vector<const CFiltre*> routings = GetRoutingList(kStartAtEveryQuestion);
+    m_questionnaire->GetRoutingsForQuestion(question->GetCodeQuestion(), routings);
+    return routings;
+}
+
+bool CMasqueSaisie::IntegrerFiltre(int position, bool execute, RoutingTiming timing, bool skipOnly,
+                                   CMasqueLanguageContext* cache, CMasqueAjaxImpact* impact)
+{
+    const RoutingRun run{position, timing, skipOnly, execute, cache, impact};
+    if (position == -1)
+        return RunRoutings(GetRoutingList(kNoStartQuestion), run);
+    if (position >= GetNbreReponse())
+        return RunRoutings(GetRoutingList(kStartAtEnd), run);
+    return GetQuestionParNroReponse(position) && RunRoutings(GetRoutingsOfEntry(position), run);
+}
+
+void CMasqueSaisie::OnRestartInterview()
+{
+    CMasqueLanguageContext cache;
+    // Each one runs at the position that the one before it left.
+    for (const CFiltre* routing : GetRoutingList(kStartAtRestart))
+        RunRoutings({routing}, {m_position, RoutingTiming::After, false, true, &cache, nullptr});
+}
+
+void CMasqueSaisie::RunRoutingsAfterPage(int position, RoutingTiming timing, bool execute,
+                                         CMasqueLanguageContext* cache, CMasqueAjaxImpact* impact)
+{
+    RunRoutings(GetRoutingList(kStartAfterEachPage), {position, timing, false, execute, cache, impact});
+}
+
+void CMasqueSaisie::RunRoutingsFromAToB(int first, int last, bool during, std::set<int>& executed,
+                                        CMasqueAjaxImpact* impact)
+{
+    if (first >= last)
+        return;
+    const RoutingTiming timing = during ? RoutingTiming::During : RoutingTiming::After;
+    for (int position = first; position <= last && m_entries.Contains(position); ++position) {
+        if (position != last && !executed.contains(position)) {
+            CheckIterationSkip(position, impact);
+            IntegrerFiltre(position, true, timing, false, nullptr, impact);
+            executed.insert(position);
+        }
+        if (m_entries[position].EstTypeReponseARemplir())
+            DoODBCImport(position);
+        DoIVRCheck(position);
+        CheckIterationSkip(position, impact);
+    }
+}
+
+void CMasqueSaisie::IntegrerMisesAJour(int position)
+{
+    std::optional<CMasqueLanguageContext> cache;
+    for (const CFiltre* routing : GetRoutingsOfEntry(position)) {
+        const RoutingType type = routing->GetTypeFiltre();
+        if (!routing->IsBefore() || (type != RoutingType::SetValue && type != RoutingType::SetValueAndSkip))
+            continue;
+        if (!cache)
+            cache.emplace();
+        IntegrerSpecifierValeur(position, *routing, ConditionHolds(position, *routing, &*cache), &*cache, nullptr);
+    }
+}
+
+bool CMasqueSaisie::RunRoutings(const std::vector<const CFiltre*>& routings, RoutingRun run)
+{
+    std::optional<CMasqueLanguageContext> ownCache;
+    bool succeeded = true;
+    for (const CFiltre* routing : routings) {
+        if (!IsRoutingExecuted(run.position, run.timing, run.skipOnly, *routing, run.impact))
+            continue;
+        if (!run.cache)
+            run.cache = &ownCache.emplace();
+        if (!EvaluateRouting(run.position, run.timing, run.skipOnly, run.execute, *routing, run.impact, run.cache))
+            succeeded = false;
+    }
+    return succeeded;
+}
+
+bool CMasqueSaisie::IsRoutingExecuted(int position, RoutingTiming timing, bool skipOnly, const CFiltre& routing,
+                                      const CMasqueAjaxImpact* impact) const
+{
+    const RoutingType type = routing.GetTypeFiltre();
+    if (!RunsAt(routing, timing))
+        return false;
+    if (!impact && (type == RoutingType::Message || type == RoutingType::IgnoreResponses))
+        return false;
+    if (skipOnly && IndexOf(kSkipOnlyTypes, type) < 0)
+        return false;
+    if (!CQuestionnaire::IsInScenario(routing.GetVersions(), m_versionId))
+        return false;
+    if (position == -1 || position >= GetNbreReponse())
+        return true;
+
+    const int32_t start = routing.GetCodeQuestionDepart();
+    const bool whateverTheEntry = routing.IsEvenWhenSkipped() || start == kStartAtRestart || start == kStartAtEnd;
+    return (whateverTheEntry || AcceptsRoutings(m_entries[position], timing)) && GetQuestionParNroReponse(position);
+}
+
+bool CMasqueSaisie::ConditionHolds(int position, const CFiltre& routing, CMasqueLanguageContext* cache) const
+{
+    const CConditionVirtual* condition = routing.GetConditionObject();
+    return condition && condition->EvaluateCondition(*this, position, cache, routing);
+}
+
+bool CMasqueSaisie::EvaluateRouting(int position, RoutingTiming timing, bool skipOnly, bool execute,
+                                    const CFiltre& routing, CMasqueAjaxImpact* impact, CMasqueLanguageContext* cache)
+{
+    const int64_t start = GetCurrentCycle();
+    const bool live = routing.IsDuring() || timing == RoutingTiming::Edit;
+    const RoutingRun run{position, timing, skipOnly, execute, cache, live ? impact : nullptr};
+
+    bool succeeded = true;
+    if (ConditionHolds(position, routing, cache))
+        succeeded = TakeAction(routing, run);
+    else
+        TakeContraryAction(routing, run);
+    LogDurationRouting(routing, GetCurrentCycle() - start);
+    return succeeded;
+}
+
+bool CMasqueSaisie::TakeAction(const CFiltre& routing, const RoutingRun& run)
+{
+    const auto [position, timing, skipOnly, execute, cache, impact] = run;
+    const bool inclusive = timing == RoutingTiming::Before;
+    switch (routing.GetTypeFiltre()) {
+    case RoutingType::GoTo:
+        IntegrerFiltreAllerA(position, routing, impact, inclusive);
+        break;
+    case RoutingType::GoToWithoutSaving:
+        IntegrerFiltreAllerA(position, routing, impact, inclusive);
+        if (!skipOnly)
+            IntegrerFiltreNoSave(position, routing);
+        break;
+    case RoutingType::GoToIncomplete:
+        IntegrerFiltreAllerA(position, routing, impact, inclusive);
+        IntegrerFiltreMakeIncomplete(position, routing);
+        break;
+    case RoutingType::GoBack:
+        IntegrerFiltreGoBackTo(position, routing, impact, inclusive);
+        break;
+    case RoutingType::Complete:
+        IntegrerFiltreMarkAsComplete(position, routing);
+        break;
+    case RoutingType::DoNotAsk:
+        IntegrerFiltreNePasPoser(position, routing, impact);
+        break;
+    case RoutingType::Invisible:
+        IntegrerFiltreMakeInvisible(position, routing, impact);
+        break;
+    case RoutingType::AskOnlyIf:
+        EnleverFiltre(position, routing.GetCodeFiltre(), impact);
+        break;
+    case RoutingType::SetValue:
+        IntegrerSpecifierValeur(position, routing, true, cache, impact);
+        break;
+    case RoutingType::SetValueAndSkip:
+        if (!skipOnly)
+            IntegrerSpecifierValeur(position, routing, true, cache, impact);
+        break;
+    case RoutingType::RunScript:
+        IntegrerRunVeltoScript(position, routing, skipOnly, cache, impact);
+        break;
+    case RoutingType::WebService:
+        IntegrerQueryWebService(position, routing, skipOnly, cache, impact);
+        break;
+    case RoutingType::PredictiveCall:
+        IntegrerTriggerPredictive(position, routing, impact);
+        break;
+    case RoutingType::Message:
+        if (impact)
+            ReportMessage(position, routing, *impact);
+        break;
+    case RoutingType::IgnoreResponses:
+        if (impact)
+            ReportIgnoredResponses(position, routing, true, *impact);
+        break;
+    case RoutingType::CustomLiveAction:
+        if (impact)
+            RunRoutingCustomAjaxResponse(position, routing, impact);
+        break;
+    default:
+        return !execute || TakeOutsideAction(routing, run);
+    }
+    return true;
+}
+
+bool CMasqueSaisie::TakeOutsideAction(const CFiltre& routing, const RoutingRun& run)
+{
+    switch (routing.GetTypeFiltre()) {
+    case RoutingType::Query:
+        return IntegrerStartQuery(run.position, routing, run.impact);
+    case RoutingType::StartProgram:
+        IntegrerStartProgram(run.position, routing, run.impact);
+        break;
+    case RoutingType::ChangeLanguage:
+        IntegrerFiltreLanguage(run.position, routing, run.impact);
+        break;
+    case RoutingType::SendMail:
+        IntegrerFiltreEmail(run.position, routing, run.impact);
+        break;
+    case RoutingType::OrderQuestions:
+        IntegrerFiltreOrder(run.position, routing, run.cache, run.impact);
+        break;
+    case RoutingType::OrderResponses:
+        IntegrerFiltreResponseOrder(run.position, routing, run.cache, run.impact);
+        break;
+    case RoutingType::ChangeVersion:
+        IntegrerFiltreVersion(run.position, routing, run.impact);
+        break;
+    case RoutingType::ConjointCard:
+        IntegrerNextConjointCard(run.position, routing, run.impact);
+        break;
+    case RoutingType::StartRecording:
+        IntegrerStartRecording(run.position, routing, run.impact);
+        break;
+    case RoutingType::StopRecording:
+        IntegrerStopRecording(run.position, routing.GetValueIfTrue(), run.impact);
+        break;
+    case RoutingType::ChangeScreenGroup:
+        EvaluateScreenGroup(0, run.impact);
+        break;
+    default:
+        break;
+    }
+    return true;
+}
+
+void CMasqueSaisie::TakeContraryAction(const CFiltre& routing, const RoutingRun& run)
+{
+    switch (routing.GetTypeFiltre()) {
+    case RoutingType::GoTo:
+    case RoutingType::GoToWithoutSaving:
+    case RoutingType::GoToIncomplete:
+    case RoutingType::GoBack:
+    case RoutingType::Complete:
+    case RoutingType::DoNotAsk:
+    case RoutingType::Invisible:
+        EnleverFiltre(run.position, routing.GetCodeFiltre(), run.impact);
+        break;
+    case RoutingType::AskOnlyIf:
+        IntegrerFiltreNePasPoser(run.position, routing, run.impact);
+        break;
+    case RoutingType::SetValue:
+        IntegrerSpecifierValeur(run.position, routing, false, run.cache, run.impact);
+        break;
+    case RoutingType::SetValueAndSkip:
+        EnleverFiltre(run.position, routing.GetCodeFiltre(), run.impact);
+        if (!run.skipOnly)
+            IntegrerSpecifierValeur(run.position, routing, false, run.cache, run.impact);
+        break;
+    case RoutingType::RunScript:
+        RemoveImpactFromVeltoScript(run.position, routing, run.cache, run.impact);
+        break;
+    case RoutingType::IgnoreResponses:
+        if (run.impact)
+            ReportIgnoredResponses(run.position, routing, false, *run.impact);
+        break;
+    default:
+        break;
+    }
+}
+
+}  // namespace velto
