@@ -66,7 +66,8 @@ public:
         std::erase_if(unknown, [](const Card& card) { return card.count != 0; });
         if (unknown.empty())
             return std::nullopt;
-        std::ranges::stable_sort(unknown, {}, [](const Card& card) { return std::pair(card.assumed, card.tieBreaker); });
+        std::ranges::stable_sort(unknown, {},
+                                 [](const Card& card) { return std::pair(card.assumed, card.tieBreaker); });
         return unknown[unknown.size() / 2].code;
     }
 

@@ -124,9 +124,7 @@ void CMasqueSaisie::LinkToSource(int position, const CQuestion& question)
 void CMasqueSaisie::SetUpIterations(const CQuestion& loop, const std::vector<int>& iterations)
 {
     switch (loop.GetLoopType()) {
-    case LoopType::Table:
-        SetUpTableIterations(loop, iterations);
-        break;
+    case LoopType::Table: SetUpTableIterations(loop, iterations); break;
     case LoopType::Iteration:
         for (size_t i = 1; i < iterations.size(); ++i) {
             CReponse& entry = m_entries.Edit(iterations[i]);
@@ -141,8 +139,7 @@ void CMasqueSaisie::SetUpIterations(const CQuestion& loop, const std::vector<int
         for (size_t i = 1; i < iterations.size(); ++i)
             m_entries.Edit(iterations[i]).SetTypeReponse(EntryState::ReadOnly);
         break;
-    case LoopType::Unset:
-        break;
+    case LoopType::Unset: break;
     }
 }
 

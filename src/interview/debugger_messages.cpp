@@ -1,6 +1,6 @@
 #include "interview/debugger_messages.h"
 
-#include "interview/masque_entry_error.h"
+#include "interview/entry_error.h"
 #include "interview/masque_saisie.h"
 #include "platform/wnd.h"
 #include "screens/dom_element.h"
@@ -197,7 +197,8 @@ void CMasqueSaisie::SendODBCErrorImportToDebug(const CString& error, const CStri
 void CMasqueSaisie::SendForcedCompletionError(ForcedCompletionState current, ForcedCompletionState wanted) const
 {
     if (m_debugWindow)
-        m_debugWindow->PostMessage(DebugMessage::InvalidValue, static_cast<WPARAM>(current), static_cast<LPARAM>(wanted));
+        m_debugWindow->PostMessage(DebugMessage::InvalidValue, static_cast<WPARAM>(current),
+                                   static_cast<LPARAM>(wanted));
 }
 
 void CMasqueSaisie::RunAssert(const CToken& /*method*/, bool passed, const CString& message) const

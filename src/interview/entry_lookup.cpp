@@ -47,12 +47,9 @@ int CMasqueSaisie::TrouverCodeQuestion(int32_t questionId, SearchDirection direc
 {
     const int from = m_entries.Contains(start) ? start : 0;
     switch (direction) {
-    case SearchDirection::Backward:
-        return m_entries.FindUpTo(questionId, start == -1 ? GetNbreReponse() : from);
-    case SearchDirection::Forward:
-        return m_entries.FindFrom(questionId, from);
-    case SearchDirection::FromStart:
-        return m_entries.FindFrom(questionId, 0);
+    case SearchDirection::Backward: return m_entries.FindUpTo(questionId, start == -1 ? GetNbreReponse() : from);
+    case SearchDirection::Forward: return m_entries.FindFrom(questionId, from);
+    case SearchDirection::FromStart: return m_entries.FindFrom(questionId, 0);
     }
     return -1;
 }

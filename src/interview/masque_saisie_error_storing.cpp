@@ -7,7 +7,9 @@ void CMasqueSaisieErrorStoring::SendScriptErrorToDebug(const CString& script, in
     m_errors.push_back({ErrorKind::Script, script, {}, error, start, length});
 }
 
-void CMasqueSaisieErrorStoring::SendInlineScriptErrorToDebug(const CString& caption, int error, int start, int length, int /*position*/, const CInternetPageState* /*state*/) const
+void CMasqueSaisieErrorStoring::SendInlineScriptErrorToDebug(const CString& caption, int error, int start, int length,
+                                                             int /*position*/,
+                                                             const CInternetPageState* /*state*/) const
 {
     m_errors.push_back({ErrorKind::InlineScript, caption, {}, error, start, length});
 }

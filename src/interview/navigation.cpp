@@ -5,6 +5,7 @@
 
 #include "interview-script/masque_language_context.h"
 #include "interview/masque_saisie.h"
+#include "interview/outside_text.h"
 #include "model/question.h"
 #include "questionnaire/questionnaire.h"
 #include "routing/filtre.h"
@@ -226,7 +227,7 @@ void CMasqueSaisie::CheckIterationSkip(int position, CMasqueAjaxImpact* impact)
 
     std::vector<const CModalite*> items;
     std::vector<bool> excluded;
-    std::vector<CString> captions;
+    std::vector<CMixedText> captions;
     std::vector<bool> selectable;
     loop->GetAdrModalities(items, false);
     ImpactLinks(position, items, excluded, captions, selectable);

@@ -55,7 +55,8 @@ std::unordered_map<int, int> RankChildren(const CDWordArray& children, const std
 /// The place of each item's code: first the items that have an order, by that order, then the others.
 std::unordered_map<int32_t, int> PlaceItems(ResponseItems items)
 {
-    std::ranges::stable_sort(items, {}, [](const auto& item) { return std::pair(item->GetOrder() == 0, item->GetOrder()); });
+    std::ranges::stable_sort(items, {},
+                             [](const auto& item) { return std::pair(item->GetOrder() == 0, item->GetOrder()); });
     std::unordered_map<int32_t, int> places;
     for (const auto& item : items)
         places.emplace(item->GetCode(), CountOf(places));
@@ -177,7 +178,8 @@ void CMasqueSaisie::IntegrerFiltreResponseOrder(int position, const CFiltre& rou
 
     if (question->Is(LoopType::Table)) {
         const int first = GetFirstLoopItemResponse(target);
-        const bool onArrival = routing.IsBefore() && !routing.IsAfter() && routing.GetCodeQuestionDepart() == questionId;
+        const bool onArrival =
+            routing.IsBefore() && !routing.IsAfter() && routing.GetCodeQuestionDepart() == questionId;
         if (onArrival && target != first)
             return;
         ReorderIterations(first);

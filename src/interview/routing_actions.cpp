@@ -16,12 +16,9 @@ namespace {
 bool IsForMode(const CGenerationSettings& settings, InterviewMode mode)
 {
     switch (mode) {
-    case InterviewMode::Web:
-        return settings.IsInternetScreens();
-    case InterviewMode::Windows:
-        return settings.IsWindowsScreens();
-    case InterviewMode::WindowsCE:
-        return settings.IsWindowsCEScreens();
+    case InterviewMode::Web: return settings.IsInternetScreens();
+    case InterviewMode::Windows: return settings.IsWindowsScreens();
+    case InterviewMode::WindowsCE: return settings.IsWindowsCEScreens();
     }
     return false;
 }
@@ -52,7 +49,8 @@ void CMasqueSaisie::IntegrerFiltreLanguage(int /*position*/, const CFiltre& rout
 
 void CMasqueSaisie::EvaluateScreenGroup(int /*position*/, CMasqueAjaxImpact* impact)
 {
-    int group = FindScreenGroup(*m_questionnaire, [this](const CScreenGroup& each) { return each.IsGroupActive(*this); });
+    int group =
+        FindScreenGroup(*m_questionnaire, [this](const CScreenGroup& each) { return each.IsGroupActive(*this); });
     if (group == -1)
         group = GetDefaultScreenGroup();
     if (impact && group != m_group)
@@ -173,7 +171,7 @@ void CMasqueSaisie::RemoveImpactFromVeltoScript(int position, const CFiltre& rou
 void CMasqueSaisie::ReportMessage(int position, const CFiltre& routing, CMasqueAjaxImpact& impact) const
 {
     const CString message =
-        Translate(routing.GetMessageW(m_languageId), {.position = position, .target = GetPageTextTarget()});
+        Translate(routing.GetMessageW(m_languageId), {.position = position, .target = GetPageTarget()});
     impact.AddMessage(position, message, routing.EstBloquant());
 }
 

@@ -23,16 +23,11 @@ constexpr RoutingType kSkipOnlyTypes[] = {
 bool RunsAt(const CFiltre& routing, RoutingTiming timing)
 {
     switch (timing) {
-    case RoutingTiming::Before:
-        return routing.IsBefore();
-    case RoutingTiming::During:
-        return routing.IsDuring();
-    case RoutingTiming::After:
-        return routing.IsAfter();
-    case RoutingTiming::Edit:
-        return routing.IsEdits();
-    case RoutingTiming::OnError:
-        return routing.IsOnError();
+    case RoutingTiming::Before: return routing.IsBefore();
+    case RoutingTiming::During: return routing.IsDuring();
+    case RoutingTiming::After: return routing.IsAfter();
+    case RoutingTiming::Edit: return routing.IsEdits();
+    case RoutingTiming::OnError: return routing.IsOnError();
     }
     return true;
 }
@@ -185,9 +180,7 @@ bool CMasqueSaisie::TakeAction(const CFiltre& routing, const RoutingRun& run)
     const auto [position, timing, skipOnly, execute, cache, impact] = run;
     const bool inclusive = timing == RoutingTiming::Before;
     switch (routing.GetTypeFiltre()) {
-    case RoutingType::GoTo:
-        IntegrerFiltreAllerA(position, routing, impact, inclusive);
-        break;
+    case RoutingType::GoTo: IntegrerFiltreAllerA(position, routing, impact, inclusive); break;
     case RoutingType::GoToWithoutSaving:
         IntegrerFiltreAllerA(position, routing, impact, inclusive);
         if (!skipOnly)
@@ -197,37 +190,19 @@ bool CMasqueSaisie::TakeAction(const CFiltre& routing, const RoutingRun& run)
         IntegrerFiltreAllerA(position, routing, impact, inclusive);
         IntegrerFiltreMakeIncomplete(position, routing);
         break;
-    case RoutingType::GoBack:
-        IntegrerFiltreGoBackTo(position, routing, impact, inclusive);
-        break;
-    case RoutingType::Complete:
-        IntegrerFiltreMarkAsComplete(position, routing);
-        break;
-    case RoutingType::DoNotAsk:
-        IntegrerFiltreNePasPoser(position, routing, impact);
-        break;
-    case RoutingType::Invisible:
-        IntegrerFiltreMakeInvisible(position, routing, impact);
-        break;
-    case RoutingType::AskOnlyIf:
-        EnleverFiltre(position, routing.GetCodeFiltre(), impact);
-        break;
-    case RoutingType::SetValue:
-        IntegrerSpecifierValeur(position, routing, true, cache, impact);
-        break;
+    case RoutingType::GoBack: IntegrerFiltreGoBackTo(position, routing, impact, inclusive); break;
+    case RoutingType::Complete: IntegrerFiltreMarkAsComplete(position, routing); break;
+    case RoutingType::DoNotAsk: IntegrerFiltreNePasPoser(position, routing, impact); break;
+    case RoutingType::Invisible: IntegrerFiltreMakeInvisible(position, routing, impact); break;
+    case RoutingType::AskOnlyIf: EnleverFiltre(position, routing.GetCodeFiltre(), impact); break;
+    case RoutingType::SetValue: IntegrerSpecifierValeur(position, routing, true, cache, impact); break;
     case RoutingType::SetValueAndSkip:
         if (!skipOnly)
             IntegrerSpecifierValeur(position, routing, true, cache, impact);
         break;
-    case RoutingType::RunScript:
-        IntegrerRunVeltoScript(position, routing, skipOnly, cache, impact);
-        break;
-    case RoutingType::WebService:
-        IntegrerQueryWebService(position, routing, skipOnly, cache, impact);
-        break;
-    case RoutingType::PredictiveCall:
-        IntegrerTriggerPredictive(position, routing, impact);
-        break;
+    case RoutingType::RunScript: IntegrerRunVeltoScript(position, routing, skipOnly, cache, impact); break;
+    case RoutingType::WebService: IntegrerQueryWebService(position, routing, skipOnly, cache, impact); break;
+    case RoutingType::PredictiveCall: IntegrerTriggerPredictive(position, routing, impact); break;
     case RoutingType::Message:
         if (impact)
             ReportMessage(position, routing, *impact);
@@ -240,8 +215,7 @@ bool CMasqueSaisie::TakeAction(const CFiltre& routing, const RoutingRun& run)
         if (impact)
             RunRoutingCustomAjaxResponse(position, routing, impact);
         break;
-    default:
-        return !execute || TakeOutsideAction(routing, run);
+    default: return !execute || TakeOutsideAction(routing, run);
     }
     return true;
 }
@@ -249,40 +223,18 @@ bool CMasqueSaisie::TakeAction(const CFiltre& routing, const RoutingRun& run)
 bool CMasqueSaisie::TakeOutsideAction(const CFiltre& routing, const RoutingRun& run)
 {
     switch (routing.GetTypeFiltre()) {
-    case RoutingType::Query:
-        return IntegrerStartQuery(run.position, routing, run.impact);
-    case RoutingType::StartProgram:
-        IntegrerStartProgram(run.position, routing, run.impact);
-        break;
-    case RoutingType::ChangeLanguage:
-        IntegrerFiltreLanguage(run.position, routing, run.impact);
-        break;
-    case RoutingType::SendMail:
-        IntegrerFiltreEmail(run.position, routing, run.impact);
-        break;
-    case RoutingType::OrderQuestions:
-        IntegrerFiltreOrder(run.position, routing, run.cache, run.impact);
-        break;
-    case RoutingType::OrderResponses:
-        IntegrerFiltreResponseOrder(run.position, routing, run.cache, run.impact);
-        break;
-    case RoutingType::ChangeVersion:
-        IntegrerFiltreVersion(run.position, routing, run.impact);
-        break;
-    case RoutingType::ConjointCard:
-        IntegrerNextConjointCard(run.position, routing, run.impact);
-        break;
-    case RoutingType::StartRecording:
-        IntegrerStartRecording(run.position, routing, run.impact);
-        break;
-    case RoutingType::StopRecording:
-        IntegrerStopRecording(run.position, routing.GetValueIfTrue(), run.impact);
-        break;
-    case RoutingType::ChangeScreenGroup:
-        EvaluateScreenGroup(0, run.impact);
-        break;
-    default:
-        break;
+    case RoutingType::Query: return IntegrerStartQuery(run.position, routing, run.impact);
+    case RoutingType::StartProgram: IntegrerStartProgram(run.position, routing, run.impact); break;
+    case RoutingType::ChangeLanguage: IntegrerFiltreLanguage(run.position, routing, run.impact); break;
+    case RoutingType::SendMail: IntegrerFiltreEmail(run.position, routing, run.impact); break;
+    case RoutingType::OrderQuestions: IntegrerFiltreOrder(run.position, routing, run.cache, run.impact); break;
+    case RoutingType::OrderResponses: IntegrerFiltreResponseOrder(run.position, routing, run.cache, run.impact); break;
+    case RoutingType::ChangeVersion: IntegrerFiltreVersion(run.position, routing, run.impact); break;
+    case RoutingType::ConjointCard: IntegrerNextConjointCard(run.position, routing, run.impact); break;
+    case RoutingType::StartRecording: IntegrerStartRecording(run.position, routing, run.impact); break;
+    case RoutingType::StopRecording: IntegrerStopRecording(run.position, routing.GetValueIfTrue(), run.impact); break;
+    case RoutingType::ChangeScreenGroup: EvaluateScreenGroup(0, run.impact); break;
+    default: break;
     }
     return true;
 }
@@ -296,29 +248,20 @@ void CMasqueSaisie::TakeContraryAction(const CFiltre& routing, const RoutingRun&
     case RoutingType::GoBack:
     case RoutingType::Complete:
     case RoutingType::DoNotAsk:
-    case RoutingType::Invisible:
-        EnleverFiltre(run.position, routing.GetCodeFiltre(), run.impact);
-        break;
-    case RoutingType::AskOnlyIf:
-        IntegrerFiltreNePasPoser(run.position, routing, run.impact);
-        break;
-    case RoutingType::SetValue:
-        IntegrerSpecifierValeur(run.position, routing, false, run.cache, run.impact);
-        break;
+    case RoutingType::Invisible: EnleverFiltre(run.position, routing.GetCodeFiltre(), run.impact); break;
+    case RoutingType::AskOnlyIf: IntegrerFiltreNePasPoser(run.position, routing, run.impact); break;
+    case RoutingType::SetValue: IntegrerSpecifierValeur(run.position, routing, false, run.cache, run.impact); break;
     case RoutingType::SetValueAndSkip:
         EnleverFiltre(run.position, routing.GetCodeFiltre(), run.impact);
         if (!run.skipOnly)
             IntegrerSpecifierValeur(run.position, routing, false, run.cache, run.impact);
         break;
-    case RoutingType::RunScript:
-        RemoveImpactFromVeltoScript(run.position, routing, run.cache, run.impact);
-        break;
+    case RoutingType::RunScript: RemoveImpactFromVeltoScript(run.position, routing, run.cache, run.impact); break;
     case RoutingType::IgnoreResponses:
         if (run.impact)
             ReportIgnoredResponses(run.position, routing, false, *run.impact);
         break;
-    default:
-        break;
+    default: break;
     }
 }
 

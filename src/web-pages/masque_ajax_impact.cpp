@@ -20,25 +20,18 @@ std::optional<Subject> SubjectOf(const Action& action)
 {
     switch (action.type) {
     case ActionType::ShowQuestion:
-    case ActionType::HideQuestion:
-        return Subject(ActionType::ShowQuestion, action.entry, {}, {});
+    case ActionType::HideQuestion: return Subject(ActionType::ShowQuestion, action.entry, {}, {});
     case ActionType::SetValueNumeric:
     case ActionType::SetValueClosed:
     case ActionType::SetValueOpen:
-    case ActionType::SetValueDateTime:
-        return Subject(action.type, action.entry, {}, {});
+    case ActionType::SetValueDateTime: return Subject(action.type, action.entry, {}, {});
     case ActionType::Message:
-    case ActionType::CustomEvent:
-        return Subject(action.type, -1, action.text, {});
-    case ActionType::ChangeQuestionsOrder:
-        return Subject(action.type, -1, {}, action.order);
-    case ActionType::ChangeResponsesOrder:
-        return Subject(action.type, action.entry, {}, action.order);
+    case ActionType::CustomEvent: return Subject(action.type, -1, action.text, {});
+    case ActionType::ChangeQuestionsOrder: return Subject(action.type, -1, {}, action.order);
+    case ActionType::ChangeResponsesOrder: return Subject(action.type, action.entry, {}, action.order);
     case ActionType::LiveCaption:
-    case ActionType::IgnoreResponses:
-        return std::nullopt;
-    default:
-        return Subject(action.type, -1, {}, {});
+    case ActionType::IgnoreResponses: return std::nullopt;
+    default: return Subject(action.type, -1, {}, {});
     }
 }
 
