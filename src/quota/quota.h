@@ -147,8 +147,8 @@ public:
     /// The tokens from the root, or from `ancestor`, down to `token`. False when that is not above it.
     bool GetTokenPath(int token, bool responsesOnly, std::list<int>& path) const;
     bool GetTokenPathRelative(int ancestor, int token, bool responsesOnly, std::list<int>& path) const;
-    /// A path that outlasts the tokens. Groups, ranges and "{ DK /NA }" lines have no code of their own, so
-    /// FindTokenPath gives the first node that fits; -1 when there is none.
+    /// A path that outlasts the tokens. Groups and ranges have no code of their own, so FindTokenPath gives the first
+    /// node that fits; -1 when there is none.
     bool GetTokenPath(int token, CodePath& path) const;
     int FindTokenPath(const CodePath& path) const;
     /// Whether every question from the line up to the root is imported.

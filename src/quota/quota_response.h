@@ -44,6 +44,11 @@ public:
     /// The id of a response option, or one of the special codes of CQuotaConstants.
     int32_t GetCodeResponse() const { return m_code; }
     void SetCodeResponse(int32_t code) { m_code = code; }
+    /// Groups and ranges share their codes; no other line may stand beside one with the same code.
+    bool HasUniqueCode() const
+    {
+        return m_code != CQuotaConstants::kGroupCode && m_code != CQuotaConstants::kRangeCode;
+    }
     const CString& GetResponseShortCaption() const { return m_shortCaption; }
     void SetResponseShortCaption(const CString& caption) { m_shortCaption = caption; }
     int16_t GetPriority() const { return m_priority; }
