@@ -162,4 +162,9 @@ CDOMElement* CQuestionnaire::FindControlDOMElementForQuestion(const CQuestion& q
     return FirstInTree(*page, question.GetCodeQuestion(), question.IsChapter() ? Type::Caption : Type::Control);
 }
 
+bool CQuestionnaire::IsDOMElementReachable(int index, bool controlsNeedQuestion) const
+{
+    return IsValidIndex(m_domElements, index) && GetDOMElement(index).IsReachable(*this, controlsNeedQuestion);
+}
+
 }  // namespace velto

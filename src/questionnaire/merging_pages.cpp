@@ -229,6 +229,13 @@ void ClaimMergedQuestions(CQuestionnaire& questionnaire, const CDOMElement& elem
     }
 }
 
+void DiscardPages(CQuestionnaire& questionnaire)
+{
+    questionnaire.DeleteDOMElements();
+    for (int index = 0; index < questionnaire.GetNbreQuestion(); ++index)
+        questionnaire.GetAdrQuestion(index)->SetMergingPageElementId(kNotMerged);
+}
+
 bool RearrangePagesAfterMove(CQuestionnaire& questionnaire, const std::vector<CQuestion*>& moved)
 {
     PageArranger arranger(questionnaire);
