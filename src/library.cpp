@@ -9,11 +9,12 @@
 #include <utility>
 
 #include "foundation/time_tools.h"
+#include "interview-script/masque_qmx_language.h"
+#include "interview-script/masque_rw_language.h"
 #include "platform/collections.h"
 #include "platform/encoding.h"
 #include "platform/file_system.h"
 #include "platform/wnd.h"
-#include "script/velto_language.h"
 
 namespace velto {
 
@@ -83,6 +84,9 @@ void DetachLibrary()
     if (!std::exchange(isAttached, false))
         return;
     curl_global_cleanup();
+    CMasqueQmxLanguage::FreeKeywords();
+    CMasqueRWLanguage::FreeKeywords();
+    CMasqueLanguage::FreeKeywords();
     CVeltoLanguage::FreeKeywords();
 }
 

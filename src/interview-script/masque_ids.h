@@ -10,6 +10,9 @@ namespace velto {
 /// The keywords of TokenType::QuestionObject. A named question has 0, or 1 when it stands outside its loop.
 enum class QuestionObjectId : int16_t { CurrentQuestion = -2, EndOfSurvey = -3, CurrentQuestions = -4 };
 
+/// The number of "EndOfSurvey", in the place of an entry position.
+inline constexpr int kEndOfSurveyEntry = -3;
+
 enum class MasqueProcedureId : int16_t { Write = 0, WriteEncoded = 1 };
 
 enum class DynamicNumberId : int16_t {
@@ -274,6 +277,13 @@ enum class MasqueMethodId : int16_t {
     PropsToJsonObject = 107,
     PropsToJsonArray = 108,
 };
+
+constexpr bool IsQuotaMethod(MasqueMethodId id)
+{
+    using enum MasqueMethodId;
+    return id == AvailableQuota || id == AvailableBalancedQuota || id == QuotaList || id == BalancedQuotaList ||
+           id == OpenQuota || id == OpenBalancedQuota;
+}
 
 enum class AssertModifierId : int16_t { Check = 13, AddContext = 14, ResetContext = 15 };
 

@@ -86,12 +86,21 @@ public:
     const CQuestionnaire* GetQuestionnaire() const { return m_questionnaire; }
     /// Null when the object only compiles.
     const CMasqueSaisie* GetInterview() const { return m_interview; }
+    /// Throws the invalid-argument exception when the object only compiles.
+    const CMasqueSaisie& Interview() const
+    {
+        if (!m_interview)
+            ThrowInvalidArgument();
+        return *m_interview;
+    }
     CMasqueLanguageContext* GetContext() const { return m_context; }
     int GetCurrentEntry() const { return m_currentEntry; }
     /// The index of the current entry's question, or -1.
     int GetCurrentQuestion() const { return m_currentQuestion; }
     int32_t GetIgnoreResponseQuestionID() const { return m_ignoreResponseQuestionId; }
     int GetRotatingResponse() const { return m_rotatingResponse; }
+    /// The nesting counter of the translation that runs the script.
+    int GetNesting() const { return m_runContext; }
 
     // The page that is being built or read. Each may be null.
 
@@ -147,6 +156,15 @@ public:
     std::vector<const CObjet*> GetAllPageErrors() const;
     /// The names of the versions that the questionnaire knows, in the order of the ids.
     CStringArray GetVersionNames(const CDWordArray& versionIds) const;
+    CStringArray GetTagNames(const std::vector<int32_t>& tagIds) const;
+    /// HTML when the script runs for a page, whose template writes captions raw; else plain.
+    TextTarget GetCaptionTarget() const;
+    /// Resolves the markers of a text of the questionnaire at an entry, for that target.
+    CString TranslateCaption(const CMixedText& caption, int entry, int nesting) const;
+    /// What the entry's form field holds: the value posted earlier, or else the answer. It is outside text.
+    CString GetFieldValue(int entry, const CString& kind, CMasqueLanguageContext* context) const;
+    /// The most responses, the upper bound or the greatest length, by the kind of question.
+    static double GetMaxValue(const CQuestion& question);
 
     // Values as text
 
@@ -205,14 +223,16 @@ public:
                                              const CMasqueSaisie& interview, CTokenRunValue& value);
 
 protected:
-    // The keyword table. Each function stands beside the code that runs its words.
+    // The keyword table. Each function stands beside the code that runs its words: an object brings its rows, a run
+    // function that switches on their ids, and one line in PrepareMasqueKeywords.
 
     static CSharedKeywordMap m_pMapMasqueKeywords;
     static void PrepareMasqueKeywords(CKeywordMap& keywords);
     static void AddMasqueBuiltins(CKeywordMap& keywords);
-    /// Calls the next three, and AddEntryErrorProperties.
+    /// Calls the next five.
     static void AddQuestionMethodsAndProperties(CKeywordMap& keywords);
     static void AddQuestionProperties(CKeywordMap& keywords);
+    static void AddAnswerProperties(CKeywordMap& keywords);
     static void AddQuestionMethods(CKeywordMap& keywords);
     static void AddResponseMethodsAndProperties(CKeywordMap& keywords);
     static void AddEntryErrorProperties(CKeywordMap& keywords);
@@ -324,6 +344,17 @@ protected:
     std::shared_ptr<const CTokenRunValue> m_allQuestions;  ///< "Survey.Questions", once it was asked for.
 
 private:
+    /// Binds a property that the text does not name to an object, and places it. Null on failure.
+    CToken* AddProperty(const CToken& object, const CKeyword& keyword, CCompilation& compilation) const;
+    bool TakeIterationArguments(CToken& method, COperandStack& operands, CCompilation& compilation) const;
+    /// Spares "Survey.Questions.FindByShortcut" the list of all questions.
+    static void BindSearchToSurvey(CToken& method, CCompilation& compilation);
+
+    /// The place, from 0, of the item that an iteration entry holds; -1 when its loop has no such item.
+    int GetIterationOrder(int iterationEntry) const;
+    /// Where an entry's answer goes in its question's value; null inside an iteration that has no item.
+    CTokenRunValue* FindElementOfEntry(CTokenRunValue& value, int entry) const;
+
     const CQuestionnaire* m_questionnaire;
     const CMasqueSaisie* m_interview = nullptr;
     CMasqueLanguageContext* m_context = nullptr;

@@ -43,7 +43,8 @@ public:
         OrderMap m_orders;
     };
 
-    /// Borrows the questionnaire context. With null it makes its own, which its copies share.
+    /// Borrows the questionnaire context. With null it makes its own when it first needs one, and its copies share
+    /// that.
     explicit CMasqueLanguageContext(CQuestionnaireContext* questionnaireContext = nullptr);
     CMasqueLanguageContext(const CMasqueLanguageContext&) = default;
     CMasqueLanguageContext& operator=(const CMasqueLanguageContext&) = default;

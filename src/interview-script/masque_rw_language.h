@@ -48,6 +48,14 @@ protected:
     void SkipAndKeepData(int entry);
 
 private:
+    using ExaminedScripts = std::set<const CPrecompiledScript*>;
+
+    static bool IsCallingSkip(const CPrecompiledScript& script, ExaminedScripts& examined);
+    /// Whether the token at `index` calls a function that can skip. One that is being examined is not entered again.
+    static bool IsFunctionCallingSkip(const CPrecompiledScript& script, int index, ExaminedScripts& examined);
+
+    /// A routing's scripts are seeded with its id.
+    int32_t GetRoutingId() const { return m_customSeed; }
     void SetValue(int entry, const CTokenRunValue& value);
     void ChangeSubQuestionsOrder(int entry, const CTokenRunValue& order);
     /// The new position of the entry that was moved, or -1.

@@ -8,9 +8,12 @@ thread_local CRandomGenerator threadGenerator;
 
 }  // namespace
 
-void SRand(uint32_t seed)
+void SRand(uint32_t seed, int droppedDraws)
 {
-    threadGenerator = CRandomGenerator(seed);
+    CRandomGenerator generator(seed);
+    for (; droppedDraws > 0; --droppedDraws)
+        generator.Next();
+    threadGenerator = generator;
 }
 
 int Rand()

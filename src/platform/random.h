@@ -25,7 +25,7 @@ private:
 };
 
 /// Seeds the calling thread's generator, which the engine and the scripts share. A new thread starts with seed 1.
-void SRand(uint32_t seed);
+void SRand(uint32_t seed, int droppedDraws = 0);
 
 /// The next draw of the calling thread's generator, from 0 to kRandMax.
 int Rand();

@@ -1,5 +1,6 @@
 #include "script/velto_language.h"
 
+#include <algorithm>
 #include <ctime>
 
 #include "platform/locale.h"
@@ -20,11 +21,8 @@ CVeltoLanguage::CVeltoLanguage()
 void CVeltoLanguage::SeedRandomGenerator(int32_t sum)
 {
     const auto seed = static_cast<uint32_t>(sum);
-    SRand(seed);
     // Close seeds give close first draws.
-    Rand();
-    for (int draws = static_cast<int32_t>(seed + 1) % 10 + 1; draws > 0; --draws)
-        Rand();
+    SRand(seed, 1 + std::max(static_cast<int32_t>(seed + 1) % 10 + 1, 0));
 }
 
 void CVeltoLanguage::PrepareKeywords(CKeywordMap& keywords)

@@ -181,6 +181,10 @@ public:
     static bool CheckDateSet(const CString& text, std::vector<double>& dates);
 
 protected:
+    /// For a dialect that seeds the generator itself, or that must not disturb a run in progress.
+    struct Unseeded {};
+    explicit CVeltoLanguage(Unseeded) {}
+
     /// For IsScriptUsingUnauthorisedModules: the dialect's own mark for each script that it has examined.
     using VisitedScripts = std::map<const CPrecompiledScript*, int>;
 

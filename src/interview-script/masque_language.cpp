@@ -1,0 +1,217 @@
+#include "interview-script/masque_language.h"
+
+#include "interview-script/masque_call.h"
+#include "interview/masque_saisie.h"
+#include "model/survey_tag.h"
+#include "model/version.h"
+#include "questionnaire/questionnaire.h"
+#include "screens/element_virtual.h"
+#include "web-pages/internet_page_state.h"
+
+namespace velto {
+
+constinit CSharedKeywordMap CMasqueLanguage::m_pMapMasqueKeywords(&CMasqueLanguage::PrepareMasqueKeywords);
+
+CMasqueLanguage::CMasqueLanguage(const CMasqueSaisie& interview, int entry, int32_t customSeed,
+                                 CMasqueLanguageContext* context, const CInternetPageState* pageState)
+    : CVeltoLanguage(Unseeded()),
+      m_customSeed(customSeed),
+      m_questionnaire(interview.GetQuestionnaire()),
+      m_interview(&interview),
+      m_context(context),
+      m_pageState(pageState),
+      m_currentEntry(entry)
+{
+    if (entry >= 0 && entry < interview.GetNbreReponse())
+        m_currentQuestion = interview.GetReponse(entry).GetNroQuestion();
+    if (pageState) {
+        m_currentElement = pageState->GetQMCElement();
+        m_currentQmc = m_currentElement ? m_currentElement->GetQMCControl(*m_questionnaire) : nullptr;
+        m_currentQmp = pageState->GetQMP();
+        m_pageErrors = pageState->GetErrors();
+        m_selectedQmpOutput = pageState->GetSelectedQmpOutput();
+    }
+
+    const auto seed = static_cast<uint32_t>(interview.GetSeed());
+    const uint32_t magnitude = interview.GetSeed() < 0 ? 0U - seed : seed;
+    SeedRandomGenerator(static_cast<int32_t>(magnitude + static_cast<uint32_t>(CMasqueLanguage::GetCustomSeed())));
+}
+
+CMasqueLanguage::CMasqueLanguage(const CMasqueSaisie& interview, const TranslateContext& translation,
+                                 CMasqueLanguageContext* context)
+    : CMasqueLanguage(interview, translation.position, translation.position, context, translation.pageState)
+{
+    m_target = translation.target;
+}
+
+CMasqueLanguage::CMasqueLanguage(const CQuestionnaire& questionnaire, int32_t questionId)
+    : CVeltoLanguage(Unseeded()), m_questionnaire(&questionnaire)
+{
+    questionnaire.FindQuestionById(questionId, m_currentQuestion);
+}
+
+void CMasqueLanguage::PrepareMasqueKeywords(CKeywordMap& keywords)
+{
+    static constexpr KeywordRow kProcedures[] = {
+        {u"Write", TokenType::Procedure, MasqueProcedureId::Write},
+        {u"WriteEncoded", TokenType::Procedure, MasqueProcedureId::WriteEncoded},
+    };
+    keywords = m_pMapKeywords.Get();
+    AddMasqueBuiltins(keywords);
+    AddQuestionMethodsAndProperties(keywords);
+    AddLanguageMethodsAndProperties(keywords);
+    AddThemeMethodsAndProperties(keywords);
+    AddSurveyMethodsAndProperties(keywords);
+    keywords.AddKeywords(kProcedures);
+}
+
+void CMasqueLanguage::AddQuestionMethodsAndProperties(CKeywordMap& keywords)
+{
+    static constexpr KeywordRow kWords[] = {
+        {u"Question", TokenType::Declaration, ObjectType::Question},
+        {u"QuestionArray", TokenType::Declaration, ObjectType::QuestionArray},
+        {u"CurrentQuestion", TokenType::QuestionObject, QuestionObjectId::CurrentQuestion},
+        {u"CurrentQuestions", TokenType::QuestionObject, QuestionObjectId::CurrentQuestions},
+    };
+    keywords.AddKeywords(kWords);
+    AddQuestionProperties(keywords);
+    AddAnswerProperties(keywords);
+    AddQuestionMethods(keywords);
+    AddResponseMethodsAndProperties(keywords);
+    AddEntryErrorProperties(keywords);
+}
+
+const CKeywordMap& CMasqueLanguage::GetKeywordMap() const
+{
+    return m_pMapMasqueKeywords.Get();
+}
+
+bool CMasqueLanguage::IsRecognisedKeyword(const CString& word, const CKeyword*& keyword)
+{
+    const CKeyword* found = GetKeywordMap().Find(word);
+    if (found)
+        keyword = found;
+    return found != nullptr;
+}
+
+bool CMasqueLanguage::IsRegisteredKeyword(const CString& name)
+{
+    return m_pMapMasqueKeywords.Get().Find(name) != nullptr;
+}
+
+void CMasqueLanguage::FreeKeywords()
+{
+    m_pMapMasqueKeywords.Free();
+}
+
+int32_t CMasqueLanguage::GetLanguageID()
+{
+    return m_interview ? m_interview->GetLanguageId() : m_questionnaire->GetDefaultLanguageId();
+}
+
+int32_t CMasqueLanguage::GetBaseSeed()
+{
+    return m_interview ? m_interview->GetSeed() : 0;
+}
+
+int32_t CMasqueLanguage::GetCustomSeed()
+{
+    return static_cast<int32_t>(static_cast<uint32_t>(m_customSeed) + static_cast<uint32_t>(m_currentEntry));
+}
+
+bool CMasqueLanguage::Run(const CPrecompiledScript& script, CTokenRunValue& result, int& error, int runContext)
+{
+    const COutsideTextLog::Scope reading(m_outsideText);
+    if (!m_responseWrite.IsEmpty())
+        m_responseWrite = {};
+    return CVeltoLanguage::Run(script, result, error, runContext);
+}
+
+bool CMasqueLanguage::Run(const CPrecompiledScript& script, SlotList& slots, CPrecompiledScript::CGlobalValues& globals,
+                          CTokenRunValue& result, int& error, int runContext)
+{
+    const COutsideTextLog::Scope reading(m_outsideText);
+    m_runContext = runContext;
+    m_responseWrite = {};
+    const int count = script.GetTokenCount();
+    if (count == 0)
+        return false;
+    int64_t steps = 0;
+    for (int index = 0; index < count;) {
+        if (!RunToken(script, slots, globals, index, error, steps, 0))
+            return false;
+    }
+    result.Copy(*slots[count - 1]);
+    return true;
+}
+
+bool CMasqueLanguage::RunProcedure(int index, const TokenList& tokens, SlotList& slots)
+{
+    CCall call(this, index, tokens, slots);
+    const auto id = call.GetId<MasqueProcedureId>();
+    if (id != MasqueProcedureId::Write && id != MasqueProcedureId::WriteEncoded)
+        return CVeltoLanguage::RunProcedure(index, tokens, slots);
+
+    const CString text = call[0].GetValueAsString(GetLanguageID());
+    const bool isConstant = call.TokenOf(0).GetType() == TokenType::String;
+    if (id == MasqueProcedureId::WriteEncoded)
+        m_responseWrite.Append(m_outsideText.WrittenEncoded(text, m_target));
+    else if (isConstant)
+        m_responseWrite.Append(text.View());
+    else
+        m_responseWrite.Append(m_outsideText.Written(text, m_target));
+    return true;
+}
+
+TextTarget CMasqueLanguage::GetCaptionTarget() const
+{
+    return m_pageState || m_target == TextTarget::Html ? TextTarget::Html : TextTarget::Plain;
+}
+
+CString CMasqueLanguage::TranslateCaption(const CMixedText& caption, int entry, int nesting) const
+{
+    const TranslateContext translation = {.position = entry, .nesting = nesting, .target = GetCaptionTarget()};
+    return FinishText(Interview().TranslateMixed(caption, translation), translation.target);
+}
+
+std::vector<const CObjet*> CMasqueLanguage::GetAllPageErrors() const
+{
+    std::vector<const CObjet*> errors;
+    if (m_pageErrors) {
+        for (const auto& error : *m_pageErrors)
+            errors.push_back(error.get());
+    }
+    return errors;
+}
+
+void CMasqueLanguage::GetErrorsOfEntry(int entry, std::vector<const CObjet*>& errors) const
+{
+    if (!m_pageErrors)
+        return;
+    for (const auto& error : *m_pageErrors) {
+        if (error && error->GetPosition() == entry)
+            errors.push_back(error.get());
+    }
+}
+
+CStringArray CMasqueLanguage::GetVersionNames(const CDWordArray& versionIds) const
+{
+    CStringArray names;
+    for (const uint32_t id : versionIds) {
+        if (int index = 0; m_questionnaire->FindVersionById(static_cast<int32_t>(id), index))
+            names.push_back(m_questionnaire->GetVersion(index).GetName());
+    }
+    return names;
+}
+
+CStringArray CMasqueLanguage::GetTagNames(const std::vector<int32_t>& tagIds) const
+{
+    CStringArray names;
+    for (const int32_t id : tagIds) {
+        if (int index = 0; m_questionnaire->FindTagById(id, index))
+            names.push_back(m_questionnaire->GetTag(index).GetName());
+    }
+    return names;
+}
+
+}  // namespace velto

@@ -1,0 +1,235 @@
+// What a question's name gives when a script runs, and the positions that scripts see in place of response codes.
+
+#include <algorithm>
+
+#include "foundation/static_tools.h"
+#include "interview-script/answer_reading.h"
+#include "interview-script/masque_language.h"
+#include "interview-script/masque_language_context.h"
+#include "interview/masque_saisie.h"
+#include "model/question.h"
+#include "questionnaire/questionnaire.h"
+#include "web-pages/internet_page_state.h"
+
+namespace velto {
+namespace {
+
+/// The order of every other-specify code.
+constexpr int kSemiOpenOrder = kSemiOpenCode;
+
+/// The place of a response, from 0, among those of the link sources and the question's own; -1 when there is none.
+int PlaceOfResponse(const CQuestion& question, int32_t code)
+{
+    const CQuestion* source = question.GetQuestionSource();
+    if (const int place = source ? PlaceOfResponse(*source, code) : -1; place >= 0)
+        return place;
+    int own = 0;
+    if (!question.FindModaliteById(code, own))
+        return -1;
+    return source ? source->GetNbreModaliteIncludingLinkedQuestions() + own : own;
+}
+
+bool GetOrder(const CQuestion& question, int32_t code, int& order)
+{
+    order = -1;
+    if (question.EstAModalite())
+        order = question.IsQuestion() && code <= kSemiOpenCode ? kSemiOpenOrder : PlaceOfResponse(question, code);
+    else if (question.Is(LoopType::Counter))
+        order = static_cast<int>(static_cast<uint32_t>(code) - 1);
+    else
+        return question.IsLoop();
+    return true;
+}
+
+}  // namespace
+
+bool CMasqueLanguage::GetResponseOrderWithoutContext(const CQuestionnaire& questionnaire, int question, int32_t code,
+                                                     int& order)
+{
+    return GetOrder(questionnaire.GetQuestion(question), code, order);
+}
+
+void CMasqueLanguage::TransformCodeIntoOrder(std::vector<int32_t>& codes, const CQuestionnaire& questionnaire,
+                                             int question) const
+{
+    // For the few codes of one answer, the question's own index is quicker than filling the context's.
+    const CQuestion& item = questionnaire.GetQuestion(question);
+    auto kept = codes.begin();
+    for (const int32_t code : codes) {
+        if (int order = -1; GetOrder(item, code, order) && order != -1)
+            *kept++ = order == kSemiOpenOrder ? 0 : static_cast<int32_t>(static_cast<uint32_t>(order) + 1);
+    }
+    codes.erase(kept, codes.end());
+}
+
+int CMasqueLanguage::GetIterationOrder(int iterationEntry) const
+{
+    const CReponse& iteration = Interview().GetReponse(iterationEntry);
+    const int loop = iteration.GetNroQuestion();
+    const int32_t code = iteration.GetReponseAModalite();
+    int order = -1;
+    if (m_context)
+        m_context->GetResponseOrder(*m_questionnaire, loop, code, order);
+    else
+        GetResponseOrderWithoutContext(*m_questionnaire, loop, code, order);
+    return order;
+}
+
+CTokenRunValue* CMasqueLanguage::FindElementOfEntry(CTokenRunValue& value, int entry) const
+{
+    std::vector<int> iterations;
+    Interview().IsResponseInsideLoop(entry, iterations);
+    const bool allHaveItems = std::ranges::all_of(iterations, [&](int iteration) {
+        const CReponse& item = m_interview->GetReponse(iteration);
+        return item.EstTypeReponseLisible() && item.GetReponseAModalite() != kNoResponseCode;
+    });
+    if (!allHaveItems)
+        return nullptr;
+
+    CTokenRunValue* element = &value;
+    for (const int iteration : iterations) {
+        const auto dimension = static_cast<int16_t>(element->GetRunDimension() - 1);
+        element = element->CreateSubValue(std::max(GetIterationOrder(iteration), 0));
+        element->SetRunType(value.GetRunType());
+        element->SetRunDimension(dimension);
+    }
+    return element;
+}
+
+void CMasqueLanguage::GetQuestionValue(const CToken& token, CTokenRunValue* value)
+{
+    const int index = token.GetQuestion();
+    if (index < 0)
+        return;
+    const CMasqueSaisie& interview = Interview();
+    const CQuestion& question = m_questionnaire->GetQuestion(index);
+    ValueType type = ValueType::Unset;
+    int16_t dimension = kScalar;
+    m_questionnaire->GetQuestionTypeAndDimension(index, true, type, dimension, false);
+    value->Reinitialize();
+    if (dimension == kScalar && (question.EstAModalite() || question.EstNumeriqueLibre() || question.EstDate()))
+        value->SetValue(kEmptyNumber);
+    value->SetRunType(type);
+    value->SetRunDimension(dimension);
+
+    std::vector<int32_t> codes;
+    const CReponse* previous = nullptr;
+    for (const int entry : EntriesOfQuestion(interview, index)) {
+        const CReponse& answer = interview.GetReponse(entry);
+        // All iterations of one loop have the same value.
+        const bool repeats = question.IsLoop() && previous && previous->GetReponseSource() == answer.GetReponseSource();
+        CTokenRunValue* target =
+            answer.EstTypeReponseLisible() && !repeats ? FindElementOfEntry(*value, entry) : nullptr;
+        if (!target)
+            continue;
+        previous = &answer;
+
+        if (question.IsLoop()) {
+            codes.clear();
+            interview.GetAllResponsesForLoop(entry, codes);
+        } else if (question.EstAModalite()) {
+            answer.GetReponseAModalite(codes);
+        } else {
+            SetTypedAnswer(*target, question, answer.GetReponse());
+            continue;
+        }
+        TransformCodeIntoOrder(codes, *m_questionnaire, index);
+        SetPositions(*target, codes, question.IsLoop() || question.EstMultiple());
+    }
+}
+
+void CMasqueLanguage::RunQuestion(const CToken& token, CTokenRunValue& result)
+{
+    if (!m_context || !m_context->FindQuestionValue(token.GetQuestion(), result)) {
+        GetQuestionValue(token, &result);
+        if (m_context)
+            m_context->AddQuestionValue(token.GetQuestion(), result);
+    } else if (result.GetRunType() == ValueType::String) {
+        // Another run may have filled the cache.
+        CStringArray answers;
+        result.GetAllValues(answers);
+        std::ranges::for_each(answers, NoteOutsideText);
+    }
+}
+
+void CMasqueLanguage::RunQuestionEntryCode(int index, const TokenList& tokens, SlotList& slots)
+{
+    const CToken& token = *tokens[index];
+    RunQuestion(token, *slots[index]);
+    if (token.GetQuestion() < 0 || !m_questionnaire->GetQuestion(token.GetQuestion()).EstAModalite())
+        return;
+
+    CStringArray texts;
+    int width = 0;
+    m_questionnaire->GetQuestion(token.GetQuestion()).GetExportEntryCodes(texts, width, {}, {}, true);
+    std::vector<int32_t> numbers;
+    for (const CString& text : texts)
+        numbers.push_back(CStaticTools::ToLong(text));
+    slots[index]->TransformIntoCodes(numbers);
+}
+
+void CMasqueLanguage::RunQuestionValue(int index, const TokenList& tokens, SlotList& slots)
+{
+    if (tokens[index]->GetQuestion() < 0)
+        return;
+    const CMasqueSaisie& interview = Interview();
+    const CQuestion& question = m_questionnaire->GetQuestion(tokens[index]->GetQuestion());
+    int entry =
+        interview.TrouverCodeQuestion(question.GetCodeQuestion(), SearchDirection::Backward, m_currentEntry - 1);
+    if (entry < 0)
+        entry = interview.TrouverCodeQuestion(question.GetCodeQuestion(), SearchDirection::Forward, m_currentEntry);
+
+    const CModalite* response = nullptr;
+    const bool chosen = entry >= 0 && interview.GetReponse(entry).EstTypeReponseLisible() && question.EstAModalite() &&
+                        question.FindModaliteById(interview.GetReponse(entry).GetReponseAModalite(), response);
+    slots[index]->SetValue(chosen ? response->GetValue() : CTokenRunValue::kNotAsked);
+}
+
+bool CMasqueLanguage::RunQuestionObject(const CToken& token, CTokenRunValue& result)
+{
+    const auto isQuestion = [&](int question) {
+        return question >= 0 && question < m_questionnaire->GetNbreQuestion();
+    };
+    const auto give = [&](int entry) {
+        result.SetScalar(ValueType::Question, entry);
+        return true;
+    };
+    const auto entryOf = [&](int question) {
+        return isQuestion(question)
+                   ? Interview().FindRelatedEntry(m_currentEntry, m_questionnaire->GetQuestion(question), false)
+                   : -1;
+    };
+
+    if (isQuestion(token.GetQuestion()))
+        return give(entryOf(token.GetQuestion()));
+    switch (token.GetId<QuestionObjectId>()) {
+    case QuestionObjectId::CurrentQuestion: return give(entryOf(m_currentQuestion));
+    case QuestionObjectId::EndOfSurvey: return give(kEndOfSurveyEntry);
+    case QuestionObjectId::CurrentQuestions: {
+        std::vector<double> entries;
+        if (m_pageState)
+            entries.assign(m_pageState->GetEntries().begin(), m_pageState->GetEntries().end());
+        if (entries.empty())
+            entries.push_back(entryOf(m_currentQuestion));
+        result.SetNumbers(ValueType::Question, std::move(entries));
+        return true;
+    }
+    }
+    give(-1);
+    return false;
+}
+
+bool CMasqueLanguage::IsQuestionObjectAnArray(int question) const
+{
+    std::vector<int> loops;
+    return question >= 0 && m_questionnaire->IsQuestionInLoop(question, loops) && !IsWithinLoop(loops.front());
+}
+
+bool CMasqueLanguage::IsWithinLoop(int question) const
+{
+    std::vector<int> loops;
+    return question == m_currentQuestion ||
+           (m_questionnaire->IsQuestionInLoop(m_currentQuestion, loops) && IndexOf(loops, question) >= 0);
+}
+
+}  // namespace velto
