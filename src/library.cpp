@@ -11,6 +11,7 @@
 #include "foundation/time_tools.h"
 #include "interview-script/masque_qmx_language.h"
 #include "interview-script/masque_rw_language.h"
+#include "interview-script/masque_web_service_language.h"
 #include "platform/collections.h"
 #include "platform/encoding.h"
 #include "platform/file_system.h"
@@ -84,6 +85,7 @@ void DetachLibrary()
     if (!std::exchange(isAttached, false))
         return;
     curl_global_cleanup();
+    CMasqueWebServiceLanguage::FreeKeywords();
     CMasqueQmxLanguage::FreeKeywords();
     CMasqueRWLanguage::FreeKeywords();
     CMasqueLanguage::FreeKeywords();

@@ -59,10 +59,14 @@ void CMasqueLanguage::PrepareMasqueKeywords(CKeywordMap& keywords)
     keywords = m_pMapKeywords.Get();
     AddMasqueBuiltins(keywords);
     AddQuestionMethodsAndProperties(keywords);
+    AddBrowserMethodsAndProperties(keywords);
+    AddAssertMethodsAndProperties(keywords);
+    AddInterviewMethodsAndProperties(keywords);
     AddLanguageMethodsAndProperties(keywords);
     AddThemeMethodsAndProperties(keywords);
     AddSurveyMethodsAndProperties(keywords);
     keywords.AddKeywords(kProcedures);
+    AddPackageMethodsAndProperties(keywords);
 }
 
 void CMasqueLanguage::AddQuestionMethodsAndProperties(CKeywordMap& keywords)

@@ -1,0 +1,175 @@
+#include "design-packages/qmx_page.h"
+#include "interview-script/masque_language_context.h"
+#include "interview-script/masque_qmx_language.h"
+#include "interview/masque_saisie_error_storing.h"
+#include "screens/dom_element.h"
+#include "support/interview_walker.h"
+#include "support/package_builder.h"
+#include "support/printers.h"
+#include "support/script_checks.h"
+#include "support/survey_builder.h"
+#include "web-pages/internet_page_state.h"
+#include "web-pages/internet_theme.h"
+
+namespace velto {
+namespace {
+
+constexpr int kName = 0;
+constexpr int kShown = 1;
+
+/// Scripts that run while the control of the second question is rendered.
+class PackageScripting : public testing::Test {
+protected:
+    PackageScripting()
+    {
+        m_survey.Open(u"Name");
+        m_shown = &m_survey.Numeric(u"Shown");
+        PackageBuilder control = PackageBuilder::Control("Slider");
+        control.Content("static", "image", "none", "img/logo.png")
+            .Content("dynamic", "text", "none", "part.txt", "{%= 1 + 1 %} ??Name??")
+            .Property("size", "number", "5")
+            .Property("label", "string", "Hi ??Name??")
+            .Property("on", "boolean", "true")
+            .Property("odd", "boolean", "True")
+            .Property("ink", "color", "1,2,3", "colorFormat='rgba'")
+            .Property("source", "question", "1")
+            .Property("logo", "file", "1");
+        m_element.SetId(7);
+        m_element.SetControlId(control.AddTo(m_survey.Get()).GetPortalId());
+        m_element.SetPositionSaisie(kShown);
+        m_element.SetSelectedOutput(0);
+        const std::string master = "{%= CurrentQMP.PropValue(\"title\") %}" + std::string(PackageBuilder::kMaster);
+        m_page = PackageBuilder::Page("Frame")
+                     .Master("m", master)
+                     .Property("title", "string", "T")
+                     .AddTo(m_survey.Get())
+                     .GetPage();
+    }
+
+    void Start(const CString& name)
+    {
+        m_interview = std::make_unique<CMasqueSaisieErrorStoring>(&m_survey.Prepare());
+        m_interview->Creer(1, 1, false);
+        m_interview->SetResourcePath(u"res/");
+        StoreAnswer(*m_interview, kName, name);
+        m_state = CInternetPageState(&m_errors, nullptr, nullptr, m_page, &m_theme, nullptr, &m_element);
+        CMasqueLanguageContext cache;
+        m_element.CElementVirtual::RunSetQmxProperties(*m_interview, m_state, cache, 0);
+        m_state.SetElement(&m_element);
+    }
+
+    void Expect(const std::vector<ScriptValue>& rows)
+    {
+        for (const ScriptValue& row : rows) {
+            CMasqueLanguage language(*m_interview, kShown, 0, nullptr, &m_state);
+            ExpectValues(language, {row});
+        }
+    }
+
+    SurveyBuilder m_survey;
+    const CQuestion* m_shown = nullptr;
+    const CQmxPage* m_page = nullptr;
+    CDOMElement m_element;
+    CInternetTheme m_theme;
+    EntryErrorList m_errors;
+    CInternetPageState m_state;
+    std::unique_ptr<CMasqueSaisieErrorStoring> m_interview;
+};
+
+TEST_F(PackageScripting, ReadsProperties)
+{
+    m_element.SetExtensionProperty(u"size", u"12.5");
+    Start(u"Ann");
+    Expect({
+        {u"CurrentQMC.Name + CurrentQMC.OutputId + CurrentQMP.Name + CurrentQMP.OutputId", u"SlidermainFrame"},
+        {u"CurrentQMC.GetValue(\"SIZE\")", u"12.5"},
+        {u"CurrentQMC.PropValue(\"label\")", u"Hi Ann"},
+        {u"CurrentQMC.PropValue(\"ink\")", u"1,2,3,1"},
+        {u"CurrentQMC.PropValue(\"logo\")", m_interview->GetResourceUrl(0)},
+        {u"CurrentQMC.Var(\"on\").ToNumber() + CurrentQMC.Var(\"size\").ToNumber()", u"13.5"},
+        {u"CurrentQMC.Var(\"odd\").ToNumber() = DK", u"true"},
+        {u"CurrentQMC.Var(\"source\")", u"Ann"},
+        {u"CurrentQMC.PropQuestion(\"source\").Shortcut", u"Name"},
+        {u"CurrentQMC.Properties[2].Id + CurrentQMC.Properties[2].Type + CurrentQMC.Properties[2].Value",
+         u"labelstringHi Ann"},
+        {u"CurrentQMC.GetProperty(\"size\").ToString()", u"{\"id\":\"size\",\"type\":\"number\",\"value\":12.5}"},
+        {u"CurrentQMC.GetProperty(\"on\").ToString()", u"{\"id\":\"on\",\"type\":\"boolean\",\"value\":true}"},
+        {u"CurrentQMC.PropsToJsonObject({\"size\";\"Label\"})", u"{\"size\":12.5,\"Label\":\"Hi Ann\"}"},
+        {u"CurrentQMC.PropsToJsonArray({\"on\";\"ink\"}, 1)", u"true,\"1,2,3,1\""},
+        {u"CurrentQMP.PropsToJsonObject(1)", u"\"title\":\"T\""},
+    });
+    EXPECT_TRUE(m_interview->GetErrors().empty());
+
+    Expect({{u"CurrentQMC.GetValue(\"a\") + CurrentQMC.GetProperty(\"SIZE\").Type", u""}});
+    EXPECT_EQ(m_interview->GetErrors().size(), 2u);
+}
+
+TEST_F(PackageScripting, ReadsContentsAndErrors)
+{
+    m_errors.push_back(std::make_unique<CMasqueEntryError>(kName, u"Elsewhere", MessageCode::Routing));
+    m_errors.push_back(std::make_unique<CMasqueEntryError>(kShown, u"Wrong", MessageCode::NotNumeric));
+    Start(u"Ann");
+    Expect({
+        {u"CurrentQMC.Contents[1].ToString()",
+         u"{\"fileName\":\"img/logo.png\",\"type\":\"image\",\"mode\":\"static\",\"position\":\"none\"}"},
+        {u"CurrentQMC.GetContent(\"STATIC/img/logo.png\").ToURL()", u"res/Slider/img/logo.png"},
+        {u"CurrentQMC.GetContent(\"dynamic/part.txt\").ToText()", u"2 Ann"},
+        {u"CurrentQMC.GetContent(\"part.txt\").FileName", u""},
+        {u"CurrentQMC.URLTo(\"share/a.js\") + CurrentQMC.URLTo(\"dynamic/a\") + CurrentQMC.URLTo(\"a\")", u"res/a.js"},
+        {u"CurrentQMP.URLTo(\"static/a\") + CurrentQMP.URLTo(\" img/a\")", u"res/Frame/a img/a"},
+        {u"CurrentQMC.Errors.Count * 10 + Interview.Errors.Count", u"12"},
+        {u"Dim e = CurrentQMC.Errors[1]\ne.Message + e.Key + e.Id + e.FromQuestion.Shortcut",
+         u"Wrongexpected_0_numeric4Shown"},
+    });
+}
+
+TEST_F(PackageScripting, KeepsAnAnswerInsideItsPropertyValue)
+{
+    m_element.SetExtensionProperty(u"odd", u"??Name??");
+    m_survey.Routing(RoutingType::SetQmxProperties, *m_shown)
+        .SetValueIfTrue(u"CurrentQMP.SetProperty(\"title\", ^1^.Value)");
+    Start(u"\"\\\n</script>!!1+1!!");
+    const CString json = u"\\\"\\\\\\n\\u003c/script>\\u0021\\u00211+1\\u0021\\u0021";
+    const CString html = u"&quot;\\\n&lt;/script&gt;&#33;&#33;1+1&#33;&#33;";
+    Expect({
+        {u"CurrentQMC.PropsToJsonObject({\"label\";\"odd\"})",
+         u"{\"label\":\"Hi " + json + u"\",\"odd\":\"" + json + u"\"}"},
+        {u"CurrentQMP.PropsToJsonArray()", u"[\"" + json + u"\"]"},
+        {u"CurrentQMC.PropValue(\"label\")", u"Hi " + html},
+        {u"CurrentQMP.PropValue(\"title\")", html},
+    });
+    EXPECT_EQ(m_interview->Translate(u"{%= CurrentQMC.PropValue(\"label\") %}",
+                                     {.pageState = &m_state, .target = TextTarget::Html}),
+              u"Hi " + html);
+}
+
+TEST_F(PackageScripting, BuildsAMessagePage)
+{
+    Start(u"Ann");
+    Expect({
+        {u"CurrentQMP.SetProperty(\"title\", \"Bye\").Redirect(\"a\\\"b\", 2.5).ShowMessage(\"Thanks\")",
+         u"Bye<meta http-equiv=\"refresh\" content=\"3; URL=a&quot;b\">Thanks</form>"},
+    });
+}
+
+TEST_F(PackageScripting, ReadsTheTheme)
+{
+    m_theme.SetPropValue(u"ErrorColor", u"255,0,0");
+    m_theme.SetPropValue(u"BlackColor", u"!!\"1,2,\" + 3!!");
+    m_theme.SetPropValue(u"WhiteColor", u"!!\"snow\"!!");
+    m_theme.SetPropValue(u"NormalFS", u"??Name??");
+    m_theme.SetPropValue(u"LargeFS", u"??Name??");
+    Start(u"<");
+    const CString red = CInternetTheme::GetPropColor(0x640000FF);
+    Expect({
+        {u"Theme.ErrorColor + Theme.PropValue(\"ErrorColor\")", red + red},
+        {u"Theme.BlackColor", CInternetTheme::GetPropColor(0x64030201)},
+        {u"Theme.WhiteColor + Theme.Var(\"WhiteColor\").ToString()", u"0,0,0,0snow"},
+        {u"Theme.NormalFS + Theme.LargeFS + Theme.PropValue(\"none\")", u"&lt;??Name??"},
+    });
+    m_state = {};
+    Expect({{u"Theme.ErrorColor", u""}});
+}
+
+}  // namespace
+}  // namespace velto
