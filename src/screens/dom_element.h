@@ -173,6 +173,8 @@ public:
     void Orphan();
     /// Takes the child from its parent and inserts it before `position`; at the end when that is out of range.
     void RawAdoptChild(int64_t position, CDOMElement* child);
+    /// Appends children that have no parent yet, and marks nothing: for a reader that builds a whole tree.
+    void AppendChildren(const std::vector<CDOMElement*>& children);
     /// Adopts at a position counted through the children of merged pages, so the child may land inside one of them.
     void AdoptChildThroughMergedPages(int64_t position, CDOMElement* child);
     /// Where AdoptChildThroughMergedPages would put the child. The order of the tree is left as it was.

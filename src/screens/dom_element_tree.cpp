@@ -131,6 +131,15 @@ void CDOMElement::RawAdoptChild(int64_t position, CDOMElement* child)
     child->m_parent = this;
 }
 
+void CDOMElement::AppendChildren(const std::vector<CDOMElement*>& children)
+{
+    for (CDOMElement* child : children) {
+        child->m_parent = this;
+        child->m_unlinkedParentId = GetId();
+        m_children.push_back(child);
+    }
+}
+
 void CDOMElement::AdoptChildThroughMergedPages(int64_t position, CDOMElement* child)
 {
     CDOMElement* parent = nullptr;

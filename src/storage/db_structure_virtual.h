@@ -52,7 +52,7 @@ public:
     using Recordsets = std::vector<std::unique_ptr<CVeltoRecordset>>;
     using TableDefPtr = std::unique_ptr<CVeltoTableDef>;
     using Questionnaires = std::vector<std::unique_ptr<CQuestionnaire>>;
-    using QuestionnairesById = std::map<int32_t, std::unique_ptr<CQuestionnaire>>;
+    using QuestionnairesById = std::map<int32_t, std::shared_ptr<CQuestionnaire>>;
     using Resources = std::vector<std::shared_ptr<CMediaResource>>;
 
     /// A store that is not open yet; null for an unknown type.

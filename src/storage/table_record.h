@@ -69,12 +69,20 @@ public:
     TableLayout(CString name, const Column<Record> (&columns)[N], std::vector<IndexDefinition> indexes = {})
         : m_name(std::move(name)), m_indexes(std::move(indexes))
     {
+        AppendColumns(columns);
+    }
+
+    /// For columns that several tables share, with members of a base class.
+    template <class Record, size_t N>
+    void AppendColumns(const Column<Record> (&columns)[N])
+    {
         for (const Column<Record>& column : columns)
             m_columns.push_back(Bind(column));
     }
 
     const CString& GetName() const { return m_name; }
     const std::vector<TableColumn>& GetColumns() const { return m_columns; }
+    const std::vector<IndexDefinition>& GetIndexes() const { return m_indexes; }
 
     /// A new table, for CADOCatalog::AppendTable, with the columns of that version. `access` says that it is for a
     /// questionnaire file; an empty name stands for the layout's own.
@@ -148,6 +156,7 @@ protected:
         : m_layout(&layout), m_version(version), m_database(database)
     {}
 
+    const TableLayout& GetLayout() const { return *m_layout; }
     int GetVersion() const { return m_version; }
     /// Whether this record exchanges the column.
     virtual bool HasColumn(const TableColumn& column) const { return column.options.since <= m_version; }

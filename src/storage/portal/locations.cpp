@@ -1,0 +1,128 @@
+#include "model/question.h"
+#include "questionnaire/questionnaire.h"
+#include "routing/filtre.h"
+#include "storage/portal/db_structure_portal.h"
+#include "storage/portal/portal_rows.h"
+#include "storage/portal/tree_places.h"
+
+namespace velto {
+namespace {
+
+template <class Record, class Filler>
+void SaveStoredRow(const ConnectionPtr& connection, int32_t surveyId, int32_t id, Filler fill)
+{
+    SaveRow<Record>(connection, OfSurveyWithId(surveyId, id), [&](Record& row, bool isNew) {
+        if (isNew)
+            throw CDatabaseError(CDatabaseError::Code::RowNotFound, Formatted(u"The id %ld has not been saved.", id));
+        fill(row);
+    });
+}
+
+/// Only once the places have reached the database, so that a save that failed can be repeated.
+template <class Object>
+bool ClearMovedFlags(const std::vector<Object*>& objects)
+{
+    for (Object* object : objects)
+        object->SetMoved(false);
+    return true;
+}
+
+}  // namespace
+
+bool CDBStructurePortal::SaveAllQuestionsLocation(CQuestionnaire& questionnaire, int32_t /*userId*/)
+{
+    auto moved = ListOf(questionnaire, questionnaire.GetNbreQuestion(), &CQuestionnaire::GetAdrQuestion);
+    std::erase_if(moved, [](const CQuestion* question) { return !question->HasMoved(); });
+    const TreePlaces places(questionnaire, TreePlaces::Top::LowestIndent);
+    const bool saved = Write(u"SaveAllQuestionsLocation", &questionnaire, [&](const ConnectionPtr& connection) {
+        for (const CQuestion* question : moved) {
+            const TreePlace& place = places.Of(*question);
+            const auto parent = CADORecordset::IsNull(place.parentId) ? COleVariant::Null() : place.parentId;
+            connection->Execute(u"UPDATE Questions SET ParentId = ?, Position = ? WHERE SurveyId = ? AND Id = ?",
+                                {parent, place.position, questionnaire.GetId(), question->GetCodeQuestion()});
+        }
+    });
+    return saved && ClearMovedFlags(moved);
+}
+
+bool CDBStructurePortal::SaveQuestionLocation(CQuestion& question, int32_t userId)
+{
+    const bool saved =
+        Write(u"SaveQuestionLocation", question.GetQuestionnaire(), [&](const ConnectionPtr& connection) {
+            const CQuestionnaire& questionnaire = QuestionnaireOf(question);
+            SaveStoredRow<CTblQuestionsPortal>(
+                connection, questionnaire.GetId(), question.GetCodeQuestion(), [&](auto& row) {
+                    row.Stamp(false, question.IsDeleted(), userId, SaveStamp::Utc(userId).timeStamp);
+                    TreePlaces(questionnaire, TreePlaces::Top::LowestIndent).Write(question, row);
+                    row.m_mergingPageElementId = NullIf(question.GetMergingPageElementId(), -1);
+                });
+        });
+    return saved && ClearMovedFlags<CQuestion>({&question});
+}
+
+bool CDBStructurePortal::SaveAllModalityLocations(CQuestion& question, int32_t /*userId*/)
+{
+    std::vector<CModalite*> moved;
+    const TreePlaces places(question);
+    const auto saveRow = [&](CTblResponsesPortal& row) {
+        if (int index; !question.FindModaliteById(row.m_id, index)) {
+            row.m_isDeleted = true;
+            row.ADOUpdate();
+        } else if (CModalite* response = question.GetAdrModalite(index); response->HasMoved()) {
+            places.Write(*response, row);
+            row.ADOUpdate();
+            moved.push_back(response);
+        }
+    };
+    const bool saved =
+        Write(u"SaveAllModalityLocations", question.GetQuestionnaire(), [&](const ConnectionPtr& connection) {
+            const CString filter = Formatted(u"SurveyId = %ld AND QuestionId = %ld", QuestionnaireOf(question).GetId(),
+                                             question.GetCodeQuestion());
+            ChangeRows<CTblResponsesPortal>(connection, filter, saveRow);
+        });
+    return saved && ClearMovedFlags(moved);
+}
+
+bool CDBStructurePortal::SaveModaliteLocation(CModalite& response, int32_t userId)
+{
+    return Write(u"SaveModaliteLocation", FindQuestionnaire(response), [&](const ConnectionPtr& connection) {
+        const CQuestion& question = QuestionOf(response);
+        const int32_t surveyId = QuestionnaireOf(question).GetId();
+        const SaveStamp stamp = SaveStamp::Local(userId);
+        bool isFirstDeletion = false;
+        SaveStoredRow<CTblResponsesPortal>(connection, surveyId, response.GetCode(), [&](auto& row) {
+            row.StampUpdated(userId, stamp.timeStamp);
+            isFirstDeletion = row.StampDeleted(response.IsDeleted(), userId, stamp.timeStamp);
+            TreePlaces(question).Write(response, row);
+        });
+        MarkUpdated(response, userId, stamp.time);
+        if (isFirstDeletion)
+            MarkDeleted(response, userId, stamp.time);
+    });
+}
+
+bool CDBStructurePortal::SaveAllFiltresLocation(CQuestionnaire& questionnaire, int32_t userId)
+{
+    std::vector<CFiltre*> moved;
+    const SaveStamp stamp = SaveStamp::Local(userId);
+    const auto saveRow = [&](CTblRoutingsPortal& row) {
+        CFiltre* routing = nullptr;
+        // An implicit routing may have been given the id of one that has gone.
+        if (!questionnaire.FindRoutingById(row.m_id, routing) || routing->IsImplicit()) {
+            row.m_isDeleted = true;
+        } else if (routing->HasMoved()) {
+            row.m_position = routing->GetRoutingOrder();
+            moved.push_back(routing);
+        } else {
+            return;
+        }
+        row.StampUpdated(userId, stamp.timeStamp);
+        row.ADOUpdate();
+    };
+    const bool saved = Write(u"SaveAllFiltresLocation", &questionnaire, [&](const ConnectionPtr& connection) {
+        ChangeRows<CTblRoutingsPortal>(connection, OfSurvey(questionnaire.GetId()), saveRow);
+    });
+    return saved && ClearMovedFlags(moved);
+}
+
+}  // namespace velto

@@ -1,0 +1,273 @@
+#pragma once
+
+#include <optional>
+#include <unordered_map>
+
+#include "model/audit_stamps.h"
+#include "storage/portal/portal_record.h"
+
+// The few ways in which the portal store reads and writes its tables. Failures throw CDatabaseError.
+
+namespace velto {
+
+/// Who saves, and when, in the three forms that rows and objects keep.
+struct SaveStamp {
+    static SaveStamp Local(int32_t userId);
+    static SaveStamp Utc(int32_t userId);
+
+    int32_t userId;
+    SYSTEMTIME time;
+    TIMESTAMP_STRUCT timeStamp;
+    COleDateTime date;
+};
+
+/// The filter of all rows of one survey.
+inline CString OfSurvey(int32_t surveyId)
+{
+    return Formatted(u"SurveyId = %ld", surveyId);
+}
+
+inline CString OfSurveyWithId(int32_t surveyId, int32_t id)
+{
+    return Formatted(u"SurveyId = %ld AND Id = %ld", surveyId, id);
+}
+
+inline CString WithId(int32_t id)
+{
+    return Formatted(u"Id = %ld", id);
+}
+
+/// The ids of some items, for an IN list.
+template <class Items, class IdOf = std::identity>
+CString IdList(const Items& items, IdOf idOf = {})
+{
+    CString list;
+    for (const auto& item : items)
+        list.AppendFormat(list.IsEmpty() ? u"%ld" : u",%ld", static_cast<int32_t>(std::invoke(idOf, item)));
+    return list;
+}
+
+template <class Map>
+CString KeyList(const Map& map)
+{
+    return IdList(map, &Map::value_type::first);
+}
+
+/// The objects of one of a questionnaire's or a question's lists.
+template <class Owner, class Getter>
+auto ListOf(Owner& owner, int count, Getter get)
+{
+    std::vector<std::invoke_result_t<Getter, Owner&, int>> items;
+    for (int i = 0; i < count; ++i)
+        items.push_back(std::invoke(get, owner, i));
+    return items;
+}
+
+// ---- Reading ----
+
+template <class Record, class Visitor>
+void ReadRows(const ConnectionPtr& connection, const CString& filter, Visitor visit)
+{
+    Record row;
+    row.m_strFilter = filter;
+    row.ForEachRow(connection, [&] { visit(row); });
+}
+
+template <class Record>
+std::optional<Record> ReadFirstRow(const ConnectionPtr& connection, const CString& filter)
+{
+    Record row;
+    row.m_strFilter = filter;
+    row.ADOOpen(connection, LockType::ReadOnly);
+    if (row.IsADOEOF())
+        return std::nullopt;
+    row.ReadData(false);
+    return row;
+}
+
+// ---- Writing ----
+
+/// Opens a record set for adding. Its changes are sent at once or, in a batch, by ADOUpdateBatch.
+void OpenForAdding(CTableRecord& rows, const ConnectionPtr& connection, LockType lock);
+
+template <class Record>
+void DeleteRows(const ConnectionPtr& connection, const CString& filter)
+{
+    Record rows;
+    Opened(connection).Execute(Formatted(u"DELETE FROM %s WHERE %s", rows.GetDefaultSQL(), filter));
+}
+
+/// Sends what `add(rows)` adds as one batch.
+template <class Record, class Adder>
+void AddRows(const ConnectionPtr& connection, Adder add)
+{
+    Record rows;
+    OpenForAdding(rows, connection, LockType::BatchOptimistic);
+    add(rows);
+    rows.ADOUpdateBatch();
+}
+
+template <class Record, class Adder>
+void ReplaceRows(const ConnectionPtr& connection, const CString& filter, Adder add)
+{
+    DeleteRows<Record>(connection, filter);
+    AddRows<Record>(connection, add);
+}
+
+/// Calls `change(row)` with each row in the members, which calls ADOUpdate or ADODelete where it needs to, and sends
+/// the changes as one batch.
+template <class Record, class Changer>
+void ChangeRows(const ConnectionPtr& connection, const CString& filter, Changer change)
+{
+    Record row;
+    row.m_strFilter = filter;
+    for (row.ADOOpen(connection, LockType::BatchOptimistic); !row.IsADOEOF(); row.ADOMoveNext()) {
+        row.ADOEdit();
+        change(row);
+    }
+    row.ADOUpdateBatch();
+}
+
+/// Writes the row that the filter selects, or a new one, as `fill(row, isNew)` sets it. The result holds the row as
+/// stored, with its auto-number.
+template <class Record, class Filler>
+Record SaveRow(const ConnectionPtr& connection, const CString& filter, Filler fill)
+{
+    Record row;
+    row.m_strFilter = filter;
+    row.ADOOpen(connection, LockType::Optimistic, CursorType::Keyset, false, false);
+    const bool isNew = row.IsADOEOF();
+    if (isNew)
+        row.ADOAddNew();
+    else
+        row.ADOEdit();
+    fill(row, isNew);
+    row.ADOUpdate();
+    row.ReadData(false);
+    return row;
+}
+
+/// What becomes of a stored row whose id no object has.
+enum class OtherRows { Keep, Delete };
+
+/// Writes one row for each object, as `fill(row, object, isNew)` sets it, in one batch.
+template <class Record, class Object, class IdOf, class Filler>
+void MergeRows(const ConnectionPtr& connection, const CString& filter, const std::vector<Object*>& objects, IdOf idOf,
+               OtherRows others, Filler fill)
+{
+    std::unordered_map<int32_t, size_t> firstWithId;
+    for (size_t i = 0; i < objects.size(); ++i)
+        firstWithId.emplace(std::invoke(idOf, *objects[i]), i);
+
+    std::vector<bool> isStored(objects.size());
+    Record row;
+    row.m_strFilter = filter;
+    row.ADOOpen(connection, LockType::BatchOptimistic, CursorType::ForwardOnly, true, false);
+    for (; !row.IsADOEOF(); row.ADOMoveNext()) {
+        row.ADOEdit();
+        if (const auto found = firstWithId.find(row.m_id); found != firstWithId.end()) {
+            fill(row, *objects[found->second], false);
+            row.ADOUpdate();
+            isStored[found->second] = true;
+        } else if (others == OtherRows::Delete) {
+            row.ADODelete();
+        }
+    }
+    for (size_t i = 0; i < objects.size(); ++i) {
+        if (isStored[i])
+            continue;
+        row.ADOAddNew();
+        fill(row, *objects[i], true);
+        row.ADOUpdate();
+    }
+    row.ADOUpdateBatch();
+}
+
+// ---- Between columns and properties ----
+
+template <class Number>
+Number ValueOr(Number column, Number whenNull)
+{
+    return CADORecordset::IsNull(column) ? whenNull : column;
+}
+
+template <class Number>
+Number NullIf(Number value, Number none)
+{
+    if (value == none)
+        CADORecordset::SetNull(value);
+    return value;
+}
+
+/// One list of `link(column, getter, setter)` calls serves reading, with IntoObject, and saving, with IntoRow. A
+/// fourth argument is the value that NULL stands for.
+template <class Object>
+struct IntoObject {
+    Object& object;
+
+    template <class Value, class Getter, class Setter>
+    void operator()(const Value& column, Getter, Setter set) const
+    {
+        using Property = std::remove_cvref_t<std::invoke_result_t<Getter, Object&>>;
+        std::invoke(set, object, static_cast<Property>(column));
+    }
+    template <class Value, class Getter, class Setter>
+    void operator()(const Value& column, Getter get, Setter set, Value none) const
+    {
+        (*this)(ValueOr(column, none), get, set);
+    }
+};
+
+template <class Object>
+struct IntoRow {
+    const Object& object;
+
+    template <class Value, class Getter, class Setter>
+    void operator()(Value& column, Getter get, Setter) const
+    {
+        column = static_cast<Value>(std::invoke(get, object));
+    }
+    template <class Value, class Getter, class Setter>
+    void operator()(Value& column, Getter get, Setter, Value none) const
+    {
+        column = NullIf<Value>(std::invoke(get, object), none);
+    }
+};
+
+/// A row's time as the model's objects keep it.
+inline const COleDateTime& ModelTime(const COleDateTime& date)
+{
+    return date;
+}
+SYSTEMTIME ModelTime(const TIMESTAMP_STRUCT& stamp);
+
+/// Gives an object the audit columns of its row. Who deleted it, and when, stay unless the row is deleted.
+template <class Time, class Object>
+void ReadStamps(const CAuditedRecord<Time>& row, Object& object)
+{
+    object.SetCreatedBy(row.m_createdBy);
+    object.SetCreatedAt(ModelTime(row.m_createdAt));
+    object.SetUpdatedBy(row.m_updatedBy);
+    object.SetUpdatedAt(ModelTime(row.m_updatedAt));
+    object.SetDeleted(row.m_isDeleted);
+    if (row.m_isDeleted) {
+        object.SetDeletedBy(row.m_deletedBy);
+        object.SetDeletedAt(ModelTime(row.m_deletedAt));
+    }
+}
+
+template <class Time>
+void MarkUpdated(CAuditStamps<Time>& object, int32_t userId, const Time& now)
+{
+    object.SetUpdatedBy(userId);
+    object.SetUpdatedAt(now);
+}
+
+template <class Time>
+void MarkDeleted(CAuditStamps<Time>& object, int32_t userId, const Time& now)
+{
+    object.SetDeletedBy(userId);
+    object.SetDeletedAt(now);
+}
+
+}  // namespace velto

@@ -1,0 +1,75 @@
+#pragma once
+
+#include <cstdint>
+#include <unordered_map>
+#include <vector>
+
+// The model keeps a tree as a list with indents, the portal as rows with a parent and a position. These convert.
+
+namespace velto {
+
+class CModalite;
+class CObjet;
+class CQuestion;
+class CQuestionnaire;
+
+/// Where a row stands.
+struct TreePlace {
+    int32_t parentId;  ///< The null marker at the top.
+    int32_t position;  ///< The number of earlier siblings that are not deleted.
+};
+
+/// The places of a questionnaire's questions, or of a question's responses. Asking for an object that is not in the
+/// list throws CDatabaseError.
+class TreePlaces {
+public:
+    /// Which items have no parent, in a list that has an indent of 0.
+    enum class Top { IndentOne, LowestIndent };
+
+    TreePlaces(const CQuestionnaire& questionnaire, Top top);
+    explicit TreePlaces(const CQuestion& question);
+
+    const TreePlace& Of(const CObjet& object) const;
+
+    template <class Object>
+    void Require(const std::vector<Object*>& objects) const
+    {
+        for (const Object* object : objects)
+            Of(*object);
+    }
+
+    template <class Record>
+    void Write(const CObjet& object, Record& row) const
+    {
+        row.m_parentId = Of(object).parentId;
+        row.m_position = Of(object).position;
+    }
+
+private:
+    std::unordered_map<const CObjet*, TreePlace> m_places;
+};
+
+/// These two throw CDatabaseError for an object that stands alone.
+const CQuestionnaire& QuestionnaireOf(const CQuestion& question);
+const CQuestion& QuestionOf(const CModalite& response);
+/// Null for a response that stands alone.
+const CQuestionnaire* FindQuestionnaire(const CModalite& response);
+
+struct TreeRow {
+    int32_t id;
+    int32_t parentId;  ///< 0 at the top.
+    int32_t position;
+};
+
+/// Indexes into the rows.
+struct TreeStep {
+    int row;
+    int parent;  ///< -1 at the top.
+    int16_t indent;
+};
+
+/// Each row before its descendants; siblings by position, then in the order given. A row that the top does not lead
+/// to is left out.
+std::vector<TreeStep> WalkTree(const std::vector<TreeRow>& rows);
+
+}  // namespace velto

@@ -1,0 +1,111 @@
+#include "model/media_resource.h"
+#include "storage/portal/portal_fixture.h"
+#include "web-pages/internet_theme.h"
+
+namespace velto {
+namespace {
+
+using PortalResources = PortalTest;
+INSTANTIATE_TEST_SUITE_P(On, PortalResources, EachEngine(), EngineName);
+
+CMediaResource& AddImage(CQuestionnaire& questionnaire, int code, int32_t languageId, uint8_t content)
+{
+    const auto image = std::make_shared<CMediaResource>();
+    image->SetCode(code);
+    image->SetLanguageID(languageId);
+    image->SetFile({content, 0});
+    questionnaire.AddResource(image);
+    return *image;
+}
+
+TEST_P(PortalResources, FilesKeepTheirBytesResponsesAndVersions)
+{
+    SurveyBuilder survey;
+    CQuestionnaire& questionnaire = survey.Get();
+    CQuestion& question = survey.Single(u"Pictures", {u"A", u"B", u"C"});
+    CMediaResource& first = AddImage(questionnaire, 0, 0, 10);
+    AddImage(questionnaire, 0, 0, 11);
+    AddImage(questionnaire, 5, kEnglish, 12);
+    AddImage(questionnaire, 5, kFrench, 13);
+    for (int i = 0; i < 3; ++i)
+        question.GetAdrModalite(i)->SetResource(i);
+    Save(questionnaire);
+    const CString counts = RowCounts();
+
+    for (const CDWordArray& versions : {CDWordArray{3}, CDWordArray{4}, CDWordArray{}}) {
+        first.SetVersions(versions);
+        const auto read = SaveAndLoad(questionnaire);
+        ASSERT_EQ(read->GetResourceCount(), 4);
+        EXPECT_EQ(read->GetResource(0).GetVersions(), versions);
+        EXPECT_EQ(read->GetResource(3).GetFileBytes(), (CByteArray{13, 0}));
+        for (uint8_t i = 0; i < 3; ++i)
+            EXPECT_EQ(read->GetResource(read->GetQuestion(0).GetModalite(i).GetResource()).GetFileBytes()[0], 10 + i);
+    }
+    EXPECT_EQ(RowCounts(), counts);
+}
+
+TEST_P(PortalResources, ModulesAreSharedAndSurviveAReadByPath)
+{
+    const auto module = std::make_shared<CMediaResource>();
+    module->SetType(ResourceType::Duz);
+    module->SetName(u"Quotas");
+    module->SetFile({'a', 'b'});
+    ASSERT_TRUE(m_store.SaveRoutingModule(*module, 1));
+    ASSERT_TRUE(m_store.ReadRoutingModule(*module));
+    EXPECT_EQ(module->GetFileBytes(), (CByteArray{0xFF, 0xFE, 'a', 0, 'b', 0}));
+    module->SetFile(CQuestionnaire::GetMemoryFromScript(u"' αβγ"));
+    ASSERT_TRUE(m_store.SaveRoutingModule(*module, 1));
+
+    SurveyBuilder survey;
+    survey.Get().AddResource(module);
+    Save(survey.Get());
+    CQuestionnaire read;
+    read.SetId(survey.Get().GetId());
+    ASSERT_TRUE(read.Read(m_database.ConnectionText(), true, true, true, false, true, DataBaseType::Portal, 0, true));
+    ASSERT_EQ(read.GetResourceCount(), 1);
+    EXPECT_EQ(read.GetResource(0).GetPath(), u"Quotas.duz");
+    EXPECT_EQ(read.GetResource(0).GetFileBytes(), module->GetFileBytes());
+    EXPECT_EQ(Query(u"SELECT COUNT(*) FROM RoutingModules"), u"1");
+}
+
+TEST_P(PortalResources, ControlsAreFoundByTheirLiteralName)
+{
+    for (const CString name : {u"Plain", u"O'Brien' OR 1=1"}) {
+        CMediaResource control;
+        control.SetType(ResourceType::Control);
+        control.SetName(name);
+        control.SetVersion(u"1.2");
+        ASSERT_TRUE(m_store.SaveControl(control, 1));
+        ASSERT_TRUE(m_store.SavePageTemplate(control, 1));
+    }
+    CMediaResource wanted;
+    EXPECT_FALSE(m_store.ReadControl(wanted));
+    wanted.SetName(u"x' OR '1'='1");
+    EXPECT_FALSE(m_store.ReadControl(wanted));
+    EXPECT_EQ(m_store.GetLastError(), u"");
+    wanted.SetName(u"O'Brien' OR 1=1");
+    ASSERT_TRUE(m_store.ReadControl(wanted));
+    EXPECT_EQ(wanted.GetPortalId(), 2);
+    EXPECT_EQ(wanted.GetVersion(), u"1.2");
+    EXPECT_EQ(RowCounts(), u"Controls:2 ");
+}
+
+TEST_P(PortalResources, ThemesAreUpdatedInPlace)
+{
+    CInternetTheme theme;
+    theme.SetName(u"Night");
+    ASSERT_TRUE(m_store.SaveTheme(theme, 1));
+    theme.SetPropValue(u"FontFamily", u"serif");
+    theme.SetDeleted(true);
+    ASSERT_TRUE(m_store.SaveTheme(theme, 2));
+
+    std::vector<std::unique_ptr<CInternetTheme>> themes;
+    ASSERT_TRUE(m_store.ReadAllThemes(themes));
+    ASSERT_EQ(themes.size(), 1U);
+    EXPECT_TRUE(*themes[0] == theme);
+    EXPECT_EQ(themes[0]->GetCreatedBy(), 1);
+    EXPECT_EQ(themes[0]->GetDeletedBy(), 2);
+}
+
+}  // namespace
+}  // namespace velto

@@ -1,0 +1,129 @@
+#include "storage/portal/portal_fixture.h"
+#include "support/interview_walker.h"
+
+namespace velto {
+namespace {
+
+using PortalRoutings = PortalTest;
+INSTANTIATE_TEST_SUITE_P(On, PortalRoutings, EachEngine(), EngineName);
+
+const CFiltre& RoutingOf(const CQuestionnaire& questionnaire, const CFiltre& original)
+{
+    const CFiltre* routing = nullptr;
+    if (!questionnaire.FindRoutingById(original.GetCodeFiltre(), routing))
+        throw std::runtime_error("The routing was not read.");
+    return *routing;
+}
+
+TEST_P(PortalRoutings, KeepTheirTypeAndItsTexts)
+{
+    using enum RoutingType;
+    const std::set withBothTexts{GoToWithoutSaving, GoToIncomplete, SetValue, SetValueAndSkip, Query,
+                                 StartProgram,      WebService};
+    const std::set withOneText{IgnoreResponses, OrderQuestions, OrderResponses,
+                               StartRecording,  RunScript,      SetQmxProperties};
+    const std::set withoutCode{ChangeCharset, ConjointCard, ChangeScreenGroup};
+    SurveyBuilder survey;
+    const CQuestion& start = survey.Numeric(u"Start");
+    const CQuestion& target = survey.Numeric(u"Target");
+    std::vector<CFiltre*> routings;
+    for (int16_t type = 0; type <= static_cast<int16_t>(Complete); ++type) {
+        CFiltre& routing = survey.Routing(static_cast<RoutingType>(type), start, nullptr, &target);
+        routing.SetValueIfTrue(u"1");
+        routing.SetValueIfFalse(u"2");
+        routing.SetIgnoreResponseByGUI(false);
+        routings.push_back(&routing);
+    }
+
+    const auto read = SaveAndLoad(survey.Get());
+    for (const CFiltre* saved : routings) {
+        const RoutingType type = saved->GetTypeFiltre();
+        SCOPED_TRACE(static_cast<int>(type));
+        const CFiltre& routing = RoutingOf(*read, *saved);
+        EXPECT_EQ(routing.GetTypeFiltre(), withoutCode.contains(type) ? Unset : type);
+        EXPECT_EQ(routing.GetCodeQuestionArrivee(), target.GetCodeQuestion());
+        EXPECT_EQ(routing.GetValueIfTrue(), withBothTexts.contains(type) || withOneText.contains(type) ? u"1" : u"");
+        EXPECT_EQ(routing.GetValueIfFalse(), withBothTexts.contains(type) ? u"2" : u"");
+    }
+    EXPECT_EQ(this->Query(u"SELECT ActionType FROM Routings WHERE Id <= 6 ORDER BY Id"), u"2;0;5;3;6;4");
+}
+
+TEST_P(PortalRoutings, KeepMessagesMailAndWebServiceSettings)
+{
+    SurveyBuilder survey;
+    const CQuestion& start = survey.Open(u"Start");
+    CFiltre& message = survey.Routing(RoutingType::Message, start);
+    message.SetMessage(kFrench, u"Arrêt");
+    message.SetBloquant(true);
+    message.SetAfter(false);
+    message.SetVersions({9, 4, 9});
+    CFiltre& mail = survey.Routing(RoutingType::SendMail, start);
+    mail.SetLocalisedMailField(kEnglish, CFiltre::RoutingCaptionType::Subject, u"Hello; \"you\"");
+    CFiltre& call = survey.Routing(RoutingType::WebService, start);
+    call.SetWsHeaders({u"X-Key", u"Accept"}, {u"a<b&c", u""});
+    call.SetWsWait(false);
+    call.SetWsInterfaceType(1);
+    CFiltre& language = survey.Routing(RoutingType::ChangeLanguage, start);
+    language.SetLanguageId(kFrench);
+    Save(survey.Get());
+    const CString counts = RowCounts();
+    const CString newestCaption = Query(u"SELECT MAX(Id) FROM Captions");
+
+    const auto read = SaveAndLoad(survey.Get());
+    EXPECT_EQ(RowCounts(), counts);
+    EXPECT_EQ(Query(u"SELECT COUNT(*) FROM Captions WHERE Id > " + newestCaption), u"6");
+    const CFiltre& readMessage = RoutingOf(*read, message);
+    EXPECT_EQ(readMessage.GetLocalisedMessage(kFrench), u"Arrêt");
+    EXPECT_TRUE(readMessage.EstBloquant() && readMessage.IsDuring() && readMessage.IsAfter());
+    EXPECT_THAT(readMessage.GetVersions(), testing::ElementsAre(4, 9));
+    EXPECT_EQ(RoutingOf(*read, mail).GetLocalisedMailField(kEnglish, CFiltre::RoutingCaptionType::Subject),
+              u"Hello; \"you\"");
+    CStringArray names;
+    CStringArray values;
+    RoutingOf(*read, call).GetWsHeaders(names, values);
+    EXPECT_EQ(names, (CStringArray{u"X-Key", u"Accept"}));
+    EXPECT_EQ(values, (CStringArray{u"a<b&c", u""}));
+    EXPECT_FALSE(RoutingOf(*read, call).IsWsWait());
+    EXPECT_EQ(RoutingOf(*read, call).GetWsInterfaceType(), 1);
+    EXPECT_EQ(RoutingOf(*read, language).GetLanguageId(), kFrench);
+}
+
+TEST_P(PortalRoutings, ConditionsHoldAsBeforeWhateverTheirInterfaceType)
+{
+    SurveyBuilder survey;
+    CQuestion& choice = survey.Single(u"Choice", {u"Yes", u"No"});
+    survey.SemiOpen(choice, u"Other", u"Which");
+    for (const int16_t interfaceType : {-1, 2}) {
+        std::unique_ptr<CConditionVirtual> conditions[] = {
+            Block(BlockLogicType::Or, Has(choice, {1}), ScriptTest(u"1 = 2")),
+            Has(choice, {1}),
+            ScriptTest(u"^1^ Has {1}"),
+        };
+        for (auto& condition : conditions) {
+            const CQuestion& target = survey.Numeric(Formatted(u"Q%d", survey.Get().GetNbreQuestion()));
+            survey.Routing(RoutingType::DoNotAsk, choice, std::move(condition), &target)
+                .SetConditionInterfaceType(interfaceType);
+        }
+    }
+    survey.Routing(RoutingType::DoNotAsk, choice, nullptr, &survey.Numeric(u"Never"));
+
+    const auto read = SaveAndLoad(survey.Prepare());
+    EXPECT_EQ(Query(u"SELECT COUNT(*) FROM Routings"), u"7");
+    read->PrepareSurveyForCollection(true);
+    EXPECT_EQ(InterviewWalker(*read).Finish(u"1"), u"Choice");
+    EXPECT_EQ(InterviewWalker(*read).Finish(u"2"), u"Choice Q2 Q3 Q4 Q5 Q6 Q7");
+}
+
+TEST_P(PortalRoutings, AFailedSaveReportsAndKeepsWhatItWrote)
+{
+    SurveyBuilder survey;
+    survey.Routing(RoutingType::Message, survey.Open(u"Start"));
+    m_connection->Execute(u"DROP TABLE RoutingTargets");
+    EXPECT_FALSE(survey.Get().SaveToZevFormat(&m_store));
+    EXPECT_EQ(m_store.GetLastError().Find(u"Error accessing database in CDBStructurePortal::SaveFiltres : ["), 0);
+    EXPECT_EQ(survey.Get().GetLastError(), m_store.GetLastError());
+    EXPECT_EQ(QueryText(*m_database.Connect(), u"SELECT COUNT(*) FROM Routings"), u"1");
+}
+
+}  // namespace
+}  // namespace velto

@@ -1,0 +1,334 @@
+#include "model/revision.h"
+#include "model/survey_tag.h"
+#include "model/version.h"
+#include "platform/markup.h"
+#include "screens/dom_element.h"
+#include "storage/portal/portal_fixture.h"
+#include "web-pages/internet_options.h"
+
+namespace velto {
+namespace {
+
+using PortalSurvey = PortalTest;
+INSTANTIATE_TEST_SUITE_P(On, PortalSurvey, EachEngine(), EngineName);
+
+int32_t AddTag(CQuestionnaire& questionnaire, const CString& caption)
+{
+    auto tag = std::make_unique<CSurveyTag>();
+    tag->SetCaption(caption);
+    return questionnaire.GetTag(questionnaire.AddTag(std::move(tag))).GetId();
+}
+
+uint32_t AddVersion(CQuestionnaire& questionnaire, const CString& name)
+{
+    auto version = std::make_unique<CVersion>();
+    version->SetShortCaption(name);
+    return questionnaire.GetVersion(questionnaire.AddVersion(std::move(version))).GetId();
+}
+
+CDOMElement& AddElement(CQuestionnaire& questionnaire, CDOMElement::Type type, CDOMElement* parent)
+{
+    CDOMElement& element =
+        *questionnaire.GetAdrDOMElement(questionnaire.AppendDOMElement(std::make_unique<CDOMElement>()));
+    element.SetType(type);
+    if (parent)
+        parent->RawAdoptChild(-1, &element);
+    return element;
+}
+
+CString AsXml(const CQuestionnaire& questionnaire)
+{
+    CMarkup xml;
+    questionnaire.GetQuestionsAsXML(xml, true, true);
+    return xml.GetDoc();
+}
+
+std::unique_ptr<CQuestionnaire> RichSurvey()
+{
+    SurveyBuilder survey;
+    CQuestionnaire& questionnaire = survey.Get();
+    survey.Language(SurveyBuilder::kFrench);
+    questionnaire.SetMajorVersion(6);
+    questionnaire.SetMinorVersion(4);
+    questionnaire.SetName(u"Rich");
+    questionnaire.SetPortalId(77);
+    const int32_t tag = AddTag(questionnaire, u"Key");
+    AddVersion(questionnaire, u"North");
+    const uint32_t south = AddVersion(questionnaire, u"South");
+
+    survey.BeginChapter(u"Outer");
+    survey.BeginChapter(u"Inner").SetBundleType(BundleType::OfLoop);
+    CQuestion& brands = survey.Multiple(u"Brands", {u"A", u"B"});
+    brands.SetLongCaption(SurveyBuilder::kEnglish, u" a]]>b\r\n<i>&amp;</i> 中 ");
+    brands.SetLongCaption(SurveyBuilder::kFrench, u"Marques");
+    brands.SetShortCaption(SurveyBuilder::kFrench, u"M");
+    brands.SetHierarchicalSeparator(u'/');
+    brands.SetTags({tag});
+    brands.SetVersions({south});
+    CModalite& second = *brands.GetAdrModalite(1);
+    second.SetIndent(2);
+    second.SetValue(0);
+    second.SetExclusive(true);
+    second.SetTags({tag});
+    second.SetVersions({south});
+    second.SetLongCaption(SurveyBuilder::kFrench, u"Bé");
+    survey.SemiOpen(brands, u"Other", u"Which");
+    survey.End();
+    CQuestion& best = survey.Single(u"Best", {});
+    best.SetTypeLiaison(LinkType::Answered);
+    best.SetCodeQuestionSource(brands.GetCodeQuestion());
+    best.AddLinkedModalite(second.GetCode(), LinkedVisibility::Hidden);
+    survey.End();
+    survey.BeginLoop(u"Days", LoopType::Table, {u"Mon", u"Tue"});
+    survey.Numeric(u"Cups", 0, 9).SetNbreDecimal(2);
+    survey.End();
+    CQuestion& code = survey.Open(u"Code");
+    code.SetPattern(u"[A-Z]+");
+    code.SetNbreDecimal(5);
+    code.SetTypeImportation(ImportType::WebParameter);
+    code.SetChaineImportation(u"code");
+    code.SetInvisibleWhenImported(true);
+
+    CDOMElement& page = AddElement(questionnaire, CDOMElement::Type::Page, nullptr);
+    page.SetQuestionId(code.GetCodeQuestion());
+    page.SetThemeProperty(u"BaseFS", u"12px");
+    CDOMElement& caption = AddElement(questionnaire, CDOMElement::Type::Caption, &page);
+    caption.SetQuestionId(code.GetCodeQuestion());
+    caption.SetLanguageCaption(SurveyBuilder::kFrench, u"Titre");
+    caption.SetExtensionProperty(u"size", u"2");
+    caption.SetClasses(u"big");
+
+    questionnaire.SetAdditionalOption(AdditionalOptionTypes::FinalPage, u"<p>Bye</p>");
+    questionnaire.GetInternetOptions().SetQmpProperty(u"logo", u"none");
+    questionnaire.SetCustomErrorMessage(SurveyBuilder::kFrench, 3, u"Oups");
+    return survey.Release();
+}
+
+TEST_P(PortalSurvey, ComesBackAsSavedBesideAnotherWithTheSameIds)
+{
+    SurveyBuilder other;
+    other.Single(u"Stranger", {u"X"}).SetTags({AddTag(other.Get(), u"Theirs")});
+    Save(other.Get());
+    const CString otherBefore = AsXml(*Load(other.Get().GetId()));
+
+    const auto saved = RichSurvey();
+    ASSERT_TRUE(saved->SaveToZevFormat(m_database.ConnectionText(), DataBaseType::Portal));
+    const CString counts = RowCounts();
+    const CString captions = Query(u"SELECT Id, CreatedAt FROM Captions ORDER BY Id");
+    Save(*saved, 2);
+    EXPECT_EQ(RowCounts(), counts);
+    EXPECT_EQ(Query(u"SELECT Id, CreatedAt FROM Captions ORDER BY Id"), captions);
+
+    CQuestionnaire read;
+    read.SetPortalId(77);
+    ASSERT_TRUE(read.Read(m_database.ConnectionText(), true, true, true, false, true, DataBaseType::Portal, 0, true));
+    EXPECT_EQ(read.GetId(), saved->GetId());
+    EXPECT_EQ(read.GetVersion(), 604);
+    EXPECT_EQ(read.GetUpdatedBy(), 2);
+    EXPECT_EQ(Outline(read), Outline(*saved));
+    for (int i = 0; i < std::min(read.GetNbreQuestion(), saved->GetNbreQuestion()); ++i) {
+        const auto xmlOf = [i](const CQuestionnaire& questionnaire) {
+            CMarkup xml;
+            xml.AddElem(u"Question");
+            questionnaire.GetQuestion(i).ToXML(xml, -1);
+            return xml.GetDoc();
+        };
+        EXPECT_EQ(xmlOf(read), xmlOf(*saved));
+    }
+    EXPECT_EQ(read.GetQuestion(2).GetHierarchicalSeparator(), u'/');
+    EXPECT_EQ(read.GetQuestion(4).AccessLinkedModalitiesVisibility(),
+              saved->GetQuestion(4).AccessLinkedModalitiesVisibility());
+    ASSERT_EQ(read.GetDOMElementCount(), 2);
+    EXPECT_TRUE(read.GetDOMElement(0).IsPropertiesEqual(saved->GetDOMElement(0)));
+    EXPECT_TRUE(read.GetDOMElement(1).IsPropertiesEqual(saved->GetDOMElement(1)));
+    EXPECT_EQ(read.GetDOMElement(1).GetParent(), read.GetAdrDOMElement(0));
+    EXPECT_EQ(read.GetAdditionalOptions(), saved->GetAdditionalOptions());
+    EXPECT_EQ(read.GetInternetOptions().GetQMPValues(), saved->GetInternetOptions().GetQMPValues());
+    EXPECT_EQ(read.GetCustomErrorMessage(kFrench, 3), u"Oups");
+    EXPECT_EQ(read.GetTagCount(), 1);
+    EXPECT_EQ(AsXml(*Load(other.Get().GetId())), otherBefore);
+}
+
+TEST_P(PortalSurvey, OrdersRowsByPositionAndSurvivesOddOnes)
+{
+    SurveyBuilder survey;
+    Save(survey.Get());
+    m_connection->Execute(
+        u"INSERT INTO Questions(SurveyId, Id, Shortcut, ParentId, Position, IsDeleted, Type, Visibility) VALUES "
+        u"(1,1,'A',NULL,30,0,0,2), (1,2,'B',0,10,0,1,0), (1,3,'C',NULL,20,0,1,0), (1,99,'Gone',NULL,1,1,0,0), "
+        u"(1,4,'Orphan',99,0,0,1,0), (1,5,'Twin',NULL,10,NULL,1,0), (1,0,'Zero',NULL,40,0,1,0), "
+        u"(1,6,'Child',1,0,0,0,0), (1,7,'Grandchild',6,0,0,1,0)");
+    m_connection->Execute(u"INSERT INTO Captions(SurveyId, EntityType, EntityId, Type) VALUES (1,0,2,0), (1,0,5,0)");
+    m_connection->Execute(u"INSERT INTO Translations(CaptionId, LanguageId, Text) VALUES (1,2057,'b'), (2,2057,'t')");
+    m_connection->Execute(u"INSERT INTO Categories(SurveyId, Id, Name, IsDeleted) VALUES (1,3,'x',0), (1,7,'y',0)");
+    m_connection->Execute(u"INSERT INTO QuestionCategories(SurveyId, QuestionId, CategoryId) VALUES (1,2,7), (1,2,3)");
+
+    const auto read = Load(1);
+    ASSERT_EQ(Outline(*read), u"B/1 Twin/1 C/1 A/1 Child/2 Grandchild/3 Zero/1 ");
+    EXPECT_EQ(read->GetCodeQuestionMax(), 99);
+    EXPECT_EQ(read->GetQuestion(0).GetLongCaption(kEnglish), u"b");
+    EXPECT_EQ(read->GetQuestion(1).GetLongCaption(kEnglish), u"t");
+    EXPECT_EQ(read->GetQuestion(0).GetQuestionClass(), 1);
+    EXPECT_FALSE(read->GetQuestion(4).EstVisible());
+    EXPECT_TRUE(read->GetQuestion(5).EstVisible());
+}
+
+TEST_P(PortalSurvey, KeepsWhoDeletedFirst)
+{
+    SurveyBuilder survey;
+    CQuestionnaire& questionnaire = survey.Get();
+    CQuestion& first = survey.Open(u"First");
+    survey.Open(u"Second");
+    questionnaire.AddRevision(std::make_unique<CRevision>(1, u"Ann", COleDateTime(2020, 1, 2, 0, 0, 0), u""));
+    Save(questionnaire);
+
+    first.SetDeleted(true);
+    questionnaire.GetAdrRevision(0)->SetDeleted(true);
+    ASSERT_TRUE(m_store.SaveQuestion(first, 1));
+    ASSERT_TRUE(m_store.SaveRevision(questionnaire, *questionnaire.GetAdrRevision(0), 1));
+    Save(questionnaire, 2);
+    const CString questions = u"SELECT Position, IsDeleted, DeletedBy, UpdatedBy FROM Questions ORDER BY Id";
+    EXPECT_EQ(Query(questions), u"0,1,1,2;0,0,NULL,2");
+    EXPECT_EQ(Query(u"SELECT IsDeleted, DeletedBy FROM SurveyRevisions"), u"1,1");
+
+    first.SetDeleted(false);
+    Save(questionnaire, 3);
+    EXPECT_EQ(Query(questions), u"0,0,NULL,3;1,0,NULL,3");
+    EXPECT_EQ(Query(u"SELECT DeletedAt FROM Questions"), u"NULL;NULL");
+}
+
+TEST_P(PortalSurvey, SavesPlacesAloneAndRepeatsASaveThatFailed)
+{
+    SurveyBuilder survey;
+    CQuestionnaire& questionnaire = survey.Get();
+    survey.BeginChapter(u"Chapter");
+    survey.End();
+    CQuestion& colour = survey.Single(u"Colour", {u"Red", u"Green", u"Blue"});
+    Save(questionnaire);
+
+    colour.SetIndent(2);
+    colour.SetMoved(true);
+    colour.SetShortcut(u"NotSaved");
+    colour.RemoveModalite(1);
+    colour.InsertModalite(0, colour.RemoveModalite(1));
+    colour.GetAdrModalite(0)->SetMoved(true);
+    colour.GetAdrModalite(1)->SetMoved(true);
+    m_connection->Execute(u"ALTER TABLE Responses RENAME TO Away");
+    EXPECT_FALSE(m_store.SaveAllModalityLocations(colour, 1));
+    m_connection->Execute(u"ALTER TABLE Away RENAME TO Responses");
+    ASSERT_TRUE(m_store.SaveAllModalityLocations(colour, 1));
+    ASSERT_TRUE(m_store.SaveAllQuestionsLocation(questionnaire, 1));
+    EXPECT_FALSE(colour.HasMoved() || colour.GetModalite(0).HasMoved());
+
+    const auto read = Load(questionnaire.GetId());
+    ASSERT_EQ(Outline(*read), u"Chapter/1 Colour/2 ");
+    ASSERT_EQ(read->GetQuestion(1).GetNbreModalite(), 2);
+    EXPECT_EQ(read->GetQuestion(1).GetModalite(0).GetLongCaption(kEnglish), u"Blue");
+
+    colour.SetIndent(1);
+    colour.SetMoved(true);
+    ASSERT_TRUE(m_store.SaveAllQuestionsLocation(questionnaire, 1));
+    EXPECT_EQ(Outline(*Load(questionnaire.GetId())), u"Chapter/1 Colour/1 ");
+
+    const CString counts = RowCounts();
+    CQuestion stranger;
+    stranger.SetQuestionnaire(&questionnaire);
+    EXPECT_FALSE(m_store.SaveQuestion(stranger, 1));
+    EXPECT_FALSE(m_store.SaveQuestionLocation(survey.Open(u"New"), 1));
+    EXPECT_FALSE(m_store.SaveModaliteLocation(survey.Response(colour, u"New"), 1));
+    EXPECT_TRUE(m_store.SaveModaliteLocation(*colour.GetAdrModalite(0), 1));
+    EXPECT_EQ(RowCounts(), counts);
+}
+
+TEST_P(PortalSurvey, OwnMessagesHideGlobalOnesAndAreUpdatedInPlace)
+{
+    m_connection->Execute(u"INSERT INTO Captions(EntityType, EntityId, Type) VALUES (4,0,50), (4,0,51)");
+    m_connection->Execute(
+        u"INSERT INTO Translations(CaptionId, LanguageId, Text) VALUES (1,2057,'g50'), (1,1036,'f50'), (2,2057,'g51')");
+    SurveyBuilder survey;
+    survey.Language(kFrench);
+    CQuestionnaire& questionnaire = survey.Get();
+    questionnaire.SetErrorMessages({{205750, u"own"}, {205752, u"old"}, {205753, u"gone"}, {205799, u"odd"}});
+    Save(questionnaire);
+
+    questionnaire.SetErrorMessages({{205750, u"own"}, {205752, u"new"}, {103654, u"added"}, {205799, u"odd"}});
+    ASSERT_TRUE(m_store.SaveErrorMessages(questionnaire));
+    const std::map<int32_t, CString> expected{{205750, u"own"}, {205751, u"g51"}, {205752, u"new"}, {103654, u"added"}};
+    EXPECT_EQ(Load(questionnaire.GetId())->GetErrorMessages(), expected);
+    EXPECT_EQ(Query(u"SELECT COUNT(*) FROM Captions WHERE Type = 99"), u"1");
+
+    std::map<int32_t, std::map<int32_t, CString>> global;
+    ASSERT_TRUE(m_store.ReadAllGlobalErrorMessages(global));
+    EXPECT_EQ(global[50][kFrench], u"f50");
+}
+
+TEST_P(PortalSurvey, ChildrenOfAPageComeBackInTheirOrder)
+{
+    CMediaResource control;
+    control.SetType(ResourceType::Control);
+    control.SetName(u"Grid");
+    ASSERT_TRUE(m_store.SaveControl(control, 1));
+    SurveyBuilder survey;
+    CQuestionnaire& questionnaire = survey.Get();
+    CDOMElement& page = AddElement(questionnaire, CDOMElement::Type::Page, nullptr);
+    for (int i = 0; i < 3; ++i) {
+        CDOMElement& child = AddElement(questionnaire, CDOMElement::Type::Control, nullptr);
+        child.SetControlId(control.GetPortalId());
+        page.RawAdoptChild(0, &child);
+    }
+    Save(questionnaire);
+    m_connection->Execute(u"INSERT INTO Elements(SurveyId, Id, ParentId) VALUES (1,8,9), (1,9,8), (1,10,55)");
+
+    const auto read = Load(questionnaire.GetId());
+    ASSERT_EQ(read->GetDOMElementCount(), 4);
+    EXPECT_THAT(read->GetDOMElement(0).GetChildren(),
+                testing::ElementsAre(read->GetAdrDOMElement(3), read->GetAdrDOMElement(2), read->GetAdrDOMElement(1)));
+    EXPECT_EQ(read->GetCodeDOMElementMax(), 10);
+    ASSERT_EQ(read->GetResourceCount(), 1);
+    EXPECT_EQ(read->GetResource(0).GetPath(), u"Grid.qmc");
+
+    m_connection->Execute(u"DROP TABLE SurveyDefaultControls");
+    EXPECT_FALSE(m_store.LireControles(*read));
+    EXPECT_EQ(read->GetLastError().Find(u"Error accessing database in CDBStructurePortal::LireControles : ["), 0);
+}
+
+TEST_P(PortalSurvey, HardDeleteLeavesTheRowAndTheOtherSurvey)
+{
+    const auto kept = RichSurvey();
+    Save(*kept);
+    const CString before = AsXml(*Load(kept->GetId()));
+    CString counts = RowCounts();
+    counts.Replace(u"Surveys:1", u"Surveys:2");
+
+    const auto doomed = RichSurvey();
+    doomed->SetPortalId(78);
+    Save(*doomed);
+    ASSERT_TRUE(m_store.HardDeleteSurvey(*doomed));
+    EXPECT_EQ(RowCounts(), counts);
+    EXPECT_EQ(AsXml(*Load(kept->GetId())), before);
+
+    CDBStructureVirtual::QuestionnairesById catalogue{{78, nullptr}, {79, nullptr}};
+    ASSERT_TRUE(m_store.ReadSurveysInformation(catalogue, true));
+    ASSERT_TRUE(catalogue[78]);
+    EXPECT_EQ(catalogue[78]->GetName(), u"Rich");
+    EXPECT_FALSE(catalogue[79]);
+    std::map<int32_t, bool> exists{{2, false}, {3, true}};
+    ASSERT_TRUE(m_store.CheckSurveysExist(exists, false));
+    EXPECT_TRUE(exists[2] && !exists[3]);
+    CDBStructureVirtual::Questionnaires templates;
+    EXPECT_TRUE(m_store.ReadAllSurveyTemplates(templates) && templates.empty());
+}
+
+TEST_P(PortalSurvey, SchemaScriptRunsAsItStands)
+{
+    const TestDatabase empty(GetParam());
+    const ConnectionPtr connection = empty.Connect();
+    CString script = PortalSchemaScript(GetParam());
+    for (int end; (end = script.Find(u";\n")) >= 0; script = script.Mid(end + 2))
+        connection->ExecuteNative(script.Left(end));
+    CDBStructurePortal store(connection);
+    EXPECT_TRUE(RichSurvey()->SaveToZevFormat(&store));
+}
+
+}  // namespace
+}  // namespace velto
