@@ -889,13 +889,52 @@ protected:
     // ---- Screens ----
 
 public:
+    /// Binds the elements of the caller's copy of a screen to their entries, marks where the interview stops and runs
+    /// the entries' imports. `forDisplay` also applies their value routings and translates the texts. A screen with
+    /// questions needs a current position of at least 0.
     void PrepareScreenForDisplay(CEcran* screen, CMasqueAjaxImpact* impact, const EntryErrorList* errors,
                                  bool forDisplay);
+    /// The same for the CloneTree() of a page, whose texts are translated only when it is rendered.
     void PreparePageForDisplay(CDOMElement* page, CMasqueAjaxImpact* impact, const EntryErrorList* errors,
                                bool forDisplay);
-    /// Adds the ids of the questions that a caption reads, and sets `found` when there is one.
+    /// A prepared copy of the active group's screen for a question, by its index; null when there is none.
+    std::unique_ptr<CEcran> CreateScreenForQuestion(int questionIndex);
+    /// "Prepare screen": drops from a prepared classic screen what is not asked, and fills in the answers.
+    /// `multipleAsCheckBox` makes check boxes of the exclusive responses of multiple questions.
+    void PreparerEcran(CEcran* screen, bool removeDisabled, bool multipleAsCheckBox) const;
+    void FillElementWithResponse(CElement* element) const;
+    /// The place of a response in an entry's answer, from 1; 0 when it is not there. The answer of a preliminary loop
+    /// is that of all its iterations, and any typed text stands for kSemiOpenCode.
+    int GetRankInAnswer(int position, int32_t responseCode) const;
+    /// Whether a screen of these questions shows the entry: it is not skipped, or was skipped by a routing of one of
+    /// them, which the respondent can still undo.
+    bool IsShownAmong(const CReponse& entry, const std::vector<int>& questionIndexes) const;
+
+    /// Adds the ids of the questions that a caption's markers read, and raises `found` when there is one.
     void FindQuestionDependenciesInCaption(CString caption, int position, std::set<int32_t>& questionIds,
                                            bool& found) const;
+    /// Translate the live captions anew, as actions or as JavaScript statements. `position` serves for a caption
+    /// without an entry, and names the captions of a classic screen.
+    void RunLiveLabels(const CDOMElement& page, CMasqueAjaxImpact& impact, int position) const;
+    void RunLiveLabels(const CEcran& screen, CMasqueAjaxImpact& impact, int position) const;
+    void RunLiveLabels(const CEcran& screen, CStringArray& statements, int position) const;
+
+protected:
+    /// Rotates the responses of the questions by giving their controls each other's places.
+    void DoResponseRotationForScreenPreQMC(CEcran& screen, const std::vector<int>& questionIndexes) const;
+    /// The caption element that goes with a response's control. A miss leaves `index` at the number of elements.
+    static bool FindRelatedCaptionCtrl(const CEcran& screen, const CElement& control, int& index);
+    /// "Carry out the sub-form": repeats the screen's band for the iterations of a loop, and appends the entries of the
+    /// copies to `positions`.
+    void EffectuerSousFormulaire(CEcran& screen, std::vector<int>& positions, const std::vector<int>& questionIndexes,
+                                 bool forDisplay);
+
+private:
+    class ScreenEntryFinder;
+
+    void RotateResponseControls(CEcran& screen, const CQuestion& question) const;
+    /// Runs what precedes the display of these entries. The first of them from `stopFrom` on gets the stop mark.
+    void OpenShownEntries(const std::set<int>& shown, int stopFrom, bool forDisplay);
 
     // ---- Files and exchange ----
 

@@ -338,6 +338,8 @@ public:
     /// A source's deleted responses are always included.
     void DonnerCodeModalites(CDWordArray& ids, bool withDeleted) const;
     int GetNbreModaliteIncludingLinkedQuestions() const;
+    /// Adds the ids of the questions that take the semi-open texts of the own responses.
+    void GetSemiOpenQuestionIDs(std::set<int32_t>& ids) const;
     /// How many responses can be chosen together.
     int EvaluateMaxNumberOfResponses(bool countExclusive) const;
     /// Replaces ids by their positions from 1, the semi-open and don't-know codes coming last. Drops unknown ids.

@@ -152,6 +152,14 @@ void CQuestion::DonnerModalites(std::vector<std::unique_ptr<CModalite>>& copies,
         copies.emplace_back(std::make_unique<CModalite>(*response))->SetQuestion(this);
 }
 
+void CQuestion::GetSemiOpenQuestionIDs(std::set<int32_t>& ids) const
+{
+    for (const auto& response : m_responses) {
+        if (response->GetSemiOpenQuestionID() > 0)
+            ids.insert(response->GetSemiOpenQuestionID());
+    }
+}
+
 void CQuestion::GetAllModalityCodes(std::vector<int32_t>& ids, bool withDeleted) const
 {
     if (m_questionSource)

@@ -47,6 +47,15 @@ struct CRect {
         bottom = static_cast<int32_t>(int64_t{bottom} + dy);
     }
 
+    /// Moves each edge inwards.
+    constexpr void DeflateRect(int32_t l, int32_t t, int32_t r, int32_t b)
+    {
+        left = static_cast<int32_t>(int64_t{left} + l);
+        top = static_cast<int32_t>(int64_t{top} + t);
+        right = static_cast<int32_t>(int64_t{right} - r);
+        bottom = static_cast<int32_t>(int64_t{bottom} - b);
+    }
+
     bool operator==(const CRect&) const = default;
 
     int32_t left = 0;

@@ -78,6 +78,7 @@ void CQuestionnaire::PrepareSurveyForCollection(bool reset)
         m_routingsByQuestion[routing->GetCodeQuestionDepart()].push_back(routing.get());
     }
     m_index->BuildAll();
+    ForgetQuestionsOfScreens();
 }
 
 }  // namespace velto

@@ -780,6 +780,9 @@ private:
     class ArchiveReader;
     class ArchiveWriter;
 
+    /// Makes each screen group look again at which questions its screens are for.
+    void ForgetQuestionsOfScreens() const;
+
     template <class Item>
     using OwnedList = std::vector<std::unique_ptr<Item>>;
 

@@ -1,5 +1,6 @@
 #include "screens/response_block.h"
 
+#include <algorithm>
 #include <type_traits>
 
 #include "platform/numbers.h"
@@ -100,6 +101,11 @@ int CResponseBlock::AddPane(std::unique_ptr<CResponseBlockPane> pane)
 {
     m_panes.push_back(std::move(pane));
     return GetPaneCount() - 1;
+}
+
+bool CResponseBlock::HasStyles() const
+{
+    return std::ranges::any_of(m_settings.GetMap(), [](const auto& setting) { return setting.first.Contains(u'_'); });
 }
 
 CString CResponseBlock::GetRBStyleProperty(StyleKind kind, int32_t index, std::u16string_view name)

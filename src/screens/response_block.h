@@ -51,6 +51,8 @@ public:
     CString GetResponseBlockAsString() const { return m_settings.GetString(); }
     void SetResponseBlockFromString(const CString& text) { m_settings.SetString(text); }
     bool HasSettings() const { return m_settings.GetCount() > 0; }
+    /// False only when no pane has a style, which spares a layout its many lookups.
+    bool HasStyles() const;
 
     // Settings of the whole block.
     ControlType GetRBControlType() const;

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "foundation/objet.h"
+#include "interview/outside_text.h"
+#include "model/modalite.h"
 #include "platform/collections.h"
 #include "platform/geometry.h"
 #include "screens/screen_element_type.h"
@@ -14,11 +16,9 @@
 
 namespace velto {
 
-class CEcran;
 class CEcranVirtual;
 class CElement;
 class CMasqueSaisie;
-class CModalite;
 class CPolice;
 class CQuestion;
 class CQuestionnaire;
@@ -52,7 +52,13 @@ inline constexpr int32_t kLastPaneLine = -1;
 /// the interview and the page builder treat it like any other element. The static operations are the layout.
 class CResponseBlockPane : public CObjet {
 public:
-    using Responses = std::vector<std::unique_ptr<CModalite>>;
+    /// A response or a loop item as the block shows it.
+    struct Item {
+        std::unique_ptr<CModalite> response;
+        CMixedText typedCaption;  ///< What a respondent typed in the place of its caption, if anything.
+        int line = 0;             ///< For a loop item, the place of its code among the loop's codes.
+    };
+    using Items = std::vector<Item>;
     /// The entry position of each cell, by horizontal and vertical item code.
     using EntryMap = std::map<std::pair<int32_t, int32_t>, int>;
 
@@ -60,7 +66,7 @@ public:
     struct Loop {
         const CQuestion* question = nullptr;
         std::vector<int32_t> codes;
-        Responses items;
+        Items items;
         /// The entry position of each item, in an interview.
         std::vector<int> entries;
     };
@@ -68,7 +74,7 @@ public:
     /// What a block shows, in display order.
     struct Contents {
         const CQuestion* question = nullptr;  ///< Null when the questionnaire does not know it.
-        Responses responses;
+        Items responses;
         Loop vertical;
         Loop horizontal;
         EntryMap entries;
@@ -100,8 +106,10 @@ public:
     void SetControlVisible(bool on) { m_controlVisible = on; }
     bool IsTextVisible() const { return m_textVisible; }
     void SetTextVisible(bool on) { m_textVisible = on; }
-    const CString& GetText() const { return m_text; }
-    void SetText(const CString& text) { m_text = text; }
+    const CString& GetText() const { return m_text.Text(); }
+    void SetText(const CString& text) { m_text = CMixedText(text); }
+    /// For a caption that a respondent may have typed, and that is still to be translated.
+    void SetText(CMixedText text) { m_text = std::move(text); }
     /// In pixels from the top left of the block.
     const CRect& GetRect() const { return m_rect; }
     void SetRect(const CRect& rect) { m_rect = rect; }
@@ -147,6 +155,8 @@ public:
     static int FindResponseForLoopTable(const CMasqueSaisie& interview, const CQuestion& question, int start,
                                         int32_t horizontalCode, const CQuestion* horizontalLoop, int32_t verticalCode,
                                         const CQuestion* verticalLoop);
+    /// -1 for a pair that the map does not have.
+    static int ReadEntryMap(const EntryMap& entries, int32_t horizontalCode, int32_t verticalCode);
     /// Whether the answer holds the response. Its rank counts from 1, and is 0 when it does not.
     static bool IsControlChecked(const CMasqueSaisie* interview, int entry, int32_t responseCode, int& rank);
 
@@ -162,8 +172,6 @@ public:
                                       std::vector<int>& columnEdges, ScreenElementType controlType);
 
 protected:
-    /// -1 for a pair that the map does not have.
-    static int ReadEntryMap(const EntryMap& entries, int32_t horizontalCode, int32_t verticalCode);
     static CSize AdjustPanesForWeb(const CElement& block, const PaneList& panes, ScreenElementType controlType);
     static void TranslateCaptions(const PaneList& panes, const CMasqueSaisie& interview, const EntryMap& entries,
                                   int blockEntry);
@@ -183,7 +191,7 @@ private:
     int32_t m_horizontalItem = 0;
     bool m_controlVisible = true;
     bool m_textVisible = true;
-    CString m_text;
+    CMixedText m_text;
     CRect m_rect;
     int m_controlDiameter = 1;
     TextAlignment m_alignment = TextAlignment::Left;

@@ -19,7 +19,9 @@ enum class ScreenElementType : int16_t {
     Gauge = 10,
     Date = 11,
     Time = 12,
+    ChosenResponse = 13,  ///< Shows the caption of the answer.
     Recording = 14,
+    NumericDisplay = 16,
     ResponseBlock = 18,
     Broadcast = 19,
     ExclusiveCheckBox = 20,  ///< "Don't know" beside an entry field, or an exclusive response of a ranking.

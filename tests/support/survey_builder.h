@@ -2,11 +2,15 @@
 
 #include <cstdint>
 #include <memory>
+#include <set>
 #include <vector>
 
 #include "model/question.h"
 #include "questionnaire/questionnaire.h"
 #include "routing/filtre.h"
+#include "screens/dom_element.h"
+#include "screens/ecran.h"
+#include "screens/screen_group.h"
 
 namespace velto {
 
@@ -53,6 +57,21 @@ public:
     CFiltre& Routing(RoutingType type, int32_t startId, std::unique_ptr<CConditionVirtual> condition = nullptr,
                      const CQuestion* target = nullptr);
 
+    /// A classic screen in the last screen group; the first call makes a group for web and Windows interviews. Each
+    /// question gets a caption and, below it, a control for each response or else one entry field.
+    CEcran& Screen(const std::vector<const CQuestion*>& questions);
+    /// The same with one response block in the place of each question's controls.
+    CEcran& BlockScreen(const std::vector<const CQuestion*>& questions);
+    /// Adds a line of 3000 by 300 twips below the screen's other elements.
+    static CElement& Element(CEcran& screen, ScreenElementType type, const CQuestion* question = nullptr,
+                             int32_t responseCode = 0);
+    CScreenGroup& ScreenGroup(const CString& name);
+    /// A DOM page, or a merging page for several questions. The questionnaire becomes one of the newest DOM version.
+    CDOMElement& Page(const std::vector<const CQuestion*>& questions);
+    /// A screen, or a page, of its own for every item at which the interview pauses and that has none yet.
+    void Screens();
+    void Pages();
+
     void Language(int32_t id);
     CQuestionnaire& Get() { return *m_questionnaire; }
     /// Prepares for interviewing, anew at each call.
@@ -62,7 +81,11 @@ public:
 
 private:
     CQuestion& Add(ElementKind kind, QuestionType type, const CString& shortcut, const CStringArray& responses = {});
+    CEcran& EmptyScreen(const std::vector<const CQuestion*>& questions);
+    CDOMElement& Node(CDOMElement::Type type, int32_t questionId, CDOMElement* parent);
+    std::vector<const CQuestion*> UnplacedQuestions() const;
 
+    std::set<const CQuestion*> m_placed;
     std::unique_ptr<CQuestionnaire> m_questionnaire;
     int16_t m_indent = 1;
 };

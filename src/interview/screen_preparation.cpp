@@ -1,0 +1,408 @@
+#include <algorithm>
+
+#include "design-packages/qmc_control.h"
+#include "design-packages/qmx_page.h"
+#include "interview/masque_saisie.h"
+#include "model/media_resource.h"
+#include "model/question.h"
+#include "questionnaire/questionnaire.h"
+#include "screens/dom_element.h"
+#include "screens/ecran.h"
+#include "screens/screen_group.h"
+#include "web-pages/internet_page_state.h"
+
+namespace velto {
+
+/// Finds which entry of a question a screen stands for: the one in the current loop iteration, else the next one, else
+/// the last one before. The iterations that it meets are checked for skipping on the way.
+class CMasqueSaisie::ScreenEntryFinder {
+public:
+    ScreenEntryFinder(CMasqueSaisie& interview, const CEcranVirtual& screen, CMasqueAjaxImpact* impact)
+        : m_interview(interview), m_impact(impact), m_current(interview.GetReponseActive())
+    {
+        std::set<int32_t> ids;
+        screen.GetUsedQuestionIDs(ids, *interview.GetQuestionnaire());
+        for (const int32_t id : ids) {
+            if (int index = -1; interview.GetQuestionnaire()->FindQuestionById(id, index))
+                m_questionIndexes.push_back(index);
+        }
+        if (std::vector<int> loops; interview.IsResponseInsideLoop(m_current, loops))
+            m_iteration = loops.front();
+    }
+
+    /// The screen's questions, in the order of their ids.
+    const std::vector<int>& GetQuestionIndexes() const { return m_questionIndexes; }
+
+    /// Both map each question id to a position, or to -1.
+    std::map<int32_t, int> FindForScreen() { return FindAll(&ScreenEntryFinder::FindOnScreen); }
+    std::map<int32_t, int> FindForPage() { return FindAll(&ScreenEntryFinder::FindOnPage); }
+
+private:
+    enum class Verdict { PassOver, TakeAndGoOn, TakeAndStop };
+
+    std::map<int32_t, int> FindAll(int (ScreenEntryFinder::*findAhead)(const CQuestion&))
+    {
+        std::map<int32_t, int> positions;
+        for (const int index : m_questionIndexes) {
+            const CQuestion& question = m_interview.GetQuestionnaire()->GetQuestion(index);
+            const int position = (this->*findAhead)(question);
+            positions[question.GetCodeQuestion()] = position != -1 ? position : FindBehind(question);
+        }
+        return positions;
+    }
+
+    int FindOnScreen(const CQuestion& question)
+    {
+        if (m_current < 0)
+            ThrowInvalidArgument();
+        const int position = ScanIteration(question, m_iteration, [&](const CReponse& entry) {
+            const EntryState state = entry.GetTypeReponse();
+            const bool waiting = state == EntryState::ToAsk || state == EntryState::AskAgain;
+            return question.Is(LoopType::Iteration) && !waiting ? Verdict::TakeAndGoOn : Verdict::TakeAndStop;
+        });
+        if (position != -1)
+            return position;
+        return Scan(question, m_current, INT32_MAX, [this](const CReponse& entry) {
+            return entry.GetTypeReponse() == EntryState::Answered ? Verdict::PassOver : Judge(entry);
+        });
+    }
+
+    int FindOnPage(const CQuestion& question)
+    {
+        const bool iterates = question.Is(LoopType::Iteration);
+        const int position = ScanIteration(question, iterates ? m_current : m_iteration, [&](const CReponse& entry) {
+            return iterates && entry.EstTypeReponseSautee() ? Verdict::TakeAndGoOn : Verdict::TakeAndStop;
+        });
+        if (position != -1)
+            return position;
+        return Scan(question, std::max(m_current, 0), INT32_MAX, [this](const CReponse& entry) { return Judge(entry); });
+    }
+
+    Verdict Judge(const CReponse& entry) const
+    {
+        return m_interview.IsShownAmong(entry, m_questionIndexes) ? Verdict::TakeAndStop : Verdict::TakeAndGoOn;
+    }
+
+    /// Scans as many entries after `before` as the current iteration has.
+    template <class Decide>
+    int ScanIteration(const CQuestion& question, int before, Decide decide)
+    {
+        if (m_iteration == -1)
+            return -1;
+        return Scan(question, before + 1, int64_t{before} + m_interview.GetReponse(m_iteration).GetNbSousReponse(),
+                    decide);
+    }
+
+    template <class Decide>
+    int Scan(const CQuestion& question, int first, int64_t last, Decide decide)
+    {
+        const CEntryList& entries = m_interview.m_entries;
+        const int32_t id = question.GetCodeQuestion();
+        int found = -1;
+        for (int at = entries.FindFrom(id, first); at != -1 && at <= last; at = entries.FindFrom(id, at + 1)) {
+            CheckIterationOf(at);
+            const Verdict verdict = decide(entries[at]);
+            if (verdict != Verdict::PassOver)
+                found = at;
+            if (verdict == Verdict::TakeAndStop)
+                break;
+        }
+        return found;
+    }
+
+    int FindBehind(const CQuestion& question)
+    {
+        const int position = m_interview.m_entries.FindUpTo(question.GetCodeQuestion(), m_current - 1);
+        CheckIterationOf(position);
+        return position;
+    }
+
+    void CheckIterationOf(int position)
+    {
+        if (std::vector<int> loops; m_interview.IsResponseInsideLoop(position, loops))
+            m_interview.CheckIterationSkip(loops.front(), m_impact);
+    }
+
+    CMasqueSaisie& m_interview;
+    CMasqueAjaxImpact* m_impact;
+    int m_current;
+    int m_iteration = -1;
+    std::vector<int> m_questionIndexes;
+};
+
+namespace {
+
+bool IsBlock(const CElement& element)
+{
+    return element.GetType() == ScreenElementType::ResponseBlock;
+}
+
+/// Visits the elements of a screen, with those of its panes in the place of each response block.
+template <class Visit>
+void ForEachControl(CEcran& screen, Visit visit)
+{
+    for (const auto& element : screen.GetElements()) {
+        if (!IsBlock(*element)) {
+            visit(*element);
+            continue;
+        }
+        for (const auto& pane : element->GetPanes()) {
+            if (CElement* control = pane->GetAdrElement())
+                visit(*control);
+        }
+    }
+}
+
+void BindElements(CEcran& screen, const std::map<int32_t, int>& entryByQuestionId)
+{
+    for (const auto& element : screen.GetElements()) {
+        if (element->EstSupprime())
+            continue;
+        const auto found = entryByQuestionId.find(element->GetCodeQuestion());
+        element->SetPositionSaisie(found == entryByQuestionId.end() ? -1 : found->second);
+    }
+}
+
+/// Lays the response blocks out and adds the entries of their panes.
+void PrepareBlocks(CEcran& screen, CMasqueSaisie& interview, bool forDisplay, std::set<int>& shown)
+{
+    for (const auto& element : screen.GetElements()) {
+        if (element->EstSupprime() || !IsBlock(*element))
+            continue;
+        element->PrepareBlock(*interview.GetQuestionnaire(), &interview, forDisplay, &screen);
+        for (const auto& pane : element->GetPanes())
+            shown.insert(pane->GetElement()->GetPositionSaisie());
+    }
+}
+
+const CQmxPage* PageTemplateIn(const CMediaResource& resource)
+{
+    return !resource.IsDeleted() && resource.GetType() == ResourceType::PageTemplate ? resource.GetPage() : nullptr;
+}
+
+/// The screen's own page template, else the questionnaire's main one, else null.
+const CQmxPage* FindPageTemplate(const CEcran& screen, const CQuestionnaire& questionnaire)
+{
+    const auto& resources = questionnaire.AccessResources();
+    if (IsValidIndex(resources, screen.GetResource())) {
+        if (const CQmxPage* page = PageTemplateIn(*At(resources, screen.GetResource())))
+            return page;
+    }
+    const CString& name = questionnaire.GetInternetOptions().GetMainQmp();
+    if (name.IsEmpty())
+        return nullptr;
+    for (const auto& resource : resources) {
+        if (const CQmxPage* page = PageTemplateIn(*resource); page && EqualsNoCase(page->GetName(), name))
+            return page;
+    }
+    return nullptr;
+}
+
+void KeepOriginalCaptions(CEcran& screen)
+{
+    for (const auto& element : screen.GetElements()) {
+        if (!element->EstSupprime() && element->IsCaptionUpdate())
+            element->SetOriginalLibelle(element->GetLibelle());
+    }
+}
+
+void TranslateElements(CEcran& screen, const CMasqueSaisie& interview, const std::set<int>& shown,
+                       const EntryErrorList* errors)
+{
+    const CQuestionnaire& questionnaire = *interview.GetQuestionnaire();
+    const std::vector<int> entries(shown.begin(), shown.end());
+    const CInternetPageState state(errors, &entries, &screen, FindPageTemplate(screen, questionnaire),
+                                   &questionnaire.GetInternetOptions().GetTheme(), nullptr, nullptr);
+    const int screenPosition = entries.empty() ? interview.GetReponseActive() : entries.front();
+    const TextTarget target = interview.GetPageTarget();
+
+    for (const auto& element : screen.GetElements()) {
+        if (element->EstSupprime())
+            continue;
+        const int position = element->GetPositionSaisie() == -1 ? screenPosition : element->GetPositionSaisie();
+        for (CString* text : {element->GetAdrLibelle(), element->GetAdrHTMLBefore(), element->GetAdrHTMLAfter(),
+                              element->GetAdrHTMLCell(), element->GetAdrHTMLControl(), element->GetAdrHTMLLine()}) {
+            if (!text->IsEmpty())
+                interview.TraduireLibelle(*text, position, 0, element->GetCodeModalite(), nullptr, &state, target);
+        }
+    }
+}
+
+void DeactivateHiddenResponses(CEcran& screen, const CMasqueSaisie& interview, const std::set<int>& shown)
+{
+    std::set<std::pair<int, int32_t>> hidden;
+    for (const int position : shown) {
+        const CQuestion* question = interview.GetQuestionParNroReponse(position);
+        if (!question)
+            continue;
+        CMasqueSaisie::Responses responses;
+        question->GetAdrModalities(responses, false);
+        std::vector<bool> inactive;
+        std::vector<CMixedText> captions;
+        std::vector<bool> selectable;
+        interview.ImpactLinks(position, responses, inactive, captions, selectable);
+        for (size_t index = 0; index < inactive.size(); ++index) {
+            if (inactive[index])
+                hidden.emplace(position, At(responses, index)->GetCode());
+        }
+    }
+    ForEachControl(screen, [&](CElement& control) {
+        if (hidden.contains({control.GetPositionSaisie(), control.GetCodeModalite()}))
+            control.SetInactif(true);
+    });
+}
+
+void NumberQuestionControls(CEcran& screen, const CQuestionnaire& questionnaire)
+{
+    int number = 0;
+    for (const auto& element : screen.GetElements()) {
+        if (!element->EstSupprime() && IsValidIndex(questionnaire.AccessResources(), element->GetResource()) &&
+            questionnaire.GetResource(element->GetResource()).GetType() == ResourceType::Control)
+            element->SetQmcIndex(++number);
+    }
+}
+
+bool HasAutomaticHeight(const CEcran& screen)
+{
+    return std::ranges::any_of(screen.GetElements(), [](const auto& element) {
+        return !element->EstSupprime() && element->IsAutomaticHeight();
+    });
+}
+
+/// The iterations that a question control shows at once; none unless it manages exactly one loop.
+std::vector<int> FindManagedIterations(const CMasqueSaisie& interview, const CQmcControl& package, int position,
+                                       const std::vector<int>& loops, const CDOMElement& page)
+{
+    int output = -1;
+    std::vector<int> iterations;
+    if (std::min(package.ComputeManagedLoopDepth(interview, position, output), CountOf(loops)) == 1)
+        interview.FindAvailableLoopAnswers(loops.front(), iterations, &page);
+    return iterations;
+}
+
+/// The control's own entry and, for each iteration that it shows, those of its question and of the questions that its
+/// properties name.
+std::set<int> FindCoveredEntries(const CMasqueSaisie& interview, const CDOMElement& control, const CDOMElement& page)
+{
+    const CQuestionnaire& questionnaire = *interview.GetQuestionnaire();
+    const int own = control.GetPositionSaisie();
+    std::set<int> covered{own};
+    std::vector<int> loops;
+    const CQmcControl* package =
+        interview.IsResponseInsideLoop(own, loops) ? control.GetQMCControl(questionnaire) : nullptr;
+    if (package) {
+        std::set<int32_t> propertyIds;
+        package->GetQuestionsInProperties(control.GetExtensionProperties(), propertyIds);
+        const int questionIndex = interview.GetReponse(own).GetNroQuestion();
+        for (const int iteration : FindManagedIterations(interview, *package, own, loops, page)) {
+            const int last = iteration + interview.GetReponse(iteration).GetNbSousReponse();
+            for (int position = iteration + 1; position <= last; ++position) {
+                if (interview.GetReponse(position).GetNroQuestion() != questionIndex)
+                    continue;
+                covered.insert(position);
+                for (const int32_t id : propertyIds) {
+                    if (const CQuestion* question = nullptr; questionnaire.FindQuestionById(id, question))
+                        covered.insert(interview.FindRelatedEntry(position, *question, true));
+                }
+            }
+        }
+    }
+    covered.erase(-1);
+    return covered;
+}
+
+}  // namespace
+
+bool CMasqueSaisie::IsShownAmong(const CReponse& entry, const std::vector<int>& questionIndexes) const
+{
+    const int origin = entry.GetFilteringResponse();
+    return !entry.EstTypeReponseSautee() ||
+           (m_entries.Contains(origin) && IndexOf(questionIndexes, GetReponse(origin).GetNroQuestion()) >= 0);
+}
+
+void CMasqueSaisie::OpenShownEntries(const std::set<int>& shown, int stopFrom, bool forDisplay)
+{
+    if (shown.empty())
+        return;
+    if (forDisplay) {
+        for (int position = m_position + 1; position <= *shown.rbegin(); ++position)
+            IntegrerMisesAJour(position);
+    }
+    const auto stop = shown.lower_bound(stopFrom);
+    for (const int position : shown) {
+        if (position >= stopFrom)
+            GetAdrReponse(position)->SetArret(position == *stop);
+        if (GetReponse(position).EstTypeReponseARemplir())
+            DoODBCImport(position);
+    }
+}
+
+void CMasqueSaisie::PrepareScreenForDisplay(CEcran* screen, CMasqueAjaxImpact* impact, const EntryErrorList* errors,
+                                            bool forDisplay)
+{
+    screen->TranslateScreen(m_languageId, *m_questionnaire);
+    ScreenEntryFinder finder(*this, *screen, impact);
+    UpdateResourcePath(screen);
+    DoResponseRotationForScreenPreQMC(*screen, finder.GetQuestionIndexes());
+
+    const std::map<int32_t, int> entryByQuestionId = finder.FindForScreen();
+    BindElements(*screen, entryByQuestionId);
+    std::vector<int> positions;
+    for (const auto& [id, position] : entryByQuestionId)
+        positions.push_back(position);
+    if (screen->GetSubFormType() != SubFormType::None)
+        EffectuerSousFormulaire(*screen, positions, finder.GetQuestionIndexes(), forDisplay);
+
+    std::set<int> shown(positions.begin(), positions.end());
+    PrepareBlocks(*screen, *this, forDisplay, shown);
+    shown.erase(-1);
+    OpenShownEntries(shown, m_position, forDisplay);
+
+    KeepOriginalCaptions(*screen);
+    if (forDisplay)
+        TranslateElements(*screen, *this, shown, errors);
+    DeactivateHiddenResponses(*screen, *this, shown);
+    NumberQuestionControls(*screen, *m_questionnaire);
+    if (forDisplay) {
+        LinkDynamicResources(screen);
+        if (HasAutomaticHeight(*screen))
+            screen->ApplyAutoHeight();
+    }
+}
+
+void CMasqueSaisie::PreparePageForDisplay(CDOMElement* page, CMasqueAjaxImpact* impact,
+                                          const EntryErrorList* /*errors*/, bool forDisplay)
+{
+    UpdateResourcePath(page);
+    const std::map<int32_t, int> entryByQuestionId = ScreenEntryFinder(*this, *page, impact).FindForPage();
+    page->AssignResponseIndex(entryByQuestionId);
+
+    std::set<int> shown;
+    for (const auto& [id, position] : entryByQuestionId)
+        shown.insert(position);
+    shown.erase(-1);
+
+    std::vector<CDOMElement*> controls;
+    page->FindControlSubElements(controls);
+    for (CDOMElement* control : controls) {
+        std::set<int> covered = FindCoveredEntries(*this, *control, *page);
+        control->SetMasqueResponses({covered.begin(), covered.end()});
+        shown.merge(covered);
+    }
+    OpenShownEntries(shown, 0, forDisplay);
+}
+
+std::unique_ptr<CEcran> CMasqueSaisie::CreateScreenForQuestion(int questionIndex)
+{
+    if (m_group < 0 || m_group >= m_questionnaire->GetScreenGroupCount())
+        return nullptr;
+    const int32_t id = m_questionnaire->GetQuestion(questionIndex).GetCodeQuestion();
+    const int index = m_questionnaire->GetScreenGroup(m_group).FindScreenForQuestion(id);
+    if (index == -1)
+        return nullptr;
+    auto screen = std::make_unique<CEcran>(m_questionnaire->GetEcran(index));
+    PrepareScreenForDisplay(screen.get(), nullptr, nullptr, true);
+    return screen;
+}
+
+}  // namespace velto
