@@ -79,7 +79,8 @@ CStringArray TranslateLiveCaptions(const CMasqueSaisie& interview, const CEcran&
 
     CStringArray texts;
     for (const CElement* caption : captions)
-        texts.push_back(TranslateLive(interview, caption->GetOriginalLibelle(), caption->GetPositionSaisie(), position));
+        texts.push_back(
+            TranslateLive(interview, caption->GetOriginalLibelle(), caption->GetPositionSaisie(), position));
     return texts;
 }
 

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <utility>
 
 #include "interview/masque_saisie.h"
 #include "model/question.h"
@@ -33,7 +34,8 @@ void RemoveDisabledElements(CEcran& screen, const CMasqueSaisie& interview)
     screen.FindEntryPositions(screenEntries, interview);
     screen.RemoveElementsIf([&](const CElement& element) {
         const int position = element.GetPositionSaisie();
-        return element.EstInactif() && (position == -1 || !IsSkippedFrom(interview.GetReponse(position), screenEntries));
+        return element.EstInactif() &&
+               (position == -1 || !IsSkippedFrom(interview.GetReponse(position), screenEntries));
     });
 
     // The elements of one entry stay or go together.
@@ -57,8 +59,9 @@ std::vector<int32_t> CodesOf(const CReponse& entry)
 /// From 1; 0 when the response is not among the codes. Any typed text stands for the semi-open response.
 int RankAmong(const std::vector<int32_t>& codes, int32_t responseCode)
 {
-    const auto found = std::ranges::find_if(
-        codes, [=](int32_t code) { return responseCode == kSemiOpenCode ? code <= kSemiOpenCode : code == responseCode; });
+    const auto found = std::ranges::find_if(codes, [=](int32_t code) {
+        return responseCode == kSemiOpenCode ? code <= kSemiOpenCode : code == responseCode;
+    });
     return found == codes.end() ? 0 : static_cast<int>(found - codes.begin()) + 1;
 }
 
@@ -79,11 +82,10 @@ void FillSemiOpenText(CElement& element, const CMasqueSaisie& interview, const C
     for (const int32_t code : CodesOf(entry)) {
         if (code >= kSemiOpenCode)
             continue;
-        CMasqueSaisie::SemiOpens known;
-        SNAPSHOT;
+        const CMasqueSaisie::SemiOpens known = interview.GetQuestionnaire()->CopySemiOpens(question);
         CMasqueSaisie::SemiOpens typed;
         interview.GetQuestionSemiOpens(&question, typed);
-        for (const CMasqueSaisie::SemiOpens* texts : {&known, &typed}) {
+        for (const CMasqueSaisie::SemiOpens* texts : {&known, &std::as_const(typed)}) {
             const auto found =
                 std::ranges::find_if(*texts, [code](const auto& text) { return text->GetCode() == -int64_t{code}; });
             if (found != texts->end())
@@ -180,9 +182,7 @@ void CMasqueSaisie::FillElementWithResponse(CElement* element) const
     case Numeric:
     case Gauge:
     case NumericDisplay:
-    case Open:
-        FillAnswerControl(*element, *this, entry);
-        break;
+    case Open: FillAnswerControl(*element, *this, entry); break;
     case SemiOpen:
         if (question && !entry.EstTypeReponseSautee())
             FillSemiOpenText(*element, *this, *question, entry);
@@ -192,26 +192,17 @@ void CMasqueSaisie::FillElementWithResponse(CElement* element) const
         if (question)
             FindComboAvailableModalities(*question, element, entry);
         break;
-    case Date:
-        element->SetValeur(GetDateValueFromEntry(position));
-        break;
-    case Time:
-        element->SetValeur(GetTimeValueFromEntry(position));
-        break;
-    case ChosenResponse:
-        FillChosenResponse(*element, *this, question, entry);
-        break;
-    case ExclusiveCheckBox:
-        FillExclusiveCheckBox(*element, question, entry);
-        break;
+    case Date: element->SetValeur(GetDateValueFromEntry(position)); break;
+    case Time: element->SetValeur(GetTimeValueFromEntry(position)); break;
+    case ChosenResponse: FillChosenResponse(*element, *this, question, entry); break;
+    case ExclusiveCheckBox: FillExclusiveCheckBox(*element, question, entry); break;
     case ResponseBlock:
         for (const auto& pane : element->GetPanes()) {
             if (CElement* control = pane->GetAdrElement())
                 FillElementWithResponse(control);
         }
         break;
-    default:
-        break;
+    default: break;
     }
 }
 

@@ -75,7 +75,8 @@ private:
         });
         if (position != -1)
             return position;
-        return Scan(question, std::max(m_current, 0), INT32_MAX, [this](const CReponse& entry) { return Judge(entry); });
+        return Scan(question, std::max(m_current, 0), INT32_MAX,
+                    [this](const CReponse& entry) { return Judge(entry); });
     }
 
     Verdict Judge(const CReponse& entry) const

@@ -11,7 +11,6 @@
 #include "questionnaire/questionnaire_index.h"
 #include "quota/quota.h"
 #include "routing/filtre.h"
-#include "quota/quota.h"
 #include "screens/dom_element.h"
 #include "screens/ecran.h"
 #include "screens/screen_group.h"

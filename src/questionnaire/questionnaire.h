@@ -674,6 +674,9 @@ public:
     void FindExistingSemiOpens(const std::vector<CSemiOpen*>& semiOpens, std::vector<CSemiOpen*>& unknown,
                                int32_t languageId) const;
     void UpdateSemiOpenResponses(const std::vector<CSemiOpen*>& semiOpens);
+    /// A snapshot of a question's own semi-open answers. Interviews read them only this way, since the save of another
+    /// interview may be adding to them.
+    std::vector<std::unique_ptr<CSemiOpen>> CopySemiOpens(const CQuestion& question) const;
     /// Purges deleted responses, screen groups, classic screens and their elements.
     void RemoveDeletedObjects();
     /// Fills the three maps below with every id of the document.

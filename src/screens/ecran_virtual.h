@@ -39,9 +39,6 @@ protected:
 
     /// The shortcuts of the questions used, in questionnaire order; nothing when one of them no longer exists.
     std::optional<CString> JoinUsedShortcuts(const CQuestionnaire& questionnaire) const;
-    /// Adds the ids of the entries' questions at which a During routing starts.
-    static void FindDuringRoutingStarts(std::set<int32_t>& questionIds, const CMasqueSaisie& interview,
-                                        const std::vector<int>& entries);
 };
 
 }  // namespace velto

@@ -44,11 +44,11 @@ void CElement::CopyPresentation(const CElement& source)
 uint32_t CElement::CalculateMemoryUsage(bool countedByContainer) const
 {
     const Presentation& looks = m_presentation;
-    uint32_t bytes = EstimateMemory(*this, countedByContainer, m_binding.caption, m_binding.entryCode, looks.bitmapName,
-                                    looks.font.GetNom(), looks.dynamicResource, looks.htmlLine, looks.htmlCell,
-                                    looks.htmlBefore, looks.htmlAfter, looks.htmlControl, looks.skin, looks.htmlClass,
-                                    looks.htmlInputType, looks.mmInControl, looks.mmAfter, looks.value,
-                                    m_originalCaption);
+    uint32_t bytes =
+        EstimateMemory(*this, countedByContainer, m_binding.caption, m_binding.entryCode, looks.bitmapName,
+                       looks.font.GetNom(), looks.dynamicResource, looks.htmlLine, looks.htmlCell, looks.htmlBefore,
+                       looks.htmlAfter, looks.htmlControl, looks.skin, looks.htmlClass, looks.htmlInputType,
+                       looks.mmInControl, looks.mmAfter, looks.value, m_originalCaption);
     bytes += static_cast<uint32_t>(m_items.size() + sizeof(void*));
     for (const auto& item : m_items)
         bytes += item->CalculateMemoryUsage(false);

@@ -51,12 +51,6 @@ protected:
     CElementVirtual(const CElementVirtual&) = default;
     CElementVirtual& operator=(const CElementVirtual&) = default;
 
-    /// Adds to `entries` the entries of some questions that lie in the same loop iteration as one of them.
-    static void AddRelatedEntries(std::set<int>& entries, const std::set<int32_t>& questionIds,
-                                  const CMasqueSaisie& interview);
-    /// Adds the ids of the semi-open questions of the innermost loop around the element's entry.
-    void GetLoopSemiOpenQuestionIDs(std::set<int32_t>& ids, const CMasqueSaisie& interview) const;
-
 private:
     int m_positionSaisie = -1;
     int m_qmcIndex = 0;

@@ -153,7 +153,8 @@ void AddListedItems(Loop& loop, const CMasqueSaisie& interview, int entry)
         const auto found = indexByCode.find(At(loop.codes, line));
         if (found == indexByCode.end())
             continue;
-        loop.items.push_back(MakeItem(*list.responses[found->second], *loop.question, list.typedCaptions[found->second]));
+        loop.items.push_back(
+            MakeItem(*list.responses[found->second], *loop.question, list.typedCaptions[found->second]));
         loop.items.back().line = line;
         loop.entries.push_back(entry);
         entry = EndOfSubTree(interview, entry);

@@ -1,4 +1,4 @@
-// What screens, their elements and their groups ask of an interview.
+#include "screens/screen_entries.h"
 
 #include <algorithm>
 
@@ -15,27 +15,41 @@
 
 namespace velto {
 
-void CElementVirtual::AddRelatedEntries(std::set<int>& entries, const std::set<int32_t>& questionIds,
-                                        const CMasqueSaisie& interview)
+void AddRelatedEntries(const CMasqueSaisie& interview, const std::set<int32_t>& questionIds,
+                       const std::set<int>& origins, std::set<int>& entries)
 {
-    std::set<int> related;
     for (const int32_t id : questionIds) {
         const CQuestion* question = nullptr;
         if (!interview.GetQuestionnaire()->FindQuestionById(id, question))
             continue;
-        for (const int entry : entries)
-            related.insert(interview.FindRelatedEntry(entry, *question, false));
+        for (const int origin : origins) {
+            if (const int related = interview.FindRelatedEntry(origin, *question, false); related != -1)
+                entries.insert(related);
+        }
     }
-    related.erase(-1);
-    entries.merge(related);
 }
 
-void CElementVirtual::GetLoopSemiOpenQuestionIDs(std::set<int32_t>& ids, const CMasqueSaisie& interview) const
+void AddLoopSemiOpenQuestions(const CMasqueSaisie& interview, int entry, std::set<int32_t>& questionIds)
 {
     const CQuestionnaire& questionnaire = *interview.GetQuestionnaire();
-    const int questionIndex = interview.GetReponse(GetPositionSaisie()).GetNroQuestion();
+    const int questionIndex = interview.GetReponse(entry).GetNroQuestion();
     if (std::vector<int> loops; questionIndex != -1 && questionnaire.IsQuestionInLoop(questionIndex, loops))
-        questionnaire.GetQuestion(loops.front()).GetSemiOpenQuestionIDs(ids);
+        questionnaire.GetQuestion(loops.front()).GetSemiOpenQuestionIDs(questionIds);
+}
+
+void AddRoutingTriggers(const CMasqueSaisie& interview, const std::vector<int>& entries, std::set<int32_t>& questionIds)
+{
+    const CQuestionnaire& questionnaire = *interview.GetQuestionnaire();
+    for (const int entry : entries) {
+        const int question = interview.GetReponse(entry).GetNroQuestion();
+        if (question == -1)
+            continue;
+        const int32_t id = questionnaire.GetQuestion(question).GetCodeQuestion();
+        std::vector<const CFiltre*> routings;
+        questionnaire.GetRoutingsForQuestion(id, routings);
+        if (std::ranges::any_of(routings, &CFiltre::IsDuring))
+            questionIds.insert(id);
+    }
 }
 
 void CElement::FindEntryPositions(std::set<int>& entries, const CMasqueSaisie& interview) const
@@ -60,26 +74,10 @@ void CElement::FindEntryPositions(std::set<int>& entries, const CMasqueSaisie& i
         if (const CQuestion* question = nullptr; questionnaire.FindQuestionById(GetCodeQuestion(), question))
             question->GetSemiOpenQuestionIDs(questionIds);
         if (control->IsManageSemiOpen())
-            GetLoopSemiOpenQuestionIDs(questionIds, interview);
-        AddRelatedEntries(own, questionIds, interview);
+            AddLoopSemiOpenQuestions(interview, GetPositionSaisie(), questionIds);
+        AddRelatedEntries(interview, questionIds, own, entries);
     }
     entries.merge(own);
-}
-
-void CEcranVirtual::FindDuringRoutingStarts(std::set<int32_t>& questionIds, const CMasqueSaisie& interview,
-                                            const std::vector<int>& entries)
-{
-    const CQuestionnaire& questionnaire = *interview.GetQuestionnaire();
-    for (const int entry : entries) {
-        const int questionIndex = interview.GetReponse(entry).GetNroQuestion();
-        if (questionIndex == -1)
-            continue;
-        const int32_t id = questionnaire.GetQuestion(questionIndex).GetCodeQuestion();
-        std::vector<const CFiltre*> routings;
-        questionnaire.GetRoutingsForQuestion(id, routings);
-        if (std::ranges::any_of(routings, &CFiltre::IsDuring))
-            questionIds.insert(id);
-    }
 }
 
 void CEcran::FindLiveRoutingTriggers(std::set<int32_t>& questionIds, const CMasqueSaisie* interview,
@@ -87,7 +85,7 @@ void CEcran::FindLiveRoutingTriggers(std::set<int32_t>& questionIds, const CMasq
 {
     if (!interview)
         return;
-    FindDuringRoutingStarts(questionIds, *interview, entries);
+    AddRoutingTriggers(*interview, entries, questionIds);
     bool found = false;
     for (const auto& element : m_elements) {
         if (element->GetType() == ScreenElementType::Caption && element->IsCaptionUpdate())
@@ -123,7 +121,7 @@ bool CScreenGroup::IsGroupActive(CMasqueSaisie& interview) const
             interview.SendScriptRunTimeErrorToDebug(condition, error);
         return false;
     }
-    return (value.IsPlainNumber() || value.IsPlainBoolean()) && value.GetNumber() != 0;
+    return value.IsPlainNumberOrBoolean() && value.GetValue() != 0;
 }
 
 }  // namespace velto
