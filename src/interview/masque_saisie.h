@@ -4,6 +4,7 @@
 #include <limits>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <utility>
@@ -781,11 +782,16 @@ private:
     class RoutingInProgress;
 
     bool IsAnswerMandatory(const CQuestion& question) const;
-    Refusal CheckClosedAnswer(int position, const CQuestion& question, CDWordArray& codes, bool confirm,
-                              GridPlace grid) const;
-    Refusal CheckAvailability(int position, const CQuestion& question, const CDWordArray& codes) const;
-    /// Makes the error and runs the on-error routings. Always false.
+    /// Each gives nothing for an answer that passes. The first may put "don't know" in the place of no code.
+    std::optional<Refusal> CheckChoiceCount(const CQuestion& question, CDWordArray& codes, bool confirm,
+                                            GridPlace grid) const;
+    std::optional<Refusal> CheckAvailability(int position, const CQuestion& question, const CDWordArray& codes) const;
+    std::optional<Refusal> CheckNumber(const CQuestion& question, CString text, bool confirm) const;
+    std::optional<Refusal> CheckDate(const CQuestion& question, const CString& text, bool confirm) const;
+    /// Make the error and run the on-error routings; the second also remembers the text. Always false.
     bool Refuse(int position, const Refusal& refusal, bool confirm, ErrorPtr& error);
+    bool RefuseText(int position, const CString& text, const Refusal& refusal, bool confirm, ErrorPtr& error);
+    CString FinishMessage(CMixedText text, int position) const;
     void StorePreviousEntry(int position, const CString& text);
     CMixedText GetMessageText(int32_t code) const;
     CString ComposeErrorMessage(int32_t code, int position, const CQuestion& question, const CMixedText* first,
@@ -794,17 +800,23 @@ private:
     bool CanStoreAnswer(int position) const;
     void NoteQuotaAnswer(const CQuestion& question);
     void StoreIterationLoop(const CQuestion& loop, int position);
-    void StoreIterationItem(int iteration, int32_t code, bool& modified);
+    /// Gives an iteration its item and makes it askable; kDontKnowCode empties and skips it.
+    void StoreIterationItem(int iteration, int32_t code);
     void StoreScriptAnswer(int position, const CQuestion& question, const CTokenRunValue& value,
                            CMasqueAjaxImpact* impact);
+    /// Gives the entry that was written.
     int StoreScriptLoopAnswer(int fromPosition, int position, const CQuestion& loop, const CTokenRunValue& value,
                               CMasqueAjaxImpact* impact);
     void StoreScriptIterations(int fromPosition, int position, const CQuestion& loop, const std::vector<int32_t>& codes,
                                CMasqueAjaxImpact* impact);
 
-    void ApplyLink(int position, const Responses& responses, std::vector<bool>& inactive,
-                   std::vector<CMixedText>& captions, std::vector<bool>& selectable) const;
-    std::vector<int32_t> GetLinkedAnswer(int position) const;
+    CMixedText GetChosenCaptions(int position, const CQuestion& question) const;
+
+    void ApplyLink(int position, const Responses& responses, std::vector<bool>& inactive) const;
+    /// The answer of an entry, or of all iterations of a loop; and those of the entries before `end` that are linked to
+    /// it.
+    void AppendLinkedAnswer(int position, std::vector<int32_t>& codes) const;
+    void AppendAnswersLinkedTo(int source, int end, std::vector<int32_t>& codes) const;
     /// The entry at which an ignore-responses routing is evaluated for the list of `position`; -1 for none.
     int FindIgnoreRoutingEntry(const CFiltre& routing, int position) const;
     bool IsSkippedByOtherQuestion(int position) const;
@@ -812,6 +824,11 @@ private:
     bool EvaluateTimedCondition(const CFiltre& routing, int entry, CMasqueLanguageContext& cache) const;
     int GetLocalisedResource(int resource) const;
     ResponseItems MakeResponseItems(int position, const CQuestion& question, const Responses& responses) const;
+    void FilterResponseItems(int position, const Responses& responses, const ResponseItems& items) const;
+    void AddComboSemiOpens(const CQuestion& question, CElement& list, const CReponse& entry) const;
+    /// The response ids that an order routing puts first; none when it does not apply.
+    std::vector<int32_t> RunOrderRouting(const CFiltre& routing, const CQuestion& question, int position,
+                                         CMasqueLanguageContext& cache) const;
 
     /// The routings whose evaluation is building a response list now, each with that list's entry.
     mutable std::vector<std::pair<const CFiltre*, int>> m_routingsInProgress;

@@ -9,15 +9,6 @@ namespace velto {
 
 namespace {
 
-/// The end of the stretch from `first` on that is all outside text, or all the author's.
-int StretchEnd(const CMixedText& text, int first)
-{
-    int end = first + 1;
-    while (end < text.GetLength() && text.IsOutside(end) == text.IsOutside(first))
-        ++end;
-    return end;
-}
-
 /// Whether the unit makes a marker with a neighbour, or could with what a caller joins to the text.
 bool CanFormMarker(const CString& text, int index)
 {
@@ -120,11 +111,19 @@ CMixedText::CMixedText(CString text, TextOrigin origin) : m_text(std::move(text)
         m_origins.assign(m_text.Units().size(), origin);
 }
 
+int CMixedText::StretchEnd(int first) const
+{
+    int end = first + 1;
+    while (end < GetLength() && IsOutside(end) == IsOutside(first))
+        ++end;
+    return end;
+}
+
 CStringArray CMixedText::OutsideParts() const
 {
     CStringArray parts;
     for (int first = 0, end = 0; HasOutsideText() && first < GetLength(); first = end) {
-        end = StretchEnd(*this, first);
+        end = StretchEnd(first);
         if (IsOutside(first))
             parts.push_back(m_text.Mid(first, end - first));
     }
@@ -196,7 +195,7 @@ CString CMixedText::Escaped(TextTarget target) const
     CString out;
     out.Preallocate(GetLength());
     for (int first = 0, end = 0; first < GetLength(); first = end) {
-        end = StretchEnd(*this, first);
+        end = StretchEnd(first);
         const std::u16string_view stretch = m_text.View().substr(first, end - first);
         if (!IsOutside(first) || first <= rawUpTo) {
             out += stretch;
@@ -243,7 +242,7 @@ bool CMixedText::IsSafeAsSql() const
 {
     bool quoted = false;
     for (int first = 0, end = 0; first < GetLength(); first = end) {
-        end = StretchEnd(*this, first);
+        end = StretchEnd(first);
         const std::u16string_view stretch = m_text.View().substr(first, end - first);
         if (!IsOutside(first)) {
             quoted ^= std::ranges::count(stretch, u'\'') % 2 == 1;

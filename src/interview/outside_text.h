@@ -35,6 +35,8 @@ public:
     TextOrigin OriginAt(int index) const { return m_origins.empty() ? TextOrigin::Author : At(m_origins, index); }
     bool IsOutside(int index) const { return OriginAt(index) != TextOrigin::Author; }
     bool HasOutsideText() const { return !m_origins.empty(); }
+    /// The end of the stretch from `first` on that is all outside text, or all the author's.
+    int StretchEnd(int first) const;
     /// Each unbroken stretch of outside text, for callers that refuse some of them.
     CStringArray OutsideParts() const;
 

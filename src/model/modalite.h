@@ -159,11 +159,15 @@ public:
 
     bool IsSelected() const { return m_selected; }
     void SetSelected(bool value) { m_selected = value; }
+    /// A respondent typed the caption, so it is outside text: never to be translated, always to be escaped.
+    bool IsCaptionTyped() const { return m_captionTyped; }
+    void SetCaptionTyped(bool value) { m_captionTyped = value; }
 
     uint32_t CalculateMemoryUsage(bool withoutSelf) const { return withoutSelf ? 0 : sizeof(*this); }
 
 private:
     bool m_selected = false;
+    bool m_captionTyped = false;
 };
 
 }  // namespace velto

@@ -92,6 +92,8 @@ std::unique_ptr<CFiltre> CQuestionnaire::RemoveRouting(int index)
     // Its start question may have changed since it was filed.
     for (auto& filed : m_routingsByQuestion)
         std::erase(filed.second, routing.get());
+    for (auto& filed : m_responseRoutingsByTarget)
+        std::erase(filed.second, routing.get());
     return routing;
 }
 

@@ -48,10 +48,29 @@ void CQuestionnaire::PrepareLinks() const
         return;
 
     ResolveLinks(m_questions);
+    m_linkedQuestionsBySource.clear();
+    for (const auto& question : m_questions) {
+        if (question->GetTypeLiaison() != LinkType::None)
+            m_linkedQuestionsBySource.emplace(question->GetCodeQuestionSource(), question->GetCodeQuestion());
+    }
     std::vector<int> failedResources;
     std::vector<int> errorCodes;
     PrepareExtensions(true, failedResources, errorCodes);
     m_entryPrepared = true;
+}
+
+std::vector<int32_t> CQuestionnaire::GetQuestionsLinkedTo(int32_t sourceId) const
+{
+    std::vector<int32_t> ids{sourceId};
+    for (size_t next = 0; next < ids.size(); ++next) {
+        const auto [first, end] = m_linkedQuestionsBySource.equal_range(ids[next]);
+        for (auto link = first; link != end; ++link) {
+            if (IndexOf(ids, link->second) < 0)
+                ids.push_back(link->second);
+        }
+    }
+    ids.erase(ids.begin());
+    return ids;
 }
 
 void CQuestionnaire::PrepareSurveyForCollection(bool reset)
@@ -76,6 +95,9 @@ void CQuestionnaire::PrepareSurveyForCollection(bool reset)
             continue;
         routing->PrepareCache(*this);
         m_routingsByQuestion[routing->GetCodeQuestionDepart()].push_back(routing.get());
+        const RoutingType type = routing->GetTypeFiltre();
+        if (type == RoutingType::IgnoreResponses || type == RoutingType::OrderResponses)
+            m_responseRoutingsByTarget[routing->GetCodeQuestionArrivee()].push_back(routing.get());
     }
     m_index->BuildAll();
     ForgetQuestionsOfScreens();

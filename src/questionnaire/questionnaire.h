@@ -457,6 +457,8 @@ public:
 
     /// Resolves the links between questions and compiles the script modules, once, whichever thread comes first.
     void PrepareLinks() const;
+    /// The ids of the questions that are linked to a source, directly or through others, as PrepareLinks found them.
+    std::vector<int32_t> GetQuestionsLinkedTo(int32_t sourceId) const;
     /// Everything that interviews need; without it no routing runs. `reset` repeats what was done before.
     void PrepareSurveyForCollection(bool reset);
     /// Compiles every script-module resource anew. A failure appends the resource's index and the script error code.
@@ -566,6 +568,8 @@ public:
 
     /// Appends the routings of a start question or special list, as the last preparation found them.
     void GetRoutingsForQuestion(int32_t startQuestionId, std::vector<const CFiltre*>& routings) const;
+    /// The routings that ignore or order the responses of a target question, as the last preparation found them.
+    const std::vector<const CFiltre*>& GetResponseRoutings(int32_t targetQuestionId) const;
     void ClearQuestionRoutings() const;
     /// By start question, then by order.
     void SortRoutings();
@@ -865,10 +869,13 @@ private:
     /// The preparation lock may be held while the question-list lock is taken, never the reverse.
     mutable std::recursive_mutex m_preparationLock;
     mutable std::recursive_mutex m_questionListLock;
+    mutable std::mutex m_semiOpenLock;
     mutable std::atomic<bool> m_entryPrepared = false;
     std::atomic<bool> m_implicitRoutingsPrepared = false;
     std::unique_ptr<CQuestionnaireIndex> m_index;
     mutable std::unordered_map<int32_t, std::vector<const CFiltre*>> m_routingsByQuestion;
+    mutable std::unordered_map<int32_t, std::vector<const CFiltre*>> m_responseRoutingsByTarget;
+    mutable std::unordered_multimap<int32_t, int32_t> m_linkedQuestionsBySource;
     mutable OwnedList<CPrecompiledModule> m_scriptExtensions;
     mutable std::vector<int> m_resourceExportIndexes;
 };

@@ -132,9 +132,17 @@ void CQuestionnaire::GetRoutingsForQuestion(int32_t startQuestionId, std::vector
         routings.insert(routings.end(), found->second.begin(), found->second.end());
 }
 
+const std::vector<const CFiltre*>& CQuestionnaire::GetResponseRoutings(int32_t targetQuestionId) const
+{
+    static const std::vector<const CFiltre*> kNone;
+    const auto found = m_responseRoutingsByTarget.find(targetQuestionId);
+    return found == m_responseRoutingsByTarget.end() ? kNone : found->second;
+}
+
 void CQuestionnaire::ClearQuestionRoutings() const
 {
     m_routingsByQuestion.clear();
+    m_responseRoutingsByTarget.clear();
 }
 
 void CQuestionnaire::GetInvisibleRoutings(std::set<int32_t>& ids) const

@@ -91,6 +91,7 @@ bool CQuestionnaire::UpdateLanguages(const CQuestionnaire& source)
 void CQuestionnaire::FindExistingSemiOpens(const std::vector<CSemiOpen*>& semiOpens, std::vector<CSemiOpen*>& unknown,
                                            int32_t languageId) const
 {
+    const std::lock_guard lock(m_semiOpenLock);
     for (CSemiOpen* answer : semiOpens) {
         const CQuestion* question = nullptr;
         if (!answer || !FindQuestionById(answer->GetCodeQuestion(), question))
@@ -105,10 +106,20 @@ void CQuestionnaire::FindExistingSemiOpens(const std::vector<CSemiOpen*>& semiOp
 
 void CQuestionnaire::UpdateSemiOpenResponses(const std::vector<CSemiOpen*>& semiOpens)
 {
+    const std::lock_guard lock(m_semiOpenLock);
     for (const CSemiOpen* answer : semiOpens) {
         if (CQuestion* question = nullptr; answer && FindQuestionById(answer->GetCodeQuestion(), question))
             question->UpdateSemiOpen(*answer);
     }
+}
+
+std::vector<std::unique_ptr<CSemiOpen>> CQuestionnaire::CopySemiOpens(const CQuestion& question) const
+{
+    const std::lock_guard lock(m_semiOpenLock);
+    std::vector<std::unique_ptr<CSemiOpen>> copies;
+    for (int index = 0; index < question.GetSemiOpenCount(); ++index)
+        copies.emplace_back(std::make_unique<CSemiOpen>(question.GetSemiOpen(index)))->SetQuestion(&question);
+    return copies;
 }
 
 void CQuestionnaire::CreateMapQuestionResponseToDelete()

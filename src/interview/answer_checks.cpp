@@ -1,0 +1,412 @@
+#include <algorithm>
+#include <cmath>
+#include <optional>
+
+#include "foundation/static_tools.h"
+#include "interview-script/masque_language_context.h"
+#include "interview/answer_dates.h"
+#include "interview/masque_saisie.h"
+#include "model/question.h"
+#include "platform/numbers.h"
+#include "questionnaire/questionnaire.h"
+#include "routing/filtre.h"
+#include "web-pages/internet_options.h"
+
+namespace velto {
+
+/// Why a check refuses an answer. Without a code it makes no error.
+struct CMasqueSaisie::Refusal {
+    Refusal() = default;
+    explicit Refusal(MessageCode::Code messageCode, CString firstArgument = {}, CString secondArgument = {})
+        : code(messageCode), first(std::move(firstArgument)), second(std::move(secondArgument))
+    {}
+
+    /// For a mandatory answer that is missing, which is an error only once the respondent moves on.
+    static Refusal Missing(bool confirm, Refusal refusal) { return confirm ? std::move(refusal) : Refusal(); }
+
+    /// The refusal of a value that lies beyond a bound. `write` gives a bound as text.
+    template <class Write>
+    static std::optional<Refusal> OfBounds(bool below, bool above, double minimum, double maximum, Write write)
+    {
+        const bool hasMinimum = minimum != kEmptyNumber;
+        const bool hasMaximum = maximum != kEmptyNumber;
+        if (!(hasMinimum && below) && !(hasMaximum && above))
+            return std::nullopt;
+        if (hasMinimum && hasMaximum)
+            return Refusal(MessageCode::NotBetween, write(minimum), write(maximum));
+        return hasMinimum ? Refusal(MessageCode::BelowMinimum, write(minimum))
+                          : Refusal(MessageCode::AboveMaximum, write(maximum));
+    }
+
+    std::optional<MessageCode::Code> code;
+    CMixedText first;
+    CMixedText second;
+};
+
+namespace {
+
+constexpr auto kSemiOpen = static_cast<uint32_t>(kSemiOpenCode);
+constexpr auto kDontKnow = static_cast<uint32_t>(kDontKnowCode);
+
+MessageCode::Code MissingChoiceCode(bool multiple, GridPlace grid)
+{
+    switch (grid) {
+    case GridPlace::Row: return multiple ? MessageCode::MultipleExpectedInRow : MessageCode::SingleExpectedInRow;
+    case GridPlace::Column:
+        return multiple ? MessageCode::MultipleExpectedInColumn : MessageCode::SingleExpectedInColumn;
+    default: return multiple ? MessageCode::MultipleExpected : MessageCode::SingleExpected;
+    }
+}
+
+/// Whether the page shows the refused choice again from the previous entries.
+bool KeepsRefusedChoice(MessageCode::Code code)
+{
+    return code != MessageCode::SemiOpenExpected && code != MessageCode::MultipleExpected &&
+           code != MessageCode::MultipleExpectedInRow && code != MessageCode::MultipleExpectedInColumn;
+}
+
+bool IsOneExclusiveResponse(const CQuestion& question, const CDWordArray& codes)
+{
+    const CModalite* response = nullptr;
+    return codes.size() == 1 && question.FindModaliteById(static_cast<int32_t>(codes[0]), response) &&
+           response->IsExclusive();
+}
+
+struct NumberLimits {
+    double minimum = 0;
+    double maximum = 0;
+    bool mayBeEmpty = true;
+};
+
+NumberLimits LimitsOf(const CQuestion& question)
+{
+    if (question.Is(QuestionType::Numeric))
+        return {question.GetBorneMin(), question.GetBorneMax(), question.EstNonReponse()};
+    if (question.Is(LoopType::Counter))
+        return {.maximum = static_cast<double>(question.GetNbMaxReponse())};
+    return {};
+}
+
+CString BoundText(double bound)
+{
+    return Formatted(u"%g", bound);
+}
+
+bool IsDueAt(const CFiltre& routing, RoutingTiming timing)
+{
+    switch (timing) {
+    case RoutingTiming::Before: return routing.IsBefore();
+    case RoutingTiming::During: return routing.IsDuring();
+    case RoutingTiming::After: return routing.IsAfter();
+    case RoutingTiming::Edit: return routing.IsEdits();
+    case RoutingTiming::OnError: return routing.IsOnError();
+    }
+    return false;
+}
+
+}  // namespace
+
+std::optional<double> ParseDateAnswer(const CQuestion& question, const CString& text, int32_t languageId)
+{
+    uint32_t flags = 0;
+    if (question.GetDateType() == DateType::DateOnly)
+        flags = VAR_DATEVALUEONLY;
+    else if (question.GetDateType() == DateType::TimeOnly)
+        flags = VAR_TIMEVALUEONLY;
+    else if (question.GetDateType() != DateType::DateAndTime)
+        return std::nullopt;
+    DATE date = 0;
+    return VarDateFromStr(text, static_cast<LCID>(languageId), flags, &date) ? std::optional(date) : std::nullopt;
+}
+
+bool CMasqueSaisie::IsAnswerMandatory(const CQuestion& question) const
+{
+    return m_enforceMandatoryQuestions && !question.EstNonReponse();
+}
+
+bool CMasqueSaisie::Refuse(int position, const Refusal& refusal, bool confirm, ErrorPtr& error)
+{
+    if (refusal.code) {
+        const CQuestion& question = *GetQuestionParNroReponse(position);
+        error = std::make_unique<CMasqueEntryError>(
+            position, ComposeErrorMessage(*refusal.code, position, question, &refusal.first, &refusal.second),
+            *refusal.code);
+        IntegrerFiltre(position, confirm, RoutingTiming::OnError, false, nullptr, nullptr);
+    }
+    return false;
+}
+
+bool CMasqueSaisie::RefuseText(int position, const CString& text, const Refusal& refusal, bool confirm, ErrorPtr& error)
+{
+    Refuse(position, refusal, confirm, error);
+    if (refusal.code)
+        StorePreviousEntry(position, text);
+    return false;
+}
+
+void CMasqueSaisie::StorePreviousEntry(int position, const CString& text)
+{
+    m_previousEntries[CInternetOptions::GetInputName(position, *this, CString())] = text;
+}
+
+void CMasqueSaisie::StorePreviousClosedEntries(int position, const CDWordArray& codes)
+{
+    CString text;
+    CStaticTools::EcrireChaineSeparateurLong(text, u',', codes);
+    StorePreviousEntry(position, text);
+}
+
+std::optional<CMasqueSaisie::Refusal> CMasqueSaisie::CheckChoiceCount(const CQuestion& question, CDWordArray& codes,
+                                                                      bool confirm, GridPlace grid) const
+{
+    const bool multiple = question.EstCommeUneMultiple();
+    const bool mandatory = IsAnswerMandatory(question);
+    if (codes.empty() && (confirm || !multiple)) {
+        if (mandatory)
+            return Refusal::Missing(confirm, Refusal(MissingChoiceCode(multiple, grid)));
+        codes.push_back(kDontKnow);
+    }
+
+    const int count = CountOf(codes);
+    if (multiple) {
+        if (count < question.GetNbMinReponse() && !IsOneExclusiveResponse(question, codes))
+            return Refusal(MessageCode::TooFewAnswers, IntegerText(question.GetNbMinReponse()));
+        if (count > question.GetNbMaxReponse())
+            return Refusal(MessageCode::TooManyAnswers, IntegerText(question.GetNbMaxReponse()));
+    } else if (count > 1) {
+        return Refusal(MessageCode::OnlyOneAnswer);
+    } else if (codes[0] == kDontKnow && mandatory) {
+        return Refusal::Missing(confirm, Refusal(MessageCode::AnswerExpected));
+    }
+    return std::nullopt;
+}
+
+std::optional<CMasqueSaisie::Refusal> CMasqueSaisie::CheckAvailability(int position, const CQuestion& question,
+                                                                       const CDWordArray& codes) const
+{
+    Responses responses;
+    question.GetAdrModalities(responses, false);
+    std::vector<bool> inactive;
+    std::vector<CMixedText> captions;
+    std::vector<bool> selectable;
+    ImpactLinks(position, responses, inactive, captions, selectable);
+
+    for (const uint32_t code : codes) {
+        for (size_t index = 0; index < responses.size(); ++index) {
+            const CModalite& response = *responses[index];
+            if (response.GetCode() == static_cast<int32_t>(code) &&
+                (inactive[index] || (!response.IsSelectable() && !selectable[index])))
+                return Refusal(MessageCode::UnexpectedAnswer, response.GetLongCaption(m_languageId));
+        }
+    }
+    return std::nullopt;
+}
+
+bool CMasqueSaisie::EstReponseModaliteOk(int position, const CDWordArray& codes, bool confirm, ErrorPtr& error,
+                                         GridPlace grid)
+{
+    if (GetReponse(position).EstTypeReponseSautee())
+        return true;
+    const CQuestion* question = GetQuestionParNroReponse(position);
+    if (!question)
+        return false;
+    if (m_enforceMandatoryQuestions && question->IsSemiOpenMandatory() && IndexOf(codes, kSemiOpen) >= 0)
+        return Refuse(position, Refusal(MessageCode::SemiOpenExpected), confirm, error);
+
+    CDWordArray checked = codes;
+    TransformSemiOpenResponses(checked);
+    std::optional<Refusal> refusal = CheckChoiceCount(*question, checked, confirm, grid);
+    if (!refusal)
+        refusal = CheckAvailability(position, *question, checked);
+    if (!refusal)
+        return true;
+
+    Refuse(position, *refusal, confirm, error);
+    if (refusal->code && KeepsRefusedChoice(*refusal->code))
+        StorePreviousClosedEntries(position, checked);
+    return false;
+}
+
+bool CMasqueSaisie::EstReponseModaliteOk(int position, const std::vector<int32_t>& codes, bool confirm, ErrorPtr& error,
+                                         GridPlace /*grid*/)
+{
+    return EstReponseModaliteOk(position, CDWordArray(codes.begin(), codes.end()), confirm, error, GridPlace::None);
+}
+
+std::optional<CMasqueSaisie::Refusal> CMasqueSaisie::CheckNumber(const CQuestion& question, CString text,
+                                                                 bool confirm) const
+{
+    const auto [minimum, maximum, mayBeEmpty] = LimitsOf(question);
+    if (text.IsEmpty()) {
+        if (mayBeEmpty || !m_enforceMandatoryQuestions)
+            return std::nullopt;
+        if (minimum == kEmptyNumber || maximum == kEmptyNumber)
+            return Refusal::Missing(confirm, Refusal(MessageCode::AnswerExpected));
+        return Refusal::Missing(confirm, Refusal(MessageCode::NotBetween, BoundText(minimum), BoundText(maximum)));
+    }
+    if (text == question.GetNREntry())
+        return std::nullopt;
+
+    text.Replace(u',', u'.');
+    double value = 0;
+    if (!CStaticTools::EstDouble(text, value, true))
+        return Refusal(MessageCode::NotNumeric);
+    if (question.GetNbreDecimal() == 0 && value != std::trunc(value))
+        return Refusal(MessageCode::NoDecimals);
+    const bool below = value < minimum && !CStaticTools::DoublesEqual(value, minimum);
+    const bool above = value > maximum && !CStaticTools::DoublesEqual(value, maximum);
+    return Refusal::OfBounds(below, above, minimum, maximum, BoundText);
+}
+
+bool CMasqueSaisie::EstReponseNumeriqueOk(int position, const CString& text, bool confirm, ErrorPtr& error)
+{
+    if (GetReponse(position).EstTypeReponseSautee())
+        return true;
+    const CQuestion* question = GetQuestionParNroReponse(position);
+    if (!question)
+        return false;
+    const std::optional<Refusal> refusal = CheckNumber(*question, text, confirm);
+    return !refusal || RefuseText(position, text, *refusal, confirm, error);
+}
+
+std::optional<CMasqueSaisie::Refusal> CMasqueSaisie::CheckDate(const CQuestion& question, const CString& text,
+                                                               bool confirm) const
+{
+    if (text.IsEmpty()) {
+        if (!IsAnswerMandatory(question))
+            return std::nullopt;
+        return Refusal::Missing(confirm, Refusal(MessageCode::AnswerExpected));
+    }
+    const std::optional<double> date = ParseDateAnswer(question, text, m_languageId);
+    if (!date) {
+        const bool timeOnly = question.GetDateType() == DateType::TimeOnly;
+        return Refusal(timeOnly ? MessageCode::TimeExpected : MessageCode::DateExpected);
+    }
+    const double minimum = question.GetBorneMin();
+    const double maximum = question.GetBorneMax();
+    const bool below = *date < minimum;
+    const bool above = *date > maximum;
+    return Refusal::OfBounds(below, above, minimum, maximum,
+                             [&](double bound) { return question.FormatDateTime(COleDateTime(bound), m_languageId); });
+}
+
+bool CMasqueSaisie::EstReponseDateOk(int position, const CString& text, bool confirm, ErrorPtr& error)
+{
+    if (GetReponse(position).EstTypeReponseSautee())
+        return true;
+    const CQuestion* question = GetQuestionParNroReponse(position);
+    if (!question)
+        return false;
+    const std::optional<Refusal> refusal = CheckDate(*question, text, confirm);
+    return !refusal || RefuseText(position, text, *refusal, confirm, error);
+}
+
+bool CMasqueSaisie::EstReponseOuverteOk(int position, const CString& text, bool confirm, ErrorPtr& error)
+{
+    if (GetReponse(position).EstTypeReponseSautee())
+        return true;
+    const CQuestion* question = GetQuestionParNroReponse(position);
+    if (!question)
+        return false;
+    if (!text.IsEmpty() || !IsAnswerMandatory(*question))
+        return true;
+    Refuse(position, Refusal::Missing(confirm, Refusal(MessageCode::OpenExpected)), confirm, error);
+    StorePreviousEntry(position, text);
+    return false;
+}
+
+bool CMasqueSaisie::EstReponseRangOk(int position, const CStringArray& ranks, std::vector<int32_t>& codes, bool confirm,
+                                     ErrorPtr& error)
+{
+    codes.clear();
+    const CQuestion* question = GetQuestionParNroReponse(position);
+    if (GetReponse(position).EstTypeReponseSautee() || !question)
+        return true;
+
+    CDWordArray ids;
+    question->DonnerCodeModalites(ids, true);
+    const int rankCount = question->GetNbMaxReponse();
+    std::multimap<int32_t, int32_t> idsByRank;
+    for (size_t index = 0; index < std::min(ranks.size(), ids.size()); ++index) {
+        if (ranks[index].IsEmpty())
+            continue;
+        int32_t rank = 0;
+        if (!CStaticTools::EstLong(ranks[index], rank) || rank < 1 || rank > rankCount)
+            return Refuse(position, Refusal(MessageCode::RankOutOfRange, IntegerText(rankCount)), confirm, error);
+        idsByRank.emplace(rank, static_cast<int32_t>(ids[index]));
+    }
+
+    const int32_t highest = idsByRank.empty() ? 0 : idsByRank.rbegin()->first;
+    for (int32_t rank = 1; rank <= highest; ++rank) {
+        if (const size_t given = idsByRank.count(rank); given != 1) {
+            const MessageCode::Code code = given == 0 ? MessageCode::RankMissing : MessageCode::RankRepeated;
+            return Refuse(position, Refusal(code, IntegerText(rank)), confirm, error);
+        }
+        codes.push_back(idsByRank.find(rank)->second);
+    }
+    return true;
+}
+
+bool CMasqueSaisie::IsResponseByNameOK(int position, const CString& caption, std::vector<int32_t>& codes,
+                                       ErrorPtr& error)
+{
+    codes.clear();
+    const CQuestion* question = GetQuestionParNroReponse(position);
+    if (GetReponse(position).EstTypeReponseSautee() || !question)
+        return true;
+    if (caption.IsEmpty()) {
+        if (IsAnswerMandatory(*question))
+            return Refuse(position, Refusal(MessageCode::AnswerExpected), true, error);
+        codes.push_back(kDontKnowCode);
+        return true;
+    }
+
+    Responses responses;
+    question->GetAdrModalities(responses, true);
+    for (const CModalite* response : responses) {
+        if (response->GetLongCaption(m_languageId) == caption) {
+            codes.push_back(response->GetCode());
+            return true;
+        }
+    }
+    Refusal refusal(MessageCode::UnexpectedAnswer);
+    refusal.first = CMixedText::Outside(caption);
+    return Refuse(position, refusal, true, error);
+}
+
+bool CMasqueSaisie::IsValidityFilterOK(int position, RoutingTiming timing, EntryErrorList& errors)
+{
+    if (GetReponse(position).EstTypeReponseSautee())
+        return true;
+    const CQuestion* question = GetQuestionParNroReponse(position);
+    if (!question)
+        return false;
+
+    std::vector<const CFiltre*> routings;
+    m_questionnaire->GetRoutingsForQuestion(kStartAtEveryQuestion, routings);
+    m_questionnaire->GetRoutingsForQuestion(question->GetCodeQuestion(), routings);
+    std::erase_if(routings, [timing](const CFiltre* routing) {
+        return routing->GetTypeFiltre() != RoutingType::Message || !(routing->IsDuring() || routing->IsAfter()) ||
+               !IsDueAt(*routing, timing);
+    });
+    if (routings.empty())
+        return true;
+
+    CMasqueLanguageContext cache;
+    bool valid = true;
+    for (const CFiltre* routing : routings) {
+        if (!CQuestionnaire::IsInScenario(routing->GetVersions(), m_versionId) ||
+            (!routing->IsEvenWhenSkipped() && GetReponse(position).GetFilteringResponse() != -1) ||
+            !EvaluateTimedCondition(*routing, position, cache))
+            continue;
+        auto error = std::make_unique<CMasqueEntryError>(
+            position, FinishMessage(CMixedText(routing->GetMessageW(m_languageId)), position), MessageCode::Routing,
+            routing->EstBloquant());
+        IntegrerFiltre(position, true, RoutingTiming::OnError, false, nullptr, nullptr);
+        errors.push_back(std::move(error));
+        valid = false;
+    }
+    return valid;
+}
+
+}  // namespace velto
