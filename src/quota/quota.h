@@ -67,7 +67,7 @@ public:
         std::map<int32_t, int32_t> numericAnswers;
     };
 
-    /// The readers refuse a tree of more levels, so that every walk may recurse.
+    /// Archives and old quota strings hold no more levels than this, so that every walk may recurse.
     static constexpr int kMaxNesting = 1000;
 
     CQuota();
@@ -493,6 +493,7 @@ private:
 
     GroupPlan PlanGroup(const CQuotaQuestion& question, const std::vector<int>& tokens) const;
     int AddNamedGroup(int parentToken, const CString& name, const QuotaTarget& minimum, const QuotaTarget& maximum);
+    int AddPlannedGroup(const GroupPlan& plan, const CString& name, std::set<int>& memberTokens);
     int Relocate(const CQuotaResponse& line, int destination);
     int MoveResponse(int token, int destination);
     int MoveResponseToChildGroupQuota(int memberToken, int groupToken);
@@ -514,12 +515,15 @@ private:
     static void LineStateSetChildrenBlocked(CQuotaResponse& line, std::set<int>& changed);
 
     void ReadRootAttributes(const CMarkup& xml, AllocationType& type, int32_t& agent);
+    void ReadQuestionElements(int parentToken, CMarkup& xml, const CQuestionnaire* questionnaire);
+    void ReadLineElements(int parentToken, CMarkup& xml, const CQuestionnaire* questionnaire);
 
     void TransferSettings(CArchive& archive);
     void WriteStructureSection(CArchive& archive);
     void ReadStructureSection(CArchive& archive, std::vector<int>& updatedTokens);
     void TransferTargetBlock(CArchive& archive, int token);
     void TransferRootBlock(CArchive& archive);
+    static void ReadRuntimeCounts(CArchive& archive, CQuotaCell& cell);
 
     int m_lastResponseToken = 0;
     int m_lastQuestionToken = -1;
@@ -540,7 +544,6 @@ private:
     mutable std::unordered_map<int, CQuotaQuestion*> m_questionCache;
     mutable std::unordered_map<int, CQuotaResponse*> m_responseCache;
 
-    friend class OldQuotaReader;
     friend class QuotaArchive;
 };
 
