@@ -43,6 +43,8 @@ public:
     const std::vector<CErrorInfo>& GetErrors() const { return m_errors; }
 
     CString GetApplicationName() const override { return u"marvolt"; }
+    using CMasqueSaisie::UpdateResourcePath;
+    void UpdateResourcePath(const CDOMElement* /*page*/) override { UpdateResourcePath(); }
 
     void SendScriptErrorToDebug(const CString& script, int error, int start, int length) const override;
     void SendInlineScriptErrorToDebug(const CString& caption, int error, int start, int length, int position,

@@ -1,0 +1,187 @@
+#include <gtest/gtest.h>
+
+#include "support/interview_walker.h"
+#include "support/printers.h"
+#include "support/survey_builder.h"
+
+namespace velto {
+namespace {
+
+/// 0 A, 1 Outer, 2 B, 3 Inner, 4 C, 5 Inner, 6 C, 7 Outer, 8 B, 9 Inner, 10 C, 11 Inner, 12 C, 13 D.
+class NestedLoops : public testing::Test {
+protected:
+    NestedLoops()
+    {
+        a = &survey.Numeric(u"A");
+        survey.BeginLoop(u"Outer", LoopType::Table, {u"x", u"y"});
+        b = &survey.Numeric(u"B");
+        survey.BeginLoop(u"Inner", LoopType::Table, {u"p", u"q"});
+        c = &survey.Numeric(u"C");
+        survey.End();
+        survey.End();
+        survey.Numeric(u"D");
+    }
+
+    SurveyBuilder survey;
+    CQuestion* a;
+    CQuestion* b;
+    CQuestion* c;
+};
+
+TEST_F(NestedLoops, AreLaidOutDepthFirst)
+{
+    InterviewWalker walk(survey.Prepare());
+    EXPECT_EQ(walk.Layout(), u"A Outer B:1 Inner:1 C:1:1 Inner:1 C:1:2 Outer B:2 Inner:2 C:2:1 Inner:2 C:2:2 D");
+    EXPECT_EQ(walk->GetReponse(7).GetNbSousReponse(), 5);
+    EXPECT_EQ(walk->GetReponse(11).GetReponseSource(), 7);
+
+    int found = 0;
+    EXPECT_TRUE(walk->DonnerPositionItemBoucle(1, 1, found));
+    EXPECT_EQ(found, 7);
+    EXPECT_FALSE(walk->DonnerPositionItemBoucle(3, 3, found)) << "the same loop, but of another outer iteration";
+
+    std::vector<int> loops;
+    EXPECT_FALSE(walk->IsResponseInsideLoop(-1, loops) || walk->IsResponseInsideLoop(14, loops));
+    EXPECT_TRUE(walk->IsResponseInsideLoop(12, loops));
+    EXPECT_EQ(loops, (std::vector{11, 7}));
+    EXPECT_THROW(walk->GetReponse(14), CInvalidArgException);
+    EXPECT_THROW(walk->GetCurrentQuestion(), CInvalidArgException);
+}
+
+TEST_F(NestedLoops, SearchesRestartAtTheFirstEntryWhenTheirStartIsOutside)
+{
+    using enum SearchDirection;
+    InterviewWalker walk(survey.Prepare());
+    const struct {
+        const CQuestion* question;
+        SearchDirection direction;
+        int start;
+        int expected;
+    } cases[] = {
+        {c, Forward, -1, 4},  {c, Forward, 6, 6},   {c, Forward, 13, -1},  {c, Forward, 14, 4},  {c, Backward, -1, 12},
+        {c, Backward, 9, 6},  {c, Backward, 3, -1}, {c, Backward, 14, -1}, {a, Backward, 14, 0}, {c, FromStart, 9, 4},
+    };
+    for (const auto& [question, direction, start, expected] : cases)
+        EXPECT_EQ(walk->TrouverCodeQuestion(question->GetCodeQuestion(), direction, start), expected) << start;
+}
+
+TEST_F(NestedLoops, RelatedEntriesShareTheInnermostCommonIteration)
+{
+    InterviewWalker walk(survey.Prepare());
+    EXPECT_EQ(walk->FindRelatedEntry(12, *b, true), 8);
+    EXPECT_EQ(walk->FindRelatedEntry(8, *c, true), 10);
+    EXPECT_EQ(walk->FindRelatedEntry(11, *c, true), 12);
+    EXPECT_EQ(walk->FindRelatedEntry(12, *a, true), 0);
+    EXPECT_EQ(walk->FindRelatedEntry(13, *c, true), -1);
+    EXPECT_EQ(walk->FindRelatedEntry(13, *c, false), 4);
+}
+
+TEST_F(NestedLoops, PositionStringsNameEveryQuestionEntry)
+{
+    a->SetShortcut(u"A:1");
+    InterviewWalker walk(survey.Prepare());
+    for (const int position : {0, 2, 4, 6, 8, 9, 10, 12, 13})
+        EXPECT_EQ(walk->GetPositionFromString(walk->GetPositionAsString(position)), position);
+    EXPECT_EQ(walk->GetPositionFromString(u"Nothing:1"), -1);
+    EXPECT_EQ(walk->GetPositionFromString(u""), -1);
+    EXPECT_EQ(walk->GetPositionAsString(14), u"");
+
+    walk.Store(10, u"7");
+    walk->SetReponseActive(10);
+    EXPECT_EQ(walk->GetQuestionPosition(), u"Outer(y) - Inner(p) - C(7)");
+}
+
+TEST(InterviewEntries, AnIterationWithoutItemKeepsItsPlaceInAPositionString)
+{
+    SurveyBuilder survey;
+    survey.BeginLoop(u"Pick", LoopType::Iteration, {u"x", u"y"});
+    survey.Numeric(u"N");
+    InterviewWalker walk(survey.Prepare());
+    EXPECT_EQ(walk.Answer(u"2"), u"N:2");
+    EXPECT_EQ(walk.Answer(u"1"), u"Pick: ");
+    EXPECT_EQ(walk->GetPositionFromString(u"Pick: "), 2);
+    EXPECT_EQ(walk->GetPositionFromString(u"Pick:2"), 0);
+    EXPECT_EQ(walk->GetPositionFromString(u"Pick"), 0);
+}
+
+TEST(InterviewEntries, ATableLoopLeavesItsSpareIterationsOut)
+{
+    SurveyBuilder survey;
+    survey.BeginLoop(u"Table", LoopType::Table, {u"x", u"y"}).SetNbMaxReponse(3);
+    survey.Numeric(u"N");
+    survey.End();
+    survey.BeginChapter(u"Hidden").SetVisible(false);
+    survey.Numeric(u"Inside");
+    InterviewWalker walk(survey.Prepare());
+    EXPECT_EQ(walk->GetReponse(1).GetTypeReponse(), EntryState::ToAsk);
+    EXPECT_EQ(walk->GetReponse(5).GetTypeReponse(), EntryState::Skipped);
+    EXPECT_EQ(walk.Finish(u"1"), u"N:1 N:2");
+}
+
+TEST(InterviewEntries, ResumeAtTheFirstEntryThatWasNotSeen)
+{
+    SurveyBuilder survey;
+    CQuestion& age = survey.Numeric(u"Age");
+    survey.Open(u"Remark");
+    survey.Multiple(u"Last", {u"x", u"y"});
+    survey.Routing(RoutingType::Message, age, NumericTest(age, ConditionType::Greater, 99)).SetBloquant(true);
+    InterviewWalker walk(survey.Prepare());
+
+    walk.Store(u"Age", u"100");
+    EXPECT_EQ(walk->GetLastCompletedResponse(), 0);
+    walk.Store(u"Age", u"30");
+    EXPECT_EQ(walk->GetLastCompletedResponse(), 1);
+    walk.Entry(u"Remark").SetDuration(2);
+    EXPECT_EQ(walk->GetLastCompletedResponse(), 2);
+    walk.Store(u"Last", u"1;2");
+    EXPECT_EQ(walk->GetLastCompletedResponse(), 3);
+    EXPECT_EQ(walk->GetQuestionCount(), 2);
+    EXPECT_EQ(walk->GetEntryPositionCount(), 3);
+}
+
+TEST(InterviewEntries, AReusedInterviewForgetsItsRespondent)
+{
+    SurveyBuilder survey;
+    CQuestion& first = survey.Numeric(u"A");
+    survey.Numeric(u"B");
+    survey.Routing(RoutingType::GoToIncomplete, first, NumericTest(first, ConditionType::Equal, 1)).SetValueIfTrue(u"4");
+    InterviewWalker walk(survey.Prepare());
+    walk.Finish(u"1");
+    walk->SetPreviousEntries({{u"S1", u"1"}});
+
+    ASSERT_TRUE(walk->CreateNew(2, 7, true));
+    EXPECT_TRUE(walk->GetPreviousEntries().empty());
+    EXPECT_FALSE(walk->IsForcedIncomplete());
+    EXPECT_EQ(walk->GetMainInterviewCode(), 0);
+    EXPECT_EQ(walk.Finish(u"2"), u"A B");
+}
+
+TEST(InterviewEntries, ChapterMenuShowsProgress)
+{
+    SurveyBuilder survey;
+    survey.BeginChapter(u"One").SetLongCaption(SurveyBuilder::kEnglish, u"<b>");
+    for (const char16_t* shortcut : {u"A", u"B", u"C"})
+        survey.Numeric(shortcut);
+    survey.End();
+    survey.BeginChapter(u"Empty");
+    EXPECT_EQ(CMasqueSaisie(&survey.Prepare()).GetChaptersToJson(0), u"{intvwId:\"EPUZBALnh\", chapters: []}");
+
+    InterviewWalker walk(survey.Get());
+    walk.Answer(u"1");
+    walk.Answer(u"1");
+    EXPECT_EQ(walk->GetChaptersToJson(3),
+              u"{intvwId:\"EPUZBALnh\", chapters: [{ done: 67, shortcut:\"One\", caption: \"&lt;b&gt;\", current: true},"
+              u"{ done: 100, shortcut:\"Empty\", caption: \"Empty\"}]}");
+}
+
+TEST(InterviewEntries, WebResolutionGivesBothSizes)
+{
+    CMasqueSaisie interview;
+    interview.SetWebResolution(u"depth:24,screen-width:1280,screen-height:1024");
+    EXPECT_EQ(std::pair(interview.GetResolutionX(), interview.GetResolutionY()), std::pair(1280, 1024));
+    interview.SetWebResolution(u"screen-width=1280");
+    EXPECT_EQ(std::pair(interview.GetResolutionX(), interview.GetResolutionY()), std::pair(0, 0));
+}
+
+}  // namespace
+}  // namespace velto

@@ -1,0 +1,136 @@
+#include <gtest/gtest.h>
+
+#include "screens/dom_element.h"
+#include "screens/ecran.h"
+#include "support/interview_walker.h"
+#include "support/printers.h"
+#include "support/standard_survey.h"
+#include "support/survey_builder.h"
+
+namespace velto {
+namespace {
+
+/// The name of the entry that opens the next screen; empty at the end.
+CString Show(InterviewWalker& walk)
+{
+    std::shared_ptr<CEcranVirtual> screen;
+    return walk->GetActiveScreen(screen, nullptr, nullptr, true, true) ? walk.Current() : CString();
+}
+
+/// Shows and answers screens until the end, and lists them.
+CString AnswerScreens(InterviewWalker& walk, const std::map<CString, CString>& answers)
+{
+    CString names;
+    for (CString name = Show(walk); !name.IsEmpty(); name = Show(walk)) {
+        const auto answer = answers.find(name);
+        walk.Store(walk->GetReponseActive(), answer == answers.end() ? u"1" : answer->second);
+        names += name + u' ';
+    }
+    return names.TrimRight();
+}
+
+/// The parameter chooses DOM pages instead of classic screens.
+class Navigation : public testing::TestWithParam<bool> {
+protected:
+    const CQuestionnaire& Prepare()
+    {
+        if (GetParam())
+            survey.Pages();
+        else
+            survey.Screens();
+        return survey.Prepare();
+    }
+
+    void AddTour()
+    {
+        survey.BeginChapter(u"Intro");
+        CQuestion& user = survey.Single(u"User", {u"Yes", u"No"});
+        CQuestion& age = survey.Numeric(u"Age");
+        survey.End();
+        survey.BeginLoop(u"Brands", LoopType::Preliminary, {u"A", u"B", u"C", u"D"});
+        CQuestion& known = survey.Single(u"Known", {u"Well", u"Hardly"});
+        CQuestion& aspects = survey.BeginLoop(u"Aspects", LoopType::Table, {u"Price", u"Taste"});
+        survey.Numeric(u"Score");
+        survey.End();
+        survey.End();
+        CQuestion& last = survey.Numeric(u"Last");
+        survey.Routing(RoutingType::GoTo, user, Has(user, {2}), &last);
+        survey.Routing(RoutingType::DoNotAsk, known, Has(known, {2}), &aspects);
+        survey.Routing(RoutingType::DoNotAsk, age, NumericTest(age, ConditionType::Less, 0), &last);
+    }
+
+    SurveyBuilder survey;
+};
+
+TEST_P(Navigation, FollowsLoopsAndRoutingsAndUndoesThemOnAnotherAnswer)
+{
+    AddTour();
+    InterviewWalker walk(Prepare());
+    EXPECT_EQ(AnswerScreens(walk, {{u"User", u"2"}}), u"User Last");
+
+    walk.BackTo(u"User");
+    EXPECT_EQ(AnswerScreens(walk, {{u"Brands", u"2;4"}, {u"Known:2", u"2"}}),
+              u"User Age Brands Known:2 Known:4 Score:4:1 Score:4:2 Last");
+
+    walk.BackTo(u"Known:2");
+    EXPECT_EQ(walk.State(u"Score:4:1"), EntryState::AskAgain);
+    EXPECT_EQ(AnswerScreens(walk, {{u"Known:4", u"2"}}), u"Known:2 Score:2:1 Score:2:2 Known:4 Last");
+}
+
+TEST_P(Navigation, RepositionsOnAnEarlierScreen)
+{
+    AddTour();
+    InterviewWalker walk(Prepare());
+    AnswerScreens(walk, {{u"Brands", u"2;4"}});
+
+    walk->SetCurrentPositionFromString(u"Score:4:1");
+    EXPECT_EQ(walk.Current(), u"Score:4:1");
+    EXPECT_EQ(walk.State(u"Known:4"), EntryState::Answered);
+    EXPECT_EQ(walk.State(u"Score:4:1"), EntryState::AskAgain);
+
+    walk->ReculerUpToExactly(walk.Position(u"Known:2"));
+    EXPECT_EQ(walk.Current(), u"Known:2");
+    EXPECT_EQ(walk.State(u"Known:4"), EntryState::AskAgain);
+
+    walk->Reposition(walk.Position(u"Age"));
+    EXPECT_EQ(walk.Current(), u"Age");
+    EXPECT_EQ(walk.State(u"User"), EntryState::Answered);
+}
+
+TEST_P(Navigation, ReplayRunsTheRoutingsOfChangedAnswers)
+{
+    AddTour();
+    InterviewWalker walk(Prepare());
+    AnswerScreens(walk, {});
+    walk.Store(u"User", u"2");
+    walk->Reposition(walk.Position(u"Last"));
+    EXPECT_EQ(walk.Current(), u"Last");
+    EXPECT_EQ(walk.State(u"Age"), EntryState::Skipped);
+}
+
+TEST_P(Navigation, GivesUpOnARoutingThatKeepsJumpingBackOverEntriesWithoutScreens)
+{
+    survey.Numeric(u"First");
+    Prepare();
+    CQuestion& unseen = survey.Numeric(u"Unseen");
+    survey.Routing(RoutingType::GoBack, unseen, nullptr, &unseen).SetEvenWhenSkipped(true);
+    survey.Routing(RoutingType::Complete, kStartAtEnd);
+    InterviewWalker walk(survey.Prepare());
+    walk.Answer(u"1");
+
+    std::unique_ptr<CEcran> screen;
+    EXPECT_FALSE(walk->AvancerEcran(screen, nullptr, nullptr, false));
+    EXPECT_FALSE(walk->IsMarkedAsComplete());
+}
+
+INSTANTIATE_TEST_SUITE_P(ScreensAndPages, Navigation, testing::Bool());
+
+TEST(StandardSurvey, SkipsEveryFifthQuestionAfterTheFirstOption)
+{
+    const auto survey = MakeStandardSurvey(10);
+    EXPECT_EQ(InterviewWalker(*survey).Finish(u"2"), u"Q1 Q2 Q3 Q4 Q5 Q6 Q7 Q8 Q9 Q10");
+    EXPECT_EQ(InterviewWalker(*survey).Finish(u"1"), u"Q1 Q2 Q3 Q4 Q6 Q7 Q8 Q9");
+}
+
+}  // namespace
+}  // namespace velto
