@@ -58,8 +58,8 @@ TEST_F(NestedLoops, SearchesRestartAtTheFirstEntryWhenTheirStartIsOutside)
         int start;
         int expected;
     } cases[] = {
-        {c, Forward, -1, 4},  {c, Forward, 6, 6},   {c, Forward, 13, -1},  {c, Forward, 14, 4},  {c, Backward, -1, 12},
-        {c, Backward, 9, 6},  {c, Backward, 3, -1}, {c, Backward, 14, -1}, {a, Backward, 14, 0}, {c, FromStart, 9, 4},
+        {c, Forward, -1, 4}, {c, Forward, 6, 6},   {c, Forward, 13, -1},  {c, Forward, 14, 4},  {c, Backward, -1, 12},
+        {c, Backward, 9, 6}, {c, Backward, 3, -1}, {c, Backward, 14, -1}, {a, Backward, 14, 0}, {c, FromStart, 9, 4},
     };
     for (const auto& [question, direction, start, expected] : cases)
         EXPECT_EQ(walk->TrouverCodeQuestion(question->GetCodeQuestion(), direction, start), expected) << start;
@@ -144,7 +144,8 @@ TEST(InterviewEntries, AReusedInterviewForgetsItsRespondent)
     SurveyBuilder survey;
     CQuestion& first = survey.Numeric(u"A");
     survey.Numeric(u"B");
-    survey.Routing(RoutingType::GoToIncomplete, first, NumericTest(first, ConditionType::Equal, 1)).SetValueIfTrue(u"4");
+    survey.Routing(RoutingType::GoToIncomplete, first, NumericTest(first, ConditionType::Equal, 1))
+        .SetValueIfTrue(u"4");
     InterviewWalker walk(survey.Prepare());
     walk.Finish(u"1");
     walk->SetPreviousEntries({{u"S1", u"1"}});
@@ -169,9 +170,10 @@ TEST(InterviewEntries, ChapterMenuShowsProgress)
     InterviewWalker walk(survey.Get());
     walk.Answer(u"1");
     walk.Answer(u"1");
-    EXPECT_EQ(walk->GetChaptersToJson(3),
-              u"{intvwId:\"EPUZBALnh\", chapters: [{ done: 67, shortcut:\"One\", caption: \"&lt;b&gt;\", current: true},"
-              u"{ done: 100, shortcut:\"Empty\", caption: \"Empty\"}]}");
+    EXPECT_EQ(
+        walk->GetChaptersToJson(3),
+        u"{intvwId:\"EPUZBALnh\", chapters: [{ done: 67, shortcut:\"One\", caption: \"&lt;b&gt;\", current: true},"
+        u"{ done: 100, shortcut:\"Empty\", caption: \"Empty\"}]}");
 }
 
 TEST(InterviewEntries, WebResolutionGivesBothSizes)

@@ -80,8 +80,8 @@ TEST(EntryReordering, MovingABlockKeepsTheTreeWhole)
         const char16_t* moved;
         const char16_t* expected;
     } cases[] = {
-        {u"B", u"A", u"Out(In(B A C)) L(N:1) L(N:2)"}, {u"A", u"C", u"A C Out(In(B)) L(N:1) L(N:2)"},
-        {u"B", u"L", u"A Out(In(B L(N:1) L(N:2) C))"}, {u"L", u"In", u"A Out L(N:1) L(N:2) In(B C)"},
+        {u"B", u"A", u"Out(In(B A C)) L(N:1) L(N:2)"},   {u"A", u"C", u"A C Out(In(B)) L(N:1) L(N:2)"},
+        {u"B", u"L", u"A Out(In(B L(N:1) L(N:2) C))"},   {u"L", u"In", u"A Out L(N:1) L(N:2) In(B C)"},
         {u"Out", u"C", u"A Out(In(B)) C L(N:1) L(N:2)"}, {u"C", u"B", u"A Out(In(C B)) L(N:1) L(N:2)"},
         {u"B", u"Out", u"A Out(In(B C)) L(N:1) L(N:2)"},
     };

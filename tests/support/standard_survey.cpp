@@ -17,14 +17,10 @@ CQuestion& AddQuestion(SurveyBuilder& survey, int number)
 {
     const CString shortcut = Formatted(u"Q%d", number);
     switch (number % 4) {
-    case 1:
-        return survey.Single(shortcut, Options(5));
-    case 2:
-        return survey.Multiple(shortcut, Options(8));
-    case 3:
-        return survey.Numeric(shortcut, 0, 100);
-    default:
-        return survey.Open(shortcut);
+    case 1: return survey.Single(shortcut, Options(5));
+    case 2: return survey.Multiple(shortcut, Options(8));
+    case 3: return survey.Numeric(shortcut, 0, 100);
+    default: return survey.Open(shortcut);
     }
 }
 
