@@ -1,0 +1,304 @@
+#include <gtest/gtest.h>
+
+#include "script/token_run_value.h"
+#include "script/velto_language.h"
+#include "support/interview_walker.h"
+#include "support/printers.h"
+#include "support/survey_builder.h"
+
+namespace velto {
+namespace {
+
+using ErrorPtr = CMasqueSaisie::ErrorPtr;
+using Codes = std::vector<int32_t>;
+
+constexpr int kAccepted = -1;
+constexpr int kRefusedSilently = -2;
+
+/// The error code of a check, or one of the two above.
+template <class Check>
+int Outcome(Check check)
+{
+    ErrorPtr error;
+    const bool accepted = check(error);
+    return error ? error->GetCode() : accepted ? kAccepted : kRefusedSilently;
+}
+
+TEST(AnswerChecks, JudgeChoices)
+{
+    SurveyBuilder survey;
+    survey.Single(u"One", {u"A", u"Header"}).GetAdrModalite(1)->SetSelectable(false);
+    CQuestion& many = survey.Multiple(u"Many", {u"C", u"D", u"E", u"None"});
+    many.SetNbMinReponse(2);
+    many.SetNbMaxReponse(2);
+    many.SetSemiOpenMandatory(true);
+    many.GetAdrModalite(3)->SetExclusive(true);
+    InterviewWalker walk(survey.Prepare());
+
+    const struct {
+        int position;
+        Codes codes;
+        int outcome;
+        bool confirm = true;
+        GridPlace grid = GridPlace::None;
+    } cases[] = {
+        {0, {1}, kAccepted},
+        {0, {99}, kAccepted},
+        {0, {}, 27},
+        {0, {}, 30, true, GridPlace::Column},
+        {0, {-1}, 2},
+        {0, {}, kRefusedSilently, false},
+        {0, {1, 2}, 3},
+        {0, {2}, 9},
+        {1, {}, 28},
+        {1, {}, 31, true, GridPlace::Row},
+        {1, {3}, 26},
+        {1, {6}, kAccepted},
+        {1, {3, 4, 5}, 8},
+        {1, {3, -3}, 20},
+        {1, {3, -100001}, kAccepted},
+    };
+    for (const auto& each : cases) {
+        const CDWordArray codes(each.codes.begin(), each.codes.end());
+        const auto check = [&](ErrorPtr& error) {
+            return walk->EstReponseModaliteOk(each.position, codes, each.confirm, error, each.grid);
+        };
+        EXPECT_EQ(Outcome(check), each.outcome) << testing::PrintToString(each.codes);
+    }
+    EXPECT_EQ(walk->GetPreviousEntries(), (CMasqueSaisie::PreviousEntries{{u"M1", u"3,4,5"}, {u"U0", u"2"}}));
+    ErrorPtr error;
+    EXPECT_THROW(walk->EstReponseModaliteOk(2, Codes{}, true, error), CInvalidArgException);
+}
+
+TEST(AnswerChecks, JudgeAndStoreNumbersAndDates)
+{
+    SurveyBuilder survey;
+    survey.Numeric(u"Whole", 1, 10).SetNREntry(u"dk");
+    survey.Numeric(u"UpTo", kEmptyNumber, 10).SetNbreDecimal(2);
+    survey.Numeric(u"From", 1);
+    survey.Date(u"Day").SetBorneMax(COleDateTime(2020, 3, 4, 0, 0, 0).m_dt);
+    survey.Date(u"Time", DateType::TimeOnly);
+    InterviewWalker walk(survey.Prepare());
+
+    const struct {
+        int position;
+        CString text;
+        int outcome;
+        CString stored = {};
+    } cases[] = {
+        {0, u"", 5},           {0, u"3,5", 21},
+        {0, u"abc", 4},        {0, u"11", 5},
+        {0, u"dk", kAccepted}, {0, u"3,0", kAccepted, u"3.0"},
+        {1, u"", 2},           {1, u"10.01", 7},
+        {2, u"0", 6},          {1, u"10.000000000000002", kAccepted, u"10.000000000000002"},
+        {3, u"", 2},           {3, u"05/03/2020", 7},
+        {3, u"soon", 22},      {3, u"04/03/2020", kAccepted, u"43894"},
+        {4, u"25:00", 23},     {4, u"18:00", kAccepted, u"0.75"},
+    };
+    for (const auto& each : cases) {
+        const auto store = [&](ErrorPtr& error) {
+            return each.position < 3 ? walk->StockerReponseNumerique(each.position, each.text, true, error)
+                                     : walk->StockerReponseDate(each.position, each.text, true, error);
+        };
+        EXPECT_EQ(Outcome(store), each.outcome) << testing::PrintToString(each.text);
+        EXPECT_EQ(walk->GetReponse(each.position).GetReponse(), each.stored);
+    }
+    EXPECT_EQ(walk->GetPreviousEntries().at(u"D3"), u"soon");
+    EXPECT_EQ(walk->GetDateValueFromEntry(3) + u" " + walk->GetTimeValueFromEntry(4), u"04/03/2020 18:00");
+    CString exported;
+    EXPECT_TRUE(walk->GetReponseQuestionAsString(3, exported));
+    EXPECT_EQ(exported, u"03/04/2020 00:00:00");
+    EXPECT_FALSE(walk->GetReponseQuestionAsString(2, exported));
+}
+
+TEST(AnswerChecks, JudgeRanks)
+{
+    SurveyBuilder survey;
+    survey.Multiple(u"Q", {u"A", u"B", u"C"});
+    InterviewWalker walk(survey.Prepare());
+    const std::pair<CStringArray, int> cases[] = {
+        {{u"1", u"", u"3"}, 14}, {{u"1", u"1"}, 15}, {{u"0"}, 13}, {{u"4"}, 13}, {{u"2", u"", u" 1"}, kAccepted}};
+    Codes codes;
+    for (const auto& each : cases) {
+        EXPECT_EQ(Outcome([&](ErrorPtr& error) { return walk->EstReponseRangOk(0, each.first, codes, true, error); }),
+                  each.second);
+    }
+    EXPECT_EQ(codes, (Codes{3, 1}));
+}
+
+TEST(AnswerErrors, FillTheirMessagesAndRunTheErrorRoutings)
+{
+    SurveyBuilder survey;
+    CQuestion& age = survey.Numeric(u"Age", 1, 10);
+    survey.Single(u"Brand", {u"A"});
+    CQuestion& flag = survey.Numeric(u"Flag");
+    CFiltre& onError = survey.Routing(RoutingType::SetValue, age, nullptr, &flag);
+    onError.SetValueIfTrue(u"5");
+    onError.SetAfter(false);
+    onError.SetOnError(true);
+    CFiltre& message = survey.Routing(RoutingType::Message, age);
+    message.SetMessage(SurveyBuilder::kEnglish, u"Seed \"??SEED??\"");
+    survey.Get().SetCustomErrorMessage(SurveyBuilder::kEnglish, 9, u"{%= 1 %} %q: %1 {%= 2 %}");
+    InterviewWalker walk(survey.Prepare());
+
+    ErrorPtr error;
+    EXPECT_FALSE(walk->StockerReponseNumerique(0, u"11", true, error));
+    EXPECT_EQ(error->ToJson(),
+              uR"({"fromQuestion":0,"message":"Response to question 'Age' must be between 1 and 10.","id":5,)"
+              uR"("key":"expected_0_between_1_2","blocking":true})");
+    EXPECT_EQ(walk.Entry(u"Flag").GetReponse(), u"5");
+
+    Codes codes;
+    EXPECT_FALSE(walk->IsResponseByNameOK(1, u"<!!1+1!!%2", codes, error));
+    EXPECT_EQ(error->GetMessage(), u"1 Brand: &lt;&#33;&#33;1+1&#33;&#33;&#37;2 2");
+
+    EntryErrorList errors;
+    EXPECT_TRUE(walk->IsValidityFilterOK(0, RoutingTiming::Before, errors));
+    EXPECT_FALSE(walk->IsValidityFilterOK(0, RoutingTiming::After, errors));
+    ASSERT_EQ(errors.size(), 1U);
+    EXPECT_EQ(errors[0]->ToJson(), uR"({"fromQuestion":0,"message":"Seed \"1\"","id":0,"blocking":false})");
+
+    CString text;
+    walk->SetCurrentErrorLanguage(SurveyBuilder::kFrench);
+    walk->WriteMessage(MessageCode::QuotaClosed, text, u"X");
+    EXPECT_TRUE(text.Contains(u"<b>X</b>"));
+    EXPECT_EQ(CMasqueSaisie::FromErrorCodeToKey(64) + CMasqueSaisie::FromErrorCodeToKey(65), u"custom_message_20");
+}
+
+TEST(AnswerStorage, KeepsARefusedChoiceToAskAgain)
+{
+    SurveyBuilder survey;
+    survey.Multiple(u"Q", {u"A", u"B"}).SetNbMaxReponse(1);
+    InterviewWalker walk(survey.Prepare());
+    ErrorPtr error;
+    EXPECT_FALSE(walk->StockerReponseModalite(0, true, Codes{2, 1}, error));
+    EXPECT_EQ(walk.Entry(u"Q").GetReponse(), u"2;1");
+    EXPECT_EQ(walk.State(u"Q"), EntryState::AskAgain);
+    EXPECT_TRUE(walk->StockerReponseModalite(0, true, Codes{-1, 2}, error));
+    EXPECT_EQ(walk.Entry(u"Q").GetReponse(), u"2");
+    EXPECT_EQ(walk.State(u"Q"), EntryState::Answered);
+}
+
+/// The number of entries of "In" that are left to ask.
+int AskedIterations(InterviewWalker& walk)
+{
+    int count = 0;
+    for (int position = 0; position < walk->GetNbreReponse(); ++position) {
+        if (walk->GetQuestionParNroReponse(position)->GetShortcut() == u"In")
+            count += walk->GetReponse(position).EstTypeReponseARemplir();
+    }
+    return count;
+}
+
+TEST(AnswerStorage, SpreadsAnswersAndScriptValuesOverTheIterationsOfLoops)
+{
+    for (const LoopType type : {LoopType::Counter, LoopType::Preliminary}) {
+        SurveyBuilder survey;
+        const bool counter = type == LoopType::Counter;
+        counter ? survey.BeginCounterLoop(u"Loop", 3) : survey.BeginLoop(u"Loop", type, {u"A", u"B", u"C"});
+        survey.Open(u"In");
+        survey.End();
+        InterviewWalker walk(survey.Prepare());
+
+        walk.Store(0, counter ? u"1" : u"2");
+        EXPECT_EQ(AskedIterations(walk), 1);
+        ASSERT_TRUE(walk->SetValueFromScript(0, counter ? u"2" : u"{3;1}"));
+        EXPECT_EQ(AskedIterations(walk), 2);
+        Codes items;
+        walk->GetAllResponsesForLoop(4, items);
+        EXPECT_EQ(items, counter ? (Codes{1, 2}) : (Codes{3, 1}));
+        EXPECT_EQ(walk->FindLoopResponse(1, {1}, {0}), counter ? 1 : 3);
+
+        EXPECT_EQ(walk->FindAndPrepareResponse(1, {{0, counter ? 3 : 2}}), 5);
+        EXPECT_EQ(AskedIterations(walk), 3);
+        EXPECT_EQ(walk->FindAndPrepareResponse(1, {{0, 9}}), -1);
+    }
+}
+
+TEST(AnswerStorage, EndsAnIterationLoopWithoutAnAnswerOrWithoutItemsLeft)
+{
+    SurveyBuilder survey;
+    CQuestion& loop = survey.BeginLoop(u"Loop", LoopType::Iteration, {u"A", u"B"});
+    loop.SetNbMaxReponse(3);
+    loop.SetNonReponse(true);
+    survey.Open(u"In");
+    survey.End();
+    InterviewWalker walk(survey.Prepare());
+
+    walk.Store(0, u"-1");
+    EXPECT_EQ(AskedIterations(walk), 0);
+    walk.Store(0, u"2");
+    EXPECT_EQ(AskedIterations(walk), 3);
+    EXPECT_FALSE(StoreAnswer(walk.Interview(), 2, u"2"));
+    walk.Store(2, u"1");
+    EXPECT_EQ(AskedIterations(walk), 2);
+    EXPECT_EQ(walk->GetReponse(4).GetTypeReponse(), EntryState::Skipped);
+}
+
+TEST(AnswerStorage, TakesResponsesFromScriptsByPositionOrEntryCode)
+{
+    SurveyBuilder survey;
+    survey.Single(u"Before", {u"X"});
+    CQuestion& question = survey.Multiple(u"Q", {u"A", u"B"});
+    question.GetAdrModalite(0)->SetEntryCode(u"7");
+    question.GetAdrModalite(1)->SetEntryCode(u"8");
+    question.SetNonReponse(true);
+    InterviewWalker walk(survey.Prepare());
+
+    // "9" is the entry code of "don't know".
+    const std::pair<CString, CString> cases[] = {
+        {u"1.9", u"2"}, {u"0.5", u""}, {u"DK", u"-1"}, {u"{\"8\";\"7\"}", u"3;2"}, {u"\"9\"", u""}};
+    for (const auto& [script, stored] : cases) {
+        EXPECT_TRUE(walk->SetValueFromScript(1, script));
+        EXPECT_EQ(walk.Entry(u"Q").GetReponse(), stored) << testing::PrintToString(script);
+    }
+    EXPECT_EQ(walk.State(u"Q"), EntryState::AskAgain);
+    EXPECT_FALSE(walk->SetValueFromScript(1, u"1 +"));
+
+    CTokenRunValue mixed;
+    CString error;
+    ASSERT_TRUE(CVeltoLanguage::FromJSON(&mixed, uR"([2, "7", 1])", false, true, error));
+    EXPECT_EQ(walk->GetResponseCodesFromToken(mixed, question), (Codes{3, 2}));
+}
+
+TEST(SemiOpenAnswers, AreReusedAndKeepTheirStoredIdsOverSaves)
+{
+    SurveyBuilder survey;
+    CQuestion& question = survey.Multiple(u"Q", {u"A", u"B", u"C", u"D"});
+    question.SetSemiOuverte(true);
+    auto kept = std::make_unique<CSemiOpen>();
+    kept->SetCode(200000);
+    kept->SetLocalisedLongCaption(SurveyBuilder::kEnglish, u"Kept");
+    question.AddSemiOpen(std::move(kept));
+    InterviewWalker walk(survey.Prepare());
+
+    EXPECT_EQ(walk->GetSemiOpenCode(&question, u"KEPT"), 200000);
+    EXPECT_EQ(walk->GetSemiOpenCode(&question, u"new"), 100001);
+    EXPECT_EQ(walk->GetSemiOpenCode(&question, u"New"), 100001);
+    ErrorPtr error;
+    ASSERT_TRUE(walk->StockerReponseModalite(0, true, Codes{1, -200000, -100001, -100007}, error));
+
+    walk->GetSemiOpens()[0]->SetCodeInDB(100001);
+    walk->GetSemiOpens()[0]->SetCode(300000);
+    for (int save = 0; save < 2; ++save) {
+        walk->ImpactSaveSemiOpen();
+        EXPECT_EQ(walk.Entry(u"Q").GetReponse(), u"1;-200000;-300000;-3");
+    }
+}
+
+TEST(PageDuration, IsSharedInWholeSecondsByOldFormats)
+{
+    for (const int minor : {5, 6}) {
+        SurveyBuilder survey;
+        for (const CString name : {u"A", u"B", u"C"})
+            survey.Open(name);
+        survey.Get().SetMinorVersion(minor);
+        InterviewWalker walk(survey.Prepare());
+        walk->AllocateDuration(COleDateTimeSpan(0, 0, 0, 10), {0, 1, 2});
+        EXPECT_NEAR(walk.Entry(u"A").GetDuration(), minor == 5 ? 4 : 10 / 3.0, 1e-9);
+        EXPECT_NEAR(walk.Entry(u"C").GetDuration(), minor == 5 ? 3 : 10 / 3.0, 1e-9);
+    }
+}
+
+}  // namespace
+}  // namespace velto

@@ -1,0 +1,208 @@
+#include <gtest/gtest.h>
+
+#include "foundation/property_list.h"
+#include "support/interview_walker.h"
+#include "support/printers.h"
+#include "support/survey_builder.h"
+
+namespace velto {
+namespace {
+
+/// An open question Q, a number N and a choice C whose captions hold markers. Texts are translated after them.
+class Translation : public testing::Test {
+protected:
+    static constexpr int kOpen = 0;
+    static constexpr int kChoice = 2;
+    static constexpr int kLast = 3;
+
+    Translation()
+    {
+        m_survey.Open(u"Q").SetLongCaption(SurveyBuilder::kEnglish, u"<i>??Q?\?</i>");
+        m_survey.Numeric(u"N");
+        m_survey.Multiple(u"C", {u"O'Neil ??N??", u"??C????C??", u"<u>??Q?\?</u>",
+                                 u"!!C.Answers[1].Caption + C.Answers[1].Caption!!"});
+        m_survey.Open(u"Last");
+        m_interview.SetQuestionnaire(&m_survey.Prepare());
+        m_interview.CreateNew(7, 1, true);
+        StoreAnswer(m_interview, 1, u"42");
+    }
+
+    CString Translate(const CString& text, TextTarget target = TextTarget::Plain)
+    {
+        return m_interview.Translate(text, {.position = kLast, .responseCode = 9, .target = target});
+    }
+    CMixedText Mixed(const CString& text, TextTarget target)
+    {
+        return m_interview.TranslateMixed(CMixedText(text), {.position = kLast, .target = target});
+    }
+    void Type(const CString& answer) { ASSERT_TRUE(StoreAnswer(m_interview, kOpen, answer)); }
+
+    SurveyBuilder m_survey;
+    CMasqueSaisieErrorStoring m_interview{nullptr};
+};
+
+TEST_F(Translation, ResolvesTheThreeKindsOfMarkerInTurn)
+{
+    Type(u"Ann");
+    StoreAnswer(m_interview, kChoice, u"3;1");
+    m_interview.SetResourcePathForCaption(u"media");
+    const std::pair<CString, CString> cases[] = {
+        {u"??Q?? is ??N??: ??C??", u"Ann is 42: <u>Ann</u>, O'Neil 42"},
+        {u"??itemno?? ??RESPONSENO?? ??Seed?? ??RESPATH?? [??Unknown??]", u"9 3 7 media/ []"},
+        {u"!!N + 1!! !!!! [!!1 +!!] !!open ??N??", u"43 !!!! [] !!open 42"},
+        {u"a{% Dim i %}b{% For i = 1 To 2 %}\"{%= i %}{% Next %}c", u"ab\"1\"2c"},
+        {u"{%= \"<\" %}{%:= \"<\" %}{%:= \"?\" + \"?N?\" + \"?\" %}", u"&lt;<42"},
+        {u"a{%= 1 %}b{% Nonsense( %}c", u"ac"},
+        {u"a{%= 1 %}b{%= N ??N??", u"a{%= 1 %}b{%= N 42"},
+        {u"{%=1%}", u"{%=1%}"},
+        {u"{%= 1 %}a\\{%= 2 %}\\\"b\\\\\"\\n{%= 3 %}\\\\{%= 4 %}", u"1a\\2\\\"b\\\\\"\\n3\\\\4"},
+    };
+    for (const auto& [text, expected] : cases)
+        EXPECT_EQ(Translate(text), expected) << testing::PrintToString(text);
+
+    CPropertyList properties;
+    properties.SetProperty(u"Extra", CString(u"x"));
+    EXPECT_EQ(m_interview.Translate(u"??Extra??", {.properties = &properties}), u"x");
+    EXPECT_EQ(m_interview.Translate(u"??N?? ??LabelsAsXml??", {.position = 4}), u"42 ");
+}
+
+TEST_F(Translation, NeverRunsAnAnswerAndEscapesItOnceForHtml)
+{
+    struct Case {
+        CString answer;
+        CString html;
+        CString encoded;
+        CString written;
+    };
+    const Case cases[] = {
+        {u"!!1+1!!", u"&#33;&#33;1+1&#33;&#33;", u"!!1+1!!", u"&#33;&#33;1+1&#33;&#33;"},
+        {u"{%:= 1+1 %}", u"{&#37;:= 1+1 &#37;}", u"{%:= 1+1 %}", u"{&#37;:= 1+1 &#37;}"},
+        {u"??Q????Q??", u"&#63;&#63;Q&#63;&#63;&#63;&#63;Q&#63;&#63;", u"??Q????Q??",
+         u"&#63;&#63;Q&#63;&#63;&#63;&#63;Q&#63;&#63;"},
+        {u"<b>&'\"", u"&lt;b&gt;&amp;&#39;&quot;", u"&lt;b&gt;&amp;'&quot;", u"<b>&'\""},
+    };
+    for (const auto& [answer, html, encoded, written] : cases) {
+        SCOPED_TRACE(testing::PrintToString(answer));
+        Type(answer);
+        for (const CString marker : {u"??Q??", u"!!Q!!", u"!!Q.Value.Trim()!!"}) {
+            EXPECT_EQ(Translate(marker), answer);
+            EXPECT_EQ(Translate(u"<p>" + marker, TextTarget::Html), u"<p>" + html);
+        }
+        EXPECT_EQ(Translate(u"{%= Q.Value %}"), encoded);
+        EXPECT_EQ(Translate(u"{%:= Q.Value %}"), answer);
+        EXPECT_EQ(Translate(u"{%= Q.Value %}<br>??N??{%= Q.Value %}", TextTarget::Html), html + u"<br>42" + html);
+        EXPECT_EQ(Translate(u"{%:= Q.Value %}", TextTarget::Html), written);
+        EXPECT_EQ(Translate(u"!!Q.LongCaption!!", TextTarget::Html), u"<i>" + html + u"</i>");
+        EXPECT_EQ(Translate(u"{%= Q.LongCaption %}", TextTarget::Html), u"&lt;i&gt;" + html + u"&lt;/i&gt;");
+        EXPECT_EQ(Translate(u"{%:= Q.LongCaption %}"), u"<i>" + answer + u"</i>");
+    }
+}
+
+TEST_F(Translation, FormsNoMarkerAcrossTheEdgeOfAnAnswer)
+{
+    Type(u"!1+1!");
+    EXPECT_EQ(Translate(u"!{%:= Q.Value %}!"), u"!!1+1!!");
+    Type(u"?N?");
+    EXPECT_EQ(Translate(u"?!!Q!!?"), u"??N??");
+    Type(u"\" + (1 + 1) + \"");
+    EXPECT_EQ(Translate(u"!!\"{%:= Q.Value %}\"!!"), u"!!\"\" + (1 + 1) + \"\"!!");
+
+    CMixedText message(u"{%= 1 %}");
+    message.Append(u"\")\n{%= 2 %}", TextOrigin::Outside);
+    message.Append(u"{%= 3 %}");
+    EXPECT_EQ(m_interview.TranslateMixed(message, {}).Text(), u"1\")\n{%= 2 %}3");
+}
+
+TEST_F(Translation, EscapesForQueriesAddressesArgumentsAndJson)
+{
+    Type(u"a' b&\u00e9");
+    StoreAnswer(m_interview, kChoice, u"1;3");
+    EXPECT_EQ(Translate(u"'??Q?\?' '!!Q!!' '{%:= Q.Value %}' '??C?\?'", TextTarget::Sql),
+              u"'a'' b&\u00e9' 'a'' b&\u00e9' 'a'' b&\u00e9' 'O''Neil 42, <u>a'' b&\u00e9</u>'");
+    EXPECT_EQ(Translate(u"http://h/p?x=??Q??&y=!!Q!!", TextTarget::Url),
+              u"http://h/p?x=a%27%20b%26%C3%A9&y=a%27%20b%26%C3%A9");
+    Type(u"http://h/p?a=1");
+    EXPECT_EQ(Translate(u"??Q??&n=??N??", TextTarget::Url), u"http://h/p?a=1&n=42");
+
+    Type(u"x\" -y \\");
+    EXPECT_EQ(Mixed(u"-a ??Q?? \"b !!Q!!\" !!1 + 1!!", TextTarget::ProgramArgument).SplitArguments(),
+              (CStringArray{u"-a", u"x\" -y \\", u"b x\" -y \\", u"2"}));
+    Type(u"\"\n</script>");
+    EXPECT_EQ(Translate(u"\"??Q??\"", TextTarget::JsonString), u"\"\\\"\\n\\u003c/script>\"");
+
+    const std::pair<CString, bool> unquoted[] = {{u"7", true}, {u"1, -2.5", true}, {u"id", false}, {u"1 OR id", false}};
+    for (const auto& [answer, safe] : unquoted) {
+        Type(answer);
+        for (const CString marker : {u"??Q??", u"!!Q!!", u"{%= Q.Value %}"})
+            EXPECT_EQ(Mixed(u"n='??Q?\?' AND id IN (" + marker + u")", TextTarget::Sql).IsSafeAsSql(), safe);
+    }
+}
+
+TEST_F(Translation, StopsCaptionsThatContainThemselvesButNotLongTexts)
+{
+    for (const CString choice : {u"2", u"4"}) {
+        StoreAnswer(m_interview, kChoice, choice);
+        const CString text = Translate(u"??N?? ??C?? ??N??");
+        EXPECT_TRUE(text.StartsWith(u"42 ") && text.EndsWith(u" 42"));
+        EXPECT_LT(text.GetLength(), 10000);
+    }
+    ASSERT_FALSE(m_interview.GetErrors().empty());
+    EXPECT_EQ(m_interview.GetErrors().back().kind, CMasqueSaisieErrorStoring::ErrorKind::InfiniteLoop);
+
+    CString markers;
+    for (int count = 0; count < 5000; ++count)
+        markers += u"??N??";
+    const size_t reports = m_interview.GetErrors().size();
+    EXPECT_EQ(Translate(markers).GetLength(), 10000);
+    EXPECT_EQ(m_interview.GetErrors().size(), reports);
+}
+
+TEST(InlineScripts, MapScriptPositionsBackToTheCaption)
+{
+    CString head;
+    CString script;
+    CString tail;
+    std::map<int, int> positions;
+    const CString caption = u"a{%= x %}lit{% y %}z";
+    ASSERT_TRUE(CMasqueSaisie::AddInLineScriptWriteEncodedRaw(caption, head, script, tail, positions));
+    EXPECT_EQ(head + u"|" + script + u"|" + tail, u"a|WriteEncoded( x )\nWrite(\"lit\")\n y \n|z");
+    for (const CString word : {u" x", u"lit", u" y"})
+        EXPECT_EQ(CMasqueSaisie::AdjustInLineScriptStart(script.Find(word) + 1, positions), caption.Find(word) + 1);
+}
+
+TEST(CaptionLists, GiveVisibleResponsesAndKeepTypedTextsInert)
+{
+    SurveyBuilder survey;
+    CQuestion& first = survey.Multiple(u"First", {u"A&B ??SEED??", u"Hidden"});
+    survey.SemiOpen(first, u"Other", u"Typed");
+    CQuestion& loop = survey.BeginLoop(u"Loop", LoopType::Table, {u"X", u"Y"});
+    CQuestion& linked = survey.Single(u"Linked", {});
+    survey.End();
+    linked.SetTypeLiaison(LinkType::Answered);
+    linked.SetCodeQuestionSource(first.GetCodeQuestion());
+    linked.SetSemiOuverte(true);
+    survey.Routing(RoutingType::IgnoreResponses, first, nullptr, &first).SetIgnoredReponses(u"2");
+    InterviewWalker walk(survey.Prepare());
+    walk.Store(u"First", u"1;3");
+    walk.Store(u"Typed", u"<\"??SEED??");
+    walk->AddSemiOpen(&linked, u"a<!");
+    walk.Store(u"Linked", u"3");
+
+    const auto translate = [&](const CString& text, const CString& entry) {
+        return walk->Translate(text, {.position = walk.Position(entry), .target = TextTarget::Html});
+    };
+    const CString typed = u"&lt;&quot;&#63;&#63;SEED&#63;&#63;";
+    EXPECT_EQ(translate(u"??LabelsAsXml??", u"First"),
+              u"<labels><label>A&amp;B 1</label><label>Other</label></labels>");
+    EXPECT_EQ(translate(u"??LabelsAsXml??", u"Linked"),
+              u"<labels><label>A&amp;B 1</label><label>" + typed + u"</label></labels>");
+    EXPECT_EQ(translate(u"??Linked??", u"Linked"), typed);
+    EXPECT_EQ(translate(u"??LoopImagesAsXml????LoopLoopLabelsAsXml??", u"Linked"),
+              u"<images><image>1</image><image>1</image></images>");
+    EXPECT_EQ(translate(u"??SubQuestionsAsXml??", loop.GetShortcut()),
+              u"<questions><question>Linked</question></questions>");
+    EXPECT_TRUE(translate(u"??SemiOpensAsXml??", u"Linked").Contains(u"<response>a&lt;&#33;</response>"));
+}
+
+}  // namespace
+}  // namespace velto
