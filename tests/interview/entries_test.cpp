@@ -160,7 +160,7 @@ TEST(InterviewEntries, AReusedInterviewForgetsItsRespondent)
 TEST(InterviewEntries, ChapterMenuShowsProgress)
 {
     SurveyBuilder survey;
-    survey.BeginChapter(u"One").SetLongCaption(SurveyBuilder::kEnglish, u"<b>");
+    survey.BeginChapter(u"One").SetLongCaption(SurveyBuilder::kEnglish, u"\"1\"");
     for (const char16_t* shortcut : {u"A", u"B", u"C"})
         survey.Numeric(shortcut);
     survey.End();
@@ -172,7 +172,7 @@ TEST(InterviewEntries, ChapterMenuShowsProgress)
     walk.Answer(u"1");
     EXPECT_EQ(
         walk->GetChaptersToJson(3),
-        u"{intvwId:\"EPUZBALnh\", chapters: [{ done: 67, shortcut:\"One\", caption: \"&lt;b&gt;\", current: true},"
+        u"{intvwId:\"EPUZBALnh\", chapters: [{ done: 67, shortcut:\"One\", caption: \"\\\"1\\\"\", current: true},"
         u"{ done: 100, shortcut:\"Empty\", caption: \"Empty\"}]}");
 }
 

@@ -24,7 +24,7 @@ TEST(EntryReordering, AnOrderScriptNumbersTheChildren)
 {
     const std::pair<const char16_t*, const char16_t*> cases[] = {
         {u"{3; 1}", u"Start Chapter(C A Loop(N:1) Loop(N:2) D)"},
-        {u"{4; 9; 4; 0; 2}", u"Start Chapter(D Loop(N:1) Loop(N:2) A C)"},
+        {u"{4; 9; 2} + {4}", u"Start Chapter(D Loop(N:1) Loop(N:2) A C)"},
         {u"\"3\"", u"Start Chapter(A Loop(N:1) Loop(N:2) C D)"},
     };
     for (const auto& [script, expected] : cases) {
@@ -40,7 +40,7 @@ TEST(EntryReordering, AnOrderScriptNumbersTheChildren)
         survey.Routing(RoutingType::OrderQuestions, start, nullptr, &chapter).SetValueIfTrue(script);
         InterviewWalker walk(survey.Prepare());
         walk.Answer(u"1");
-        EXPECT_EQ(Tree(walk), expected);
+        EXPECT_EQ(Tree(walk), CString(expected));
     }
 }
 
@@ -88,7 +88,7 @@ TEST(EntryReordering, MovingABlockKeepsTheTreeWhole)
     for (const auto& [anchor, moved, expected] : cases) {
         InterviewWalker walk(survey.Get());
         const int position = walk->SetNextQuestion(walk.Position(anchor), walk.Position(moved));
-        EXPECT_EQ(Tree(walk), expected);
+        EXPECT_EQ(Tree(walk), CString(expected));
         EXPECT_EQ(position, walk.Position(moved));
     }
 }
