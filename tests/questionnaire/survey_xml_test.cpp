@@ -1,0 +1,182 @@
+#include <gmock/gmock.h>
+
+#include "document_outlines.h"
+#include "model/language.h"
+#include "model/survey_tag.h"
+#include "model/version.h"
+#include "platform/markup.h"
+#include "screens/screen_group.h"
+#include "support/interview_walker.h"
+#include "support/package_builder.h"
+#include "web-pages/internet_options.h"
+
+namespace velto {
+namespace {
+
+constexpr char16_t kHandWritten[] = uR"(
+<Survey Version="1.0">
+  <Languages><Language ID="2057" Default="1"/><Language ID="1036" IETF="fr-FR"/></Languages>
+  <Versions><Version ID="4" Name="Short"><Description>Without the loop</Description></Version></Versions>
+  <Tags><Tag ID="2" Name="b"/><Tag ID="7" Name="A"/></Tags>
+  <Routings><Routing ID="3" StartQuestion="-4" Type="28"><Condition ConditionType="10"/></Routing></Routings>
+  <Questions>
+    <Question ID="1" Shortcut="Drink" ElementType="question" QuestionType="closed" Tags="7">
+      <LongCaption><![CDATA[What do you drink?]]><text Lid="1036"><![CDATA[Que buvez-vous ?]]></text></LongCaption>
+      <Modalities>
+        <Modality ID="1"><LongCaption>Tea</LongCaption></Modality>
+        <Modality ID="2"><LongCaption>Nothing</LongCaption></Modality>
+        <Modality ID="3" SemiOpenQuestionID="2"><LongCaption>Other</LongCaption></Modality>
+      </Modalities>
+      <Routings>
+        <Routing ID="1" Type="0" TargetQuestion="6"><Condition ConditionType="12" QuestionID="1" Responses="2"/></Routing>
+      </Routings>
+      <Questions><Question ID="2" Shortcut="Which" ElementType="question" QuestionType="open"/></Questions>
+    </Question>
+    <Question ID="3" Shortcut="Cups" ElementType="question" QuestionType="numeric" Min="0" Max="20">
+      <Routings>
+        <Routing ID="2" Type="1" TargetQuestion="6"><Condition ConditionType="11" QuestionID="3">Cups > 2</Condition></Routing>
+      </Routings>
+    </Question>
+    <Question ID="4" Shortcut="Times" ElementType="loop" QuestionType="table">
+      <Modalities>
+        <Modality ID="4"><LongCaption>Morning</LongCaption></Modality>
+        <Modality ID="5"><LongCaption>Evening</LongCaption></Modality>
+      </Modalities>
+      <Questions><Question ID="5" Shortcut="Score" ElementType="question" QuestionType="numeric"/></Questions>
+    </Question>
+    <Question ID="6" Shortcut="Why" ElementType="question" QuestionType="open"/>
+  </Questions>
+  <ErrorMessages><ErrorMessage ID="103602">Répondez</ErrorMessage></ErrorMessages>
+  <ScreenGroups>
+    <ScreenGroup ID="5" Name="Web">
+      <Screens>
+        <Screen ID="1" ForeCol="16777215"><Controls>
+          <Control ID="1" Question="1" Type="18"/><Control ID="2" Question="2" Type="5"/>
+        </Controls></Screen>
+        <Screen ID="2" ForeCol="16777215"><Controls><Control ID="3" Question="3" Type="4"/></Controls></Screen>
+        <Screen ID="3" ForeCol="16777215"><Controls><Control ID="4" Question="5" Type="4"/></Controls></Screen>
+        <Screen ID="4" ForeCol="16777215"><Controls><Control ID="5" Question="6" Type="5"/></Controls></Screen>
+      </Screens>
+    </ScreenGroup>
+  </ScreenGroups>
+  <InternetOptions Name="House style"/>
+</Survey>)";
+
+bool Import(CQuestionnaire& document, const CString& text)
+{
+    CMarkup xml(text);
+    return document.FromXML(xml);
+}
+
+CString Exported(const CQuestionnaire& document, bool withRoutings = true, bool full = true)
+{
+    CMarkup xml;
+    document.GetQuestionsAsXML(xml, withRoutings, full);
+    return xml.GetDoc();
+}
+
+TEST(SurveyXml, DefinesAWholeSurveyByHand)
+{
+    CQuestionnaire document;
+    ASSERT_TRUE(Import(document, kHandWritten)) << document.GetLastError();
+    EXPECT_EQ(OutlineOf(document), u"Drink1 Which2 Cups1 Times1 Score2 Why1");
+    EXPECT_EQ(std::tuple(document.GetVersion(), document.GetCodeQuestionMax(), document.GetCodeSettingsMax()),
+              std::tuple(506, 6, 5));
+    EXPECT_EQ(document.GetQuestion(0).GetLongCaption(1036), u"Que buvez-vous ?");
+    EXPECT_EQ(document.GetErrorMessage(1036, 2), u"Répondez");
+    EXPECT_EQ(document.GetTag(0).GetId(), 7);
+    EXPECT_EQ(document.GetVersion(0).GetLongCaption(), u"Without the loop");
+    EXPECT_EQ(document.GetInternetOptions().GetName(), u"House style");
+    EXPECT_EQ(FindingsOf([&](auto& results) { return document.CheckScreenGeneration(results); }), u"");
+
+    document.PrepareSurveyForCollection(true);
+    EXPECT_EQ(InterviewWalker(document).Finish(u"1"), u"Drink Cups Score:1 Score:2 Why");
+    EXPECT_EQ(InterviewWalker(document).Finish(u"2"), u"Drink Why");
+    EXPECT_EQ(InterviewWalker(document).Finish(u"3"), u"Drink Which Cups Score:1 Score:2");
+
+    const CString text = Exported(document);
+    EXPECT_TRUE(text.Contains(u"Cups &gt; 2")) << text;
+    CQuestionnaire again;
+    ASSERT_TRUE(Import(again, text));
+    EXPECT_EQ(Exported(again), text);
+}
+
+TEST(SurveyXml, WritesOnlyTheFrameWhenAskedForLeast)
+{
+    SurveyBuilder survey;
+    survey.BeginChapter(u"C");
+    survey.Routing(RoutingType::Complete, survey.BeginChapter(u"D"));
+    survey.BeginChapter(u"E");
+    survey.End();
+    survey.BeginChapter(u"F");
+    for (int index = 0; index < 4; ++index)
+        survey.Get().GetAdrQuestion(index)->DeleteAllCaptions();
+    survey.Get().DeleteLanguages();
+
+    CString text = Exported(survey.Get(), false, false);
+    for (const char16_t* noise :
+         {u"\r", u"\n", u"\t", u"  ", u" Translated=\"0\"", u" ElementType=\"chapter\" Pause=\"0\""})
+        text.Replace(noise, u"");
+    text.Replace(u" />", u"/>");
+    EXPECT_EQ(text, uR"(<Survey Version="1.0" Full="1" MaxQuestionID="4" MaxResponseID="0"><Languages/><Questions>)"
+                    uR"(<Question ID="1" Shortcut="C" Order="1"><Questions><Question ID="2" Shortcut="D" Order="1">)"
+                    uR"(<Questions><Question ID="3" Shortcut="E" Order="1"/><Question ID="4" Shortcut="F" Order="2"/>)"
+                    uR"(</Questions></Question></Questions></Question></Questions></Survey>)");
+}
+
+TEST(SurveyXml, CarriesPagesResourcesAndAwkwardCaptions)
+{
+    SurveyBuilder survey;
+    CQuestionnaire& document = survey.Get();
+    survey.Language(SurveyBuilder::kFrench);
+    survey.Open(u"A").SetLongCaption(SurveyBuilder::kEnglish, u"a[b[0]]>c");
+    survey.Open(u"B").SetShortCaption(SurveyBuilder::kFrench, u"seulement");
+    survey.Open(u"C");
+    GivePages(document);
+    MergePages(document, u"AB");
+    PackageBuilder::Control("Old").AddTo(document).SetDeleted(true);
+    document.SetDefaultPageTemplateId(PackageBuilder::Page("Plain").AddTo(document).GetPortalId());
+
+    CQuestionnaire read;
+    ASSERT_TRUE(Import(read, Exported(document)));
+    EXPECT_EQ(TreesOf(read), TreesOf(document));
+    EXPECT_EQ(Named(read, u"B").GetMergingPageElementId(), PageOf(read, u"B").GetParent()->GetId());
+    EXPECT_EQ(Named(read, u"A").GetLongCaption(SurveyBuilder::kEnglish), u"a[b[0]]>c");
+    EXPECT_EQ(Named(read, u"B").GetLocalisedShortCaption(SurveyBuilder::kFrench), u"seulement");
+    EXPECT_EQ(std::pair(read.GetResourceCount(), read.GetQMPResource()), std::pair(1, 0));
+    EXPECT_EQ(Exported(read), Exported(document));
+}
+
+TEST(SurveyXml, FillsInWhatASparseFileLeavesOut)
+{
+    CQuestionnaire document;
+    ASSERT_TRUE(Import(document, uR"(<Survey><Questions>
+        <Question ID="1" Shortcut="A"><DOMElement Type="5" QuestionId="-1"><Children>
+            <DOMElement Type="0"/></Children></DOMElement></Question>
+        <Question ID="2" Shortcut="B"><DOMElement Id="7" Type="0"/></Question>
+        <Question ID="2" Shortcut="C"/>
+        </Questions><Resources/><PageResource>3</PageResource></Survey>)"));
+    EXPECT_EQ(std::tuple(document.GetVersion(), document.GetDefaultLanguageId(), document.GetDefaultPageTemplateId()),
+              std::tuple(604, 1033, -1));
+    EXPECT_EQ(TreesOf(document), u"0#7()5#8(0#9())");
+    EXPECT_EQ(std::pair(Named(document, u"A").GetMergingPageElementId(), PageOf(document, u"A").GetUnlinkedParentId()),
+              std::pair(8, 8));
+    EXPECT_EQ(Named(document, u"C").GetCodeQuestion(), 3);
+
+    EXPECT_FALSE(Import(document, u"<Other/>"));
+    EXPECT_EQ(document.GetNbreQuestion(), 3);
+}
+
+TEST(SurveyXml, NamesARoutingWhoseConditionCannotBeRead)
+{
+    CString text = kHandWritten;
+    text.Replace(u"<Condition ConditionType=\"12\"", u"<Guess");
+    CQuestionnaire document;
+    EXPECT_FALSE(Import(document, text));
+    EXPECT_EQ(document.GetLastError(), u"Cannot read the condition of routing 1");
+    EXPECT_EQ(std::tuple(document.GetNbreQuestion(), document.GetNbreFiltre(), document.GetNbreEcran()),
+              std::tuple(6, 2, 4));
+}
+
+}  // namespace
+}  // namespace velto
