@@ -182,8 +182,9 @@ TEST_F(PackageRendering, RunsTheFilesMarkersButNoneInAnAnswer)
 {
     m_interview = Start(u"!!1+1!!<b>");
     const CString answer = u"&#33;&#33;1+1&#33;&#33;&lt;b&gt;";
-    EXPECT_EQ(Run(PackageBuilder::Control("C").Html("!!1+1!!{%= Name.Value %}<i>!!1+1!!{%= 3 %}!!1+1!! ??Name??")).html,
-              u"2" + answer + u"<i>232 " + answer);
+    EXPECT_EQ(
+        Run(PackageBuilder::Control("C").Html("!!1+1!!{%= ^Name^.Value %}<i>!!1+1!!{%= 3 %}!!1+1!! ??Name??")).html,
+        u"2" + answer + u"<i>232 " + answer);
     EXPECT_EQ(
         Run(PackageBuilder::Control("C").Content("share", "css", "head", "f", "", "<yield>??Name?\?</yield>")).head,
         answer);

@@ -1,8 +1,9 @@
 #include "foundation/crypter.h"
 #include "interview-script/masque_web_service_language.h"
+#include "interview/debugger_messages.h"
 #include "interview/masque_saisie.h"
 #include "model/version.h"
-#include "platform/numbers.h"
+#include "platform/wnd.h"
 #include "quota/quota.h"
 #include "quota/quota_question.h"
 #include "quota/quota_response.h"
@@ -15,22 +16,18 @@
 namespace velto {
 namespace {
 
-/// Writes down what "Assert" tells it.
-class AssertingInterview : public CMasqueSaisie {
+/// A debugger that writes down what "Assert" reports.
+class AssertLog : public CWnd {
 public:
-    using CMasqueSaisie::CMasqueSaisie;
+    CString text;
 
-    void RunAssert(const CToken&, bool passed, const CString& message) const override
+protected:
+    LRESULT WindowProc(uint32_t message, WPARAM passed, LPARAM detail) override
     {
-        log += message + (passed ? u"+" : u"-");
+        if (message == DebugMessage::Assert)
+            text += *reinterpret_cast<const CString*>(detail) + (passed ? u'+' : u'-');
+        return 0;
     }
-    void AddAssertContext(const CTokenRunValue* value, const CString& name) const override
-    {
-        log += Formatted(u"(%s%g)", name, value->GetValue());
-    }
-    void ResetAssertContext() const override { log += u'!'; }
-
-    mutable CString log;
 };
 
 /// The entries are Colour, Age, twice the loop and Why, and Last.
@@ -46,7 +43,7 @@ protected:
         m_survey.End();
         m_survey.Open(u"Last");
         m_survey.Language(SurveyBuilder::kFrench);
-        m_interview = std::make_unique<AssertingInterview>(&m_survey.Prepare());
+        m_interview = std::make_unique<CMasqueSaisie>(&m_survey.Prepare());
         m_interview->Creer(77, 5, false);
     }
 
@@ -78,7 +75,7 @@ protected:
 
     SurveyBuilder m_survey;
     CQuestion* m_colour = nullptr;
-    std::unique_ptr<AssertingInterview> m_interview;
+    std::unique_ptr<CMasqueSaisie> m_interview;
 };
 
 TEST_F(ScriptObjects, InterviewGivesItsIdentityAndDurations)
@@ -180,10 +177,12 @@ TEST_F(ScriptObjects, BrowserReadsWhatTheIdentityPagePosted)
 
 TEST_F(ScriptObjects, AssertReportsToTheInterview)
 {
+    AssertLog log;
+    m_interview->SetDebugWindow(&log);
     Expect({{u"Assert.AddContext(Age, \"n\").AddContext(Last)\nAssert.Check(0.4, \"a\")\nAssert.Check(-0.6, \"b\")\n"
              u"Assert.ResetContext()\nAssert.Check(1 < 2, \"c\")\n1",
              u"1"}});
-    EXPECT_EQ(m_interview->log, u"(n1)(6)a-b+!c+");
+    EXPECT_EQ(log.text, u"a-b+c+");
 }
 
 TEST_F(ScriptObjects, ReadAQuotaCategoryFromAText)
