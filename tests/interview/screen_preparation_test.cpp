@@ -1,0 +1,256 @@
+#include <gtest/gtest.h>
+
+#include "support/interview_walker.h"
+#include "support/package_builder.h"
+#include "support/printers.h"
+#include "support/survey_builder.h"
+#include "web-pages/masque_ajax_impact.h"
+
+namespace velto {
+namespace {
+
+using enum ScreenElementType;
+
+std::unique_ptr<CEcran> Prepared(InterviewWalker& walk, const CEcran& design, bool forDisplay = true)
+{
+    auto screen = std::make_unique<CEcran>(design);
+    walk->PrepareScreenForDisplay(screen.get(), nullptr, nullptr, forDisplay);
+    return screen;
+}
+
+/// "entry@top" for each element of a type.
+CString Places(const InterviewWalker& walk, const CEcran& screen, ScreenElementType type)
+{
+    CString places;
+    for (const auto& element : screen.GetElements()) {
+        if (element->GetType() == type)
+            places.AppendFormat(u"%s@%g ", walk.Name(element->GetPositionSaisie()), element->GetPosition().GetTop());
+    }
+    return places.TrimRight();
+}
+
+TEST(ScreenPreparation, BindsTheCurrentIterationThenTheNextEntryThenTheLast)
+{
+    SurveyBuilder survey;
+    CQuestion& before = survey.Open(u"Before");
+    survey.BeginLoop(u"Loop", LoopType::Table, {u"A", u"B"});
+    CQuestion& first = survey.Open(u"First");
+    CQuestion& second = survey.Open(u"Second");
+    survey.End();
+    CQuestion& after = survey.Open(u"After");
+    const CEcran& design = survey.Screen({&before, &first, &second, &after});
+    InterviewWalker walk(survey.Prepare());
+    for (int answered = 0; answered < 4; ++answered)
+        walk.Answer(u"text");
+    ASSERT_EQ(walk.Current(), u"Second:2");
+
+    EXPECT_EQ(Places(walk, *Prepared(walk, design), Open), u"Before@300 First:2@900 Second:2@1500 After@2100");
+    EXPECT_TRUE(walk.Entry(u"First:2").EstArret());
+    EXPECT_TRUE(walk.Entry(u"Second:2").EstArret());
+    EXPECT_FALSE(walk.Entry(u"After").EstArret());
+    EXPECT_EQ(design.GetElement(1).GetPositionSaisie(), -1);
+
+    // Only a skip that comes from another screen lets the search go on.
+    walk->SetReponseActive(0);
+    CReponse& entry = walk.Entry(u"First:1");
+    entry.SetTypeReponse(EntryState::Skipped);
+    walk.Entry(u"First:2").SetTypeReponse(EntryState::ToAsk);
+    entry.SetFilteringResponse(walk.Position(u"Before"));
+    EXPECT_EQ(Places(walk, *Prepared(walk, design), Open), u"Before@300 First:1@900 Second:2@1500 After@2100");
+}
+
+TEST(ScreenPreparation, TranslatesOnlyForDisplayAndEscapesAnswers)
+{
+    SurveyBuilder survey;
+    survey.Open(u"Name");
+    CQuestion& question = survey.Single(u"Q", {u"Item ??ITEMNO??"});
+    question.SetLongCaption(SurveyBuilder::kEnglish, u"<i>??Name??.</i>");
+    CEcran& design = survey.Screen({&question});
+    design.GetAdrElement(0)->SetCaptionUpdate(true);
+    design.GetAdrElement(1)->SetHTMLAfter(u"!!2*3!!");
+    design.GetAdrElement(1)->SetResource(0);
+    PackageBuilder::Control("Any").Output("main").Html("x").AddTo(survey.Get());
+    InterviewWalker walk(survey.Prepare());
+    walk.Answer(u"<b>");
+
+    const auto screen = walk->CreateScreenForQuestion(1);
+    ASSERT_TRUE(screen);
+    EXPECT_EQ(screen->GetElement(0).GetLibelle(), u"<i>&lt;b&gt;.</i>");
+    EXPECT_EQ(screen->GetElement(0).GetOriginalLibelle(), u"<i>??Name??.</i>");
+    EXPECT_EQ(screen->GetElement(1).GetLibelle() + screen->GetElement(1).GetHTMLAfter(), u"Item 16");
+    EXPECT_EQ(screen->GetElement(1).GetQmcIndex(), 1);
+    EXPECT_EQ(Prepared(walk, design, false)->GetElement(0).GetLibelle(), u"<i>??Name??.</i>");
+    EXPECT_FALSE(walk->CreateScreenForQuestion(0));
+}
+
+TEST(ScreenPreparation, RotatesThePlacesOfResponsesWithTheirCaptions)
+{
+    SurveyBuilder survey;
+    CQuestion& question = survey.Single(u"Q", {u"D", u"follows D", u"fixed", u"B", u"A"});
+    question.SetOrdreReponse(RotationType::Alphabetical);
+    question.GetAdrModalite(1)->SetRotationBehaviour(RotationBehaviour::FollowsPrevious);
+    question.GetAdrModalite(2)->SetRotationBehaviour(RotationBehaviour::Fixed);
+    CEcran& design = survey.Screen({&question});
+    for (int response = 1; response <= 5; ++response)
+        SurveyBuilder::Element(design, Caption, &question, ResponseId(question, response));
+    InterviewWalker walk(survey.Prepare());
+    walk.Next();
+
+    const auto screen = Prepared(walk, design);
+    EXPECT_EQ(Places(walk, *screen, OptionButton), u"Q@1200 Q@1500 Q@900 Q@600 Q@300");
+    EXPECT_EQ(Places(walk, *screen, Caption), u"Q@0 Q@2700 Q@3000 Q@2400 Q@2100 Q@1800");
+}
+
+TEST(ScreenPreparation, RepeatsTheBandForEachIterationThatIsAsked)
+{
+    SurveyBuilder survey;
+    survey.BeginLoop(u"Loop", LoopType::Table, {u"A", u"B", u"C", u"D"});
+    CQuestion& question = survey.Open(u"Q");
+    survey.End();
+    CEcran& design = survey.Screen({&question});
+    design.SetSubFormType(SubFormType::Vertical);
+    design.GetAdrElement(0)->SetFormPosition(FormPosition::Fixed);
+    SurveyBuilder::Element(design, Broadcast).SetFormPosition(FormPosition::AfterBand);
+    InterviewWalker walk(survey.Prepare());
+    walk.Next();
+    walk.Entry(u"Q:2").SetTypeReponse(EntryState::Skipped);
+
+    auto screen = Prepared(walk, design);
+    EXPECT_EQ(Places(walk, *screen, Open), u"Q:1@300 Q:3@700 Q:4@1100");
+    EXPECT_EQ(Places(walk, *screen, Broadcast), u"@1400");
+    EXPECT_FALSE(walk.Entry(u"Q:4").EstArret());
+
+    design.SetMaxSubForms(u"2");
+    EXPECT_EQ(Places(walk, *Prepared(walk, design), Open), u"Q:1@300 Q:3@700");
+
+    design.GetAdrElement(1)->SetFormPosition(FormPosition::Fixed);
+    EXPECT_EQ(Places(walk, *Prepared(walk, design), Broadcast), u"@600");
+}
+
+TEST(ScreenPreparation, ShowsTheAnswersAndDropsWhatIsNotAsked)
+{
+    SurveyBuilder survey;
+    CQuestion& gate = survey.Single(u"Gate", {u"a", u"b"});
+    CQuestion& multiple = survey.Multiple(u"Multiple", {u"c", u"d"});
+    multiple.SetTypeLiaison(LinkType::Answered);
+    multiple.SetCodeQuestionSource(gate.GetCodeQuestion());
+    multiple.SetNbMaxReponse(4);
+    CQuestion& number = survey.Numeric(u"Number");
+    CQuestion& skippedHere = survey.Open(u"SkippedHere");
+    CQuestion& skippedBefore = survey.Open(u"SkippedBefore");
+    survey.Routing(RoutingType::DoNotAsk, gate, nullptr, &skippedBefore);
+    survey.Routing(RoutingType::DoNotAsk, multiple, nullptr, &skippedHere);
+    survey.Prepare();
+    const CEcran& design = survey.Screen({&multiple, &number, &skippedHere, &skippedBefore});
+    InterviewWalker walk(survey.Prepare());
+    walk.Answer(u"2");
+    walk.Answer(u"4;2");
+    walk.Store(u"Number", u"7");
+    walk.BackTo(u"Multiple");
+
+    const auto screen = Prepared(walk, design);
+    walk->PreparerEcran(screen.get(), true, false);
+    CString shown;
+    for (const auto& element : screen->GetElements())
+        shown.AppendFormat(u"[%s%s%s]", element->GetLibelle(), element->EstChecked() ? u"*" : u"", element->GetValeur());
+    EXPECT_EQ(shown, u"[Multiple][b*2][c][d*1][Number][7][SkippedHere][]");
+}
+
+TEST(ScreenPreparation, AControlThatManagesALoopCoversAllItsIterations)
+{
+    SurveyBuilder survey;
+    survey.BeginLoop(u"Loop", LoopType::Table, {u"A", u"B"});
+    CQuestion& question = survey.Open(u"Q");
+    CQuestion& comment = survey.Open(u"Comment");
+    survey.End();
+    CQuestion& outside = survey.Open(u"Outside");
+    CDOMElement& design = survey.Page({&question});
+    CDOMElement& control = *design.GetChild(0)->GetChild(1);
+    PackageBuilder grid = PackageBuilder::Control("Grid");
+    grid.Output("main", {}, "manageLoopDepth=\"1\"").Html("x").Property("with", "question", "");
+    grid.Property("also", "question", "");
+    control.SetControlId(grid.AddTo(survey.Get()).GetPortalId());
+    control.SetExtensionProperty(u"with", Formatted(u"%d", comment.GetCodeQuestion()));
+    control.SetExtensionProperty(u"also", Formatted(u"%d", outside.GetCodeQuestion()));
+    InterviewWalker walk(survey.Prepare());
+    walk.Next();
+
+    const auto page = design.CloneTree();
+    walk->PreparePageForDisplay(page.get(), nullptr, nullptr, true);
+    CString covered;
+    for (const int position : page->GetChild(0)->GetChild(1)->GetMasqueResponses())
+        covered += walk.Name(position) + (walk->GetReponse(position).EstArret() ? u"! " : u" ");
+    EXPECT_EQ(covered, u"Q:1! Comment:1 Q:2 Comment:2 Outside ");
+    EXPECT_EQ(control.GetPositionSaisie(), -1);
+}
+
+TEST(LiveCaptions, DependOnTheQuestionsThatTheirMarkersName)
+{
+    SurveyBuilder survey;
+    for (const char16_t* shortcut : {u"A", u"B", u"C"})
+        survey.Numeric(shortcut);
+    InterviewWalker walk(survey.Prepare());
+    const std::pair<CString, std::set<int32_t>> cases[] = {
+        {u"??DATE?? !!1 +!! ??A", {}},
+        {u"!!A + 1!!-!!B!! ??C??", {1, 2, 3}},
+        {u"{% If A > 1 Then %}\"{%= B %}{% EndIf %}", {1, 2}},
+        {u"{%= A %} {%= B", {1}},
+    };
+    for (const auto& [caption, expected] : cases) {
+        std::set<int32_t> ids;
+        bool found = false;
+        walk->FindQuestionDependenciesInCaption(caption, 0, ids, found);
+        EXPECT_EQ(ids, expected) << caption;
+        EXPECT_EQ(found, !expected.empty()) << caption;
+    }
+}
+
+TEST(LiveCaptions, AreNumberedAsThePageShowsThem)
+{
+    SurveyBuilder survey;
+    CQuestion& name = survey.Open(u"Name");
+    CQuestion& echo = survey.Open(u"Echo");
+    echo.SetLongCaption(SurveyBuilder::kEnglish, u"Hi ??Name??");
+    CEcran& design = survey.Screen({&name, &echo});
+    design.GetAdrElement(0)->SetCaptionUpdate(true);
+    design.GetAdrElement(0)->GetAdrPosition()->SetTop(5000);
+    design.GetAdrElement(2)->SetCaptionUpdate(true);
+    CDOMElement& page = survey.Page({&echo});
+    page.GetChild(0)->GetChild(0)->SetLiveCaption(true);
+    InterviewWalker walk(survey.Prepare());
+    walk.Next();
+    const auto screen = Prepared(walk, design);
+    walk.Store(u"Name", u"Al");
+
+    std::set<int32_t> triggers;
+    screen->FindLiveRoutingTriggers(triggers, &walk.Interview(), {0, 1});
+    EXPECT_EQ(triggers, std::set{name.GetCodeQuestion()});
+    CStringArray statements;
+    walk->RunLiveLabels(*screen, statements, 12);
+    EXPECT_EQ(statements, (CStringArray{u"QuestionHandler.UpdateLiveCaption(\"velto-live12_1\",\"Hi Al\");",
+                                        u"QuestionHandler.UpdateLiveCaption(\"velto-live12_2\",\"Name\");"}));
+
+    CMasqueAjaxImpact impact({});
+    walk->RunLiveLabels(page, impact, 1);
+    ASSERT_EQ(impact.GetActions().size(), 1u);
+    EXPECT_EQ(impact.GetActions()[0].selector + impact.GetActions()[0].text, u".velto-live-1_1Hi Al");
+}
+
+TEST(ScreenGroups, AreActiveWhenTheirConditionGivesANumberOtherThanZero)
+{
+    SurveyBuilder survey;
+    survey.Numeric(u"Age");
+    CScreenGroup& group = survey.ScreenGroup(u"Group");
+    InterviewWalker walk(survey.Prepare());
+    walk.Answer(u"20");
+    const std::pair<CString, bool> cases[] = {
+        {u"", true}, {u"Age > 18", true}, {u"Age > 30", false}, {u"\"text\"", false}, {u"Age >", false},
+    };
+    for (const auto& [script, active] : cases) {
+        group.GetAdrSettings()->SetScripts(script);
+        EXPECT_EQ(group.IsGroupActive(walk.Interview()), active) << script;
+    }
+}
+
+}  // namespace
+}  // namespace velto

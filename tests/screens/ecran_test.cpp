@@ -1,0 +1,147 @@
+#include "screens/ecran.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/device_context.h"
+#include "support/printers.h"
+#include "support/survey_builder.h"
+
+namespace velto {
+namespace {
+
+using enum ScreenElementType;
+
+CElement& Place(CEcran& screen, double left, double top, const CString& caption = {})
+{
+    CElement& element = SurveyBuilder::Element(screen, Caption);
+    element.SetPosition({left, top, 1650, 300});
+    element.SetLibelle(caption);
+    element.SetDynamicCaption(true);
+    return element;
+}
+
+TEST(ClassicScreen, GroupsElementsIntoLinesByTheirLeftmostElement)
+{
+    CEcran screen;
+    Place(screen, 500, 1000);
+    Place(screen, 0, 940);
+    Place(screen, 900, 1060);
+    Place(screen, 0, 0).SetSupprime(true);
+    Place(screen, 0, 840);
+    Place(screen, 500, 1039);
+    std::vector<CDWordArray> lines;
+    screen.TrouverLignes(lines);
+    EXPECT_EQ(lines, (std::vector<CDWordArray>{{4}, {1, 0, 5}, {2}}));
+}
+
+TEST(ClassicScreen, GrownCaptionsPushTheLinesBelowThem)
+{
+    CEcran screen;
+    Place(screen, 0, 0, u"aaaa bbbb cccc").GetAdrPosition()->SetHeight(345);
+    Place(screen, 0, 600, u"a<br>b").GetAdrPosition()->SetHeight(405);
+    Place(screen, 2000, 600, u"a<br>b<br>c").SetDynamicCaption(false);
+    Place(screen, 0, 1200, u"a");
+    CFixedMetricsDC device;
+    screen.ApplyAutoHeight(device);
+    EXPECT_EQ(screen.GetElement(0).GetPosition(), CRectDouble(0, 0, 1650, 495));
+    EXPECT_EQ(screen.GetElement(1).GetPosition(), CRectDouble(0, 750, 1650, 495));
+    EXPECT_EQ(screen.GetElement(2).GetPosition(), CRectDouble(2000, 750, 1650, 300));
+    EXPECT_EQ(screen.GetElement(3).GetPosition(), CRectDouble(0, 1440, 1650, 300));
+}
+
+TEST(ClassicScreen, TranslatesThroughLinksEvenWhenTheyFormACircle)
+{
+    SurveyBuilder survey;
+    survey.Language(SurveyBuilder::kFrench);
+    CQuestion& source = survey.Single(u"Source", {u"Yes"});
+    CQuestion& linked = survey.Single(u"Linked", {});
+    source.GetAdrModalite(0)->SetLongCaption(SurveyBuilder::kFrench, u"Oui");
+    for (auto [from, to] : {std::pair(&linked, &source), std::pair(&source, &linked)}) {
+        from->SetTypeLiaison(LinkType::All);
+        from->SetCodeQuestionSource(to->GetCodeQuestion());
+    }
+
+    CEcran screen;
+    for (const int32_t code : {0, ResponseId(source, 1), kDontKnowCode, 99})
+        SurveyBuilder::Element(screen, Caption, &linked, code).SetLibelle(u"designed");
+    screen.TranslateScreen(SurveyBuilder::kFrench, survey.Get());
+    EXPECT_EQ(screen.GetElement(0).GetLibelle(), u"Linked");
+    EXPECT_EQ(screen.GetElement(1).GetLibelle(), u"Oui");
+    EXPECT_EQ(screen.GetElement(2).GetLibelle(), survey.Get().GetDKCaption(SurveyBuilder::kFrench));
+    EXPECT_EQ(screen.GetElement(3).GetLibelle(), u"designed");
+}
+
+TEST(ClassicScreen, UsesSemiOpenQuestionsButIsNotMeantForThem)
+{
+    SurveyBuilder survey;
+    CQuestion& brand = survey.Single(u"Brand", {u"A"});
+    CQuestion& other = survey.SemiOpen(brand, u"Other", u"Text");
+    CQuestion& age = survey.Numeric(u"Age");
+    CEcran& screen = survey.Screen({&age, &brand});
+    screen.SetCaption(u"Stored", false);
+
+    EXPECT_EQ(screen.GetCaption(survey.Get()), u"Brand, Text, Age");
+    EXPECT_TRUE(screen.EstPourCodeQuestion(brand.GetCodeQuestion(), survey.Get()));
+    EXPECT_FALSE(screen.EstPourCodeQuestion(other.GetCodeQuestion(), survey.Get()));
+    screen.GetAdrElement(0)->SetCodeQuestion(99);
+    EXPECT_EQ(screen.GetCaption(survey.Get()), u"Stored");
+}
+
+TEST(ClassicScreen, ACopyOwnsItsElementsAndLeavesTheQuestionnaireAlone)
+{
+    SurveyBuilder survey;
+    CEcran& screen = survey.Screen({&survey.Open(u"Q")});
+    EXPECT_EQ(survey.Get().GetCodeElementMax(), 2);
+    screen.GetAdrElement(0)->SetCodeElement(0);
+    screen.GetAdrElement(1)->SetRBColumns(3);
+
+    const CEcran copy(screen);
+    EXPECT_EQ(survey.Get().GetCodeElementMax(), 2);
+    EXPECT_EQ(copy.GetQuestionnaire(), &survey.Get());
+    EXPECT_EQ(copy.GetElement(1).GetAdrEcran(), &copy);
+    EXPECT_EQ(copy.GetElement(1).GetRBColumns(), 3);
+    EXPECT_THROW(copy.GetElement(2), CInvalidArgException);
+}
+
+TEST(ScreenGroup, FindsTheFirstLiveScreenOfAQuestion)
+{
+    SurveyBuilder survey;
+    CQuestion& first = survey.Open(u"First");
+    CQuestion& second = survey.Open(u"Second");
+    survey.Screen({&first});
+    const CScreenGroup& group = survey.Get().GetScreenGroup(0);
+    EXPECT_EQ(group.FindScreenForQuestion(second.GetCodeQuestion()), -1);
+
+    CEcran& both = survey.Screen({&first, &second});
+    EXPECT_EQ(group.FindScreenForQuestion(first.GetCodeQuestion()), 0);
+    EXPECT_EQ(group.FindScreenForQuestion(second.GetCodeQuestion()), 1);
+    survey.Get().GetAdrEcran(0)->SetDeleted(true);
+    EXPECT_EQ(group.FindScreenForQuestion(first.GetCodeQuestion()), 1);
+
+    both.RemoveElementsIf([&](const CElement& element) { return element.GetCodeQuestion() == 2; });
+    survey.Prepare();
+    EXPECT_EQ(group.FindScreenForQuestion(second.GetCodeQuestion()), -1);
+}
+
+TEST(ScreenGroup, BuildsItsConditionFromScriptResolutionAndBrowser)
+{
+    const struct {
+        CString script, resolution, browser, condition;
+    } cases[] = {
+        {u"  ", u"All", u" all ", u""},
+        {u"", u"800x600", u"", u"ResolutionX=800 and ResolutionY=600"},
+        {u"", u"800x600", u"B", u" Browser=\"B\""},
+        {u"S", u"800X600", u"B", u"S and  Browser=\"B\""},
+        {u"S", u"8x6", u"B", u"S and ResolutionX=8 and ResolutionY=6 and  Browser=\"B\""},
+    };
+    for (const auto& each : cases) {
+        CScreenGroup group;
+        group.GetAdrSettings()->SetScripts(each.script);
+        group.GetAdrSettings()->SetResolution(each.resolution);
+        group.GetAdrSettings()->SetBrowser(each.browser);
+        EXPECT_EQ(group.GetActivityCondition(), each.condition);
+    }
+}
+
+}  // namespace
+}  // namespace velto
