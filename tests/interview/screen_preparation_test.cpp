@@ -50,13 +50,16 @@ TEST(ScreenPreparation, BindsTheCurrentIterationThenTheNextEntryThenTheLast)
     EXPECT_FALSE(walk.Entry(u"After").EstArret());
     EXPECT_EQ(design.GetElement(1).GetPositionSaisie(), -1);
 
-    // Only a skip that comes from another screen lets the search go on.
+    // Ahead, an answered entry is passed over, and so is one that another screen has skipped.
     walk->SetReponseActive(0);
+    walk.Entry(u"Before").SetTypeReponse(EntryState::AskAgain);
     CReponse& entry = walk.Entry(u"First:1");
     entry.SetTypeReponse(EntryState::Skipped);
     walk.Entry(u"First:2").SetTypeReponse(EntryState::ToAsk);
     entry.SetFilteringResponse(walk.Position(u"Before"));
     EXPECT_EQ(Places(walk, *Prepared(walk, design), Open), u"Before@300 First:1@900 Second:2@1500 After@2100");
+    entry.SetFilteringResponse(-1);
+    EXPECT_EQ(Places(walk, *Prepared(walk, design), Open), u"Before@300 First:2@900 Second:2@1500 After@2100");
 }
 
 TEST(ScreenPreparation, TranslatesOnlyForDisplayAndEscapesAnswers)
@@ -146,13 +149,15 @@ TEST(ScreenPreparation, ShowsTheAnswersAndDropsWhatIsNotAsked)
     walk.Answer(u"2");
     walk.Answer(u"4;2");
     walk.Store(u"Number", u"7");
+    walk.Entry(u"Number").SetTypeReponse(EntryState::AskAgain);
     walk.BackTo(u"Multiple");
 
     const auto screen = Prepared(walk, design);
     walk->PreparerEcran(screen.get(), true, false);
     CString shown;
     for (const auto& element : screen->GetElements())
-        shown.AppendFormat(u"[%s%s%s]", element->GetLibelle(), element->EstChecked() ? u"*" : u"", element->GetValeur());
+        shown.AppendFormat(u"[%s%s%s]", element->GetLibelle(), element->EstChecked() ? u"*" : u"",
+                           element->GetValeur());
     EXPECT_EQ(shown, u"[Multiple][b*2][c][d*1][Number][7][SkippedHere][]");
 }
 
@@ -187,14 +192,14 @@ TEST(ScreenPreparation, AControlThatManagesALoopCoversAllItsIterations)
 TEST(LiveCaptions, DependOnTheQuestionsThatTheirMarkersName)
 {
     SurveyBuilder survey;
-    for (const char16_t* shortcut : {u"A", u"B", u"C"})
+    for (const char16_t* shortcut : {u"Q1", u"Q2", u"Q3"})
         survey.Numeric(shortcut);
     InterviewWalker walk(survey.Prepare());
     const std::pair<CString, std::set<int32_t>> cases[] = {
-        {u"??DATE?? !!1 +!! ??A", {}},
-        {u"!!A + 1!!-!!B!! ??C??", {1, 2, 3}},
-        {u"{% If A > 1 Then %}\"{%= B %}{% EndIf %}", {1, 2}},
-        {u"{%= A %} {%= B", {1}},
+        {u"??DATE?? !!1 +!! ??Q1", {}},
+        {u"!!Q1 + 1!!-!!Q2!! ??Q3??", {1, 2, 3}},
+        {u"{% If Q1 > 1 Then %}\"{%= Q2 %}{% EndIf %}", {1, 2}},
+        {u"{%= Q1 %} {%= Q2", {1}},
     };
     for (const auto& [caption, expected] : cases) {
         std::set<int32_t> ids;
