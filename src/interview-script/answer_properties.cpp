@@ -202,7 +202,7 @@ bool IsOutermostIteration(const CMasqueSaisie& interview, int entry, bool last)
 
 int NearestAncestor(const CMasqueSaisie& interview, int entry, ElementKind kind)
 {
-    for (int ancestor = ParentEntry(interview, entry); ancestor >= 0; ancestor = ParentEntry(interview, ancestor)) {
+    for (int ancestor = interview.GetParentEntry(entry); ancestor >= 0; ancestor = interview.GetParentEntry(ancestor)) {
         const CQuestion* question = interview.GetQuestionParNroReponse(ancestor);
         if (question && question->GetTypeElement() == kind)
             return ancestor;
@@ -222,7 +222,7 @@ void RunPlaceProperty(CMasqueCall& call)
     case Id::ParentLoop: return call.ReturnQuestion(NearestAncestor(interview, entry, ElementKind::Loop));
     case Id::ParentChapter: return call.ReturnQuestion(NearestAncestor(interview, entry, ElementKind::Chapter));
     case Id::ParentQuestion:
-        return call.ReturnQuestion(entry >= 0 || call[0].IsArray() ? ParentEntry(interview, entry) : call.Integer(0));
+        return call.ReturnQuestion(entry >= 0 || call[0].IsArray() ? interview.GetParentEntry(entry) : call.Integer(0));
     default: return;
     }
 }

@@ -66,18 +66,4 @@ std::vector<int> EntriesOfQuestion(const CMasqueSaisie& interview, int question)
     return entries;
 }
 
-int ParentEntry(const CMasqueSaisie& interview, int entry)
-{
-    if (entry < 0 || entry >= interview.GetNbreReponse())
-        return -1;
-    const int parent = interview.GetReponse(entry).GetReponseSource();
-    return parent >= 0 && parent < entry ? parent : -1;
-}
-
-int EndOfSubTree(const CMasqueSaisie& interview, int entry)
-{
-    const int following = interview.GetNbreReponse() - entry - 1;
-    return entry + 1 + std::clamp(interview.GetReponse(entry).GetNbSousReponse(), 0, following);
-}
-
 }  // namespace velto

@@ -31,11 +31,4 @@ CString EntryCodeAt(const CStringArray& codes, int32_t position);
 /// The positions of all entries of the question at an index, ascending; none for -1.
 std::vector<int> EntriesOfQuestion(const CMasqueSaisie& interview, int question);
 
-/// The parent of an entry; -1 at the top and for no entry. A parent always comes before its child, so a walk upwards
-/// ends whatever a stored interview holds.
-int ParentEntry(const CMasqueSaisie& interview, int entry);
-
-/// The position behind the entry's last descendant.
-int EndOfSubTree(const CMasqueSaisie& interview, int entry);
-
 }  // namespace velto

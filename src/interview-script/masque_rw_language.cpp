@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "interview-script/answer_reading.h"
 #include "interview-script/masque_call.h"
 #include "interview-script/masque_language_context.h"
 #include "interview/masque_saisie.h"
@@ -263,7 +262,7 @@ void CMasqueRWLanguage::NoteImpacted(int entry)
     const int iterations = question.IsLoop() ? std::max<int>(question.GetNbMaxReponse(), 1) : 1;
     for (int iteration = 0; iteration < iterations; ++iteration) {
         if (int first = 0; interview.DonnerPositionItemBoucle(entry, iteration, first))
-            NoteImpacted(first, EndOfSubTree(interview, first));
+            NoteImpacted(first, interview.GetSubTreeEnd(first) + 1);
     }
 }
 

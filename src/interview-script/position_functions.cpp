@@ -17,7 +17,7 @@ namespace {
 /// The rank of the current iteration among those that are asked.
 int CountAskedIterations(const CMasqueSaisie& interview, int iteration, int currentEntry)
 {
-    const int parent = ParentEntry(interview, iteration);
+    const int parent = interview.GetParentEntry(iteration);
     const std::vector<int> entries = EntriesOfQuestion(interview, interview.GetReponse(iteration).GetNroQuestion());
     return static_cast<int>(std::ranges::count_if(entries, [&](int entry) {
         return entry > parent && entry <= currentEntry && interview.GetReponse(entry).GetFilteringResponse() == -1;
@@ -115,10 +115,10 @@ struct EntryRange {
 EntryRange CurrentIterationOf(const CMasqueLanguage& dialect, const std::vector<int>& loops)
 {
     const CMasqueSaisie& interview = dialect.Interview();
-    for (int entry = ParentEntry(interview, dialect.GetCurrentEntry()); entry >= 0;
-         entry = ParentEntry(interview, entry)) {
+    for (int entry = interview.GetParentEntry(dialect.GetCurrentEntry()); entry >= 0;
+         entry = interview.GetParentEntry(entry)) {
         if (IndexOf(loops, interview.GetReponse(entry).GetNroQuestion()) >= 0)
-            return {entry + 1, EndOfSubTree(interview, entry)};
+            return {entry + 1, interview.GetSubTreeEnd(entry) + 1};
     }
     return {0, interview.GetNbreReponse()};
 }

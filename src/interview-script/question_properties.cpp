@@ -5,7 +5,6 @@
 #include <set>
 
 #include "foundation/static_tools.h"
-#include "interview-script/answer_reading.h"
 #include "interview-script/masque_call.h"
 #include "interview/masque_saisie.h"
 #include "model/question.h"
@@ -157,18 +156,18 @@ int NextSibling(const CMasqueSaisie& interview, int entry)
 {
     if (entry < 0)
         return -1;
-    const int next = EndOfSubTree(interview, entry);
-    return next < interview.GetNbreReponse() && ParentEntry(interview, next) == ParentEntry(interview, entry) ? next
-                                                                                                              : -1;
+    const int next = interview.GetSubTreeEnd(entry) + 1;
+    return next < interview.GetNbreReponse() && interview.GetParentEntry(next) == interview.GetParentEntry(entry) ? next
+                                                                                                                  : -1;
 }
 
 int PreviousSibling(const CMasqueSaisie& interview, int entry)
 {
-    const int parent = ParentEntry(interview, entry);
+    const int parent = interview.GetParentEntry(entry);
     int candidate = entry - 1;
-    while (ParentEntry(interview, candidate) > parent)
-        candidate = ParentEntry(interview, candidate);
-    return candidate >= 0 && ParentEntry(interview, candidate) == parent ? candidate : -1;
+    while (interview.GetParentEntry(candidate) > parent)
+        candidate = interview.GetParentEntry(candidate);
+    return candidate >= 0 && interview.GetParentEntry(candidate) == parent ? candidate : -1;
 }
 
 int LinkSourceEntry(const CMasqueSaisie& interview, int entry)
@@ -186,7 +185,7 @@ std::vector<int> Descendants(const CMasqueSaisie& interview, int entry, bool chi
     if (entry >= 0 && childrenOnly) {
         interview.GetChildResponses(entry, entries);
     } else if (entry >= 0) {
-        entries.resize(static_cast<size_t>(EndOfSubTree(interview, entry) - entry - 1));
+        entries.resize(static_cast<size_t>(interview.GetSubTreeEnd(entry) - entry));
         std::iota(entries.begin(), entries.end(), entry + 1);
     }
     return entries;

@@ -6,7 +6,6 @@
 
 #include "design-packages/qmc_control.h"
 #include "foundation/static_tools.h"
-#include "interview-script/answer_reading.h"
 #include "interview-script/masque_call.h"
 #include "interview-script/masque_language_context.h"
 #include "interview-script/response_objects.h"
@@ -142,7 +141,7 @@ void DeselectEmptyIterations(const CMasqueLanguage& dialect, int loopEntry, cons
         pageEntries.insert(page->GetEntries().begin(), page->GetEntries().end());
     const std::set<int> questions = QuestionsOfCurrentElement(dialect);
     const auto showsSomething = [&](int iteration) {
-        for (int entry = iteration + 1, end = EndOfSubTree(interview, iteration); entry < end; ++entry) {
+        for (int entry = iteration + 1, end = interview.GetSubTreeEnd(iteration) + 1; entry < end; ++entry) {
             const CReponse& inner = interview.GetReponse(entry);
             if ((questions.empty() || questions.contains(inner.GetNroQuestion())) &&
                 (!inner.EstTypeReponseSautee() || pageEntries.contains(inner.GetFilteringResponse())))
@@ -177,8 +176,8 @@ void DeselectEmptyIterations(const CMasqueLanguage& dialect, int loopEntry, cons
 bool RunsInsideLoop(const CMasqueLanguage& dialect, int loop)
 {
     const CMasqueSaisie& interview = dialect.Interview();
-    for (int entry = ParentEntry(interview, dialect.GetCurrentEntry()); entry >= 0;
-         entry = ParentEntry(interview, entry)) {
+    for (int entry = interview.GetParentEntry(dialect.GetCurrentEntry()); entry >= 0;
+         entry = interview.GetParentEntry(entry)) {
         if (interview.GetReponse(entry).GetNroQuestion() == loop)
             return true;
     }

@@ -297,6 +297,10 @@ public:
 
     /// The question of an entry; null for an entry without one and for any position outside the array.
     const CQuestion* GetQuestionParNroReponse(int position) const;
+    /// The position of the last descendant, or of the entry itself. Inside the array, whatever count a file held.
+    int GetSubTreeEnd(int position) const;
+    /// -1 at the top level and outside the array.
+    int GetParentEntry(int position) const;
     /// Both throw before the first entry and after the last. The second is null unless the entry is waiting to be
     /// asked.
     const CQuestion* GetCurrentQuestion() const;
@@ -534,10 +538,6 @@ private:
     void SetUpIterations(const CQuestion& loop, const std::vector<int>& iterations);
     void SetUpTableIterations(const CQuestion& loop, const std::vector<int>& iterations);
 
-    /// The position of the last descendant, or of the entry itself. Inside the array, whatever count a file held.
-    int GetSubTreeEnd(int position) const;
-    /// -1 at the top level and outside the array.
-    int GetParentEntry(int position) const;
     /// The iteration entry around `position` of the innermost of some loop questions that it lies in; -1 for none.
     int FindSharedIteration(int position, const std::vector<int>& loops) const;
     /// The iteration entry at or above a position, and the one strictly above it; -1 for none.

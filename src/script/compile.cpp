@@ -145,7 +145,7 @@ bool CStackCompiler::CompileOwnCode(const CStackCompiler* definer, COperandStack
     }
 
     List list({0, m_script.GetTokenCount()}, operands);
-    list.resolveObjects = true;
+    list.resolveObjects = !ReturnsObject();
     if (!CreateStack(list) || !CheckReturnValue(operands, returnType))
         return false;
     if (operands.GetCount() == 1 && !RequireValue(operands.Top()))
@@ -153,6 +153,13 @@ bool CStackCompiler::CompileOwnCode(const CStackCompiler* definer, COperandStack
     ResolveGotoTargets();
     PlaceExportedVariables();
     return true;
+}
+
+bool CStackCompiler::ReturnsObject() const
+{
+    const auto* function = dynamic_cast<const CPrecompiledFunction*>(&m_script);
+    const ObjectType type = function ? function->GetReturnType() : ObjectType::None;
+    return type == ObjectType::Question || type == ObjectType::Response;
 }
 
 bool CStackCompiler::CompileFunctions()

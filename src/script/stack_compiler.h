@@ -119,6 +119,8 @@ private:
     bool TakeJump(List& list, CToken& token);
     bool TakeGoto(List& list, CToken& token);
     bool TakeReturn(List& list, CToken& token);
+    /// True in a function whose result is the object itself, not its implicit property.
+    bool ReturnsObject() const;
     /// Makes a property or method word the variable or label of that name, if there is one.
     bool RenameMemberWord(CToken& token);
 

@@ -292,7 +292,7 @@ bool CStackCompiler::TakeReturn(List& list, CToken& token)
     if (!list.operands.IsEmpty())
         return Fail(ScriptError::UnexpectedValue, token);
     const int endOfLine = FindEndOfLine(list);
-    const CToken* value = CompileValue({list.index + 1, endOfLine}, true, token);
+    const CToken* value = CompileValue({list.index + 1, endOfLine}, !ReturnsObject(), token);
     if (!value)
         return false;
     PlaceJump(token, JumpId::Return, {value->GetOrder()});

@@ -1,0 +1,159 @@
+#include "foundation/crypter.h"
+#include "interview-script/scripted_interview.h"
+#include "model/media_resource.h"
+#include "quota/quota.h"
+#include "support/temporary_folder.h"
+
+namespace velto {
+namespace {
+
+class InterviewBuiltins : public ScriptedInterview {
+protected:
+    InterviewBuiltins()
+    {
+        colour.GetAdrModalite(2)->SetEntryCode(u"x9");
+        survey.Open(u"Why");
+        survey.BeginLoop(u"Shops", LoopType::Table, {u"a", u"b"});
+        survey.Numeric(u"Spent");
+        survey.End();
+    }
+
+    CQuestion& colour = survey.Single(u"Colour", {u"red", u"green", u"blue"});
+};
+
+TEST_F(InterviewBuiltins, ReadTheInterviewAndItsResponses)
+{
+    Start();
+    Interview().SetPassword(CCrypter::CodeNumber16(4711, 3));
+    Interview().SetResourcePath(u"media");
+    Interview().SetCallCount(4);
+    ExpectAt(u"Why", {
+                         {u"IntvwId + Seed + CallCount", u"4716"},
+                         {u"ResPath", u"media/"},
+                         {u"GUID.Length", u"38"},
+                         {u"EndInterview = StartInterview", u"1"},
+                         {u"Abs(Now - NowUTC) < 1", u"1"},
+                         {u"RT(\"Colour\", 2) + RT(\"Colour:1\") + RT(\"Colour\", 4) + RT(\"Colour\")", u"greenred"},
+                         {u"RC(\"Colour:2\") + RC(\"Colour\", 3) + RCN(\"Colour\", 3) + RCN(\"Colour\", 2)", u"2x902"},
+                         {u"ResponseCount(\"Colour\")", u"3"},
+                         {u"QuotaToDo(\"Colour:1\") + MaxQuotaToDo(\"Colour:*\")", u"2"},
+                         {u"AvailableQuota(\"Shops:1;Colour:*\")", u"1;2;3"},
+                         {u"CurrentItem(1)", u"0"},
+                     });
+    EXPECT_TRUE(Interview().GetErrors().empty());
+
+    Interview().SetPassword(u"no key");
+    ExpectAt(u"Why", {{u"IntvwId", u"-1"}, {u"RT(\"Nope:1\") + OrderOf(\"Nope\").Count", u"0"}});
+    ASSERT_FALSE(Interview().GetErrors().empty());
+    EXPECT_EQ(Interview().GetErrors().front().text, u"Nope");
+}
+
+TEST_F(InterviewBuiltins, DrawTheSameNumbersForTheSameSeedsAndEntry)
+{
+    Start();
+    const auto draw = [&](int entry, const CString& script) {
+        CMasqueLanguage dialect(Interview(), entry, 7, nullptr, nullptr);
+        return Evaluate(dialect, script);
+    };
+    EXPECT_EQ(draw(0, u"Random({12;20})"), u"9;1;2;16;18;7;12;5;11;17;8;13");
+    EXPECT_NE(draw(1, u"Random({12;20})"), draw(0, u"Random({12;20})"));
+    EXPECT_EQ(draw(0, u"Alea(1) + Alea(-5)"), u"2");
+    EXPECT_EQ(draw(0, u"Alea({4;3})"), u"");
+    EXPECT_NE(draw(0, u"Alea({1;2000000000})"), u"");
+}
+
+TEST_F(InterviewBuiltins, GiveTheOrdersThatTheInterviewShows)
+{
+    colour.SetOrdreReponse(RotationType::Alphabetical);
+    survey.BeginChapter(u"Mixed").SetOrdreReponse(RotationType::Random);
+    for (const char16_t* shortcut : {u"M1", u"M2", u"M3", u"M4"})
+        survey.Numeric(shortcut);
+    survey.End();
+    Start();
+    Interview().NePasPoser(0, walk->Position(u"Shops"), kNoRouting, nullptr);
+    ExpectAt(u"Spent:2", {
+                             {u"OrderOf(\"Colour\")", u"3;2;1"},
+                             {u"\"M\" + OrderOf(\"Mixed\").Join(\" M\")", walk->Layout().Right(11)},
+                             {u"CurrentItem(1) * 10 + CurrentItemOrder(1)", u"21"},
+                         });
+}
+
+TEST_F(InterviewBuiltins, SumDurationsUpToALoopThatEndsTheQuestionnaire)
+{
+    Start();
+    walk->Entry(u"Colour").SetDuration(1);
+    walk->Entry(u"Why").SetDuration(2);
+    walk->Entry(u"Spent:1").SetDuration(5);
+    walk->Entry(u"Spent:2").SetDuration(7);
+    ExpectAt(u"Spent:2", {
+                             {u"InterviewTime(\"Spent\")", u"12"},
+                             {u"InterviewTime(\"Spent\", \"Spent\", 1)", u"7"},
+                             {u"InterviewTime(\"Why\", \"Colour\")", u"3"},
+                             {u"InterviewTime(\"Why\", \"Spent\")", u"0"},
+                         });
+}
+
+TEST_F(InterviewBuiltins, SignAnUrlToWhichAnAnswerCannotAddParameters)
+{
+    Start({{u"Why", u"a&b=!!1!!"}});
+    const CString withAnswer = u"https://p.example/end?t=a%26b%3D%21%211%21%21&s=UTwyFE-3F52g8siB8HbDaLjOGAc";
+    ASSERT_TRUE(CMasqueLanguage::SetSigningKey(1, "secret"));
+    ExpectAt(u"Why", {
+                         {u"HMacSHA1(\"https://p.example/end?id=!!6*7!!\", \"s\", 1)",
+                          u"https://p.example/end?id=42&s=G-OL09uluMcAzkCNg54xtE5oBWg"},
+                         {u"HMacSHA1(\"https://p.example/\u00E9\", \"s\", 9)",
+                          u"https://p.example/\u00E9?s=totvSaMHaIJFmzxTWJzWqwMxTy0"},
+                         {u"HMacSHA1(\"https://p.example/end?t=??Why??\", \"s\", 1)", withAnswer},
+                         {u"HMacSHA1(\"https://p.example/end?\" + ??Why??, \"s\", 1).Split(\"&\")[1]",
+                          u"https://p.example/end?a%26b%3D%21%211%21%21"},
+                         {u"HMacSHA1(\"https://p.example/\", \"s\", 2)", u"<run error>"},
+                     });
+    CMasqueLanguage::SetSigningKey(1, {});
+}
+
+TEST_F(InterviewBuiltins, ReadFilesFromDiskOrFromTheResources)
+{
+    const TemporaryFolder folder;
+    const CString path = folder.Write(u"a.bin", "\x01\x02\xFF");
+    auto resource = std::make_shared<CMediaResource>();
+    resource->SetType(ResourceType::Duz);
+    resource->SetPath(u"C:\\lib\\Tools.duz");
+    const CString source = u"Module Tools\nExport Dim six = 6\nEndModule";
+    resource->SetFile(CQuestionnaire::GetMemoryFromScript(source));
+    survey.Get().AddResource(resource);
+    Start();
+    ExpectAt(u"Why", {
+                         {u"ReadBinaryFile(\"" + path + u"\")", u".bin:AQL/\n"},
+                         {u"ReadBinaryFile(\"" + path + u"x\")", u""},
+                         {u"ReadTextFile(\"tools.DUZ\")", source},
+                         {u"ImportFile \"tools.duz\"\nTools::six", u"6"},
+                     });
+}
+
+TEST_F(InterviewBuiltins, WriteKeepsAnAnswerApartFromTheAuthorsTextAlsoThroughTheCache)
+{
+    Start({{u"Why", u"<'!!>"}});
+    CMasqueLanguageContext cache;
+    const auto written = [&](const CString& script, TextTarget target) {
+        CMasqueLanguage dialect(Interview(), TranslateContext{.position = 0, .target = target}, &cache);
+        Evaluate(dialect, u"Write(\"earlier run\")");
+        Evaluate(dialect, script);
+        return dialect.GetMixedResponseWrite().Escaped(target);
+    };
+    EXPECT_EQ(written(u"Write(??Why?? )\nWrite(\"!\")", TextTarget::Plain), u"<'!!>!");
+    EXPECT_EQ(written(u"Write(??Why?? )\nWrite(\"!\")", TextTarget::Html), u"<'&#33;&#33;>!");
+    EXPECT_EQ(written(u"WriteEncoded(\"<'\")\nWriteEncoded(Why.Value)", TextTarget::Sql), u"&lt;''&lt;''!!&gt;");
+}
+
+TEST(InterviewKeywords, AreKnownInAnyCaseAndBuiltAgainAfterBeingFreed)
+{
+    for (int pass = 0; pass < 2; ++pass) {
+        EXPECT_TRUE(CMasqueLanguage::IsRegisteredKeyword(u"currentQUESTION"));
+        EXPECT_TRUE(CMasqueLanguage::IsRegisteredKeyword(u"Abs"));
+        EXPECT_FALSE(CMasqueLanguage::IsRegisteredKeyword(u"SetValue"));
+        CMasqueLanguage::FreeKeywords();
+    }
+}
+
+}  // namespace
+}  // namespace velto

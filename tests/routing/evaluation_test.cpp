@@ -1,0 +1,160 @@
+#include <gmock/gmock.h>
+
+#include <thread>
+
+#include "platform/markup.h"
+#include "support/archives.h"
+#include "support/interview_walker.h"
+#include "support/printers.h"
+#include "support/survey_builder.h"
+
+namespace velto {
+namespace {
+
+using Type = ConditionType;
+
+class ConditionsOnInterviews : public testing::Test {
+protected:
+    ConditionsOnInterviews() { survey.End(); }
+
+    static bool Holds(const CFiltre& routing, InterviewWalker& walk, const CString& entry)
+    {
+        return routing.GetConditionObject()->EvaluateCondition(walk.Interview(), walk.Position(entry), nullptr,
+                                                               routing);
+    }
+
+    static bool Holds(std::unique_ptr<CConditionVirtual> condition, InterviewWalker& walk,
+                      const CString& entry = u"Age")
+    {
+        CFiltre routing;
+        routing.SetConditionObject(std::move(condition));
+        return Holds(routing, walk, entry);
+    }
+
+    SurveyBuilder survey;
+    CQuestion& age = survey.Numeric(u"Age");
+    CQuestion& brand = survey.Multiple(u"Brand", {u"a", u"b", u"c", u"d"});
+    CQuestion& shops = survey.BeginLoop(u"Shops", LoopType::Table, {u"s1", u"s2"});
+    CQuestion& spent = survey.Numeric(u"Spent");
+};
+
+TEST_F(ConditionsOnInterviews, TellNotAskedFromDontKnowAndFromOther)
+{
+    InterviewWalker walk(survey.Prepare());
+    EXPECT_TRUE(Holds(Has(brand, {kNotAskedCode}), walk));
+    EXPECT_FALSE(Holds(Has(brand, {kDontKnowCode}), walk));
+
+    walk.Entry(u"Brand").SetTypeReponse(EntryState::Answered);
+    EXPECT_TRUE(Holds(Has(brand, {kDontKnowCode}), walk));
+    EXPECT_FALSE(Holds(Has(brand, {kNotAskedCode}), walk));
+
+    bool changed = false;
+    walk.Entry(u"Brand").SetReponse(u"4;-5;-6", changed);
+    EXPECT_TRUE(Holds(ClosedTest(brand, Type::HasAllAndNoOther, {4, kSemiOpenCode}), walk));
+}
+
+TEST_F(ConditionsOnInterviews, ReadTheirOwnIteration)
+{
+    InterviewWalker walk(survey.Prepare());
+    walk.Store(u"Spent:1", u"5");
+    walk.Store(u"Spent:2", u"50");
+    const auto onCurrentEntry = [&] {
+        auto leaf = NumericTest(spent, Type::Greater, 10);
+        leaf->SetQuestionId(kStartAtEveryQuestion);
+        return leaf;
+    };
+    for (const CString entry : {u"Spent:1", u"Spent:2"}) {
+        const bool isSecond = entry == u"Spent:2";
+        EXPECT_EQ(Holds(NumericTest(spent, Type::Greater, 10), walk, entry), isSecond);
+        EXPECT_EQ(Holds(onCurrentEntry(), walk, entry), isSecond);
+        EXPECT_EQ(Holds(Has(shops, {2}), walk, entry), isSecond);
+        EXPECT_EQ(Holds(ScriptTest(u"CurrentQuestion.Value > 10"), walk, entry), isSecond);
+    }
+}
+
+TEST_F(ConditionsOnInterviews, DoNotHoldWhenTheyCannotBeEvaluated)
+{
+    InterviewWalker walk(survey.Prepare());
+    EXPECT_TRUE(Holds(ScriptTest(u"True"), walk));
+    for (const char16_t* script : {u"1 +", u"\"1\"", u"{1}", u"While 1\nEndWhile\n1"})
+        EXPECT_FALSE(Holds(ScriptTest(script), walk));
+
+    auto onUnknownQuestion = std::make_unique<CCondition>();
+    onUnknownQuestion->SetQuestionId(99);
+    EXPECT_FALSE(Holds(std::move(onUnknownQuestion), walk));
+}
+
+TEST_F(ConditionsOnInterviews, AreCompiledOnceForAllThreadsAndAgainAfterAnEdit)
+{
+    const CFiltre& routing = survey.Routing(RoutingType::GoTo, age, ScriptTest(u"^1^ = 7"));
+    const CQuestionnaire& questionnaire = survey.Prepare();
+    std::vector<const CPrecompiledScript*> scripts(8);
+    {
+        std::vector<std::jthread> threads;
+        for (const CPrecompiledScript*& script : scripts) {
+            threads.emplace_back(
+                [&] { routing.GetConditionObject()->AsLeaf()->GetPrecompiledScript(script, questionnaire, routing); });
+        }
+    }
+    EXPECT_THAT(scripts, testing::Each(testing::AllOf(testing::NotNull(), scripts.front())));
+
+    auto inserted = std::make_unique<CQuestion>(age);
+    inserted->SetCodeQuestion(50);
+    inserted->SetShortcut(u"Inserted");
+    survey.Get().InsertQuestion(0, std::move(inserted));
+    InterviewWalker walk(survey.Prepare());
+    walk.Store(u"Age", u"7");
+    EXPECT_TRUE(Holds(routing, walk, u"Age"));
+}
+
+TEST_F(ConditionsOnInterviews, EvaluateAsBeforeAfterTheSurveyXmlAndTheArchive)
+{
+    survey.Routing(RoutingType::GoTo, age, NumericTest(age, Type::Greater, 2.5));
+    survey.Routing(RoutingType::GoTo, age, Has(brand, {2}));
+    survey.Routing(RoutingType::GoTo, age,
+                   Block(BlockLogicType::And, ScriptTest(u"^2^ Has {2}"), ScriptTest(u"??1?? > 2.5")));
+    survey.Routing(RoutingType::Complete, kStartAtEnd, Has(brand, {2, 3}));
+    CQuestionnaire& original = survey.Prepare();
+
+    CMarkup written;
+    original.GetQuestionsAsXML(written, true, false);
+    CMarkup xml(written.GetDoc());
+    CQuestionnaire fromXml;
+    ASSERT_TRUE(fromXml.FromXML(xml));
+    CQuestionnaire fromArchive;
+    LoadBytes(StoredBytes(0, [&](CArchiveVersion& archive) { original.Serialize(archive, {}, -1); }), 0,
+              [&](CArchiveVersion& archive) { fromArchive.Serialize(archive, {}, -1); });
+
+    for (CQuestionnaire* questionnaire : {&original, &fromXml, &fromArchive}) {
+        questionnaire->PrepareSurveyForCollection(true);
+        ASSERT_EQ(questionnaire->GetNbreFiltre(), 4);
+        for (const bool expected : {false, true}) {
+            InterviewWalker walk(*questionnaire);
+            walk.Store(u"Age", expected ? u"3" : u"2");
+            walk.Store(u"Brand", expected ? u"2" : u"1");
+            for (int index = 0; index < questionnaire->GetNbreFiltre(); ++index)
+                EXPECT_EQ(Holds(questionnaire->GetFiltre(index), walk, u"Age"), expected) << index;
+        }
+    }
+}
+
+TEST_F(ConditionsOnInterviews, AreRecognisedInScriptsOfTheAssistedShape)
+{
+    const CQuestionnaire& questionnaire = survey.Prepare();
+    const auto recognised = [&](const CString& script) {
+        std::unique_ptr<CConditionVirtual> condition;
+        if (!CFiltre::IsScriptTranslatableIntoConditionBlock(script, questionnaire, -1, condition))
+            return CString(u"no");
+        return (condition->IsBlock() ? u"block " : u"leaf ") + questionnaire.CreateScriptFromCondition(condition.get());
+    };
+    EXPECT_EQ(recognised(u"^1^ >= 1 and ^1^ <= 5"), u"leaf ^1^ >= 1 and ^1^ <= 5");
+    EXPECT_EQ(recognised(u"??2?? = {1;2}"), u"leaf ^2^ HasAllAndNoOther {1;2}");
+    EXPECT_EQ(recognised(u"^2^ Has {\"3\"} or ^2^.HasDK"), u"leaf ^2^ Has {DK;3}");
+    EXPECT_EQ(recognised(u"^1^.Value <> 3 and ^2^ Has 1"), u"block (^1^ <> 3)\nAND\n(^2^ Has {1})");
+    EXPECT_EQ(recognised(u"^1^ Has 3"), u"no");
+    EXPECT_EQ(recognised(u"^1^ = 1 and (^1^ = 2 or (^1^ = 3 and ^1^ = 4))"), u"no");
+    EXPECT_EQ(questionnaire.CreateConditionFromScript(u"^1^.HasDK"), nullptr);
+}
+
+}  // namespace
+}  // namespace velto
