@@ -1,0 +1,213 @@
+#include <cmath>
+
+#include "platform/random.h"
+#include "quota_trees.h"
+
+namespace velto {
+namespace {
+
+using Category = CQuota::Category;
+
+/// The cells that have reached their maximum.
+Tokens Reached(const CQuota& quota, const Category& category)
+{
+    Tokens tokens;
+    const bool reached = quota.GetReached(true, false, false, false, category, &tokens);
+    EXPECT_EQ(reached, !tokens.empty());
+    return tokens;
+}
+
+struct ToDo {
+    ToDo(const CQuota& quota, int32_t questionId, const CDWordArray& codes, bool keepMet = false, bool useGap = false)
+    {
+        quota.DoQuotaToDo(questionId, codes, {questionId}, {}, keepMet, useGap, false, positions, weights);
+    }
+
+    std::vector<int> positions;
+    std::vector<double> weights;
+};
+
+TEST(QuotaCounting, ACellFillsUpAndEveryCopyAgrees)
+{
+    GenderAndAge t;
+    EXPECT_EQ(TargetsOf(t.quota, t.young), Targets(50, 50));
+    t.quota.UpdateCountsAndPercentages();
+    EXPECT_EQ(TargetsOf(t.quota, t.old), Targets(50, 50));
+    const std::string empty = Stored(t.quota);
+    for (int i = 0; i < 50; ++i) {
+        EXPECT_EQ(Reached(t.quota, t.ManAged(20)), Tokens{});
+        t.quota.AddCompleteInterview(t.ManAged(20));
+    }
+
+    CQuota client;
+    CByteArray blob;
+    ASSERT_TRUE(t.quota.SerializeClient(blob) && client.DeSerializeClient(blob));
+    CQuota inInterview;
+    ASSERT_TRUE(Load(inInterview, Stored(t.quota, Kind::Interview), Kind::Interview));
+    for (const CQuota* quota : {&t.quota, &client, &inInterview}) {
+        EXPECT_EQ(Reached(*quota, t.ManAged(20)), Tokens{t.young});
+        EXPECT_EQ(Reached(*quota, t.ManAged(35)), Tokens{});
+    }
+
+    Category stale = t.ManAged(20);
+    stale.numericAnswers[t.kAgeId] = 40;
+    t.quota.AddCompleteInterview(t.ManAged(17));
+    t.quota.AddRunningInterview(stale);
+    EXPECT_EQ(t.quota.FindResponse(t.otherAge)->GetCompletedCount(), 1);
+    EXPECT_EQ(t.quota.FindResponse(t.otherAge)->GetRunningCount(), 1);
+    EXPECT_EQ(t.quota.FindResponse(t.man)->GetCompletedCount(), 51);
+    EXPECT_FALSE(t.quota.CheckCompleted(true));
+
+    t.quota.RemoveRunningInterview(stale);
+    t.quota.RemoveCompleteInterview(t.ManAged(17));
+    t.quota.UpdateInterviewCounts(t.ManAged(20), 0, -50, 0);
+    EXPECT_EQ(Stored(t.quota), empty);
+}
+
+TEST(QuotaCounting, AMemberCountsItsGroupButNotTheGroupsSubQuestions)
+{
+    CQuota quota;
+    const int question = AddQuestion(quota, 0, 1, QuotaType::ClosedMultiple);
+    const int group = quota.AddGroup(u"G", {AddLine(quota, question, 1, 1, 1), AddLine(quota, question, 2, 1, 1)});
+    const int single = AddLine(quota, question, 3, 1, 1);
+    const int below = AddLine(quota, AddQuestion(quota, group, 2), 9, 1, 1);
+    quota.AddCompleteInterview({{{1, {1, 2, 3}}, {2, {9}}}, {}});
+    EXPECT_EQ(quota.GetCompletedCount(), 1);
+    EXPECT_EQ(quota.FindResponse(group)->GetCompletedCount(), 1);
+    EXPECT_EQ(quota.FindResponse(group)->GetTotalCompletedCount(), 2);
+    EXPECT_EQ(quota.FindResponse(single)->GetCompletedCount(), 1);
+    EXPECT_EQ(quota.FindResponse(below)->GetCompletedCount(), 0);
+}
+
+TEST(QuotaCounting, ARangeWithoutALowerBoundCountsOnlyItself)
+{
+    CQuota quota;
+    const int question = AddQuestion(quota, 0, 1, QuotaType::Numeric);
+    quota.AddResponseNumeric(question, kEmptyNumber, 18);
+    quota.AddResponseNumeric(question, 18, 99);
+    quota.AddCompleteInterview({{}, {{1, Category::kFirstRange}}});
+    EXPECT_EQ(quota.GetQuestion(0)->GetTotalCompletedCount(), 1);
+}
+
+TEST(QuotaReached, OverQuotaPermissionsMatterOnlyForTheMaximum)
+{
+    using enum CQuotaConstants::AllowOverQuotaType;
+    const struct {
+        CQuotaConstants::AllowOverQuotaType allow;
+        bool plain, withFirstFlag, withSecondFlag;
+    } cases[] = {
+        {WithFirstFlag, true, false, true},
+        {WithSecondFlag, true, true, false},
+        {Never, true, true, true},
+        {Always, false, false, false},
+    };
+    GenderAndAge t;
+    const Category woman{{{t.kGenderId, {t.kWomanCode}}}, {}};
+    t.quota.UpdateInterviewCounts(woman, 40, 60, 0);
+    for (const auto& c : cases) {
+        t.quota.FindResponse(t.woman)->SetAllowOverQuota(c.allow);
+        EXPECT_EQ(t.quota.IsReached(true, false, false, woman), c.plain);
+        EXPECT_EQ(t.quota.IsReached(true, true, false, woman), c.withFirstFlag);
+        EXPECT_EQ(t.quota.IsReached(true, false, true, woman), c.withSecondFlag);
+        EXPECT_TRUE(t.quota.IsReached(false, true, true, woman));
+    }
+    t.quota.SetIncludeRunning(false);
+    EXPECT_FALSE(t.quota.IsReached(false, false, false, woman));
+}
+
+TEST(QuotaReached, AnUnansweredQuestionIsReachedOnlyWithAllItsLines)
+{
+    GenderAndAge t;
+    const Category man{{{t.kGenderId, {t.kManCode}}}, {}};
+    const int unknownAge = t.otherAge - 2;
+    for (const int token : {t.otherAge, t.young, t.old})
+        t.quota.FindResponse(token)->SetPriority(0);
+    EXPECT_EQ(Reached(t.quota, man), Tokens{});
+    t.quota.FindResponse(unknownAge)->SetPriority(0);
+    EXPECT_EQ(Reached(t.quota, man), (Tokens{unknownAge, t.otherAge, t.young, t.old}));
+    t.quota.SetCompletedCount(200);
+    EXPECT_EQ(Reached(t.quota, {}), Tokens{0});
+}
+
+TEST(QuotaReached, OtherInsideAGroupTakesWhatNoRangeTakes)
+{
+    GenderAndAge t;
+    t.quota.AddResponseNumeric(AddQuestion(t.quota, t.woman, t.kAgeId, QuotaType::Numeric), 99, 120);
+    const int group = t.quota.AddGroup(u"Rest", {t.otherAge, t.old});
+    CQuotaResponse& other = *t.quota.FindResponse(group)->GetResponse(0);
+    other.SetPriority(0);
+    Category centenarian = t.ManAged(20);
+    centenarian.numericAnswers[t.kAgeId] = Category::kFirstRange + 2;
+    EXPECT_EQ(Reached(t.quota, centenarian), Tokens{other.GetToken()});
+    EXPECT_EQ(Reached(t.quota, t.ManAged(20)), Tokens{});
+    EXPECT_EQ(Reached(t.quota, t.ManAged(40)), Tokens{});
+}
+
+TEST(QuotaSelection, DropsAnswersUntilALineFits)
+{
+    GenderAndAge t;
+    t.quota.UpdateInterviewCounts(t.ManAged(20), 0, 50, 0);
+    t.quota.UpdateInterviewCounts(t.ManAged(40), 0, 8, 0);
+    EXPECT_TRUE(t.quota.IsQuotaFullFor(true, false, false, t.ManAged(20), {t.kAgeId}));
+    EXPECT_FALSE(t.quota.IsQuotaFullFor(true, false, false, t.ManAged(40), {t.kAgeId}));
+    EXPECT_EQ(t.quota.GetMaximumToDo(t.ManAged(40), {t.kGenderId, t.kAgeId}), 42);
+    EXPECT_EQ(t.quota.GetCategoryMinimumTarget(t.ManAged(40), {t.kGenderId, t.kAgeId}), 50);
+
+    Category woman = t.ManAged(20);
+    woman.closedAnswers[t.kGenderId] = {t.kWomanCode};
+    t.quota.FindResponse(t.woman)->SetCompletedCount(100);
+    EXPECT_TRUE(t.quota.IsQuotaFullFor(true, false, false, woman, {t.kGenderId}));
+    EXPECT_FALSE(t.quota.IsQuotaFullFor(true, false, false, woman, {t.kAgeId}));
+    EXPECT_EQ(t.quota.GetMaximumToDo(woman, {t.kGenderId, t.kAgeId}), 142);
+}
+
+TEST(QuotaToDo, WeighsCandidatesByWhatTheyLack)
+{
+    CQuota quota;
+    quota.SetMinimumTarget(40);
+    // The question stands only below a grouped line.
+    const int top = AddLine(quota, AddQuestion(quota, 0, 5), 1, 40, 60);
+    const int question = AddQuestion(quota, top, 1);
+    for (const auto& [code, completed] : {std::pair(1, 4), {2, 9}, {3, 10}})
+        quota.FindResponse(AddLine(quota, question, code, 10, 20))->SetCompletedCount(completed);
+    quota.AddGroup(u"G", {top});
+
+    SRand(7);
+    const ToDo open(quota, 1, {1, 2, 3});
+    ASSERT_EQ(open.positions, (std::vector{1, 2}));
+    EXPECT_NEAR(open.weights[0], 16, 0.003);
+    EXPECT_NEAR(open.weights[1], 11, 0.003);
+    SRand(7);
+    EXPECT_EQ(ToDo(quota, 1, {1, 2, 3}).weights, open.weights);
+
+    const ToDo all(quota, 1, {3, 2, 1}, true);
+    ASSERT_EQ(all.positions, (std::vector{3, 2, 1}));
+    EXPECT_NEAR(all.weights[2], -990, 0.003);
+
+    quota.SetCompletedCount(20);
+    EXPECT_NEAR(ToDo(quota, 1, {1}, false, true).weights.at(0), 30, 0.003);
+}
+
+TEST(QuotaToDo, WeightsThatAreNoNumbersSortLast)
+{
+    CQuota quota;
+    const int question = AddQuestion(quota, 0, 1);
+    AddLine(quota, question, 1, 0, 0);
+    AddLine(quota, question, 2, 1, 2);
+    const ToDo toDo(quota, 1, {1, 2}, true, true);
+    ASSERT_EQ(toDo.positions, (std::vector{2, 1}));
+    EXPECT_TRUE(std::isnan(toDo.weights[1]));
+}
+
+TEST(QuotaToDo, AQuestionOutsideTheQuotaIsShuffled)
+{
+    SRand(1);
+    const ToDo toDo(CQuota(), 1, {5, 6, 7, 8, 9, 10});
+    const std::vector inOrder{1, 2, 3, 4, 5, 6};
+    EXPECT_TRUE(std::ranges::is_permutation(toDo.positions, inOrder));
+    EXPECT_NE(toDo.positions, inOrder);
+    EXPECT_EQ(toDo.weights, std::vector(6, 1.0));
+}
+
+}  // namespace
+}  // namespace velto
