@@ -87,7 +87,7 @@ TEST_F(PackageScripting, ReadsProperties)
         {u"CurrentQMC.PropValue(\"ink\")", u"1,2,3,1"},
         {u"CurrentQMC.PropValue(\"logo\")", m_interview->GetResourceUrl(0)},
         {u"CurrentQMC.Var(\"on\").ToNumber() + CurrentQMC.Var(\"size\").ToNumber()", u"13.5"},
-        {u"CurrentQMC.Var(\"odd\").ToNumber() = DK", u"true"},
+        {u"CurrentQMC.Var(\"odd\").ToNumber() = DK", u"1"},
         {u"CurrentQMC.Var(\"source\")", u"Ann"},
         {u"CurrentQMC.PropQuestion(\"source\").Shortcut", u"Name"},
         {u"CurrentQMC.Properties[2].Id + CurrentQMC.Properties[2].Type + CurrentQMC.Properties[2].Value",

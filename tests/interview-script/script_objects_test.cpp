@@ -37,6 +37,7 @@ protected:
     {
         m_colour = &m_survey.Multiple(u"Colour", {u"Red", u"Green", u"Blue"});
         m_colour->GetAdrModalite(2)->SetEntryCode(u"B");
+        m_colour->GetAdrModalite(2)->SetValue(2.5);
         m_survey.Numeric(u"Age");
         m_survey.BeginLoop(u"Brands", LoopType::Table, {u"A", u"B"});
         m_survey.Open(u"Why");
@@ -57,6 +58,8 @@ protected:
     CQuota ColourQuota() const
     {
         CQuota quota;
+        quota.SetMinimumTarget(100);
+        quota.SetMaximumTargetCount(100);
         CQuotaQuestion question;
         question.SetCodeQuestion(m_colour->GetCodeQuestion());
         question.SetQuestionType(CQuotaQuestion::Type::ClosedMultiple);
@@ -123,7 +126,7 @@ TEST_F(ScriptObjects, InterviewKnowsItsFirstAndLastPage)
     m_survey.Get().SetMajorVersion(6);
     m_survey.Get().GenerateMissingDOMElementsForAllQuestions();
     m_survey.Prepare();
-    m_interview->Creer(1, 1, false);
+    m_interview->CreateNew(1, 1, false);
     const CString script = u"Interview.IsFirstPage * 10 + Interview.IsLastPage";
     m_interview->SetReponseActive(0);
     Expect({{script, u"10"}});
@@ -141,7 +144,7 @@ TEST_F(ScriptObjects, SurveyListsItsQuestionsAndLanguages)
         {u"Survey.Questions[7].Shortcut", u"Last"},
         {u"Survey.ChildQuestions.Count", u"5"},
         {u"Survey.Questions.FindByShortcut(\"Why\").ParentLoop.CurrentIteration.Caption", u"A"},
-        {u"Survey.DurationMedian = DK", u"true"},
+        {u"Survey.DurationMedian = DK", u"1"},
         {u"Survey.Tags.Count + Survey.Speeder", u"2"},
         {u"Survey.Languages[2].Id", u"1036"},
         {u"Survey.Languages[2].CultureInfo + Survey.Languages[2].DecimalSeparator", u"fr-FR,"},
@@ -215,7 +218,7 @@ TEST_F(ScriptObjects, TellWhenTheAnswersReachAQuota)
     m_interview->SetQuota(ColourQuota());
     m_interview->SetReponseActive(1);
     StoreAnswer(*m_interview, 0, u"1");
-    Expect({{u"IsQuotaReached + Interview.OutOfQuotaQuestions.Count", u"0"}}, 1);
+    Expect({{u"IsQuotaReached", u"0"}, {u"Interview.OutOfQuotaQuestions.Count", u"0"}}, 1);
     StoreAnswer(*m_interview, 0, u"2");
     Expect({{u"IsQuotaReached", u"1"}, {u"Interview.OutOfQuotaQuestions[1].Shortcut", u"Colour"}}, 1);
 }
@@ -225,7 +228,7 @@ TEST_F(ScriptObjects, AResponseIsWrittenAsJson)
     StoreAnswer(*m_interview, 0, u"3");
     Expect({{u"Colour.Responses[3].ToString()",
              u"{\"index\":3,\"entryCode\":\"B\",\"caption\":\"Blue\",\"isExclusive\":false,\"resourceUrl\":\"\","
-             u"\"factor\":0,\"isSelected\":true,\"rank\":1,\"isSelectable\":true,\"indent\":1,\"isOpen\":false,"
+             u"\"factor\":2.5,\"isSelected\":true,\"rank\":1,\"isSelectable\":true,\"indent\":1,\"isOpen\":false,"
              u"\"userData\":\"\",\"inputName\":\"M0 3\",\"inputValue\":\"3\"}"}});
 }
 
@@ -247,13 +250,13 @@ TEST(ModuleDescriptions, ListWhatAModuleExports)
     CPlainLanguage language;
     CPrecompiledScript script;
     ScriptFault fault;
-    ASSERT_TRUE(language.Compile(u"Module M\nExport Dim N = \"\"\nExport Function F(a As Number) As Date\nReturn Now\n"
+    ASSERT_TRUE(language.Compile(u"Module M\nExport Dim N = \"\"\nExport Function F(x As Number) As Number\nReturn x\n"
                                  u"EndFunction\nEndModule",
                                  script, true, fault.code, fault.start, fault.length));
     const CString next = u"                ,\n";
     const CString module = u"{\n\"name\":\"M\",\n   functions:[\n                {\n\"name\":\"F\"" + next +
-                           u"\"base\":\"method\"" + next + u"\"type\":\"date\"" + next +
-                           u"                    \"args\" : [                   {\n\"name\":\"a\"" + next +
+                           u"\"base\":\"method\"" + next + u"\"type\":\"number\"" + next +
+                           u"                    \"args\" : [                   {\n\"name\":\"x\"" + next +
                            u"\"type\":\"number\"                   }\n                    ]                },\n"
                            u"                {\n\"name\":\"N\"" +
                            next + u"\"base\":\"variable\"" + next +
