@@ -53,7 +53,12 @@ void CMasqueLanguage::AddLanguageMethodsAndProperties(CKeywordMap& keywords)
 
     for (int16_t code = 1; code <= MessageCode::LastCustom; ++code) {
         if (const CString key = CMasqueSaisie::FromErrorCodeToKey(code); !key.IsEmpty())
-            keywords.AddKeyword(key, {kProperty, code, Object::Message, {}, Object::String, RunPropertyMessage});
+            keywords.AddKeyword(key, {kProperty,
+                                      static_cast<MessageCode::Code>(code),
+                                      Object::Message,
+                                      {},
+                                      Object::String,
+                                      RunPropertyMessage});
     }
 }
 
