@@ -33,6 +33,8 @@ void AppendForHtml(CString& out, const CMixedText& text, int index)
 {
     const CString& units = text.Text();
     const char16_t unit = units[index];
+    if (text.OriginAt(index) == TextOrigin::Finished)
+        return out.AppendChar(unit);
     const auto isAuthorsPercent = [&](int at) {
         return at >= 0 && at < units.GetLength() && units[at] == u'%' && !text.IsOutside(at);
     };

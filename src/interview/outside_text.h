@@ -19,6 +19,7 @@ enum class TextOrigin : uint8_t {
     Author,
     Outside,
     OutsideMarkup,  ///< Outside text that is HTML already: encoded before, or let through by "Write".
+    Finished,       ///< Translated and escaped for its page already, whoever wrote it. The HTML target leaves it alone.
 };
 
 /// A text that knows the origin of each of its units. It costs no more than a CString while all are the author's.

@@ -1,7 +1,6 @@
 #include <algorithm>
 
 #include "design-packages/qmc_control.h"
-#include "design-packages/qmx_page.h"
 #include "interview/masque_saisie.h"
 #include "model/media_resource.h"
 #include "model/question.h"
@@ -176,29 +175,6 @@ void PrepareBlocks(CEcran& screen, CMasqueSaisie& interview, bool forDisplay, st
     }
 }
 
-const CQmxPage* PageTemplateIn(const CMediaResource& resource)
-{
-    return !resource.IsDeleted() && resource.GetType() == ResourceType::PageTemplate ? resource.GetPage() : nullptr;
-}
-
-/// The screen's own page template, else the questionnaire's main one, else null.
-const CQmxPage* FindPageTemplate(const CEcran& screen, const CQuestionnaire& questionnaire)
-{
-    const auto& resources = questionnaire.AccessResources();
-    if (IsValidIndex(resources, screen.GetResource())) {
-        if (const CQmxPage* page = PageTemplateIn(*At(resources, screen.GetResource())))
-            return page;
-    }
-    const CString& name = questionnaire.GetInternetOptions().GetMainQmp();
-    if (name.IsEmpty())
-        return nullptr;
-    for (const auto& resource : resources) {
-        if (const CQmxPage* page = PageTemplateIn(*resource); page && EqualsNoCase(page->GetName(), name))
-            return page;
-    }
-    return nullptr;
-}
-
 void KeepOriginalCaptions(CEcran& screen)
 {
     for (const auto& element : screen.GetElements()) {
@@ -211,9 +187,10 @@ void TranslateElements(CEcran& screen, const CMasqueSaisie& interview, const std
                        const EntryErrorList* errors)
 {
     const CQuestionnaire& questionnaire = *interview.GetQuestionnaire();
+    const CInternetOptions& options = questionnaire.GetInternetOptions();
     const std::vector<int> entries(shown.begin(), shown.end());
-    const CInternetPageState state(errors, &entries, &screen, FindPageTemplate(screen, questionnaire),
-                                   &questionnaire.GetInternetOptions().GetTheme(), nullptr, nullptr);
+    const CInternetPageState state(errors, &entries, &screen, options.FindPageTemplate(screen, questionnaire),
+                                   &options.GetTheme(), nullptr, nullptr);
     const int screenPosition = entries.empty() ? interview.GetReponseActive() : entries.front();
     const TextTarget target = interview.GetPageTarget();
 

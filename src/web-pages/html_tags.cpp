@@ -1,7 +1,9 @@
 #include "web-pages/html_tags.h"
 
+#include <algorithm>
 #include <initializer_list>
 
+#include "interview/outside_text.h"
 #include "platform/numbers.h"
 
 namespace velto {
@@ -29,32 +31,67 @@ bool IsAttributeName(const CString& attributes, int start, int end)
     return attributes[end] == u'=';
 }
 
-void ExtractAttribute(std::u16string_view name, char16_t separator, CString& attributes, CString& values)
+void ExtractAttribute(std::u16string_view name, std::u16string_view separator, CMixedText& attributes,
+                      CMixedText& values)
 {
-    CString kept;
+    const CString& text = attributes.Text();
+    CMixedText kept;
     int keptUpTo = 0;
     int next = 0;
-    for (int start; (start = FindNoCase(attributes, name, next)) >= 0;) {
+    for (int start; (start = FindNoCase(text, name, next)) >= 0;) {
         next = start + static_cast<int>(name.size());
-        if (!IsAttributeName(attributes, start, next))
+        if (!IsAttributeName(text, start, next))
             continue;
-        const int open = attributes.Find(u'"', next);
-        const int close = open < 0 ? -1 : attributes.Find(u'"', open + 1);
+        const int open = text.Find(u'"', next);
+        const int close = open < 0 ? -1 : text.Find(u'"', open + 1);
         if (close < 0)
             continue;
 
-        if (!values.IsEmpty() && values.View().back() != separator)
-            values += separator;
-        values += attributes.Mid(open + 1, close - open - 1);
+        if (!values.IsEmpty() && !values.Text().EndsWith(separator))
+            values.Append(separator);
+        values.Append(attributes, open + 1, close);
 
         // The unit before the name goes with the attribute, unless it closes the value of another one.
-        const bool dropsUnitBefore =
-            start > keptUpTo && attributes[start - 1] != u'"' && attributes[start - 1] != u'\'';
-        kept += attributes.Mid(keptUpTo, start - keptUpTo - (dropsUnitBefore ? 1 : 0));
+        const bool dropsUnitBefore = start > keptUpTo && text[start - 1] != u'"' && text[start - 1] != u'\'';
+        kept.Append(attributes, keptUpTo, start - (dropsUnitBefore ? 1 : 0));
         keptUpTo = next = close + 1;
     }
-    if (keptUpTo > 0)
-        attributes = (kept + attributes.Mid(keptUpTo)).TrimLeft();
+    if (keptUpTo == 0)
+        return;
+    kept.Append(attributes, keptUpTo, text.GetLength());
+    const auto first = std::ranges::find_if_not(kept.Text(), IsSpace);
+    attributes = kept.Slice(static_cast<int>(first - kept.Text().begin()), kept.GetLength());
+}
+
+void ExtractAttribute(std::u16string_view name, std::u16string_view separator, CString& attributes, CString& values)
+{
+    CMixedText mixedAttributes(attributes);
+    CMixedText mixedValues(values);
+    ExtractAttribute(name, separator, mixedAttributes, mixedValues);
+    attributes = mixedAttributes.Text();
+    values = mixedValues.Text();
+}
+
+/// The position after the first "style" that is followed by "=" and stands in no quoted value, or -1.
+int FindStyleAttribute(const CString& attributes)
+{
+    constexpr std::u16string_view kName = u"style";
+    const auto skipBlanks = [&](int index) {
+        while (attributes[index] == u' ')
+            ++index;
+        return index;
+    };
+    for (int index = 0; index < attributes.GetLength(); ++index) {
+        if (attributes.View().substr(index).starts_with(kName)) {
+            if (const int end = index + CountOf(kName); attributes[skipBlanks(end)] == u'=')
+                return end;
+        } else if (attributes[index] == u'=') {
+            const int value = skipBlanks(index + 1);
+            if (const char16_t quote = attributes[value]; quote == u'"' || quote == u'\'')
+                index = std::max(attributes.Find(quote, value + 1), value);
+        }
+    }
+    return -1;
 }
 
 }  // namespace
@@ -97,12 +134,34 @@ CString ColorToHTML(uint32_t colour)
 
 void ExtractClassAttributeFromTD(CString& attributes, CString& classes)
 {
-    ExtractAttribute(u"class", u' ', attributes, classes);
+    ExtractAttribute(u"class", u" ", attributes, classes);
 }
 
 void ExtractStyleAttributeFromTD(CString& attributes, CString& styles)
 {
-    ExtractAttribute(u"style", u';', attributes, styles);
+    ExtractAttribute(u"style", u";", attributes, styles);
+}
+
+void ExtractClassAttributeFromTD(CMixedText& attributes, CMixedText& classes)
+{
+    ExtractAttribute(u"class", u" ", attributes, classes);
+}
+
+void ExtractStyleAttributeFromTD(CMixedText& attributes, CMixedText& styles)
+{
+    ExtractAttribute(u"style", u";", attributes, styles);
+}
+
+void AddInvisibleInAttributes(CMixedText& attributes)
+{
+    const int style = FindStyleAttribute(attributes.Text());
+    const int quote = style < 0 ? -1 : attributes.Text().Find(u'"', style);
+    if (quote < 0)
+        return attributes.Append(GetHTMLAttr(u"style", u"visibility:hidden"));
+    CMixedText hidden = attributes.Slice(0, quote + 1);
+    hidden.Append(u"visibility:hidden;");
+    hidden.Append(attributes, quote + 1, attributes.GetLength());
+    attributes = std::move(hidden);
 }
 
 }  // namespace velto

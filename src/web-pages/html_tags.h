@@ -7,6 +7,8 @@
 
 namespace velto {
 
+class CMixedText;
+
 // Writers of tags and attributes. None of them escapes anything, and an attribute text brings its own leading blank.
 
 CString GetOpenTag(std::u16string_view tag, std::u16string_view attributes = {});
@@ -23,7 +25,11 @@ CString ColorToHTML(uint32_t colour);
 
 /// Moves the values of the double-quoted class attributes out of an attribute text, to the end of `classes`.
 void ExtractClassAttributeFromTD(CString& attributes, CString& classes);
+void ExtractClassAttributeFromTD(CMixedText& attributes, CMixedText& classes);
 /// The same for style attributes, which are joined with ";".
 void ExtractStyleAttributeFromTD(CString& attributes, CString& styles);
+void ExtractStyleAttributeFromTD(CMixedText& attributes, CMixedText& styles);
+/// Hides an element through the style attribute of its attribute text.
+void AddInvisibleInAttributes(CMixedText& attributes);
 
 }  // namespace velto

@@ -7,6 +7,8 @@ namespace velto {
 
 std::mutex CInternetOptions::m_csDefaultDocType;
 CString CInternetOptions::m_strDefaultDocType;
+std::mutex CInternetOptions::m_flashDownloadUrlLock;
+CString CInternetOptions::m_flashDownloadUrl = u"#";
 
 bool CInternetOptions::operator==(const CInternetOptions& other) const
 {
@@ -88,6 +90,13 @@ CString CInternetOptions::GetIdCptAttribute() const
         u"id", GetHtmlType() == HtmlType::Html ? u"cpt??RESPONSENO?? ??ITEMNO??" : u"cpt??RESPONSENO??_??ITEMNO??");
 }
 
+bool CInternetOptions::IsGenerateModalityIDAttribute() const
+{
+    // Stored options may hold this layout, which writes no rows of its own.
+    constexpr PageLayout kLayoutWithResponseIds{3};
+    return GetHtmlType() == HtmlType::Html || GetPageLayout() == kLayoutWithResponseIds;
+}
+
 const CString& CInternetOptions::GetScriptTypeAttribute()
 {
     static const CString kAttribute = GetHTMLAttr(u"type", u"text/javascript");
@@ -104,6 +113,18 @@ CString CInternetOptions::GetDefaultDocType()
 {
     const std::lock_guard lock(m_csDefaultDocType);
     return m_strDefaultDocType;
+}
+
+void CInternetOptions::SetFlashDownloadUrl(const CString& url)
+{
+    const std::lock_guard lock(m_flashDownloadUrlLock);
+    m_flashDownloadUrl = url;
+}
+
+CString CInternetOptions::GetFlashDownloadUrl()
+{
+    const std::lock_guard lock(m_flashDownloadUrlLock);
+    return m_flashDownloadUrl;
 }
 
 }  // namespace velto

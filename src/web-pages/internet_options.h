@@ -394,10 +394,17 @@ public:
     /// The process-wide document type of HtmlType::Html pages. Safe to set while pages are rendered.
     static void SetDefaultDocType(const CString& docType);
     static CString GetDefaultDocType();
+    /// The process-wide address that a Flash movie links to when it cannot play; "#" until it is set. Equally safe.
+    static void SetFlashDownloadUrl(const CString& url);
+    static CString GetFlashDownloadUrl();
+    /// The version of the client script that a page asks for unless the options name another.
+    static CString GetLatestJSVersion() { return u"1.2.0"; }
+    /// Whether the inputs of responses carry their response code as an attribute.
+    bool IsGenerateModalityIDAttribute() const;
 
     // Rendering a classic screen. `form` is the opening form tag with its hidden fields; `local` loads the button
-    // images from files; `live` chooses the live script path over the test one. Only a page template needs an
-    // interview.
+    // images from files; `live` chooses the live script path over the test one. Without an interview a page has no
+    // rows, and a page template fails.
 
     struct RenderedScreen {
         CString OutputName;  ///< The page template's output that was used.
@@ -431,6 +438,8 @@ public:
                        const CString& form, bool local, bool live, const CQuestionnaire& questionnaire,
                        const CMasqueSaisie* interview) const;
 
+    /// The screen's own page template, else the main one of these options, else null.
+    const CQmxPage* FindPageTemplate(const CEcran& screen, const CQuestionnaire& questionnaire) const;
     /// Adds the entry positions of the screen whose answers trigger live routing.
     void FindLiveRoutings(const CMasqueSaisie* interview, const CEcran& screen, std::set<int32_t>& entries) const;
     /// Fills the placeholders of a page template's text.
@@ -473,6 +482,8 @@ private:
 
     static std::mutex m_csDefaultDocType;
     static CString m_strDefaultDocType;
+    static std::mutex m_flashDownloadUrlLock;
+    static CString m_flashDownloadUrl;
 
     int32_t m_id = 0;
     CString m_name;

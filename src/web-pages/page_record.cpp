@@ -1,0 +1,113 @@
+#include "web-pages/page_record.h"
+
+#include "interview/masque_saisie.h"
+#include "model/question.h"
+#include "questionnaire/questionnaire.h"
+#include "screens/ecran.h"
+#include "web-pages/page_sections.h"
+
+namespace velto {
+
+PageIterations FindAllIterations(const CEcran& screen, const CMasqueSaisie* interview)
+{
+    PageIterations iterations;
+    if (!interview)
+        return iterations;
+
+    std::unordered_map<int32_t, int> countsByQuestion;
+    const auto addIteration = [&](int entry) {
+        if (iterations.occurrences.contains(entry) || interview->GetReponse(entry).GetNroQuestion() == -1)
+            return;
+        iterations.entries.push_back(entry);
+        iterations.occurrences[entry] =
+            countsByQuestion[interview->GetQuestionParNroReponse(entry)->GetCodeQuestion()]++;
+    };
+    for (const auto& element : screen.GetElements()) {
+        std::set<int> entries;
+        element->FindEntryPositions(entries, *interview);
+        for (const int entry : entries)
+            addIteration(entry);
+    }
+    return iterations;
+}
+
+PageRecord::PageRecord(const CInternetOptions& options, const CQuestionnaire& questionnaire,
+                       const CMasqueSaisie* interview, const CEcran& screen, const EntryErrorList& errors,
+                       const CQmxPage* pageTemplate)
+    : options(options),
+      questionnaire(questionnaire),
+      interview(interview),
+      screen(screen),
+      errors(errors),
+      closedMarkup(pageTemplate ? ClosedHtmlGeneration::PageTemplate : ClosedHtmlGeneration::ClassicPage),
+      scriptVersion(PrepareScreen_InitJSVersion(options, questionnaire)),
+      iterations(FindAllIterations(screen, interview)),
+      state(&errors, &iterations.entries, &screen, pageTemplate, &options.GetTheme(),
+            pageTemplate ? &options.GetQMPValues() : nullptr, nullptr)
+{
+    for (const auto& error : errors) {
+        if (error)
+            entriesInError.insert(error->GetPosition());
+    }
+    options.FindLiveRoutings(interview, screen, liveRoutingEntries);
+}
+
+CString PageRecord::Translate(const CMixedText& text, int entry, int32_t responseCode, WithPageState withState) const
+{
+    if (!interview || text.IsEmpty())
+        return text.Text();
+    const TranslateContext context{.position = entry,
+                                   .responseCode = responseCode,
+                                   .pageState = withState == WithPageState::Yes ? &state : nullptr,
+                                   .target = TextTarget::Html};
+    return FinishText(interview->TranslateMixed(text, context), context.target);
+}
+
+CString PageRecord::Translate(const CMixedText& text, WithPageState withState) const
+{
+    return Translate(text, GetCurrentEntry(), -1, withState);
+}
+
+CString PageRecord::Translate(const CString& text, WithPageState withState) const
+{
+    return Translate(CMixedText(text), withState);
+}
+
+CString PageRecord::TranslatePlain(const CString& text, int entry) const
+{
+    return interview ? interview->Translate(text, {.position = entry}) : text;
+}
+
+int PageRecord::GetCurrentEntry() const
+{
+    return interview ? interview->GetReponseActive() : -1;
+}
+
+int32_t PageRecord::GetLanguageId() const
+{
+    return interview ? interview->GetLanguageId() : questionnaire.GetDefaultLanguageId();
+}
+
+const CQuestion* PageRecord::FindQuestion(const CElement& element) const
+{
+    const CQuestion* question = nullptr;
+    return questionnaire.FindQuestionById(element.GetCodeQuestion(), question) ? question : nullptr;
+}
+
+CString PageRecord::NextLiveClass()
+{
+    return Formatted(u"velto-live%d_%d", GetCurrentEntry(), ++liveCaptionCount);
+}
+
+ControlTexts ControlTexts::Of(const CElement& element)
+{
+    return {Finished(element.GetHTMLBefore()), Finished(element.GetHTMLAfter()), Finished(element.GetHTMLControl())};
+}
+
+ControlTexts ControlTexts::ForError(const CInternetOptions& options)
+{
+    return {CMixedText(options.GetErrorControlBefore()), CMixedText(options.GetErrorControlAfter()),
+            CMixedText(options.GetErrorControlInControl())};
+}
+
+}  // namespace velto

@@ -1,0 +1,108 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <set>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "web-pages/internet_options.h"
+#include "web-pages/internet_page_state.h"
+#include "web-pages/page_text.h"
+
+namespace velto {
+
+class CQuestion;
+
+/// For which frame the inputs of responses are written. Inside a page template they get label elements.
+enum class ClosedHtmlGeneration : int32_t { ClassicPage = 0, PageTemplate = 1 };
+
+/// The version of the client script that a page asks for.
+struct ScriptVersion {
+    int32_t majorNumber = 1;
+    int32_t minorNumber = 0;
+
+    bool operator==(const ScriptVersion&) const = default;
+};
+
+/// The entries that a classic screen shows.
+struct PageIterations {
+    std::vector<int> entries;  ///< In the order of the elements.
+    /// For each of them, how many entries of the same question come before it.
+    std::unordered_map<int, int> occurrences;
+};
+
+/// Finds nothing without an interview.
+PageIterations FindAllIterations(const CEcran& screen, const CMasqueSaisie* interview);
+
+/// Whether the scripts of a translated text see the page.
+enum class WithPageState : bool { No, Yes };
+
+/// One rendering of one classic screen: what every writer reads, and what the writers gather for one another. It
+/// borrows all that it is given.
+struct PageRecord {
+    /// The interview may be null. Without a page template the page gets the options' own frame.
+    PageRecord(const CInternetOptions& options, const CQuestionnaire& questionnaire, const CMasqueSaisie* interview,
+               const CEcran& screen, const EntryErrorList& errors, const CQmxPage* pageTemplate);
+
+    /// Resolves the author's markers, for HTML. Without an interview the text stays as it is.
+    CString Translate(const CMixedText& text, int entry, int32_t responseCode,
+                      WithPageState withState = WithPageState::Yes) const;
+    /// The same for a text of the page as a whole, at the interview's current entry.
+    CString Translate(const CMixedText& text, WithPageState withState = WithPageState::Yes) const;
+    CString Translate(const CString& text, WithPageState withState = WithPageState::Yes) const;
+    /// Escapes nothing and hides the page: for a text that is read as a number or escaped for a script string.
+    CString TranslatePlain(const CString& text, int entry) const;
+
+    /// -1 without an interview.
+    int GetCurrentEntry() const;
+    /// The interview's, else the questionnaire's default one.
+    int32_t GetLanguageId() const;
+    /// Null when the questionnaire does not know the element's question.
+    const CQuestion* FindQuestion(const CElement& element) const;
+    /// The page is HTML rather than XHTML, so that attributes of our own may stand in for classes.
+    bool IsHtml() const { return options.GetHtmlType() == CInternetOptions::HtmlType::Html; }
+    bool IsFixedLayout() const { return options.GetPageLayout() == CInternetOptions::PageLayout::Fixed; }
+    /// The class by which live routing finds the next caption that it may refresh.
+    CString NextLiveClass();
+
+    const CInternetOptions& options;
+    const CQuestionnaire& questionnaire;
+    const CMasqueSaisie* const interview;
+    const CEcran& screen;
+    const EntryErrorList& errors;
+    const ClosedHtmlGeneration closedMarkup;
+    const ScriptVersion scriptVersion;
+    const PageIterations iterations;
+    CInternetPageState state;
+    std::unordered_set<int> entriesInError;
+    std::set<int32_t> liveRoutingEntries;
+
+    // Gathered while the rows are written. All texts are finished.
+    std::map<int, CString> handlers;  ///< The script line that creates the client's question object, by entry.
+    CStringArray scripts;             ///< Run after the handlers.
+    CString endOfBody;
+    CString head;  ///< What question controls add to the head and to the foot of the page.
+    CString foot;
+    int liveCaptionCount = 0;
+
+    // The fixed layout, in pixels.
+    int64_t offsetX = 0;
+    int64_t offsetY = 0;
+    int64_t lowestBottom = 0;
+};
+
+/// The author's HTML around a control, and the attributes inside its tag.
+struct ControlTexts {
+    /// The element's own, which were translated when its screen was prepared.
+    static ControlTexts Of(const CElement& element);
+    /// Those of a control whose answer was refused.
+    static ControlTexts ForError(const CInternetOptions& options);
+
+    CMixedText before;
+    CMixedText after;
+    CMixedText inControl;
+};
+
+}  // namespace velto

@@ -1,0 +1,242 @@
+#include "web-pages/page_sections.h"
+
+#include "interview/masque_saisie.h"
+#include "screens/ecran.h"
+
+namespace velto {
+namespace {
+
+using ButtonsPosition = CInternetOptions::ButtonsPosition;
+using ErrorDisplayType = CInternetOptions::ErrorDisplayType;
+using HtmlType = CInternetOptions::HtmlType;
+
+constexpr std::u16string_view kMakerComment = u"<!-- Velto: web, telephone and face-to-face interviewing -->\r\n";
+constexpr std::u16string_view kCopyrightNotice = u"Copyright Velto";
+constexpr std::u16string_view kXhtmlDocType = u"<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.0 Transitional//EN\" "
+                                              u"\"http://www.w3.org/TR/xhtml1/DTD/xhtml1-transitional.dtd\">\r\n";
+constexpr std::u16string_view kXhtmlNamespace = u"http://www.w3.org/1999/xhtml";
+constexpr int kGapAboveButtons = 10;
+
+CString GetLoadFunctionName(const PageRecord& page)
+{
+    return page.IsHtml() ? u"LoadFormVelto" : u"loadFormVelto";
+}
+
+bool AlertsErrors(const CInternetOptions& options)
+{
+    const ErrorDisplayType type = options.GetErrorDisplayType();
+    return type == ErrorDisplayType::AllInAlert || type == ErrorDisplayType::FirstInAlert;
+}
+
+CString GetDocumentStart(const CInternetOptions& options)
+{
+    if (!options.GetHtmlTag().IsEmpty())
+        return options.GetHtmlTag();
+    switch (options.GetHtmlType()) {
+    case HtmlType::Html: return AsLine(CInternetOptions::GetDefaultDocType()) + kMakerComment + GetOpenTag(u"html");
+    case HtmlType::XhtmlTransitional:
+        return CString(kXhtmlDocType) + kMakerComment + GetOpenTag(u"html", GetHTMLAttr(u"xmlns", kXhtmlNamespace));
+    }
+    return {};
+}
+
+CString HeadLine(const CString& element)
+{
+    return u"\t\t" + element + u"\r\n";
+}
+
+CString MetaLine(std::u16string_view keyAttribute, std::u16string_view key, std::u16string_view content)
+{
+    return HeadLine(GetSingleTag(u"meta", GetHTMLAttr(keyAttribute, key) + GetHTMLAttr(u"content", content)));
+}
+
+CString GetStyleElement(std::u16string_view styleSheet)
+{
+    return GetTag(u"style", GetHTMLAttr(u"type", u"text/css"), styleSheet, false);
+}
+
+CString GetStandardHeadLines(const PageRecord& page)
+{
+    CString lines;
+    if (!page.options.GetHeadTag().Contains(u"<title>"))
+        lines += HeadLine(GetTag(u"title", u"", u"Velto for Web", false));
+    lines += MetaLine(u"name", u"GENERATOR", u"VeltoExt");
+    lines += MetaLine(u"name", u"Copyright", kCopyrightNotice);
+    if (page.interview && page.interview->GetCharset() != -1)
+        lines += MetaLine(u"http-equiv", u"Content-Type",
+                          u"text/html;charset=" + CInternetOptions::GetCharsetString(page.interview->GetCharset()));
+    return lines + HeadLine(GetStyleElement(u" /* Empty style used by the VeltoScript */ "));
+}
+
+CString GetLoadFunction(const PageRecord& page)
+{
+    const bool alerts = !page.errors.empty() && AlertsErrors(page.options);
+    const CString function =
+        Formatted(u"function %s(){%s}", GetLoadFunctionName(page), alerts ? u"ShowErrors();" : u"");
+    return GetTag(u"script", CInternetOptions::GetScriptTypeAttribute(), function, false);
+}
+
+CString GetBodyLine(const PageRecord& page)
+{
+    CString attributes;
+    if (page.options.IsGenerateBackColor())
+        attributes = GetHTMLAttr(u"bgcolor", u"#" + ColorToHTML(page.screen.GetCouleurFond()));
+    attributes += u" " + page.options.GetBodyTag() + GetHTMLAttr(u"onload", GetLoadFunctionName(page) + u"();");
+    return page.Translate(u"\r\n\t" + GetOpenTag(u"body", attributes) + u"\r\n");
+}
+
+CStringArray GetShownMessages(const PageRecord& page)
+{
+    const ErrorDisplayType type = page.options.GetErrorDisplayType();
+    CStringArray messages;
+    for (const auto& error : page.errors) {
+        if (!error)
+            continue;
+        messages.push_back(error->GetMessage());
+        if (type == ErrorDisplayType::FirstInPage || type == ErrorDisplayType::FirstInAlert)
+            break;
+    }
+    return messages;
+}
+
+CString GetErrorAlert(const PageRecord& page)
+{
+    CString text;
+    for (const CString& message : GetShownMessages(page)) {
+        text += CInternetOptions::FormatStringForXHTML(message, false);
+        if (page.options.GetErrorDisplayType() == ErrorDisplayType::AllInAlert)
+            text += u"\\n";
+    }
+    return GetTag(u"script", CInternetOptions::GetScriptTypeAttribute(),
+                  u"function ShowErrors(){ alert('" + text + u"');}");
+}
+
+CString GetErrorLines(PageRecord& page)
+{
+    CString lines;
+    for (const CString& message : GetShownMessages(page)) {
+        const CString between = page.Translate(page.options.GetBetweenError(), WithPageState::No);
+        lines += message + (between.IsEmpty() ? GetSingleTag(u"br") : between) + u"\r\n";
+        page.offsetY += page.options.GetErrorProportionalShift();
+    }
+    return lines;
+}
+
+CString GetErrors(PageRecord& page)
+{
+    if (page.errors.empty())
+        return {};
+    const CInternetOptions& options = page.options;
+    const ErrorDisplayType type = options.GetErrorDisplayType();
+    CString html = AsLine(page.Translate(options.GetBeforeError()));
+    page.offsetY += options.GetErrorFixedShift();
+    if (type == ErrorDisplayType::AllInPage || type == ErrorDisplayType::FirstInPage)
+        html += GetErrorLines(page);
+    else if (AlertsErrors(options))
+        html += GetErrorAlert(page);
+    return html + AsLine(page.Translate(options.GetAfterError(), WithPageState::No));
+}
+
+CString PositionButtons(const CInternetOptions& options, const CString& buttons, int64_t top)
+{
+    const CString style = Formatted(u"POSITION: absolute; TOP: %dpx; LEFT: %dpx", top + options.GetButtonsOffsetY(),
+                                    options.GetButtonsOffsetX());
+    return GetTag(u"span", GetHTMLAttr(u"style", style), buttons, false);
+}
+
+CString GetBottomButtons(const PageRecord& page, const CString& buttons)
+{
+    const ButtonsPosition position = page.options.GetButtonsPosition();
+    if (position == ButtonsPosition::Bottom && page.IsFixedLayout())
+        return PositionButtons(page.options, buttons, page.lowestBottom + kGapAboveButtons) + u"\r\n";
+    return position == ButtonsPosition::Bottom || position == ButtonsPosition::BottomUnpositioned ? buttons : CString();
+}
+
+CString GetFormEndAndFooter(const PageRecord& page, const CString& form)
+{
+    const CString formEnd = form.IsEmpty() ? CString() : u"\r\n\t\t" + GetCloseTag(u"form");
+    const CString& footer = page.options.GetFooter();
+    return page.IsHtml() ? AsLine(footer) + formEnd : AsLine(formEnd + footer);
+}
+
+CString GetButton(std::u16string_view name, const CString& bitmap, const CString& properties, bool local)
+{
+    if (bitmap.IsEmpty())
+        return Formatted(u"<input type=\"submit\" %s name=\"%s\" />", properties, name);
+    return Formatted(u"<input type=\"image\" %s src=\"%s%s\" name=\"%s\" />", properties, local ? u"file://" : u"",
+                     bitmap, name);
+}
+
+/// A button that only scripts press.
+CString GetHiddenButton(std::u16string_view name)
+{
+    return Formatted(u"<input type=\"submit\" value=\"<>\" style=\"visibility:hidden\" name=\"%s\" />", name);
+}
+
+}  // namespace
+
+CString GetThemeStyleElement(const CInternetOptions& options)
+{
+    return options.GetMainCss().IsEmpty() ? CString() : GetStyleElement(options.GetMainCss());
+}
+
+CString GetThemeScriptElement(const CInternetOptions& options)
+{
+    return GetTag(u"script", CInternetOptions::GetScriptTypeAttribute(), options.GetMainJavaScript(), false);
+}
+
+CString GetButtonsString(const PageRecord& page, bool local)
+{
+    const CInternetOptions& options = page.options;
+    CString buttons = options.GetBeforeButtons();
+    if (options.IsPreviousButton()) {
+        buttons += GetButton(u"Previous", options.GetPreviousBitmap(), options.GetPreviousProperties(), local);
+        buttons += options.GetBetweenButtons();
+    }
+    if (options.IsPauseButton()) {
+        buttons += GetButton(u"Pause", options.GetPauseBitmap(), options.GetPauseProperties(), local);
+        buttons += options.GetBetweenButtons();
+    }
+    buttons += GetButton(u"Next", options.GetNextBitmap(), options.GetNextProperties(), local);
+    buttons += options.GetAfterButtons();
+    if (options.IsUsedInLocal() && !options.IsPreviousButton())
+        buttons += GetHiddenButton(u"Previous");
+    return page.Translate(buttons + GetHiddenButton(u"veltoStay") + u"\r\n");
+}
+
+CString PrepareScreen_GetBodySection(PageRecord& page, const CString& form, const CString& buttons)
+{
+    const CInternetOptions& options = page.options;
+    CString body = GetBodyLine(page);
+    const CString extraHeader = page.interview ? page.interview->GetExtraHeader() : CString();
+    body += AsLine(page.Translate(extraHeader + options.GetHeader()));
+    body += GetErrors(page);
+    body += form;
+    if (options.GetButtonsPosition() == ButtonsPosition::Top)
+        body += page.IsFixedLayout() ? PositionButtons(options, buttons, 0) : buttons;
+    return body + AsLine(page.Translate(options.GetBeforeContent()));
+}
+
+CString PrepareScreen_GetHeadSection(const PageRecord& page, bool live)
+{
+    const CInternetOptions& options = page.options;
+    CMixedText head = Join(GetDocumentStart(options), u"\r\n\t<head>\r\n", GetStandardHeadLines(page),
+                           PrepareScreen_GetVeltoScriptHeader(page, live), u"\t\t", GetLoadFunction(page));
+    if (!options.GetHeadTag().IsEmpty())
+        AppendAll(head, u"\r\n\t\t", options.GetHeadTag());
+    AppendAll(head, Finished(page.head + page.Translate(GetThemeStyleElement(options))), u"\r\n\t</head>");
+    return page.Translate(head, WithPageState::No);
+}
+
+CString PrepareScreen_GetFooterSection(const PageRecord& page, const CString& form, const CString& buttons)
+{
+    const CInternetOptions& options = page.options;
+    CString end = page.endOfBody + page.foot;
+    if (!options.GetMainJavaScript().IsEmpty())
+        end += page.Translate(GetThemeScriptElement(options));
+    return page.Translate(Join(AsLine(options.GetAfterContent()),
+                               Finished(GetBottomButtons(page, buttons) + PrepareScreen_GetVeltoScriptFooter(page)),
+                               GetFormEndAndFooter(page, form), Finished(std::move(end)), u"\r\n\t</body>\r\n</html>"));
+}
+
+}  // namespace velto
