@@ -47,12 +47,27 @@ std::string Stored(std::u16string_view text)
     return bytes;
 }
 
+/// Readers ask for far more attributes than an element has, so a usual name is looked up in one call, without the heap.
 pugi::xml_attribute AttributeOf(Node element, std::u16string_view name)
 {
-    pugi::xml_attribute attribute = element.first_attribute();
-    while (attribute && !HasName(attribute.name(), name))
-        attribute = attribute.next_attribute();
-    return attribute;
+    constexpr size_t kLongestUsualName = 63;
+    char ascii[kLongestUsualName + 1];
+    size_t length = 0;
+    for (const char16_t unit : name) {
+        if (unit == 0)
+            return {};
+        if (unit >= 0x80 || length == kLongestUsualName)
+            return element.attribute(ToUtf8(name).c_str());
+        ascii[length++] = static_cast<char>(unit);
+    }
+    ascii[length] = 0;
+    return element.attribute(ascii);
+}
+
+CString AttributeText(Node element, std::u16string_view name)
+{
+    const pugi::xml_attribute attribute = AttributeOf(element, name);
+    return attribute ? FromUtf8(attribute.value()) : CString();
 }
 
 bool SetAttribute(Node element, std::u16string_view name, std::u16string_view value)
@@ -338,12 +353,12 @@ CString CMarkup::GetChildData() const
 
 CString CMarkup::GetAttrib(std::u16string_view name) const
 {
-    return FromUtf8(AttributeOf(m_document->main, name).value());
+    return AttributeText(m_document->main, name);
 }
 
 CString CMarkup::GetChildAttrib(std::u16string_view name) const
 {
-    return FromUtf8(AttributeOf(m_document->child, name).value());
+    return AttributeText(m_document->child, name);
 }
 
 bool CMarkup::HasAttrib(std::u16string_view name) const
