@@ -78,6 +78,49 @@ TEST_F(InterviewBuiltins, GiveTheOrdersThatTheInterviewShows)
                          });
 }
 
+TEST_F(InterviewBuiltins, OrderResponsesByWhatTheQuotasStillNeed)
+{
+    CQuestion& gender = survey.Single(u"Gender", {u"deleted", u"man", u"woman"});
+    gender.GetAdrModalite(0)->SetDeleted(true);
+    Start();
+
+    CQuota quota;
+    const auto addQuestion = [&](int parent, const CQuestion& source) {
+        CQuotaQuestion question;
+        question.SetCodeQuestion(source.GetCodeQuestion());
+        question.SetQuestionType(CQuotaQuestion::Type::ClosedSingle);
+        return quota.AddQuestion(parent, question, false, -1, false);
+    };
+    const auto addLine = [&](int parent, int32_t responseId, int target) {
+        CQuotaResponse line;
+        line.SetCodeResponse(responseId);
+        line.SetMinimumTargetCount(target);
+        line.SetMaximumTargetCount(target);
+        return quota.AddResponse(parent, line, false);
+    };
+    quota.SetMaximumTargetCount(100);
+    const int genders = addQuestion(CQuotaConstants::kRootToken, gender);
+    for (const auto& [position, targets] : {std::pair(2, std::array{1, 5, 0}), std::pair(3, std::array{9, 2, 4})}) {
+        const int colours = addQuestion(addLine(genders, ResponseId(gender, position), 50), colour);
+        for (int index = 0; index < 3; ++index)
+            addLine(colours, ResponseId(colour, index + 1), targets[index]);
+    }
+    Interview().SetQuota(quota);
+
+    ExpectAt(u"Why",
+             {
+                 {u"Colour.AvailableQuota(Gender: 2)", u"2;1"},
+                 {u"Colour.QuotaList(Gender: 2)", u"2;1;3"},
+                 {u"Colour.AvailableQuota(Gender: \"2\", Why: 1)", u"2;1"},
+                 {u"Colour.AvailableQuota(\"Gender:2\")", u"1;3;2"},  // This form does not count deleted responses.
+                 {u"AvailableQuota(\"Gender:3;Colour:*\")", u"1;3;2"},
+                 {u"MaxQuotaToDo(\"Gender:3;Colour:1\", 2)", u"3"},
+                 {u"MaxQuotaToDo(\"Gender:2;Colour:*\", 3)", u"-1"},
+                 {u"QuotaToDo(\"Gender:3;Colour:3\")", u"4"},
+                 {u"IsQuotaFullFor(\"Gender:2;Colour:3\") * 10 + IsQuotaFullFor(\"Gender:2;Colour:2\")", u"10"},
+             });
+}
+
 TEST_F(InterviewBuiltins, SumDurationsUpToALoopThatEndsTheQuestionnaire)
 {
     Start();
