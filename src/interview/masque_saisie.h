@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <limits>
 #include <map>
 #include <memory>
@@ -30,11 +31,14 @@ class CDOMElement;
 class CEcran;
 class CEcranVirtual;
 class CElement;
+class CFile;
 class CFiltre;
 class CInternetOptions;
 class CInternetPageState;
+class CMarkup;
 class CMasqueAjaxImpact;
 class CMasqueLanguageContext;
+class CMemFile;
 class CPrecompiledScript;
 class CQuestion;
 class CQuestionnaire;
@@ -276,6 +280,15 @@ public:
     const CFraudDetectionState& GetFraud() const { return m_fraud; }
     void SetFraud(const CFraudDetectionState& value) { m_fraud = value; }
     CFraudDetectionState* GetAdrFraud() { return &m_fraud; }
+    CString GetFraudInformationAsJson() const { return m_fraud.ToJSON(); }
+    void SetFraudInformationFromJson(const CString& json) { m_fraud.FromJSON(json); }
+    void SetStraightliningInterviewCoefficient(int32_t questionId, double value)
+    {
+        m_fraud.SetStraightliningInterviewCoefficient(questionId, value);
+    }
+    /// The effort that the answers took: seconds, and actions per minute. The second form keeps the four results.
+    void EvaluateClicksAndKeyStroke(int32_t& keystrokes, int& clicks, double& duration, double& speed) const;
+    void EvaluateClicksAndKeyStroke();
     virtual double GetInterviewDurationMedian() const { return m_fraud.GetInterviewDurationMedian(); }
     virtual double GetInterviewSpeedMedian() const { return m_fraud.GetInterviewSpeedMedian(); }
     virtual bool IsSpeeder() const { return m_mainInterviewCode == kSpeederCode; }
@@ -953,23 +966,107 @@ private:
     /// Runs what precedes the display of these entries. The first of them from `stopFrom` on gets the stop mark.
     void OpenShownEntries(const std::set<int>& shown, int stopFrom, bool forDisplay);
 
-    // ---- Files and exchange ----
+    // ---- The interview file. An operation that answers false has set the last error. ----
 
 public:
+    using CObjet::Serialize;
+    /// Writes in the questionnaire's format, and reads any. A damaged record throws, and the interview keeps what was
+    /// read. A record that stops between two values after its entries, or whose quota is unreadable, only sets the last
+    /// error.
+    void Serialize(CArchiveVersion& archive) override;
+    /// "Intvw12" in the interview's folder while it is in progress, "Intvw12.dat" after that. Number 0 means the seed.
+    virtual CString GetFileName(bool withExtension, int32_t number, bool forRdq) const;
+    /// Replaces the file without extension, atomically.
+    virtual bool Save(int32_t number);
+    virtual bool SaveToFile(CFile& file);
+    /// The memory file may be left longer than the record.
+    bool SaveToMemoryFile(CMemFile& memory);
+    /// "Read" the file "PIntvw-a-b-c", or "Intvw12", of the interview's folder.
+    virtual bool Lire(int32_t a, int32_t b, int32_t c, bool withExtension);
+    virtual bool Lire(int32_t number, bool withExtension);
+    virtual bool Read(const CString& path);
+    virtual bool ReadFromFile(CFile& file);
+    /// Never overwrites a completed interview.
+    bool RenameAsCompleted(int32_t number, bool forRdq);
+    bool DeleteFile(int32_t number, bool withExtension);
+
+    /// Takes over the record of an interview of another copy of the questionnaire. Throws as Serialize does.
+    void UpdateQuestionnaire(const CMasqueSaisie& other);
+    /// Takes all but the last error, the resource paths, the posted values, the running recordings and the
+    /// straightlining coefficients.
     void Copy(const CMasqueSaisie& other);
+    uint32_t CalculateMemoryUsage(bool withoutSelf) const;
+    /// Decodes the character references that older data has in its open answers.
+    void UncodeUnicodeStrings();
+
+private:
+    class RecordFormat;
+
+    // ---- Exchange as XML and as property lists ----
+
+public:
+    /// Adds an "Interview" element. `anonymise` leaves out what was answered to anonymous questions.
+    void ToXml(CMarkup& xml, bool anonymise) const;
+    /// Builds the interview anew from the current element. What cannot be placed is appended to `errors`.
+    bool FromXml(CMarkup& xml, EntryErrorList& errors);
+
+    /// The answers of the questions that are tied to a panel or a web link, by their import keys. Refused values are
+    /// dropped.
+    void GetPanelData(CPropertyList& list) const;
+    void SetPanelData(const CPropertyList& list);
+    void SetImportedDataWeb(const CPropertyList& list);
+    /// Adds, by position, the paths of the open answers that begin with "lurl:". They are the respondent's text: the
+    /// host must confine them to its capture folder.
+    void FindLocalFilesToUpload(std::map<int, CString>& files) const;
+
+protected:
+    /// The entries from `first` to `last`, both included, as children of the current element.
+    void SubInterviewToXML(CMarkup& xml, int first, int last, bool anonymise) const;
+    /// The answers among the children of the current element, in the iterations of some items, the innermost loop
+    /// first. Raises `found` when there is one.
+    bool SubInterviewFromXML(CMarkup& xml, const CDWordArray& items, const CDWordArray& loops, EntryErrorList& errors,
+                             bool& found);
+    void GetData(CPropertyList& list, std::initializer_list<ImportType> origins) const;
+    void SetData(const CPropertyList& list, std::initializer_list<ImportType> origins);
+
+private:
+    class XmlAnswerReader;
+
+    void HeaderToXML(CMarkup& xml) const;
+    /// Gives the position that follows the loop.
+    int LoopToXML(CMarkup& xml, int position, int last, bool anonymise) const;
+    /// Creates the entries too, and gives the position string.
+    CString HeaderFromXML(CMarkup& xml);
+    void SemiOpensFromXML(CMarkup& xml);
+    /// Gives the answer its question, where the questionnaire has it.
+    void AttachQuestion(CSemiOpen& semiOpen) const;
+    /// Both are true when the value was taken.
+    bool ImportValue(int position, const CQuestion& question, const CPropertyList& list, const CString& key);
+    bool ImportClosedValue(int position, const CQuestion& question, const CString& value);
+    void RunRoutingsAfterImport(int position);
 
     // ---- External calls ----
 
 public:
-    /// Takes the answer of an entry from a database, when its question asks for that.
+    /// Takes the answer of an entry from a database, when its question asks for that. False when the query failed.
     virtual bool DoODBCImport(int position);
+    /// The calls made so far, with their responses.
+    CString GetExternalCallsAsJson() const;
+    void SetExternalCallsFromJson(const CString& json);
+    /// Recordings are not stored: this restarts those that the routings before the current position left running.
+    void ReenableRecordings();
 
 protected:
-    /// A request and its response, as UTF-8 texts, kept so that a replay does not repeat the call.
+    /// Names and values, in their order on the wire.
+    using Headers = std::vector<std::pair<CString, CString>>;
+    /// Texts in UTF-8.
+    using CallTexts = std::vector<std::string>;
+
+    /// A request and its response, kept so that a replay does not repeat the call. The request holds no credentials.
     struct ExternalCall {
         MaskExternalCallType kind = MaskExternalCallType::Query;
-        std::vector<std::string> input;
-        std::vector<std::string> output;
+        CallTexts input;
+        CallTexts output;
     };
 
     struct Recording {
@@ -979,16 +1076,61 @@ protected:
 
     virtual void IntegrerQueryWebService(int position, const CFiltre& routing, bool skipOnly,
                                          CMasqueLanguageContext* cache, CMasqueAjaxImpact* impact);
+    /// Both take the translated request, send it and apply the response. The second waits too, unless it is overridden.
+    virtual void RunSynchronousWebService(const CFiltre& routing, int position, const CString& url, const CString& body,
+                                          const Headers& headers, const CString& surveyName,
+                                          CMasqueLanguageContext* cache, CMasqueAjaxImpact* impact);
+    virtual void RunAsynchronousWebService(const CFiltre& routing, int position, const CString& url,
+                                           const CString& body, const Headers& headers, const CString& surveyName);
+    virtual void LogStartToWebServiceCall(const CString& /*surveyName*/, int32_t /*seed*/, const CString& /*url*/,
+                                          bool /*wait*/)
+    {}
+    virtual void LogResultToWebServiceCall(const CString& /*surveyName*/, int32_t /*seed*/, int /*status*/,
+                                           const CString& /*text*/)
+    {}
+    static void QueryWebServiceCallBack(int status, const Headers& responseHeaders, const CString& body,
+                                        void* callContext);
+    /// A response as it is kept: the status, the body, then the name and the value of each header.
+    static CallTexts MakeWebServiceOutput(int status, const Headers& responseHeaders, const CString& body);
+    /// Stores the body in the routing's target, or runs its success or error script.
+    void RunWebServiceResult(const CFiltre& routing, int position, CMasqueLanguageContext* cache,
+                             CMasqueAjaxImpact* impact, const CallTexts& output);
+
+    /// Adding replaces the response of an equal request. A search that fails leaves its last argument alone.
+    void AddWebService(const CString& method, const CString& url, const CString& body, const Headers& headers,
+                       const CallTexts& output);
+    bool FindRunWebService(const CString& method, const CString& url, const CString& body, const Headers& headers,
+                           CallTexts& output) const;
+    void AddRunQuery(const CString& connection, const CString& query, const CallTexts& values);
+    bool FindRunQuery(const CString& connection, const CString& query, CallTexts& values) const;
+    bool FindExternalCall(MaskExternalCallType kind, const CallTexts& input, CallTexts& output) const;
+
     virtual bool IntegrerStartQuery(int position, const CFiltre& routing, CMasqueAjaxImpact* impact);
     virtual void IntegrerStartProgram(int position, const CFiltre& routing, CMasqueAjaxImpact* impact);
+    /// True when a recording was started.
     virtual bool IntegrerStartRecording(int position, const CFiltre& routing, CMasqueAjaxImpact* impact);
+    /// Stops the latest recording when none has that name. Always true.
     virtual bool IntegrerStopRecording(int position, const CString& name, CMasqueAjaxImpact* impact);
     /// Stops the recordings whose end the interview has passed.
     void CheckRecordings();
 
 private:
+    struct WebServiceCall;
+    struct DatabaseRequest;
+
+    /// The index of the record of a request, or -1.
+    int IndexOfExternalCall(MaskExternalCallType kind, const CallTexts& input) const;
+    void AddExternalCall(MaskExternalCallType kind, const CallTexts& input, const CallTexts& output);
+    void RunWebServiceScript(const CFiltre& routing, int position, CMasqueLanguageContext* cache,
+                             CMasqueAjaxImpact* impact, const CallTexts& output);
+    /// Translates the text of a path, a connection or program parameters, in which resources are files.
+    CMixedText TranslateWithResourcePaths(CString text, int position, TextTarget target) const;
+    DatabaseRequest MakeDatabaseRequest(int position, const CString& connection, TextTarget connectionTarget,
+                                        const CString& query) const;
     /// DoODBCImport for an entry whose question does take its answer from a database.
     bool ImportFromDatabase(int position, const CQuestion& question);
+    /// Logs the query, and keeps the values when it succeeds.
+    bool RunImportQuery(int position, const CQuestion& question, const DatabaseRequest& request, CallTexts& values);
 
     // ---- State ----
 
