@@ -92,6 +92,7 @@ public:
     // ---- Identity ----
 
     int32_t GetSeed() const { return m_seed; }
+    void SetSeed(int32_t value) { m_seed = value; }
     /// The interview's id.
     int32_t GetLastId() const { return m_interviewId; }
     void SetLastId(int32_t value) { m_interviewId = value; }
@@ -106,6 +107,7 @@ public:
     const CString& GetDirectory() const { return m_directory; }
     void SetDirectory(const CString& folder);
     const CString& GetLastError() const { return m_lastError; }
+    void SetLastError(const CString& error) { m_lastError = error; }
 
     // ---- Presentation ----
 
