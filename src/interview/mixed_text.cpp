@@ -9,6 +9,17 @@ namespace velto {
 
 namespace {
 
+/// The end of the units from `first` on, up to `end` at most, that have one origin.
+int RunEnd(const std::vector<TextOrigin>& origins, int first, int end)
+{
+    const TextOrigin* const units = origins.data();
+    const int limit = std::min(end, CountOf(origins));
+    int next = first + 1;
+    while (next < limit && units[next] == units[first])
+        ++next;
+    return next;
+}
+
 /// Whether the unit makes a marker with a neighbour, or could with what a caller joins to the text.
 bool CanFormMarker(const CString& text, int index)
 {
@@ -145,9 +156,7 @@ void CMixedText::Append(const CMixedText& text, int first, int end)
 {
     while (first < end) {
         const TextOrigin origin = text.OriginAt(first);
-        int next = text.HasOutsideText() ? first + 1 : end;
-        while (next < end && text.OriginAt(next) == origin)
-            ++next;
+        const int next = text.HasOutsideText() ? RunEnd(text.m_origins, first, end) : end;
         Append(text.m_text.View().substr(first, next - first), origin);
         first = next;
     }
@@ -191,6 +200,10 @@ void CMixedText::Replace(std::u16string_view sought, const CMixedText& replaceme
 CString CMixedText::Escaped(TextTarget target) const
 {
     if (!HasOutsideText() || target == TextTarget::Plain || target == TextTarget::ProgramArgument)
+        return m_text;
+    // The usual case in a page, whose pieces were escaped before they were joined.
+    if (target == TextTarget::Html && std::ranges::count(m_origins, TextOrigin::Outside) == 0 &&
+        std::ranges::count(m_origins, TextOrigin::OutsideMarkup) == 0)
         return m_text;
 
     const int rawUpTo = target == TextTarget::Url ? HostEnd(m_text) : -1;

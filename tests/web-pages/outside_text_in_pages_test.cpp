@@ -1,0 +1,166 @@
+#include <algorithm>
+
+#include "page_fixture.h"
+#include "platform/numbers.h"
+
+namespace velto {
+namespace {
+
+using testing::AllOf;
+using testing::Contains;
+using testing::Not;
+using testing::Pair;
+
+const CString kAttacks[] = {
+    u"\"><img src=x onerror=alert(1)>",
+    u"</textarea></script>",
+    u"{% Write(\"x\") %}",
+    u"!!1+1!!",
+    u"??Q1??",
+    u"<velto-foot>",
+    u"a&amp;b",
+    u"a\\",
+    u"a\rb",
+    u"');alert(1);//",
+    u"<!--<script>",
+    u"Good!! Thanks!! \u00E9 100%",
+};
+
+/// The script without its comments and with every string emptied; a string that its line does not close stays.
+CString CodeOf(std::u16string_view script)
+{
+    CString code;
+    for (size_t index = 0; index < script.size(); ++index) {
+        const char16_t unit = script[index];
+        code += unit;
+        if (script.substr(index).starts_with(u"//")) {
+            index = std::min(script.find(u'\n', index), script.size());
+        } else if (unit == u'\'' || unit == u'"') {
+            size_t end = index + 1;
+            while (end < script.size() && script[end] != unit && script[end] != u'\r' && script[end] != u'\n')
+                end += script[end] == u'\\' ? 2 : 1;
+            if (end < script.size() && script[end] == unit)
+                index = end;
+        }
+    }
+    return code;
+}
+
+/// All that a browser would run.
+CStringArray CodeIn(const ParsedPage& page)
+{
+    CStringArray code;
+    for (const auto& element : page.Elements()) {
+        if (element.tag == u"script" || element.Has(u"onclick"))
+            code.push_back(CodeOf(element.tag == u"script" ? element.text : element[u"onclick"]));
+    }
+    return code;
+}
+
+int CountTexts(const ParsedPage& page, const CString& text)
+{
+    return static_cast<int>(
+        std::ranges::count_if(page.Elements(), [&](const auto& element) { return Trimmed(element.text) == text; }));
+}
+
+/// The answer of Q1 is shown again and piped into every kind of text of the second screen.
+class OutsideTextInPages : public PageTest {
+protected:
+    OutsideTextInPages()
+    {
+        survey.Screen({&survey.Open(u"Q1")});
+        CQuestion& line = survey.Open(u"Line");
+        line.SetLongCaption(SurveyBuilder::kEnglish, u"<b>??Q1?\?</b>");
+        CQuestion& brand = survey.Single(u"Brand", {u"<i>??Q1?\?</i>"});
+        brand.SetSemiOuverte(true);
+        screen = &survey.Screen({&line});
+        SurveyBuilder::Element(*screen, Type::Open, &survey.Open(u"Area")).SetEditHeight(3);
+        for (const Type type : {Type::ComboBox, Type::ListBox, Type::SemiOpen, Type::ResponseBlock})
+            SurveyBuilder::Element(*screen, type, &brand);
+        CElement& broadcast = SurveyBuilder::Element(*screen, Type::Broadcast, &line);
+        broadcast.SetDynamicCaption(false);
+        broadcast.SetLibelle(u"??Q1??");
+        SurveyBuilder::Element(*screen, Type::SelectSound, &line)
+            .SetMMInControl(u"CAPType = \"1\" CAPUser = \"??Q1??\" ");
+
+        options.SetUsedInLocal(true);
+        options.SetResponseSkin(u"??Q1??");
+        options.SetDefaultTD(u"title=\"??Q1??\"");
+        options.SetAfterContent(u"<u>??Q1?\?</u>");
+        options.SetErrorDisplayType(Options::ErrorDisplayType::AllInAlert);
+    }
+
+    CString PageAfter(const CString& answer)
+    {
+        Start().Answer(answer);
+        Enter(u"Line", answer);
+        Enter(u"Area", answer);
+        CMasqueSaisie& interview = walk->Interview();
+        const CQuestion* brand = interview.GetQuestionParNroReponse(walk->Position(u"Brand"));
+        bool changed = false;
+        walk->Entry(u"Brand").SetReponse(IntegerText(-interview.AddSemiOpen(brand, answer)), changed);
+
+        CString message;
+        interview.WriteErrorMessage(MessageCode::AnswerExpected, message, 1, *interview.GetQuestionParNroReponse(1));
+        errors.clear();
+        Refuse(1, message);
+        return Html();
+    }
+
+    void ExpectAnswersToStayText()
+    {
+        const ParsedPage harmless(PageAfter(u"harmless"));
+        ASSERT_EQ(CountTexts(harmless, u"harmless"), 9);
+        for (const CString& attack : kAttacks) {
+            SCOPED_TRACE(attack);
+            const ParsedPage page(PageAfter(attack));
+            EXPECT_EQ(page.Outline(), harmless.Outline());
+            EXPECT_EQ(CodeIn(page), CodeIn(harmless));
+            EXPECT_EQ(CountTexts(page, attack), CountTexts(harmless, u"harmless"));
+            EXPECT_THAT(page.FormFields(), AllOf(Contains(Pair(u"S1", attack)), Contains(Pair(u"O2", attack)),
+                                                 Contains(Pair(u"S3", attack))));
+        }
+    }
+
+    CEcran* screen = nullptr;
+};
+
+TEST_F(OutsideTextInPages, StaysTextInTheClassicFrame)
+{
+    ExpectAnswersToStayText();
+}
+
+TEST_F(OutsideTextInPages, StaysTextInAPageTemplate)
+{
+    UseTemplate();
+    ExpectAnswersToStayText();
+}
+
+TEST_F(OutsideTextInPages, IsNotEvaluatedAfterAScriptHasWrittenIt)
+{
+    SurveyBuilder::Element(*screen, Type::Caption).SetLibelle(u"<s>{% Write(Q1.Value) %}</s>");
+    EXPECT_EQ(ParsedPage(PageAfter(u"!!1+1!!")).All(u"s").at(0).text, u"!!1+1!!");
+}
+
+TEST_F(OutsideTextInPages, IsNoCodeBetweenTheAuthorsMarkers)
+{
+    screen->GetAdrElement(0)->SetErrorControl(true);
+    screen->GetAdrElement(1)->SetErrorControl(true);
+    options.SetErrorControlBefore(u"Wrong!!");
+    options.SetErrorControlAfter(u"Again!!");
+    const ParsedPage page(PageAfter(u"1+1"));
+    EXPECT_THAT(page.FormFields(), Contains(Pair(u"S1", u"1+1")));
+    EXPECT_EQ(page.All(u"b").at(0).text, u"1+1");
+}
+
+TEST_F(OutsideTextInPages, LeavesTheAuthorsFinishedTextsAsTheyAre)
+{
+    SurveyBuilder::Element(*screen, Type::Caption).SetLibelle(u"Really??");
+    options.SetMainJavaScript(u"var set = !!window.a;");
+    options.SetFooter(u"Thanks!!");
+    EXPECT_THAT(PageAfter(u"x"), AllOf(Holds(u"> Really??\r\n"), Holds(u"Thanks!!\r\n"), Holds(u"set = !!window.a;"),
+                                       Not(Holds(u"&#33;"))));
+}
+
+}  // namespace
+}  // namespace velto
