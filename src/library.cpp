@@ -85,11 +85,11 @@ void DetachLibrary()
     if (!std::exchange(isAttached, false))
         return;
     curl_global_cleanup();
+    CVeltoLanguage::FreeKeywords();
+    CMasqueLanguage::FreeKeywords();
+    CMasqueRWLanguage::FreeKeywords();
     CMasqueWebServiceLanguage::FreeKeywords();
     CMasqueQmxLanguage::FreeKeywords();
-    CMasqueRWLanguage::FreeKeywords();
-    CMasqueLanguage::FreeKeywords();
-    CVeltoLanguage::FreeKeywords();
 }
 
 }  // namespace velto

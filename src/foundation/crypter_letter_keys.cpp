@@ -98,10 +98,9 @@ CString CCrypter::CodeNumber16_old(int32_t number, uint32_t seed)
         digit = std::exchange(number, number / kLetters) % kLetters;
     CLayout(letters).Write(digits, letters);
 
-    CString key;
-    for (const int letter : letters)
-        key += static_cast<char16_t>(u'A' + letter);
-    return key;
+    std::array<char16_t, kKeyLength> key;
+    std::ranges::transform(letters, key.begin(), [](int letter) { return static_cast<char16_t>(u'A' + letter); });
+    return CString(key.data(), kKeyLength);
 }
 
 bool CCrypter::DecodeNumber16_old(const CString& key, int32_t& number)

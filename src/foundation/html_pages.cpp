@@ -1,4 +1,6 @@
 #include <algorithm>
+#include <array>
+#include <deque>
 
 #include "foundation/static_tools.h"
 
@@ -8,12 +10,15 @@ namespace {
 constexpr size_t kNotFound = std::u16string_view::npos;
 constexpr int kMostTagRemovals = 10000;
 
-/// A text in which an edit costs only its distance from the edit before it.
+/// A text with two gaps, in which an edit costs only its distance from the last edit at the same gap.
 class GapText {
 public:
-    explicit GapText(std::u16string_view text) : m_afterReversed(text.rbegin(), text.rend()) {}
+    /// Each gap follows the part of its number.
+    enum Gap { kFrontGap = 0, kBackGap = 1 };
 
-    size_t Size() const { return m_before.size() + m_afterReversed.size(); }
+    explicit GapText(std::u16string_view text) { m_parts.back().assign(text.begin(), text.end()); }
+
+    size_t Size() const { return PositionOf(kBackGap) + m_parts.back().size(); }
 
     /// The first occurrence that starts at `from` or later, and before `until`.
     size_t Find(std::u16string_view sought, size_t from, size_t until = kNotFound) const
@@ -26,24 +31,43 @@ public:
     }
 
     /// Gives what was there.
-    std::u16string Replace(size_t first, size_t end, std::u16string_view replacement)
+    CString Replace(Gap gap, size_t first, size_t end, std::u16string_view replacement)
     {
-        MoveGapTo(end);
-        std::u16string removed = m_before.substr(first);
-        m_before.replace(first, kNotFound, replacement);
+        if (PositionOf(kFrontGap) > first)
+            MoveGapTo(kFrontGap, first);
+        if (PositionOf(kBackGap) < end)
+            MoveGapTo(kBackGap, end);
+        MoveGapTo(gap, gap == kFrontGap ? first : end);
+
+        // The units now lie at the start or at the end of the middle part.
+        Part& middle = m_parts[1];
+        const auto length = static_cast<ptrdiff_t>(end - first);
+        const auto start = gap == kFrontGap ? middle.begin() : middle.end() - length;
+        CString removed = std::u16string(start, start + length);
+        const auto place = middle.erase(start, start + length);
+        middle.insert(place, replacement.begin(), replacement.end());
         return removed;
     }
 
-    CString Release()
+    CString Text() const
     {
-        MoveGapTo(Size());
-        return std::move(m_before);
+        CString text;
+        for (const Part& part : m_parts)
+            text.Units().append(part.begin(), part.end());
+        return text;
     }
 
 private:
+    using Part = std::deque<char16_t>;
+
+    size_t PositionOf(Gap gap) const { return m_parts[0].size() + (gap == kBackGap ? m_parts[1].size() : 0); }
+
     char16_t UnitAt(size_t position) const
     {
-        return position < m_before.size() ? m_before[position] : m_afterReversed[Size() - 1 - position];
+        const Part* part = m_parts.data();
+        for (; position >= part->size(); ++part)
+            position -= part->size();
+        return (*part)[position];
     }
 
     bool Holds(size_t position, std::u16string_view text) const
@@ -52,22 +76,18 @@ private:
                std::ranges::all_of(text, [&](char16_t unit) { return UnitAt(position++) == unit; });
     }
 
-    void MoveGapTo(size_t position)
+    /// The position must not lie beyond the other gap.
+    void MoveGapTo(Gap gap, size_t position)
     {
-        if (position < m_before.size())
-            MoveUnits(m_before, m_afterReversed, m_before.size() - position);
-        else
-            MoveUnits(m_afterReversed, m_before, position - m_before.size());
+        Part& before = m_parts[gap];
+        Part& after = m_parts[gap + 1];
+        for (; PositionOf(gap) > position; before.pop_back())
+            after.push_front(before.back());
+        for (; PositionOf(gap) < position; after.pop_front())
+            before.push_back(after.front());
     }
 
-    static void MoveUnits(std::u16string& from, std::u16string& to, size_t count)
-    {
-        to.append(from.rbegin(), from.rbegin() + static_cast<ptrdiff_t>(count));
-        from.resize(from.size() - count);
-    }
-
-    std::u16string m_before;
-    std::u16string m_afterReversed;
+    std::array<Part, 3> m_parts;
 };
 
 /// Turns `<a href="x">text</a>` into `text [x]`. Each start tag pairs with the first end tag left in the text, wherever
@@ -80,7 +100,7 @@ public:
     {
         while (RemoveStartTag())
             ReplaceEndTag();
-        return m_text.Release();
+        return m_text.Text();
     }
 
 private:
@@ -125,7 +145,9 @@ private:
     /// An edit can put a new tag together, out of its own text or of the two sides that it joins.
     CString Edit(size_t first, size_t end, std::u16string_view replacement)
     {
-        CString removed = m_text.Replace(first, end, replacement);
+        // The two searches may be far apart, so each keeps a gap near it.
+        const bool isAhead = first > std::min(m_startTags.position, m_endTags.position);
+        CString removed = m_text.Replace(isAhead ? GapText::kBackGap : GapText::kFrontGap, first, end, replacement);
         const size_t newEnd = first + replacement.size();
         for (Search* search : {&m_startTags, &m_endTags}) {
             const size_t affected = first - std::min(first, search->opening.size() - 1);
@@ -142,6 +164,15 @@ private:
     Search m_endTags{u"</a"};
     CString m_address;
 };
+
+CString WithLinksAsText(std::u16string_view html)
+{
+    // No tag ends behind the last ">", and an unclosed one there would be searched to the end for every link.
+    const size_t lastClosing = html.rfind(u'>');
+    if (lastClosing == kNotFound)
+        return html;
+    return LinkRewriter(html.substr(0, lastClosing + 1)).Run() + html.substr(lastClosing + 1);
+}
 
 std::u16string_view BodyOf(const CString& html)
 {
@@ -196,7 +227,7 @@ CString CStaticTools::ConvertHTMLToPlainText(std::u16string_view html)
     // Decoded angle brackets make new tags.
     do {
         if (text.Contains(u'<'))
-            text = WithoutTags(LinkRewriter(BodyOf(text)).Run());
+            text = WithoutTags(WithLinksAsText(BodyOf(text)));
     } while (ReplaceSpecialHTMLCodes(text));
     text.Trim();
     return text;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <iosfwd>
 #include <memory>
 #include <vector>
 
@@ -30,6 +31,10 @@ public:
     void Serialize(CArchive& /*archive*/) override {}
     /// Stores or loads the fields that the archive's version has.
     virtual void Serialize(CArchiveVersion& /*archive*/) {}
+
+    /// The diagnostics that hosts call in their debug builds. The data classes have nothing to check or to show.
+    void AssertValid() const {}
+    void Dump(std::ostream& /*out*/) const {}
 
     /// "Destroy array": deletes each object once, however often it occurs, and empties the array.
     static void DetruireTableau(CObArray& objects);

@@ -4,9 +4,14 @@
 
 #include <utility>
 
+#include "foundation/objet.h"
+#include "interview-script/masque_qmx_language.h"
+#include "interview-script/masque_web_service_language.h"
 #include "platform/collections.h"
 #include "platform/wnd.h"
+#include "questionnaire/questionnaire.h"
 #include "support/printers.h"
+#include "support/script_checks.h"
 
 namespace velto {
 namespace {
@@ -44,6 +49,40 @@ TEST(Library, WarnsOnlyTheSuitesOwnProgramsOfAnotherBuild)
     EXPECT_THAT(ToUtf8(messages[0]),
                 testing::MatchesRegex("The version number of '/.*test-foundation' \\(905.6.2.10\\) is different then "
                                       "the version of '/.*libVelCmn.*\nPlease upgrade to the latest version."));
+}
+
+TEST(Library, CreatesEveryDataClassFromItsStoredName)
+{
+    for (const std::string_view name :
+         {"CDOMElement", "CEcran", "CElement", "CFiltre", "CGenerationSettings", "CLanguage", "CMasqueSaisie",
+          "CMediaResource", "CModalite", "CObjet", "CQuestion", "CQuestionClass", "CReponse", "CRevision",
+          "CScreenGroup", "CSemiOpen", "CSurveyTag", "CVersion"}) {
+        const CRuntimeClass* runtimeClass = CRuntimeClass::FromName(name);
+        ASSERT_TRUE(runtimeClass) << name;
+        const std::unique_ptr<CObject> object = runtimeClass->CreateObject();
+        ASSERT_TRUE(dynamic_cast<CObjet*>(object.get())) << name;
+        EXPECT_EQ(object->GetRuntimeClass(), runtimeClass) << name;
+    }
+}
+
+TEST(Library, BuildsTheKeywordTablesAgainAfterADetach)
+{
+    const auto keywordCountsOfOneLife = [] {
+        AttachLibrary();
+        const CQuestionnaire survey;
+        EXPECT_EQ(Evaluate(u"Abs(-2)"), u"2");
+        const std::vector<size_t> counts = {
+            CMasqueLanguage(survey, 0).GetKeywordMap().GetEntries().size(),
+            CMasqueRWLanguage(survey, 0).GetKeywordMap().GetEntries().size(),
+            CMasqueWebServiceLanguage(survey, 0).GetKeywordMap().GetEntries().size(),
+            CMasqueQmxLanguage(survey, 0).GetKeywordMap().GetEntries().size(),
+        };
+        DetachLibrary();
+        return counts;
+    };
+    const std::vector<size_t> first = keywordCountsOfOneLife();
+    EXPECT_THAT(first, testing::Each(testing::Gt(0U)));
+    EXPECT_EQ(keywordCountsOfOneLife(), first);
 }
 
 }  // namespace

@@ -118,6 +118,22 @@ TEST(Html, BecomesTheSamePlainTextHoweverItIsBroken)
     }
 }
 
+TEST(Html, PairsLinkTagsThatLieFarApart)
+{
+    CString starts;
+    CString ends;
+    CString addresses;
+    for (int i = 0; i < 20000; ++i) {
+        starts.AppendFormat(u"<a href=\"%d\">", i);
+        ends += u"</a>";
+        addresses.AppendFormat(u" [%d]", i);
+    }
+    const CString text(u'x', 100000);
+    EXPECT_TRUE(Tools::ConvertHTMLToPlainText(starts + text + ends) == text + addresses);
+    EXPECT_TRUE(Tools::ConvertHTMLToPlainText(u'x' + ends + text + starts) == u'x' + addresses + text);
+    EXPECT_TRUE(Tools::ConvertHTMLToPlainText(starts + u"</a" + text) == u"</a" + text);
+}
+
 TEST(Html, CompletesPages)
 {
     ExpectConversions(
