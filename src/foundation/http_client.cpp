@@ -20,12 +20,6 @@ constexpr const char* kAllowedSchemes = "http,https";
 /// libcurl would otherwise follow a loop of redirects for ever.
 constexpr long kMostRedirects = 30;
 
-/// True for a text that would end its line of the request early.
-bool BreaksLine(std::u16string_view text)
-{
-    return text.find_first_of(std::u16string_view(u"\r\n\0", 3)) != std::u16string_view::npos;
-}
-
 /// One request on an easy handle, and its response. The handle is back to its defaults afterwards.
 class CTransfer {
 public:
@@ -41,7 +35,7 @@ public:
 
     bool SetCurrentRequestMethod(const CString& method)
     {
-        if (BreaksLine(method))
+        if (BreaksHttpLine(method))
             return false;
         // The answer to HEAD announces a body that never comes.
         return Set(CURLOPT_CUSTOMREQUEST, ToWindows1252(method).c_str()) &&
@@ -52,7 +46,7 @@ public:
     {
         for (const auto& [name, value] : headers) {
             const CString line = name + u':' + value;
-            if (BreaksLine(line))
+            if (BreaksHttpLine(line))
                 return false;
             curl_slist* longer = curl_slist_append(m_requestHeaders, ToWindows1252(line).c_str());
             if (!longer)
@@ -72,7 +66,7 @@ public:
 
     bool Run(const CString& url)
     {
-        return !BreaksLine(url) && SetResponseCallbacks() && Set(CURLOPT_URL, ToWindows1252(url).c_str()) &&
+        return !BreaksHttpLine(url) && SetResponseCallbacks() && Set(CURLOPT_URL, ToWindows1252(url).c_str()) &&
                Set(CURLOPT_DEFAULT_PROTOCOL, "https") && Set(CURLOPT_PROTOCOLS_STR, kAllowedSchemes) &&
                Set(CURLOPT_REDIR_PROTOCOLS_STR, kAllowedSchemes) && Set(CURLOPT_FOLLOWLOCATION, 1L) &&
                Set(CURLOPT_MAXREDIRS, kMostRedirects) && Set(CURLOPT_NOSIGNAL, 1L) &&
@@ -166,6 +160,11 @@ private:
 };
 
 }  // namespace
+
+bool BreaksHttpLine(std::u16string_view text)
+{
+    return text.find_first_of(std::u16string_view(u"\r\n\0", 3)) != std::u16string_view::npos;
+}
 
 struct CHTTPClient::Request {
     const CString* method;  ///< Null for the default.

@@ -12,6 +12,9 @@ namespace velto {
 /// Names and values of header lines, in their order on the wire.
 using HttpHeaders = std::vector<std::pair<CString, CString>>;
 
+/// True for a text with CR, LF or NUL, which would end its line of a request early.
+bool BreaksHttpLine(std::u16string_view text);
+
 /// Makes one HTTP request at a time on the calling thread; separate clients may run on separate threads.
 ///
 /// Only http and https are spoken, and a URL without a scheme means https. Redirects are followed, certificates are

@@ -1004,6 +1004,11 @@ public:
 private:
     class RecordFormat;
 
+    void SetLastError(const CException& error);
+    /// The operation's result; false, with the last error, when it throws.
+    template <class Operation>
+    bool Attempt(Operation operation);
+
     // ---- Exchange as XML and as property lists ----
 
 public:

@@ -28,7 +28,7 @@ bool IsSpecial(char16_t unit, TextTarget target)
     case TextTarget::Html: return false;
     case TextTarget::Sql: return isOneOf(u";=/*");
     case TextTarget::Url: return !IsAsciiLetter(unit) && !IsAsciiDigit(unit) && !isOneOf(u"-._~");
-    case TextTarget::ProgramArgument: return isOneOf(u" \t/");
+    case TextTarget::ProgramArgument: return isOneOf(u" \t/;=");
     case TextTarget::JsonString: return unit < u' ';
     }
     return false;

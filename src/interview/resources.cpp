@@ -68,6 +68,12 @@ void CMasqueSaisie::TransformResourceURLIntoPath(CString& text) const
     CStaticTools::ReplaceCaseInsensitive(text, u"??respath??", u"??physicalrespath??");
 }
 
+CMixedText CMasqueSaisie::TranslateWithResourcePaths(CString text, int position, TextTarget target) const
+{
+    TransformResourceURLIntoPath(text);
+    return TranslateMixed(CMixedText(std::move(text)), {.position = position, .target = target});
+}
+
 void CMasqueSaisie::LinkDynamicResources(CEcran* screen) const
 {
     for (const auto& element : screen->GetElements()) {

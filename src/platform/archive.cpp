@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/archive_end.h"
 #include "platform/encoding.h"
 #include "platform/file.h"
 
@@ -28,21 +29,29 @@ void WriteEscapedCount(CArchive& archive, size_t count)
         archive << kDwordEscape << static_cast<int64_t>(count);
 }
 
+/// A further piece of a value that has been begun, so that a missing one is not taken for an end between two values.
+template <class T>
+T ReadPiece(CArchive& archive)
+{
+    archive.CheckCount(1, sizeof(T));
+    return archive.Read<T>();
+}
+
 /// The count that starts with `word`.
 int64_t ReadRestOfCount(CArchive& archive, uint16_t word)
 {
     if (word != kWordEscape)
         return word;
-    const auto dword = archive.Read<uint32_t>();
-    return dword != kDwordEscape ? dword : archive.Read<int64_t>();
+    const auto dword = ReadPiece<uint32_t>(archive);
+    return dword != kDwordEscape ? dword : ReadPiece<int64_t>(archive);
 }
 
 int64_t ReadTextLength(CArchive& archive, bool& isWide)
 {
-    const auto byte = archive.Read<uint8_t>();
+    const auto byte = isWide ? ReadPiece<uint8_t>(archive) : archive.Read<uint8_t>();
     if (byte != kByteEscape)
         return byte;
-    const auto word = archive.Read<uint16_t>();
+    const auto word = ReadPiece<uint16_t>(archive);
     if (word != kWideTextMark || isWide)
         return ReadRestOfCount(archive, word);
     isWide = true;
@@ -147,8 +156,12 @@ size_t CArchive::Read(void* buffer, size_t size)
 
 void CArchive::ReadExactly(void* buffer, size_t size)
 {
-    if (Read(buffer, size) != size)
-        Throw(Cause::EndOfFile);
+    const size_t read = Read(buffer, size);
+    if (read == size)
+        return;
+    if (read == 0)
+        throw CArchiveEndException(m_file->GetFilePath());
+    Throw(Cause::EndOfFile);
 }
 
 uint64_t CArchive::GetBytesLeft() const

@@ -17,6 +17,8 @@ inline CArchive& operator<<(CArchive& archive, const COleDateTime& date)
 inline CArchive& operator>>(CArchive& archive, COleDateTime& date)
 {
     const auto status = archive.Read<COleDateTime::DateTimeStatus>();
+    // An end of the file here lies inside a value.
+    archive.CheckCount(1, sizeof(DATE));
     const bool known = status == COleDateTime::valid || status == COleDateTime::null;
     date = COleDateTime(archive.Read<DATE>(), known ? status : COleDateTime::invalid);
     return archive;

@@ -1,0 +1,148 @@
+// The responses to the web-service calls and database imports that an interview has made.
+
+#include <algorithm>
+
+#include "foundation/encryption.h"
+#include "foundation/json_parser.h"
+#include "foundation/static_tools.h"
+#include "interview/masque_saisie.h"
+#include "platform/crypto.h"
+#include "platform/encoding.h"
+
+namespace velto {
+namespace {
+
+using Texts = std::vector<std::string>;
+
+/// The headers of a web request follow its method, URL and body.
+constexpr size_t kFirstRequestHeader = 3;
+
+Texts WebRequestTexts(const CString& method, const CString& url, const CString& body,
+                      const std::vector<std::pair<CString, CString>>& headers)
+{
+    Texts texts{ToUtf8(method), ToUtf8(url), ToUtf8(body)};
+    for (const auto& [name, value] : headers)
+        texts.insert(texts.end(), {ToUtf8(name), ToUtf8(value)});
+    return texts;
+}
+
+bool IsCredentialHeader(const CString& name)
+{
+    return EqualsNoCase(name, u"Authorization") || EqualsNoCase(name, u"Proxy-Authorization");
+}
+
+std::string Digest(const std::string& secret)
+{
+    CString digits;
+    CEncryption::ByteArrayToHexString(Sha256(AsBytes(secret)), digits);
+    return "sha256:" + ToUtf8(digits);
+}
+
+/// A request as it may be stored.
+Texts WithoutCredentials(MaskExternalCallType kind, Texts input)
+{
+    if (kind == MaskExternalCallType::Query && !input.empty()) {
+        input.front() = ToUtf8(CStaticTools::RemovePasswordFromDSN(FromUtf8(input.front())));
+    } else if (kind == MaskExternalCallType::WebService) {
+        for (size_t name = kFirstRequestHeader; name + 1 < input.size(); name += 2) {
+            if (IsCredentialHeader(FromUtf8(input[name])))
+                input[name + 1] = Digest(input[name + 1]);
+        }
+    }
+    return input;
+}
+
+CDataObject ToJsonArray(const Texts& texts)
+{
+    CDataObject array = CDataObject::MakeEmptyArray();
+    for (const std::string& text : texts)
+        array.PushLast(FromUtf8(text));
+    return array;
+}
+
+Texts FromJsonArray(const CDataObject& array)
+{
+    Texts texts;
+    for (const CDataObject& element : array.GetArray())
+        texts.push_back(ToUtf8(element.GetString()));
+    return texts;
+}
+
+}  // namespace
+
+int CMasqueSaisie::IndexOfExternalCall(MaskExternalCallType kind, const CallTexts& input) const
+{
+    // Older records still hold their credentials.
+    const CallTexts sought = WithoutCredentials(kind, input);
+    const auto found = std::ranges::find_if(m_externalCalls, [&](const ExternalCall& call) {
+        return call.kind == kind && (call.input == sought || WithoutCredentials(kind, call.input) == sought);
+    });
+    return found == m_externalCalls.end() ? -1 : static_cast<int>(found - m_externalCalls.begin());
+}
+
+bool CMasqueSaisie::FindExternalCall(MaskExternalCallType kind, const CallTexts& input, CallTexts& output) const
+{
+    const int index = IndexOfExternalCall(kind, input);
+    if (index >= 0)
+        output = m_externalCalls[index].output;
+    return index >= 0;
+}
+
+void CMasqueSaisie::AddExternalCall(MaskExternalCallType kind, const CallTexts& input, const CallTexts& output)
+{
+    ExternalCall call{kind, WithoutCredentials(kind, input), output};
+    if (const int index = IndexOfExternalCall(kind, input); index >= 0)
+        m_externalCalls[index] = std::move(call);
+    else
+        m_externalCalls.push_back(std::move(call));
+}
+
+bool CMasqueSaisie::FindRunWebService(const CString& method, const CString& url, const CString& body,
+                                      const Headers& headers, CallTexts& output) const
+{
+    return FindExternalCall(MaskExternalCallType::WebService, WebRequestTexts(method, url, body, headers), output);
+}
+
+void CMasqueSaisie::AddWebService(const CString& method, const CString& url, const CString& body,
+                                  const Headers& headers, const CallTexts& output)
+{
+    AddExternalCall(MaskExternalCallType::WebService, WebRequestTexts(method, url, body, headers), output);
+}
+
+bool CMasqueSaisie::FindRunQuery(const CString& connection, const CString& query, CallTexts& values) const
+{
+    return FindExternalCall(MaskExternalCallType::Query, {ToUtf8(connection), ToUtf8(query)}, values);
+}
+
+void CMasqueSaisie::AddRunQuery(const CString& connection, const CString& query, const CallTexts& values)
+{
+    AddExternalCall(MaskExternalCallType::Query, {ToUtf8(connection), ToUtf8(query)}, values);
+}
+
+CString CMasqueSaisie::GetExternalCallsAsJson() const
+{
+    CDataObject calls;
+    for (const ExternalCall& call : m_externalCalls) {
+        CDataObject& record = calls.PushLast({});
+        record[u"type"] = static_cast<int>(call.kind);
+        record[u"input"] = ToJsonArray(call.input);
+        record[u"output"] = ToJsonArray(call.output);
+    }
+    return calls.ToJson();
+}
+
+void CMasqueSaisie::SetExternalCallsFromJson(const CString& json)
+{
+    m_externalCalls.clear();
+    CDataObject calls;
+    if (!CJSONParser().Parse(json, calls))
+        return;
+    for (CDataObject record : calls.GetArray()) {
+        if (record.GetDataType() != CDataObject::Type::Object)
+            continue;
+        m_externalCalls.push_back({static_cast<MaskExternalCallType>(record[u"type"].GetInt()),
+                                   FromJsonArray(record[u"input"]), FromJsonArray(record[u"output"])});
+    }
+}
+
+}  // namespace velto

@@ -1,0 +1,217 @@
+// Answers that are exchanged with a panel or a web link, as named values.
+
+#include <optional>
+
+#include "foundation/data_object.h"
+#include "foundation/property_list.h"
+#include "foundation/static_tools.h"
+#include "interview/masque_saisie.h"
+#include "interview/response_names.h"
+#include "model/question.h"
+#include "platform/numbers.h"
+#include "questionnaire/questionnaire.h"
+
+namespace velto {
+namespace {
+
+constexpr std::u16string_view kLocalFileMarker = u"lurl:";
+
+using Origins = std::initializer_list<ImportType>;
+
+const CQuestion* FindExchangedQuestion(const CMasqueSaisie& interview, int position, Origins origins)
+{
+    const CQuestion* question = interview.GetQuestionParNroReponse(position);
+    const bool exchanged = question && question->IsQuestion() && IndexOf(origins, question->GetTypeImportation()) >= 0;
+    return exchanged ? question : nullptr;
+}
+
+/// The name of an entry's value; empty when it has none. Inside a loop, the import text lists one for each item.
+CString ImportKey(const CMasqueSaisie& interview, int position, const CQuestion& question)
+{
+    std::vector<int> loops;
+    if (!interview.IsResponseInsideLoop(position, loops))
+        return question.GetChaineImportation();
+    if (loops.size() > 1)
+        return {};
+    const int32_t item = interview.GetReponse(loops.front()).GetReponseAModalite();
+    return CPropertyList(question.GetChaineImportation(), false).GetPropertyString(Formatted(u"N%ld", item));
+}
+
+bool IsClosed(const CQuestion& question)
+{
+    return question.Is(QuestionType::Closed) || question.Is(QuestionType::ClosedValues) ||
+           question.Is(QuestionType::ClosedRanges);
+}
+
+std::optional<CString> NameResponse(const CQuestion& question, const CResponseNames& names, int32_t id,
+                                    int32_t languageId)
+{
+    const int position = names.GetPosition(id);
+    if (position == 0)
+        return std::nullopt;
+    switch (question.GetClosedImportationType()) {
+    case ClosedImportType::ByCaption:
+        if (const CModalite* response = nullptr; question.FindModaliteById(id, response))
+            return response->GetLongCaption(languageId);
+        break;
+    case ClosedImportType::ByPosition: return IntegerText(position);
+    case ClosedImportType::ByEntryCode: return names.GetEntryCode(position);
+    }
+    return std::nullopt;
+}
+
+CString ExportedValue(const CMasqueSaisie& interview, int position, const CQuestion& question)
+{
+    if (question.EstDate() || question.EstOuverte() || question.EstNumeriqueLibre())
+        return interview.DonnerReponseClair(position);
+    if (!IsClosed(question))
+        return {};
+
+    std::vector<int32_t> ids;
+    interview.GetReponse(position).GetReponseAModalite(ids);
+    const CResponseNames names(question);
+    CString value;
+    std::u16string_view separator;
+    for (const int32_t id : ids) {
+        if (const std::optional<CString> name = NameResponse(question, names, id, interview.GetLanguageId())) {
+            value += separator;
+            value += *name;
+            separator = u", ";
+        }
+    }
+    return value;
+}
+
+CString AsJsonObject(const CPropertyList& list)
+{
+    CDataObject object = CDataObject::MakeEmptyObject();
+    for (const auto& [name, value] : list.GetMap())
+        object[name] = value;
+    return object.ToJson();
+}
+
+}  // namespace
+
+void CMasqueSaisie::GetPanelData(CPropertyList& list) const
+{
+    GetData(list, {ImportType::Panel, ImportType::PanelOnly});
+}
+
+void CMasqueSaisie::SetPanelData(const CPropertyList& list)
+{
+    SetData(list, {ImportType::Panel, ImportType::PanelOnly});
+}
+
+void CMasqueSaisie::SetImportedDataWeb(const CPropertyList& list)
+{
+    SetData(list, {ImportType::Panel, ImportType::WebParameter, ImportType::WebStartData, ImportType::WebStartDataOther,
+                   ImportType::AllWebParameters});
+}
+
+void CMasqueSaisie::GetData(CPropertyList& list, Origins origins) const
+{
+    for (int position = 0; position < GetNbreReponse(); ++position) {
+        const CQuestion* question = FindExchangedQuestion(*this, position, origins);
+        if (!question)
+            continue;
+        if (const CString key = ImportKey(*this, position, *question); !key.IsEmpty())
+            list.SetProperty(key, ExportedValue(*this, position, *question));
+    }
+}
+
+void CMasqueSaisie::SetData(const CPropertyList& list, Origins origins)
+{
+    for (int position = 0; position < GetNbreReponse(); ++position) {
+        const CQuestion* question = FindExchangedQuestion(*this, position, origins);
+        if (!question)
+            continue;
+        if (question->GetTypeImportation() == ImportType::AllWebParameters) {
+            ErrorPtr ignored;
+            StockerReponseOuverte(position, AsJsonObject(list), false, ignored);
+            RunRoutingsAfterImport(position);
+            continue;
+        }
+        const CString key = ImportKey(*this, position, *question);
+        if (key.IsEmpty() || !list.HasProperty(key))
+            continue;
+        if (ImportValue(position, *question, list, key) && question->IsInvisibleWhenImported())
+            m_entries.Edit(position).SetVisible(false);
+    }
+}
+
+bool CMasqueSaisie::ImportValue(int position, const CQuestion& question, const CPropertyList& list, const CString& key)
+{
+    const CString value = list.GetPropertyString(key);
+    ErrorPtr error;
+    if (question.EstDate()) {
+        // Only a time of day can be 0.
+        const COleDateTime date(list.GetPropertyDouble(key, 0));
+        if (date.m_dt == 0 && question.GetDateType() != DateType::TimeOnly)
+            return false;
+        StockerReponseDate(position, question.FormatDateTime(date, m_languageId), false, error);
+    } else if (question.EstOuverte()) {
+        StockerReponseOuverte(position, value, false, error);
+    } else if (question.EstNumeriqueLibre()) {
+        StockerReponseNumerique(position, value, false, error);
+    } else {
+        return IsClosed(question) && ImportClosedValue(position, question, value);
+    }
+    RunRoutingsAfterImport(position);
+    return question.EstOuverte() ? !value.IsEmpty() : !error;
+}
+
+bool CMasqueSaisie::ImportClosedValue(int position, const CQuestion& question, const CString& value)
+{
+    const CResponseNames names(question);
+    std::vector<int32_t> ids;
+    const auto select = [&ids](std::optional<int32_t> id) {
+        if (id)
+            ids.push_back(*id);
+    };
+    switch (question.GetClosedImportationType()) {
+    case ClosedImportType::ByCaption:
+        select(names.FindByCaption(value, m_questionnaire->GetDefaultLanguageId()));
+        break;
+    case ClosedImportType::ByPosition: {
+        std::vector<int32_t> numbers;
+        CStaticTools::FindTokensLong(value, u',', numbers);
+        for (const int32_t number : numbers)
+            select(names.FindByPosition(number));
+        if (ids.empty() || ids.size() < numbers.size())
+            SetReponseTypeForDKNAOnInternetParams(position);
+        break;
+    }
+    case ClosedImportType::ByEntryCode: {
+        CStringArray codes;
+        CStaticTools::LireChaineSeparateurString(value, u',', codes);
+        for (const CString& code : codes)
+            select(names.FindByEntryCode(code));
+        break;
+    }
+    }
+    if (ids.empty())
+        return false;
+
+    ErrorPtr ignored;
+    StockerReponseModalite(position, false, ids, ignored);
+    RunRoutingsAfterImport(position);
+    return true;
+}
+
+void CMasqueSaisie::RunRoutingsAfterImport(int position)
+{
+    IntegrerFiltre(position, true, RoutingTiming::After, false, nullptr, nullptr);
+}
+
+void CMasqueSaisie::FindLocalFilesToUpload(std::map<int, CString>& files) const
+{
+    for (int position = 0; position < GetNbreReponse(); ++position) {
+        const CQuestion* question = GetQuestionParNroReponse(position);
+        const CReponse& entry = m_entries[position];
+        if (question && question->EstOuverte() && entry.EstTypeReponseLisible() &&
+            entry.GetReponse().StartsWith(kLocalFileMarker))
+            files[position] = entry.GetReponse().Mid(CountOf(kLocalFileMarker));
+    }
+}
+
+}  // namespace velto

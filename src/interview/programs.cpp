@@ -1,0 +1,39 @@
+// The routing that starts a program.
+
+#include <algorithm>
+
+#include "interview/masque_saisie.h"
+#include "platform/file_system.h"
+#include "platform/path.h"
+#include "platform/process.h"
+#include "routing/filtre.h"
+#include "web-pages/masque_ajax_impact.h"
+
+namespace velto {
+namespace {
+
+bool LeavesFolder(const CString& part)
+{
+    return std::ranges::any_of(part, IsPathSeparator) || part.Contains(u"..");
+}
+
+}  // namespace
+
+void CMasqueSaisie::IntegrerStartProgram(int position, const CFiltre& routing, CMasqueAjaxImpact* impact)
+{
+    if (!m_execQuery)
+        return;
+    constexpr TextTarget kTarget = TextTarget::ProgramArgument;
+    const CMixedText program = TranslateWithResourcePaths(routing.GetValueIfTrue(), position, kTarget);
+    const CMixedText parameters = TranslateWithResourcePaths(routing.GetValueIfFalse(), position, kTarget);
+
+    // The interview goes on alike whether or not the program starts.
+    if (std::ranges::none_of(program.OutsideParts(), LeavesFolder)) {
+        const CString folder = FolderOf(program.Text());
+        StartProgram(program.Text(), parameters.SplitArguments(), FolderExists(folder) ? folder : CString());
+    }
+    if (impact)
+        impact->AddStartProgram();
+}
+
+}  // namespace velto
