@@ -31,6 +31,7 @@ class CMasqueSaisie;
 class CQmxPage;
 class CQuestionnaire;
 class CScreenGroup;
+enum class GridPlace : int16_t;
 
 /// What a posted page asks the interview to do.
 enum class NavigationAction : int16_t { Previous = 0, Pause = 1, Next = 2, Stay = 3 };
@@ -474,8 +475,28 @@ public:
                                  bool& movedBack, CMasqueAjaxImpact* impact);
     /// Shares the time spent on the page among its entries.
     static void SaveEntryDuration(const CEcranVirtual* screen, CMasqueSaisie& interview);
+    /// Whether the list holds the index of the entry's question; it does afterwards.
+    static bool IsQuestionAlreadyInError(const CMasqueSaisie& interview, int entry, std::vector<int>& questionsInError);
+    /// How a question that the page shows several times is laid out: in rows, unless its control says otherwise.
+    static GridPlace FindGridOrientation(int32_t questionId, int entry, CEcranVirtual* screen,
+                                         const CMasqueSaisie& interview);
     /// Writes posted values back into a screen that is shown again.
     static void DisplayPreviousEntries(CEcran* screen, CMasqueSaisie& interview, const CIsapiParameter& parameters);
+
+protected:
+    // A classic screen as XML, in a document of the host's. The three lists are parallel, and grow as entries are met:
+    // the entry's position, its question's id, and the number of that question's entries before it on the page.
+
+    /// Both add "Control" elements at the document's position.
+    void AddXMLControl(const CElement& element, CMarkup& xml, bool withQuestion, bool withResponse,
+                       const CQuestionnaire& questionnaire, std::vector<int>& entries, std::vector<int>& questionIds,
+                       std::vector<int>& occurrences) const;
+    void CreateXMLControlData(const std::vector<std::unique_ptr<CElement>>& elements, CMarkup& xml,
+                              const CQuestionnaire& questionnaire, std::vector<int>& entries,
+                              std::vector<int>& questionIds, std::vector<int>& occurrences) const;
+    /// Lists the questions under "VeltoPage" and "Questions", where the document has both. Repeated ids become -1.
+    void AddXMLQuestions(CMarkup& xml, const CQuestionnaire& questionnaire, std::vector<int>& entries,
+                         std::vector<int>& questionIds, std::vector<int>& occurrences) const;
 
 private:
     static constexpr size_t kGroupCount = static_cast<size_t>(Group::MainJavaScript) + 1;

@@ -259,8 +259,9 @@ protected:
     static CString URLEncode(std::u16string_view text);
 
 private:
-    // The long procedures, each defined in the source file that runs it.
+    // The long procedures, and the steps that they share.
     class Exchange;
+    class InterviewRequest;
     class FormRequest;
     class JsonRequest;
     class InterviewStart;

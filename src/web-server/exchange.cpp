@@ -1,0 +1,96 @@
+#include "web-server/exchange.h"
+
+#include "interview/entry_error.h"
+
+namespace velto {
+
+CHttpMasqueServerVirtual::Exchange::Exchange(CHttpMasqueServerVirtual& server, CHttpInputVirtual& request,
+                                             CHttpOutputVirtual& response, const WebInterviewPtr& interview,
+                                             OutputFormat format, const CIsapiParameter* parameters)
+    : m_server(server),
+      m_request(request),
+      m_response(response),
+      m_interview(interview),
+      m_format(format),
+      m_parameters(parameters ? *parameters : request.GetRequestParameters())
+{}
+
+void CHttpMasqueServerVirtual::Exchange::AnswerError(int code)
+{
+    if (m_format == OutputFormat::Html)
+        m_server.ShowInterviewErrorPage(m_request, m_response, m_interview->GetHttpQuestionnaire(), code, m_interview,
+                                        m_parameters.Get(u"ErrorPage"));
+    else
+        m_response.ShowGeneralError(m_format, static_cast<uint32_t>(code));
+}
+
+bool CHttpMasqueServerVirtual::Exchange::Save(const CString& context)
+{
+    if (m_server.SaveMasque(m_interview, false))
+        return true;
+    LogSaveFailure(context);
+    AnswerError(ServerError::SaveFailed);
+    return false;
+}
+
+void CHttpMasqueServerVirtual::Exchange::LogSaveFailure(const CString& context)
+{
+    m_server.LogError(context, u"Cannot Save Interview %ld. Error: %s",
+                      {m_interview->GetSeed(), m_interview->GetLastError()});
+}
+
+std::shared_ptr<CEcranVirtual> CHttpMasqueServerVirtual::Exchange::FindScreen(CMasqueAjaxImpact* impact,
+                                                                              const EntryErrorList* errors)
+{
+    std::shared_ptr<CEcranVirtual> screen;
+    return m_interview->GetActiveScreen(screen, impact, errors, true, true) ? screen : nullptr;
+}
+
+void CHttpMasqueServerVirtual::Exchange::AnswerScreen(CEcranVirtual* screen, const EntryErrorList& errors,
+                                                      HeartBeatKind heartBeat)
+{
+    if (m_format == OutputFormat::Html)
+        m_server.ShowScreen(m_request, m_response, m_interview, screen, errors, true, nullptr);
+    else
+        m_server.ShowScreenInJson(m_request, m_response, m_interview, screen, errors);
+    m_server.SendInterviewHeartBeat(*m_interview, heartBeat, &m_response);
+}
+
+void CHttpMasqueServerVirtual::Exchange::AnswerExitPage(const CString& page)
+{
+    if (m_format == OutputFormat::Html)
+        m_server.PrepareMasqueCache(m_request, m_response, m_interview, page);
+    else
+        m_server.ShowJsonFinalPage(m_response, m_interview, page);
+}
+
+void CHttpMasqueServerVirtual::Exchange::AnswerAlreadyCompleted()
+{
+    AnswerExitPage(m_interview->GenerateAlreadyCompletedPage());
+    m_interview->SetInUse(false);
+}
+
+bool CHttpMasqueServerVirtual::Exchange::RefuseIfBlocked()
+{
+    if (!m_interview->IsAllowBlocked() || !m_interview->IsBlocked())
+        return false;
+    AnswerAlreadyCompleted();
+    return true;
+}
+
+bool CHttpMasqueServerVirtual::Exchange::VerifyQuota(int position)
+{
+    return m_server.VerifyQuota(m_request, m_response, m_interview, position, m_format);
+}
+
+bool CHttpMasqueServerVirtual::Exchange::ReturnToPostedPage(int position)
+{
+    if (m_interview->GetReponseActive() <= position)
+        return true;
+    if (!VerifyQuota(position))
+        return false;
+    m_interview->ReculerUpTo(position);
+    return true;
+}
+
+}  // namespace velto
