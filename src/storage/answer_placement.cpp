@@ -29,7 +29,57 @@ void WritePlacement(const CQuestion& question, CQrySQLDataStructure& row)
     row.ADOUpdate();
 }
 
+void Place(const CQuestionnaire& questionnaire, int32_t id, int table, int lastBodyTable, int firstBodyTable,
+           const CString& additionalTables)
+{
+    CQuestion* question = nullptr;
+    if (!questionnaire.FindQuestionById(id, question))
+        return;
+    question->SetNroTableReponse(static_cast<int16_t>(table));
+    question->SetNroTableReponseBoucle(static_cast<int16_t>(lastBodyTable));
+    question->SetNroTableReponseReference(static_cast<int16_t>(firstBodyTable));
+    question->SetAdditionalTables(additionalTables);
+}
+
 }  // namespace
+
+bool CDBStructureAdo::ReadDataStructure(CQuestionnaire& questionnaire)
+{
+    for (int index = 0; index < questionnaire.GetNbreQuestion(); ++index)
+        questionnaire.GetAdrQuestion(index)->ResetZEVSettings();
+
+    return Attempt({u"CDBStructureAdo::ReadDataStructure"}, [&] {
+        if (m_isAccess) {
+            CTblQuestionOdbc row(questionnaire.GetVersion());
+            row.ForEachRow(m_connection, [&] {
+                if (row.m_EstSupprime == 0) {
+                    Place(questionnaire, row.m_CodeQuestion, row.m_NroTableReponse, row.m_NroTableReponseBoucle,
+                          row.m_NroTableReponseReference, row.m_AdditionalTables);
+                }
+            });
+        } else {
+            CQrySQLDataStructure row;
+            row.m_strTableName = GetDataStructureTableName();
+            row.ForEachRow(m_connection, [&] {
+                Place(questionnaire, row.m_QuestionID, row.m_DataTable, row.m_LoopDataTable,
+                      row.m_ReferenceLoopDataTable, row.m_AdditionalTables);
+            });
+        }
+    });
+}
+
+bool CDBStructureAdo::VerifyDataStructureTable()
+{
+    if (m_isAccess)
+        return true;
+    return Attempt({u"CDBStructureAdo::VerifyDataStructureTable"}, [&] {
+        OpenCatalog();
+        if (IsExistingTable(GetDataStructureTableName()))
+            return;
+        CADOTable table = CQrySQLDataStructure::Layout().Define(false, kAnyFileVersion, GetDataStructureTableName());
+        Catalog().AppendTable(table);
+    });
+}
 
 bool CDBStructureAdo::SaveQuestionsStructure(const CQuestionnaire& questionnaire)
 {

@@ -206,6 +206,9 @@ protected:
     /// otherwise.
     static bool IsFieldVerified(const CADOTable& table, const CString& field, DataType type, int16_t size,
                                 bool& differs);
+    /// The work of two quota-category operations, on any table with that column. Both throw CDatabaseError.
+    bool WidenQuotaCategories(const CString& table, int categories);
+    void EmptyQuotaCategories(const CString& table);
     bool SaveQuestionsStructureToZEV(const CQuestionnaire& questionnaire);
     bool SaveQuestionsStructureToSQL(const CQuestionnaire& questionnaire);
 

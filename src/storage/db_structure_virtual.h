@@ -222,7 +222,7 @@ public:
     virtual bool VerifySemiOpenTable(int32_t fileVersion) = 0;
     virtual bool VerifyAgentTable() = 0;
 
-    /// Counts up to the first table that is missing.
+    /// Counts up to the first table that is missing. Throws CDatabaseError.
     int16_t GetResponseTableCount();
     /// The number of a table's keys after the first; -1 when it cannot be opened.
     int GetResponseTableLevel(int table, std::map<int, int>& cache);
@@ -354,11 +354,25 @@ protected:
     /// Stores the interview's new semi-open answers, gives its entries their ids, and appends copies of them.
     bool SaveMasqueSemiOpen(CMasqueSaisie& interview, std::vector<std::unique_ptr<CSemiOpen>>& newSemiOpens);
     bool CreateResponseStructure(CQuestionnaire& questionnaire, bool keepTableNumbers);
+    /// The questionnaire's own count, which is taken from the database when it has none. Throws CDatabaseError.
+    int16_t ResponseTableCountOf(const CQuestionnaire& questionnaire);
 
     bool m_isReadOnly = false;
     bool m_isOpen = false;
     CString m_path;
     CString m_lastError;
+
+private:
+    struct InterviewSave;
+
+    // These throw CDatabaseError.
+
+    bool WriteInterviewRows(const CQuestionnaire& questionnaire, CMasqueSaisie& interview, int32_t& key,
+                            const InterviewSave& save);
+    /// Gives the position at which the interview stood, which has to wait for the answers.
+    CString ReadBackgroundData(CVeltoRecordset& mainTable, CMasqueSaisie& interview);
+    /// For tables that hold interviews.
+    bool MendResponseStructure(CQuestionnaire& questionnaire, int16_t tableCount);
 };
 
 }  // namespace velto

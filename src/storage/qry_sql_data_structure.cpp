@@ -12,7 +12,7 @@ const TableLayout& CQrySQLDataStructure::Layout()
         {u"ReferenceLoopDataTable", &Record::m_ReferenceLoopDataTable, ColumnType::Long},
         {u"AdditionalTables", &Record::m_AdditionalTables, ColumnType::Text, 255},
     };
-    static const TableLayout layout({}, kColumns, {PrimaryKey({u"QuestionID"})});
+    static const TableLayout layout({}, kColumns, {{u"PK", {u"QuestionID"}, true, true}});
     return layout;
 }
 

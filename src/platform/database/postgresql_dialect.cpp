@@ -184,6 +184,11 @@ private:
         return literal.Replace(u"\\", u"\\\\") > 0 ? u" E" + literal : literal;
     }
 
+    CString JoinBytes(const CString& first, const CString& second) const override
+    {
+        return Formatted(u"%s||CAST(%s AS bytea)", first, second);
+    }
+
     CString SpellBytes(const CString& hexDigits) const override { return u"decode('" + hexDigits + u"','hex')"; }
     CString SpellByteLength() const override { return u"octet_length"; }
 };

@@ -116,6 +116,22 @@ CStringArray CRespeltDialect::Translate(const CString& sql) const
     return statements;
 }
 
+void CRespeltDialect::AppendBytes(CADOConnection& connection, const ByteAppend& update) const
+{
+    CString target = SpellName(update.table);
+    CString bytes = update.expression;
+    if (!update.joinedTable.IsEmpty()) {
+        // An update cannot take an outer join here, but a subquery can.
+        target += u" AS A";
+        bytes = Formatted(u"SELECT %s FROM (SELECT 1) one LEFT JOIN %s B ON %s LIMIT 1", bytes,
+                          SpellName(update.joinedTable), At(Translate(update.joinCondition), 0));
+    }
+    if (!Trimmed(update.preamble).IsEmpty())
+        connection.ExecuteNative(update.preamble);
+    const CString column = SpellName(update.column);
+    connection.ExecuteNative(Formatted(u"UPDATE %s SET %s=%s", target, column, JoinBytes(column, u'(' + bytes + u')')));
+}
+
 CString CRespeltDialect::Spell(const SqlToken& token) const
 {
     switch (token.kind) {

@@ -7,6 +7,16 @@ namespace velto {
 
 class CADOConnection;
 
+/// An update that lengthens a binary column of every row of a table. NULL on either side gives NULL.
+struct ByteAppend {
+    CString table;
+    CString column;
+    CString joinedTable;  ///< May be empty. Its row, which may be missing, is B, and the updated row is A.
+    CString joinCondition;
+    CString preamble;    ///< Statements to run first, in the engine's own dialect. May be empty.
+    CString expression;  ///< The bytes to append, in the engine's own dialect.
+};
+
 /// Everything in which the engines' SQL differs. A dialect has no state and serves any number of threads.
 ///
 /// Statements, fields, values and conditions, given or returned, are in the library's own notation (see
@@ -33,6 +43,7 @@ public:
     /// Inserts a row under a chosen auto-number; later ones continue above it. `fields` and `values` are the others.
     virtual void InsertWithKey(CADOConnection& connection, const CString& table, const CString& keyColumn, int32_t key,
                                const CString& fields, const CString& values, const Row& parameters = {}) const;
+    virtual void AppendBytes(CADOConnection& connection, const ByteAppend& update) const = 0;
 
     virtual CString Savepoint(const CString& name) const { return u"SAVEPOINT " + name; }
     virtual CString ReleaseSavepoint(const CString& name) const { return u"RELEASE SAVEPOINT " + name; }
@@ -75,8 +86,11 @@ protected:
 class CRespeltDialect : public CSqlDialect {
 public:
     CStringArray Translate(const CString& sql) const final;
+    void AppendBytes(CADOConnection& connection, const ByteAppend& update) const final;
 
 protected:
+    /// The expression that joins two byte strings.
+    virtual CString JoinBytes(const CString& first, const CString& second) const = 0;
     virtual CString SpellName(const CString& name) const = 0;
     virtual CString SpellText(const CString& text) const = 0;
     virtual CString SpellBytes(const CString& hexDigits) const = 0;

@@ -66,6 +66,21 @@ public:
             parameters);
     }
 
+    void AppendBytes(CADOConnection& connection, const ByteAppend& update) const override
+    {
+        const CString& column = update.column;
+        if (update.joinedTable.IsEmpty()) {
+            connection.ExecuteNative(
+                Formatted(u"SET NOCOUNT ON;\r\n%sUPDATE [%s] SET %s = %s + %s;\r\nSET NOCOUNT OFF;", update.preamble,
+                          update.table, column, column, update.expression));
+            return;
+        }
+        connection.ExecuteNative(Formatted(
+            u"SET NOCOUNT ON;\n%sUPDATE A SET A.%s = A.%s + %s FROM [%s] A LEFT JOIN [%s] B ON %s;\r\nSET NOCOUNT OFF;",
+            update.preamble, column, column, update.expression, update.table, update.joinedTable,
+            update.joinCondition));
+    }
+
     // The driver starts its transaction with the first statement that touches a table, and a savepoint needs one.
     CString Savepoint(const CString& name) const override
     {

@@ -119,6 +119,11 @@ private:
         return u"CAST(" + SpellBytes(digits) + u" AS TEXT)";
     }
 
+    CString JoinBytes(const CString& first, const CString& second) const override
+    {
+        return Formatted(u"CAST(%s||%s AS BLOB)", first, second);
+    }
+
     CString SpellBytes(const CString& hexDigits) const override { return u"X'" + hexDigits + u'\''; }
     CString SpellByteLength() const override { return u"length"; }
 };

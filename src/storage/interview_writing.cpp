@@ -1,0 +1,138 @@
+#include "interview/masque_saisie.h"
+#include "model/semi_open.h"
+#include "questionnaire/questionnaire.h"
+#include "storage/answer_fields.h"
+#include "storage/answer_writer.h"
+
+namespace velto {
+namespace {
+
+using Store = CDBStructureVirtual;
+
+/// The interview's semi-open answers, and those of them that the questionnaire does not know.
+struct TypedAnswers {
+    explicit TypedAnswers(CMasqueSaisie& interview)
+    {
+        for (const auto& answer : interview.GetSemiOpens()) {
+            answer->SetState(SemiOpenState::Kept);
+            all.push_back(answer.get());
+        }
+        interview.GetQuestionnaire()->FindExistingSemiOpens(all, unknown, interview.GetLanguageId());
+    }
+
+    std::vector<CSemiOpen*> all;
+    std::vector<CSemiOpen*> unknown;
+};
+
+/// Adds a row that the database numbers, and leaves it being edited.
+int32_t AddNumberedRow(Store& store, CVeltoRecordset& mainTable, int32_t seed, const COleDateTime& start)
+{
+    mainTable.AddNew();
+    mainTable.SetFieldValue(u"Seed", seed);
+    mainTable.SetFieldValue(u"DebutInterview", start);
+    mainTable.Update();
+    store.RepositionToGetNewKey(mainTable);
+    mainTable.Edit();
+    return mainTable.GetFieldValueLong(store.GetKeyName(1), 0);
+}
+
+}  // namespace
+
+struct CDBStructureVirtual::InterviewSave {
+    int32_t callId;
+    int32_t interviewerCode;
+    bool completed;
+    bool writeDurations;
+    const CDWordArray* tables;
+    bool keepsUnusedKey;  ///< A key that is not stored becomes that of the new row.
+};
+
+bool CDBStructureVirtual::WriteMasque(const CQuestionnaire& questionnaire, CMasqueSaisie& interview, int32_t& key,
+                                      int32_t callId, int32_t interviewerCode, bool completed, bool writeDurations,
+                                      std::vector<std::unique_ptr<CSemiOpen>>& newSemiOpens, const CDWordArray* tables)
+{
+    return SaveMasqueSemiOpen(interview, newSemiOpens) && AttemptWriting({u"CDBStructureVirtual::WriteMasque"}, [&] {
+               return WriteInterviewRows(questionnaire, interview, key,
+                                         {callId, interviewerCode, completed, writeDurations, tables, true});
+           });
+}
+
+bool CDBStructureVirtual::WriteMasque(CQuestionnaire& questionnaire, CMasqueSaisie& interview, int32_t& key,
+                                      int32_t callId, int32_t interviewerCode, bool completed, bool writeDurations,
+                                      const CDWordArray* tables)
+{
+    if (!interview.GetSemiOpens().empty()) {
+        const TypedAnswers typed(interview);
+        if (!SaveSemiOpenResponses(typed.unknown, questionnaire))
+            return false;
+        questionnaire.UpdateSemiOpenResponses(typed.all);
+        interview.ImpactSaveSemiOpen();
+    }
+    return AttemptWriting({u"CDBStructureAdo::WriteMasque"}, [&] {
+        return WriteInterviewRows(questionnaire, interview, key,
+                                  {callId, interviewerCode, completed, writeDurations, tables, false});
+    });
+}
+
+bool CDBStructureVirtual::SaveMasqueSemiOpen(CMasqueSaisie& interview,
+                                             std::vector<std::unique_ptr<CSemiOpen>>& newSemiOpens)
+{
+    if (interview.GetSemiOpens().empty())
+        return true;
+    const TypedAnswers typed(interview);
+    if (!SaveSemiOpenResponses(typed.unknown, *interview.GetQuestionnaire()))
+        return false;
+    interview.ImpactSaveSemiOpen();
+    for (const CSemiOpen* answer : typed.unknown)
+        newSemiOpens.push_back(std::make_unique<CSemiOpen>(*answer));
+    return true;
+}
+
+bool CDBStructureVirtual::WriteInterviewRows(const CQuestionnaire& questionnaire, CMasqueSaisie& interview,
+                                             int32_t& key, const InterviewSave& save)
+{
+    const Recordsets recordsets = NewVeltoRecordsets(ResponseTableCountOf(questionnaire));
+    if (recordsets.empty())
+        return false;
+
+    CVeltoRecordset& mainTable = GetVeltoRecordset(0, recordsets);
+    OpenMainVeltoRecordset(mainTable, key);
+    const bool isNew = key < 1 || !FindRecord(mainTable, {static_cast<uint32_t>(key)}, false);
+    if (isNew && key >= 1)
+        RemoveFilter(mainTable);
+    if (!isNew) {
+        mainTable.Edit();
+    } else if (save.keepsUnusedKey) {
+        key = AddNewRecord(mainTable, key);
+        mainTable.SetFieldValue(u"Seed", interview.GetSeed());
+    } else {
+        key = AddNumberedRow(*this, mainTable, interview.GetSeed(), interview.GetStartTime());
+    }
+    if (!WriteBackgroundData(mainTable, save.interviewerCode, save.callId, save.completed, interview))
+        return false;
+
+    OpenOtherVeltoRecordsets(CountOf(recordsets), recordsets, key);
+    CAnswerWriter answers(*this, recordsets, interview,
+                          {.durations = save.writeDurations && questionnaire.GetVersion() >= kFirstVersionWithTimes,
+                           .tables = isNew ? nullptr : save.tables});
+    const bool written = answers.Write(key, isNew);
+    mainTable.Update();
+    if (written && !isNew)
+        answers.DeleteUnusedRecords(key);
+    return written;
+}
+
+bool CDBStructureVirtual::WriteSeed(const CQuestionnaire& questionnaire, int32_t seed, int32_t& key)
+{
+    return Attempt({u"CDBStructureAdo::WriteSeed"}, [&] {
+        const Recordsets recordsets = NewVeltoRecordsets(std::min<int>(ResponseTableCountOf(questionnaire), 1));
+        if (recordsets.empty())
+            return false;
+        CVeltoRecordset& mainTable = GetVeltoRecordset(0, recordsets);
+        OpenMainVeltoRecordset(mainTable, key);
+        key = AddNumberedRow(*this, mainTable, seed, COleDateTime::GetCurrentTime());
+        return true;
+    });
+}
+
+}  // namespace velto
