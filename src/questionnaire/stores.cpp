@@ -4,6 +4,7 @@
 #include "questionnaire/questionnaire.h"
 #include "routing/filtre.h"
 #include "storage/db_structure_ado.h"
+#include "storage/questionnaire-file/file_versions.h"
 
 namespace velto {
 namespace {
@@ -12,15 +13,6 @@ using Store = CDBStructureVirtual;
 using StoreStep = bool (Store::*)(CQuestionnaire&);
 
 constexpr uint32_t kTooOldString = 103;
-
-// The first file versions that can be read, and that hold each of the later lists.
-constexpr int kOldestVersion = 301;
-constexpr int kLanguagesVersion = 401;
-constexpr int kWebSettingsVersion = 404;
-constexpr int kScenariosVersion = 406;
-constexpr int kRevisionsVersion = 407;
-constexpr int kScreenGroupsVersion = 410;
-constexpr int kTagsVersion = 505;
 
 /// Passes a store's result on, and with a failure its text.
 bool Outcome(bool done, const Store& store, CQuestionnaire& questionnaire)
@@ -84,7 +76,7 @@ private:
     {
         if (!Run(LoadStage::Properties, &Store::LirePropriete))
             return false;
-        if (!IsOlderThan(kOldestVersion))
+        if (!IsOlderThan(FileVersion::kOldestReadable))
             return true;
         m_questionnaire.SetLastError(CStaticTools::InlineFormat(kTooOldString));
         return false;
@@ -92,7 +84,7 @@ private:
 
     bool ReadLanguages()
     {
-        if (!IsOlderThan(kLanguagesVersion))
+        if (!IsOlderThan(FileVersion::kLanguages))
             return Run(LoadStage::Languages, &Store::ReadLanguages);
         auto language = std::make_unique<CLanguage>(static_cast<uint32_t>(m_request.languageId));
         language->SetDefault(true);
@@ -102,21 +94,22 @@ private:
 
     bool ReadDictionaries()
     {
-        return RunFrom(kScenariosVersion, LoadStage::Versions, &Store::ReadVersions) &&
-               RunFrom(kScenariosVersion, LoadStage::QuestionClasses, &Store::ReadQuestionClasses) &&
-               RunFrom(kRevisionsVersion, LoadStage::Revisions, &Store::ReadRevisions);
+        return RunFrom(FileVersion::kScenarios, LoadStage::Versions, &Store::ReadVersions) &&
+               RunFrom(FileVersion::kScenarios, LoadStage::QuestionClasses, &Store::ReadQuestionClasses) &&
+               RunFrom(FileVersion::kRevisions, LoadStage::Revisions, &Store::ReadRevisions);
     }
 
     bool ReadTagsAndResources()
     {
-        if (m_request.tagsBeforeResources && !RunFrom(kTagsVersion, m_questionnaire.GetErrorLevel(), &Store::ReadTags))
+        if (m_request.tagsBeforeResources &&
+            !RunFrom(FileVersion::kTags, m_questionnaire.GetErrorLevel(), &Store::ReadTags))
             return false;
         // A file that never had its screens saved has no table of resources, so these cannot fail the read.
         Enter(LoadStage::Resources);
         m_store.ReadResources(m_questionnaire);
         if (m_request.routingModules)
             m_store.ReadRoutingModules(m_questionnaire);
-        return m_request.tagsBeforeResources || RunFrom(kTagsVersion, LoadStage::Tags, &Store::ReadTags);
+        return m_request.tagsBeforeResources || RunFrom(FileVersion::kTags, LoadStage::Tags, &Store::ReadTags);
     }
 
     bool ReadQuestions()
@@ -154,14 +147,14 @@ private:
     {
         if (!m_request.screens)
             return true;
-        return RunFrom(kScreenGroupsVersion, LoadStage::Screens, &Store::ReadGenerationSettings) &&
+        return RunFrom(FileVersion::kScreenGroups, LoadStage::Screens, &Store::ReadGenerationSettings) &&
                Run(LoadStage::Screens, &Store::LireEcrans) && Run(LoadStage::ScreenElements, &Store::LireControles);
     }
 
     bool ReadWebSettings()
     {
         return !m_request.webSettings ||
-               RunFrom(kWebSettingsVersion, LoadStage::InternetSettings, &Store::ReadInternetSettings);
+               RunFrom(FileVersion::kWebSettings, LoadStage::InternetSettings, &Store::ReadInternetSettings);
     }
 
     CQuestionnaire& m_questionnaire;

@@ -17,10 +17,11 @@ constexpr int kLongestMessage = 255;
 CString Describe(const StoreOperation& operation, const CDatabaseError& error)
 {
     const CString detail = operation.detail ? operation.detail() : CString();
-    if (operation.wording == StoreOperation::Wording::Odbc) {
-        const CString message = error.GetDescription().Left(kLongestMessage);
+    const CString message = error.GetDescription().Left(kLongestMessage);
+    if (operation.wording == StoreOperation::Wording::Bare)
+        return message + detail;
+    if (operation.wording == StoreOperation::Wording::Odbc)
         return CStaticTools::InlineFormat(kOdbcErrorString, message, operation.name) + detail;
-    }
     return CStaticTools::InlineFormat(kAdoErrorString, operation.name, error.GetSource(), error.GetDescription()) +
            detail;
 }

@@ -16,6 +16,7 @@ struct StoreOperation {
     enum class Wording {
         Ado,   ///< "Error accessing database in NAME : [source] description"
         Odbc,  ///< "Database error 'description' in NAME"
+        Bare,  ///< The description alone.
     };
 
     std::u16string_view name;                 ///< With its class: "CDBStructureAdo::Open". Callers see it.

@@ -1,6 +1,7 @@
 #include <algorithm>
 
 #include "platform/file_system.h"
+#include "questionnaire/questionnaire.h"
 #include "storage/db_structure_ado.h"
 #include "storage/questionnaire-file/tbl_error_message_odbc.h"
 #include "storage/questionnaire-file/tbl_filtre_odbc.h"
@@ -84,6 +85,15 @@ bool CDBStructureAdo::WriteUpdateQuestionnaire()
         return ChangeProperties(m_connection, [](CTblProprieteOdbc& properties) {
             properties.m_DateModifStructure = COleDateTime::GetCurrentTime();
             properties.m_EstReponseMaj = 0;
+        });
+    });
+}
+
+bool CDBStructureAdo::SaveQuestionnaireVersion(CQuestionnaire& questionnaire)
+{
+    return Attempt({u"CDBStructureAdo::SaveQuestionnaireVersion"}, [&] {
+        return ChangeProperties(m_connection, [&](CTblProprieteOdbc& properties) {
+            properties.SetFileVersion(questionnaire.GetMajorVersion(), questionnaire.GetMinorVersion());
         });
     });
 }
