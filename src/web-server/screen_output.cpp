@@ -41,7 +41,7 @@ std::optional<CString> RenderClassicScreen(CEcran& screen, CHttpMasqueSaisie& in
     constexpr bool kLocal = false;
     constexpr bool kLive = true;
     const CQuestionnaire& questionnaire = *interview.GetQuestionnaire();
-    interview.PreparerEcran(&screen, true, true);
+    interview.PreparerEcran(&screen, true, false);
     if (previous)
         CInternetOptions::DisplayPreviousEntries(&screen, interview, *previous);
     CString page;

@@ -1,0 +1,311 @@
+#include "foundation/data_object.h"
+#include "page_fixture.h"
+#include "platform/markup.h"
+#include "platform/numbers.h"
+#include "support/memory_host.h"
+#include "web-pages/masque_ajax_impact.h"
+
+namespace velto {
+namespace {
+
+using testing::AllOf;
+using testing::ElementsAre;
+using testing::Not;
+
+/// One screen, to which the tests add the elements.
+class PageReading : public PageTest {
+protected:
+    CElement& Add(Type type, const CQuestion& question, int32_t responseCode = 0)
+    {
+        return SurveyBuilder::Element(screen, type, &question, responseCode);
+    }
+    void AddEach(Type type, const CQuestion& question)
+    {
+        for (int position = 1; position <= question.GetNbreModalite(); ++position)
+            Add(type, question, ResponseId(question, position));
+    }
+    CElement& AddGrid()
+    {
+        survey.BeginLoop(u"Rows", LoopType::Table, three);
+        CElement& block = Add(Type::ResponseBlock, survey.Single(u"Grid", three));
+        block.SetRBVerticalLoop(1);
+        survey.End();
+        return block;
+    }
+
+    std::unique_ptr<CEcran> CurrentScreen()
+    {
+        std::unique_ptr<CEcran> shown;
+        (*walk)->AvancerEcran(shown, nullptr, nullptr, true);
+        return shown;
+    }
+
+    /// Into the interview as it stands.
+    NavigationAction Read(const CString& body)
+    {
+        CIsapiParameter parameters;
+        parameters.Parse(body);
+        NavigationAction action = NavigationAction::Stay;
+        CStringArray routingErrors;
+        std::set<int> entries;
+        std::set<int> routed;
+        errors.clear();
+        Options::ReadEntryFromWeb(parameters, CurrentScreen().get(), walk->Interview(), action, routingErrors, errors,
+                                  entries, routed, movedBack, nullptr);
+        return action;
+    }
+    /// Into a new interview.
+    NavigationAction Post(const CString& body)
+    {
+        Start();
+        return Read(body);
+    }
+    CString Answer(const CString& name) const { return walk->Entry(name).GetReponse(); }
+
+    const CStringArray three = {u"A", u"B", u"C"};
+    CEcran& screen = survey.Screen({});
+    bool movedBack = false;
+};
+
+TEST_F(PageReading, StoresWhatEveryKindOfInputShowsInEveryLayout)
+{
+    AddEach(Type::OptionButton, survey.Single(u"Single", three));
+    AddEach(Type::CheckBox, survey.Multiple(u"Multiple", three));
+    Add(Type::ListBox, survey.Multiple(u"List", three));
+    Add(Type::ComboBox, survey.Single(u"DropDown", three));
+    for (const Type type : {Type::Ranking, Type::CheckBox}) {
+        CQuestion& ordered = survey.Multiple(type == Type::Ranking ? u"Ranking" : u"Ordered", three);
+        ordered.SetClasse(true);
+        AddEach(type, ordered);
+    }
+    Add(Type::Numeric, survey.Numeric(u"Number"));
+    Add(Type::Open, survey.Open(u"Text"));
+    const CQuestion& moment = survey.Date(u"Moment", DateType::DateAndTime);
+    Add(Type::Date, moment);
+    Add(Type::Time, moment);
+    AddGrid();
+    const std::pair<CString, CString> answers[] = {
+        {u"Single", u"2"},   {u"Multiple", u"1;3"},    {u"List", u"2;3"},
+        {u"DropDown", u"3"}, {u"Ranking", u"3;1"},     {u"Ordered", u"3;2"},
+        {u"Number", u"42"},  {u"Text", u"é&\"?? 50%"}, {u"Moment", u"03/04/2020 10:30"},
+        {u"Grid:1", u"3"},   {u"Grid:2", u"1"},        {u"Grid:3", u"2"}};
+
+    for (const auto layout : {Options::PageLayout::Table, Options::PageLayout::Fixed, Options::PageLayout::Flow}) {
+        options.SetPageLayout(layout);
+        Start();
+        std::map<CString, CString> stored;
+        for (const auto& [name, answer] : answers) {
+            Enter(name, answer);
+            stored[name] = Answer(name);
+        }
+        const CString html = Html();
+
+        EXPECT_EQ(Post(EncodeForm(ParsedPage(html).FormFields())), NavigationAction::Next);
+        EXPECT_THAT(errors, ElementsAre());
+        for (const auto& [name, answer] : stored) {
+            EXPECT_EQ(Answer(name), answer) << name;
+            EXPECT_EQ(walk->State(name), EntryState::Answered) << name;
+            walk->Entry(name).SetTypeReponse(EntryState::AskAgain);
+        }
+        EXPECT_THAT(Html(), AllOf(testing::Eq(html), Not(Holds(u"??"))));
+    }
+}
+
+TEST_F(PageReading, CollectsTheCodesOfAClosedEntry)
+{
+    AddEach(Type::CheckBox, survey.Multiple(u"Q", {u"A", u"B", u"C", u"D"}));
+    const std::pair<CString, CString> cases[] = {
+        {u"L0=2&L0=4,0,x,1", u"2;4;1"},
+        {u"M0+1=2&M0+3=1&chkM0+1=on&chkM0+3=on&M0+2=", u"3;1"},
+        {u"M0+1=2000000000&chkM0+1=on&M0_2=on", u"2"},
+        {u"B0=1&M0=3,2&M0+4=on", u"3;2;4"},
+        {u"R0+4=1&R0+9=2&R0+2=2&U0=1", u"4;2"},
+        {u"U0=3&U=1&U-1=1&U0x=1&S99999=x&M0+1+2=on&H0=1", u"3"},
+    };
+    for (const auto& [body, codes] : cases) {
+        Post(body);
+        EXPECT_EQ(Answer(u"Q"), codes) << body;
+    }
+    Post(u"U0=-3&O0=Tea");
+    EXPECT_EQ(Answer(u"Q"), IntegerText(-(kSemiOpenCodeBase + 1)));
+}
+
+TEST_F(PageReading, TellsTheButtonAndChecksOnlyWhenMovingOn)
+{
+    Add(Type::Numeric, survey.Numeric(u"Q"));
+    const std::pair<CString, NavigationAction> cases[] = {
+        {u"", NavigationAction::Next},
+        {u"Next.x=1&Previous=1", NavigationAction::Previous},
+        {u"Pause.y=1", NavigationAction::Pause},
+        {u"VELTOSTAY=1&previous=1", NavigationAction::Stay},
+        {u"Action=goto&Next=1", NavigationAction::Previous},
+    };
+    for (const auto& [body, action] : cases) {
+        EXPECT_EQ(Post(body), action) << body;
+        EXPECT_EQ(errors.size(), action == NavigationAction::Next ? 1u : 0u) << body;
+    }
+}
+
+TEST_F(PageReading, ReportsOneErrorForAGridInTheWordsOfItsOrientation)
+{
+    CElement& block = AddGrid();
+    Post(u"U3=4");
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0]->GetPosition(), 1);
+    EXPECT_EQ(errors[0]->GetCode(), MessageCode::SingleExpectedInRow);
+
+    PackageBuilder::Control("Grid")
+        .Output("main")
+        .Property("velto-gridOrientation", "string", "vertical")
+        .AddTo(survey.Get());
+    block.SetResource(0);
+    Post(u"U3=4");
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0]->GetCode(), MessageCode::SingleExpectedInColumn);
+}
+
+TEST_F(PageReading, WantsATextOrTheDontKnowBoxUnlessTheQuestionIsSkipped)
+{
+    const CQuestion& gate = survey.Single(u"Gate", three);
+    AddEach(Type::OptionButton, gate);
+    CQuestion& text = survey.Open(u"Text");
+    text.SetNonReponse(true);
+    Add(Type::Open, text);
+    Add(Type::ExclusiveCheckBox, text, kDontKnowCode);
+    survey.Routing(RoutingType::Invisible, gate, Has(gate, {3}), &text);
+
+    Post(u"U0=1&S1=");
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0]->GetCode(), MessageCode::AnswerExpected);
+    const std::pair<CString, CString> cases[] = {
+        {u"U0=1&S1=a0D0Ab", u"a\r\nb"}, {u"U0=1&S1=a&M1+-1=on", u""}, {u"U0=3&S1=", u""}};
+    for (const auto& [body, answer] : cases) {
+        Post(body);
+        EXPECT_THAT(errors, ElementsAre()) << body;
+        EXPECT_EQ(Answer(u"Text"), answer);
+    }
+}
+
+TEST_F(PageReading, SetsOtherQuestionsThroughHiddenFields)
+{
+    Add(Type::Numeric, survey.Numeric(u"Shown"));
+    survey.Single(u"Closed", three);
+    survey.Numeric(u"Small", 0, 9);
+    Post(u"C0=1&_Closed=2&_Small=10&_Nothing=1&_=1");
+    EXPECT_THAT(errors, ElementsAre());
+    EXPECT_EQ(Answer(u"Closed") + u'|' + Answer(u"Small"), u"2|");
+}
+
+TEST_F(PageReading, TurnsIntoAStepBackWhenARoutingGoesBack)
+{
+    const CQuestion& earlier = survey.Open(u"Earlier");
+    survey.Screen({&earlier});
+    const CQuestion& first = survey.Numeric(u"First");
+    Add(Type::Numeric, first);
+    Add(Type::Numeric, survey.Numeric(u"Second"));
+    survey.Routing(RoutingType::GoBack, first, nullptr, &earlier);
+    Start().Answer(u"text");
+    EXPECT_EQ(Read(u"C1=1&C2=2"), NavigationAction::Previous);
+    EXPECT_TRUE(movedBack);
+    EXPECT_EQ(Answer(u"Second"), u"2");
+    EXPECT_EQ(walk->State(u"Second"), EntryState::AskAgain);
+}
+
+TEST_F(PageReading, ShowsPostedValuesAgainAndPassesOverStrayFields)
+{
+    AddEach(Type::OptionButton, survey.Single(u"Single", three));
+    AddEach(Type::CheckBox, survey.Multiple(u"Multiple", three));
+    Add(Type::ComboBox, survey.Single(u"DropDown", three));
+    Add(Type::Numeric, survey.Numeric(u"Number"));
+    Start();
+    const std::unique_ptr<CEcran> shown = CurrentScreen();
+    (*walk)->PreparerEcran(shown.get(), true, false);
+    CIsapiParameter parameters;
+    parameters.Parse(u"U0=2&M1+6=on&B2=8&C3=x&S99999=a&U-1=1&Next=1");
+    Options::DisplayPreviousEntries(shown.get(), walk->Interview(), parameters);
+
+    const CString html = options.RenderScreen(*shown, {}, {}, false, true, survey.Get(), &walk->Interview()).Html;
+    EXPECT_EQ(EncodeForm(ParsedPage(html).FormFields()), u"U0=2&M1%206=on&B2=8&C3=x&");
+    EXPECT_EQ((*walk)->GetPreviousEntries().size(), 4u);
+}
+
+TEST_F(PageReading, TakesBackADateThatLiveRoutingWroteInTheInterviewsLanguage)
+{
+    Add(Type::Date, survey.Date(u"Day"));
+    survey.Language(SurveyBuilder::kFrench);
+    Start()->SetLanguageId(SurveyBuilder::kFrench);
+    const COleDateTime day(2021, 4, 3, 0, 0, 0);
+    CMasqueAjaxImpact impact({0});
+    impact.AddSetValueDateTime(0, day);
+    CStringArray statements;
+    impact.CreateAjaxCalls(walk->Interview(), statements);
+    EXPECT_THAT(statements, ElementsAre(u"QuestionHandler.all[0].setValue(\"03/04/2021\");"));
+    Read(u"D0=03/04/2021");
+    EXPECT_EQ(Answer(u"Day"), DoubleText(day.m_dt));
+}
+
+TEST_F(PageReading, AnswersLiveActionsAsStatementsAndAsJson)
+{
+    survey.Multiple(u"A", three);
+    survey.Numeric(u"B");
+    Start();
+    CMasqueAjaxImpact impact({0, 1});
+    EXPECT_TRUE(impact.GetJsonObject(walk->Interview()).IsNull());
+    impact.AddShowQuestion(1);
+    impact.AddHideQuestion(1);
+    impact.AddSetValueNumeric(1, 1);
+    impact.AddSetValueNumeric(1, kEmptyNumber);
+    impact.AddSetValueClosed(0, {3, 7});
+    impact.AddMessage(0, u"\"No\"", true);
+    impact.AddChangeResponsesOrder(0, {2});
+    impact.AddChangeResponsesOrder(1, {2});
+    impact.AddExecuteSQLQuery(u"failed");
+    impact.AddCustomEvent(0, u"{oops");
+    impact.AddCustomEvent(0, u"[1]");
+    impact.AddSetLanguage(1);
+
+    CStringArray statements;
+    impact.CreateAjaxCalls(walk->Interview(), statements);
+    EXPECT_THAT(statements, ElementsAre(u"QuestionHandler.all[1].hide();", u"QuestionHandler.all[1].setValue(\"\");",
+                                        u"QuestionHandler.all[0].setValuesById([3, 7]);", uR"(alert("\"No\"");)"));
+    CString json = impact.GetJsonObject(walk->Interview()).ToJson();
+    json.Replace(uR"("question":{"id":1,"inputCode":0,"shortcut":"A"})", u"A");
+    json.Replace(uR"("question":{"id":2,"inputCode":1,"shortcut":"B"})", u"B");
+    EXPECT_EQ(json, uR"([{"action":"hideQuestion",B},{"action":"setValue",B,"value":null},)"
+                    uR"({"action":"setValue",A,"value":[{"entryCode":"","id":3,"inputCode":3}]},)"
+                    uR"({"action":"showMessage","blocking":true,"message":"\"No\""},)"
+                    uR"({"action":"changeResponsesOrder","order":[{"entryCode":"","id":2,"inputCode":2}],A},)"
+                    uR"({"action":"changeResponsesOrder","order":[],B},)"
+                    uR"({"action":"info","message":"failed","routing":"startSQLQuery","state":"error"},)"
+                    uR"({"action":"custom","response":"{oops"},{"action":"custom","response":[1]},)"
+                    uR"({"action":"reload"}])");
+}
+
+TEST_F(PageReading, DescribesAScreenAsXml)
+{
+    struct Describer : Options {
+        using Options::AddXMLQuestions;
+        using Options::CreateXMLControlData;
+    } describer;
+    SurveyBuilder::Element(screen, Type::Caption).SetLibelle(u"R&D");
+    Add(Type::Numeric, survey.Numeric(u"Number"));
+    AddGrid();
+    Start();
+    CMarkup xml(u"<VeltoPage><Questions/></VeltoPage>");
+    xml.FindElem();
+    xml.IntoElem();
+    std::vector<int> entries;
+    std::vector<int> ids;
+    std::vector<int> occurrences;
+    describer.CreateXMLControlData(CurrentScreen()->GetElements(), xml, survey.Get(), entries, ids, occurrences);
+    xml.OutOfElem();
+    describer.AddXMLQuestions(xml, survey.Get(), entries, ids, occurrences);
+
+    EXPECT_THAT(xml.GetDoc(), AllOf(Holds(uR"(<Control Type="1" X="0" Y="0" W="3000" H="300">R&amp;D</Control>)"),
+                                    Holds(uR"(Shortcut="Grid" Iteration="2" Modality="6" Exclusive="1")"),
+                                    Holds(uR"(<Question Shortcut="Number" Iterations="1" Type="numeric")"),
+                                    Holds(uR"(<Question Shortcut="Grid" Iterations="3" Type="single")")));
+}
+
+}  // namespace
+}  // namespace velto

@@ -1,0 +1,310 @@
+#include <future>
+
+#include "foundation/time_tools.h"
+#include "platform/numbers.h"
+#include "server_fixture.h"
+#include "support/package_builder.h"
+
+namespace velto {
+namespace {
+
+using testing::AllOf;
+using testing::ElementsAre;
+using testing::Not;
+
+/// Three screens, for the entries 0 to 2.
+class FormActions : public ServerTest {
+protected:
+    const CString& StartOnLastPage()
+    {
+        Start();
+        Post({{u"U0", u"2"}});
+        return Post({{u"C1", u"30"}});
+    }
+
+    CQuestion& gender = survey.Single(u"Gender", {u"Man", u"Woman"});
+    CQuestion& age = survey.Numeric(u"Age", 18, 99);
+    CQuestion& why = survey.Open(u"Why");
+};
+
+TEST_F(FormActions, TakeARespondentFromTheLinkToTheFinalPage)
+{
+    options.SetGenerateVeltoScript(true);
+    options.SetNextBitmap(u"next.png");
+    options.SetFinalPage(u"Thank you for ??Why??");
+    survey.Language(SurveyBuilder::kFrench);
+    Open(Serve().Follow({.query = u"Action=startsurvey&Survey=Demo&Lang=xx",
+                         .headers = {{u"USER-AGENT", u"Mozilla/5.0 Chrome/1 Safari/2"}}}));
+    EXPECT_THAT(page, Holds(u"src=\"http://host/scripts/detection.js\""));
+
+    const CString time = (CTimeTools::GetCurrentTimeUTC() + COleDateTimeSpan(0, 0, 10, 0)).Format(u"%Y-%m-%dT%H:%M:%S");
+    const MemoryReply redirect = host->Send(Form({{u"veltoidentity", u"true"}, {u"veltotime", time}}));
+    EXPECT_EQ(redirect.redirect, kAddress);
+    EXPECT_THAT(Open(host->Send({kAddress})), AllOf(Holds(u"Gender"), Holds(u"../Scripts/NimbrelScript.min.js"),
+                                                    Holds(u"next.png"), Not(Holds(u"file://"))));
+    EXPECT_EQ(Interview().GetBrowser() + u' ' + Interview().GetIPAddress(), u"Chrome 192.0.2.1");
+    EXPECT_NEAR(Interview().GetCurrentUTCOffset(), 600, 30);
+
+    // The stored page is replayed once. After that the screen is rendered anew, with a new token.
+    const CString token = Field(u"sessionToken");
+    Open(host->Send({kAddress}));
+    EXPECT_NE(Field(u"sessionToken"), token);
+
+    Post({{u"U0", u"2"}});
+    EXPECT_THAT(Post({{u"C1", u"5"}}), AllOf(Holds(u"Age"), Holds(u"between 18 and 99")));
+    EXPECT_THAT(Post({{u"C1", u"30"}}), Holds(u"Why"));
+    Post({{u"Previous", u"<"}});
+    EXPECT_EQ(Field(u"C1"), u"30");
+    Post();
+    const MemoryRequest last = Form({{u"S2", u"é & !!1+1!!"}});
+    EXPECT_EQ(Ask(last), u"Thank you for é &amp; &#33;&#33;1+1&#33;&#33;");
+    EXPECT_EQ(Answer(0) + u' ' + Answer(1), u"2 30");
+    EXPECT_TRUE(Interview().IsCompleted());
+    EXPECT_EQ(Interview().GetMainInterviewCode(), kCompletedCode);
+    EXPECT_FALSE(Interview().IsInUse());
+    EXPECT_EQ(Ask(last), u"Done before");
+    EXPECT_THAT(host->GetLog(), ElementsAre());
+}
+
+TEST_F(FormActions, StartInTheLanguageAndWithTheDataOfTheLink)
+{
+    survey.Language(SurveyBuilder::kFrench);
+    why.SetTypeImportation(ImportType::WebParameter);
+    why.SetChaineImportation(u"source");
+    Start(u"Lang=fr&source=mail&FromQuestion=Age");
+    EXPECT_EQ(Interview().GetLanguageId(), SurveyBuilder::kFrench);
+    EXPECT_EQ(Answer(2), u"mail");
+    EXPECT_EQ(Field(u"Position"), u"1");
+}
+
+TEST_F(FormActions, RefuseMalformedRequestsWithoutTouchingTheInterview)
+{
+    Start();
+    Post({{u"U0", u"2"}});
+    const CString page1008 = u"<html><body>Incorrect parameter</body></html>";
+    const CString page1006 = u"<html><body>Parameter missing</body></html>";
+    const CString json1008 = u"{\"message\":\"Incorrect parameter\", \"success\" : false}";
+    const std::pair<Fields, CString> cases[] = {
+        {{{u"Qor", u"!!"}}, page1008},
+        {{{u"Position", u"99999"}}, page1008},
+        {{{u"Position", u"12x"}}, page1008},
+        {{{u"Position", u""}}, page1006},
+        {{{u"Survey", u"Other"}}, u"<html><body>Expected input parameter</body></html>"},
+        {{{u"Intvw", u"2"}}, page1008},
+        {{{u"Action", u"DoLiveRouting"}, {u"Position", u"-5"}}, json1008},
+        {{{u"Action", u"EvaluateRouting"}, {u"Position", u"3"}}, u"alert(\"Incorrect parameter\");"},
+        {{{u"Action", u"getChapters"}, {u"Intvw", u"2"}}, u";"},
+        {{{u"Action", u"DoInterview"}, {u"Qor", u"!!"}}, page1008},
+        {{{u"Action", u"DoInterview"}, {u"Intvw", u"2"}}, u"No such interview"},
+        {{{u"Action", u"MultiSession"}, {u"Qor", u"!!"}}, page1008},
+        {{{u"Action", u"GoTo"}, {u"Position", u"x"}}, page1006},
+        {{{u"Action", u"StartSurvey"}, {u"Survey", u""}}, u"<html><body>No questionnaire parameter</body></html>"},
+        {{{u"Action", u"StartSurvey"}, {u"Survey", u"A'B"}},
+         u"<html><body>Questionnaire 'A&#x27;B' is not available - reason (101)</body></html>"},
+    };
+    for (auto [fields, expected] : cases) {
+        fields.emplace_back(u"C1", u"50");
+        EXPECT_EQ(Ask({{}, Form(fields).body}), expected) << EncodeForm(fields);
+        EXPECT_EQ(Interview().GetReponseActive(), 1);
+        EXPECT_EQ(Answer(0) + u'|' + Answer(1), u"2|");
+    }
+    EXPECT_EQ(host->Send({u"Action=Dance"}).answers, 0);
+    EXPECT_THAT(Post({{u"C1", u"50"}}), Holds(u"Why"));
+}
+
+TEST_F(FormActions, AnswerOnceWhenASaveFails)
+{
+    Start();
+    host->savesFail = true;
+    const Fields posts[] = {
+        {{u"Action", u"SetIdentity"}}, {{u"Next", u"1"}},     {{u"veltoStay", u"1"}},        {{u"Pause", u"1"}},
+        {{u"Action", u"GoTo"}},        {{u"Previous", u"1"}}, {{u"Action", u"StartSurvey"}}, {{u"U0", u"1"}},
+    };
+    for (const Fields& fields : posts) {
+        EXPECT_EQ(Ask(Form(fields)), u"Error 116") << EncodeForm(fields);
+        EXPECT_FALSE(Interview().HasCachedScreen());
+    }
+    EXPECT_EQ(host->GetLog().back(),
+              u"CVeltoExtension::NextPage(ACTION_FORWARD): Cannot Save Interview 1. Error: Disk 100% full");
+    EXPECT_EQ(Interview().GetReponseActive(), 1);
+}
+
+TEST_F(FormActions, AnswerOnceWhenAPageTemplateFails)
+{
+    PackageBuilder::Page("Frame").Master("main", "{%= Nonsense( %}").AddTo(survey.Get());
+    options.SetMainQmp(u"Frame");
+    EXPECT_EQ(Start(), u"Error 125");
+    EXPECT_FALSE(Interview().HasCachedScreen());
+
+    survey.Pages();
+    EXPECT_EQ(Start(), u"Error 125");
+    EXPECT_THAT(host->GetLog(), ElementsAre(Holds(u"Cannot render QMP for interview (1)")));
+}
+
+TEST_F(FormActions, ServeDomPages)
+{
+    why.SetNonReponse(true);
+    PackageBuilder::Page("Frame").Master("main").AddTo(survey.Get());
+    const int32_t control = PackageBuilder::Control("Any")
+                                .Output("main")
+                                .Html("<i>{%= CurrentQuestion.InputName() %}</i>")
+                                .AddTo(survey.Get())
+                                .GetPortalId();
+    options.SetMainQmp(u"Frame");
+    survey.Get().SetPageIdFromInternetOptions();
+    survey.Page({&gender, &age});
+    survey.Pages();
+    for (int index = 0; index < survey.Get().GetDOMElementCount(); ++index)
+        survey.Get().GetAdrDOMElement(index)->SetControlId(control);
+
+    EXPECT_THAT(Start(), AllOf(Holds(u"<i>U0</i>"), Holds(u"<i>C1</i>")));
+    EXPECT_THAT(Post({{u"U0", u"1"}, {u"C1", u""}}), Holds(u"<i>C1</i>"));
+    EXPECT_THAT(Post({{u"U0", u"1"}, {u"C1", u"20"}}), Holds(u"<i>S2</i>"));
+    EXPECT_EQ(Post({{u"S2", u""}}), u"Thank you");
+}
+
+TEST_F(FormActions, ReadAnOldPageAsIfTheRespondentHadGoneBack)
+{
+    Start();
+    const MemoryRequest old = Form({{u"U0", u"1"}});
+    Post({{u"U0", u"2"}});
+    Post({{u"C1", u"30"}});
+    Open(host->Follow(old));
+    EXPECT_EQ(Answer(0), u"1");
+    EXPECT_EQ(Field(u"C1"), u"30");
+}
+
+TEST_F(FormActions, CarryWarningsOnAndKeepAnswersOverAPause)
+{
+    CFiltre& warning = survey.Routing(RoutingType::Message, gender);
+    warning.SetMessage(SurveyBuilder::kEnglish, u"Are you sure?");
+    warning.SetBloquant(false);
+    Start();
+    EXPECT_THAT(Post({{u"U0", u"1"}}), AllOf(Holds(u"Age"), Holds(u"Are you sure?")));
+    Post({{u"C1", u"20"}, {u"veltostay", u"1"}});
+    EXPECT_EQ(Field(u"C1"), u"20");
+    EXPECT_EQ(Post({{u"C1", u"21"}, {u"Pause", u"1"}}), u"Resume with 1");
+    Open(host->Follow({kAddress}));
+    EXPECT_EQ(Field(u"C1"), u"21");
+}
+
+TEST_F(FormActions, ResumeWithTheParametersThatTheIdentityPageCarried)
+{
+    StartOnLastPage();
+    const MemoryRequest identity = Form({{u"veltoidentity", u"again"}, {u"Parameters", u"FromStart%3D1"}});
+    EXPECT_THAT(Ask(identity), Holds(u"Gender"));
+    EXPECT_EQ(Interview().GetWebIdentity(), u"again");
+
+    // An escaped "=" inside a value must stay escaped until the query is split.
+    struct Host : MemoryHost {
+        using MemoryHost::MemoryHost;
+        void ShowInterviewErrorPage(CHttpInputVirtual&, CHttpOutputVirtual& response, const CHttpQuestionnaireVirtual&,
+                                    int, const WebInterviewPtr&, const CString& errorPage) override
+        {
+            response.ShowHTMLPage(errorPage);
+        }
+    } other(survey.Get());
+    Open(other.Follow({u"Action=StartSurvey&Survey=Demo&ErrorPage=a%3Db%26c"}));
+    const MemoryRequest post = Form({{u"veltoidentity", u"true"}});
+    other.Follow(post);
+    other.savesFail = true;
+    EXPECT_EQ(other.Follow(post).body, u"a=b&c");
+}
+
+TEST_F(FormActions, RunRestartRoutingsOnlyAfterALongPause)
+{
+    survey.Routing(RoutingType::SetValue, kStartAtRestart, nullptr, &why).SetValueIfTrue(u"\"restarted\"");
+    Start();
+    host->cacheIsCold = true;
+    for (const auto& [seconds, answer] : {std::pair(30, u""), std::pair(3600, u"restarted")}) {
+        Interview().SetEndTime(CTimeTools::GetCurrentTimeUTC() - COleDateTimeSpan(0, 0, 0, seconds), 0);
+        EXPECT_THAT(Ask({kAddress}), Holds(u"Gender"));
+        EXPECT_EQ(Answer(2), answer);
+    }
+    EXPECT_NEAR((CTimeTools::GetCurrentTimeUTC() - Interview().GetEndTimeUTC()).GetTotalSeconds(), 60, 30);
+}
+
+TEST_F(FormActions, GoToAQuestionOrStayWhenItHasNoScreen)
+{
+    survey.Open(u"Unseen").SetVisible(false);
+    StartOnLastPage();
+    const struct {
+        CString query;
+        CString position;
+    } jumps[] = {
+        {u"Position=0&shortcut=Gender", u"0"},
+        {u"Position=0&shortcut=Why", u"2"},
+        {u"Position=99999&shortcut=Age", u"1"},
+        {u"shortcut=Nowhere", u"1"},
+        {u"shortcut=Unseen", u"1"},
+    };
+    for (const auto& jump : jumps) {
+        Open(host->Follow({u"Action=GoTo&Survey=Demo&Intvw=1&" + jump.query}));
+        EXPECT_EQ(Field(u"Position"), jump.position) << jump.query;
+    }
+    Post();
+    Post({{u"S2", u"So"}});
+    EXPECT_EQ(Ask({u"Action=GoTo&Survey=Demo&Intvw=1&shortcut=Nowhere"}), u"Error 118");
+}
+
+TEST_F(FormActions, StopAtAFullQuotaAndGoOnWhenItOpens)
+{
+    options.SetHeader(u"<h1>??Gender?? </h1>");
+    Start();
+    host->quotaIsFull = true;
+    EXPECT_THAT(Ask(Form({{u"U0", u"2"}})),
+                AllOf(Holds(u"<title>Pallax for Velto</title>"), Holds(u"<h1>Woman </h1>"), Holds(u"Men")));
+    EXPECT_EQ(Interview().GetMainInterviewCode(), kQuotaFullCode);
+    host->quotaIsFull = false;
+    EXPECT_THAT(Post({{u"U0", u"1"}}), Holds(u"Age"));
+    EXPECT_EQ(Interview().GetMainInterviewCode(), kInProgressCode);
+
+    options.SetOutOfQuotaPage(u"Enough of ??Gender??");
+    Start();
+    host->quotaIsFull = true;
+    EXPECT_EQ(Post({{u"U0", u"1"}}), u"Enough of Man");
+}
+
+TEST_F(FormActions, EndWithThePageOfTheResultCode)
+{
+    options.SetScreenOutPage(u"Not for you");
+    survey.Routing(RoutingType::GoToIncomplete, gender, Has(gender, {1})).SetValueIfTrue(u"13");
+    Start();
+    EXPECT_EQ(Post({{u"U0", u"1"}}), u"Not for you");
+    EXPECT_EQ(Interview().GetMainInterviewCode(), kScreenedOutCode);
+}
+
+TEST_F(FormActions, PauseASecondSessionButNotTheOwner)
+{
+    survey.Get().BlockMultipleSessions(true);
+    Start();
+    EXPECT_EQ(host->Send({kAddress}).redirect, u"Action=MultiSession&Survey=Demo&Intvw=1");
+    EXPECT_EQ(Ask({kAddress}), u"Resume with 1");
+    EXPECT_EQ(Ask(Form({{u"U0", u"1"}, {u"sessionToken", u"stale"}})), u"Resume with 1");
+    EXPECT_THAT(Post({{u"U0", u"2"}}), Holds(u"Age"));
+    EXPECT_THAT(Ask({.query = kAddress, .noPause = true}), Holds(u"Age"));
+    EXPECT_THAT(Ask({kAddress + CString(u"&AllowMultiSession=false")}), Holds(u"Age"));
+}
+
+TEST_F(FormActions, KeepParallelRespondentsApart)
+{
+    options.SetFinalPage(u"??Age??");
+    Serve();
+    const auto respond = [&](int years) {
+        CString shown = host->Follow({u"Action=StartSurvey&Survey=Demo&veltoidentity=true"}).body;
+        for (const CString& answer : {CString(u"U0=1&"), Formatted(u"C1=%d&", years), CString(u"S2=So&")}) {
+            Fields hidden = ParsedPage(shown).FormFields();
+            std::erase_if(hidden, [](const auto& field) { return field.second.IsEmpty(); });
+            shown = host->Follow({{}, answer + EncodeForm(hidden)}).body;
+        }
+        return shown;
+    };
+    std::map<int, std::future<CString>> finalPages;
+    for (int years = 20; years < 28; ++years)
+        finalPages[years] = std::async(std::launch::async, respond, years);
+    for (auto& [years, finalPage] : finalPages)
+        EXPECT_EQ(finalPage.get(), IntegerText(years));
+}
+
+}  // namespace
+}  // namespace velto

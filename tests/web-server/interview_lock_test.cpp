@@ -1,0 +1,71 @@
+#include <future>
+
+#include "server_fixture.h"
+
+namespace velto {
+namespace {
+
+class InterviewLock : public ServerTest {
+protected:
+    InterviewLock() : first(Make(1)), second(Make(2)) {}
+
+    WebInterviewPtr Make(int32_t number)
+    {
+        MemoryHost& server = host ? *host : Serve();
+        return server.CreateMasque(server.GetSurvey(), number, CreationKind::StartSurvey);
+    }
+
+    static CLockedMasqueVirtualPtr LockedTwice(const WebInterviewPtr& interview)
+    {
+        CLockedMasqueVirtualPtr holder;
+        holder.SetMasque(interview);
+        EXPECT_TRUE(holder.Lock(u"test", 1, 0) && holder.Lock(u"test", 2, 0));
+        return holder;
+    }
+
+    static bool IsFreeForOtherThreads(const WebInterviewPtr& interview)
+    {
+        const auto tryLock = [&] {
+            CLockedMasqueVirtualPtr holder;
+            holder.SetMasque(interview);
+            return holder.Lock(u"other", 1, 1);
+        };
+        return std::async(std::launch::async, tryLock).get();
+    }
+
+    const WebInterviewPtr first;
+    const WebInterviewPtr second;
+};
+
+TEST_F(InterviewLock, LastsUntilTheLastHolderHasGone)
+{
+    {
+        CLockedMasqueVirtualPtr holder = LockedTwice(first);
+        {
+            const CLockedMasqueVirtualPtr copy = holder;
+            CLockedMasqueVirtualPtr assigned;
+            assigned = holder;
+        }
+        EXPECT_FALSE(IsFreeForOtherThreads(first));
+        holder.Unlock(u"test", 3);
+        EXPECT_FALSE(IsFreeForOtherThreads(first));
+        holder.Lock(u"test", 4, 0);
+    }
+    EXPECT_TRUE(IsFreeForOtherThreads(first));
+}
+
+TEST_F(InterviewLock, EndsWhenTheHolderTakesAnotherInterview)
+{
+    CLockedMasqueVirtualPtr holder = LockedTwice(first);
+    holder.SetMasque(first);
+    EXPECT_FALSE(IsFreeForOtherThreads(first));
+    holder = LockedTwice(second);
+    EXPECT_TRUE(IsFreeForOtherThreads(first));
+    EXPECT_FALSE(IsFreeForOtherThreads(second));
+    holder.SetMasque(first);
+    EXPECT_TRUE(IsFreeForOtherThreads(second));
+    EXPECT_TRUE(IsFreeForOtherThreads(first));
+}
+
+}  // namespace
+}  // namespace velto
