@@ -89,6 +89,7 @@ TEST_P(StoredInterview, KeepsItsBackgroundData)
 {
     m_survey.Numeric(u"Age");
     m_survey.Numeric(u"Size");
+    m_survey.Screens();
     ASSERT_TRUE(Verify());
     InterviewWalker walk(m_survey.Get(), 4711);
     walk.Answer(u"30");
