@@ -1,0 +1,115 @@
+#include "merge/setting_markers.h"
+
+#include <algorithm>
+
+#include "foundation/static_tools.h"
+#include "platform/markup.h"
+#include "questionnaire/questionnaire.h"
+
+namespace velto {
+namespace {
+
+constexpr MarkerKind kCDataSection{u"<![CDATA[", u"]]>"};
+
+}  // namespace
+
+std::optional<Marker> FindMarker(const CString& text, MarkerKind kind, int from)
+{
+    const int start = kind.opening.empty() ? -1 : text.Find(kind.opening, from);
+    if (start < 0)
+        return std::nullopt;
+    const int bodyStart = start + CountOf(kind.opening);
+    const int bodyEnd = text.Find(kind.closing, bodyStart);
+    if (bodyEnd < 0)
+        return std::nullopt;
+    return Marker{start, bodyEnd + CountOf(kind.closing), text.Mid(bodyStart, bodyEnd - bodyStart)};
+}
+
+std::vector<Marker> FindMarkers(const CString& text, MarkerKind kind)
+{
+    std::vector<Marker> markers;
+    while (std::optional<Marker> marker = FindMarker(text, kind, markers.empty() ? 0 : markers.back().end))
+        markers.push_back(std::move(*marker));
+    return markers;
+}
+
+CStringArray SplitFields(const CString& text, char16_t separator)
+{
+    CStringArray fields;
+    CStaticTools::LireChaineSeparateurString(text, separator, fields);
+    return fields;
+}
+
+CString PartOf(const CString& body, int index)
+{
+    const CStringArray parts = SplitFields(body, u'|');
+    return IsValidIndex(parts, index) ? At(parts, index) : CString();
+}
+
+CString TextKeyOf(const CString& body)
+{
+    return body.SpanExcluding(u"|=");
+}
+
+CString SubQuestionnairePathOf(const CString& caption)
+{
+    const std::optional<Marker> marker = FindMarker(caption, kFileMarker);
+    return marker ? PartOf(marker->body, 3) : CString();
+}
+
+CString ResourceKeyOf(int resourceIndex)
+{
+    return Formatted(u"Res_%d", resourceIndex);
+}
+
+CSurveyText::CSurveyText(const CQuestionnaire& questionnaire)
+{
+    CMarkup xml;
+    questionnaire.GetQuestionsAsXML(xml, true, true);
+    m_text = xml.GetDoc();
+    for (const Marker& section : FindMarkers(m_text, kCDataSection))
+        m_cdataBounds.insert(m_cdataBounds.end(), {section.start, section.end});
+}
+
+bool CSurveyText::IsInCData(const Marker& marker) const
+{
+    return (std::ranges::upper_bound(m_cdataBounds, marker.start) - m_cdataBounds.begin()) % 2 == 1;
+}
+
+bool CSurveyText::SpansMarkup(const Marker& marker) const
+{
+    // An attribute holds ">" unescaped, but cannot be left without a quote.
+    const CString& body = marker.body;
+    return body.Contains(u'<') || (body.Contains(u'>') && (IsInCData(marker) || body.Contains(u'"')));
+}
+
+bool CSurveyText::LeavesItsElement(const Marker& marker) const
+{
+    return IsInCData(marker) ? marker.body.Contains(kCDataSection.closing) : SpansMarkup(marker);
+}
+
+CString CSurveyText::ReadBody(const Marker& marker) const
+{
+    if (IsInCData(marker) || !marker.body.Contains(u'&'))
+        return marker.body;
+    CMarkup xml(u"<Body>" + marker.body + u"</Body>");
+    return xml.FindElem() ? xml.GetData() : marker.body;
+}
+
+CString CSurveyText::Escape(CString value, const Marker& marker) const
+{
+    value.Remove(u'\0');
+    if (IsInCData(marker)) {
+        // The value gets sections of its own, since a "]]>" could also form across its edges.
+        const CString split = CString(kCDataSection.closing) + kCDataSection.opening;
+        value.Replace(kCDataSection.closing, u"]]" + split + u">");
+        return split + value + split;
+    }
+    value.Replace(u"&", u"&amp;");
+    value.Replace(u"<", u"&lt;");
+    value.Replace(u">", u"&gt;");
+    value.Replace(u"\"", u"&quot;");
+    return value;
+}
+
+}  // namespace velto

@@ -1,0 +1,153 @@
+#include "platform/markup.h"
+#include "support/interview_walker.h"
+#include "support/temporary_folder.h"
+#include "wizard_fixture.h"
+
+namespace velto::wizard_test {
+namespace {
+
+class ClassicTemplate : public testing::Test {
+protected:
+    bool Detect() { return m_wizard.IsCustomisableQuestionnaire(m_survey.Get(), m_settings, m_subQuestionnaires); }
+
+    bool Apply(const CString& resourceFolder = {})
+    {
+        return m_wizard.ApplyCustomisableSettings(m_survey.Get(), m_result, m_settings, resourceFolder, true, false);
+    }
+
+    CString SaveAsXml(SurveyBuilder& survey, std::u16string_view name) const
+    {
+        CMarkup xml;
+        survey.Get().GetQuestionsAsXML(xml, true, true);
+        EXPECT_TRUE(xml.Save(m_folder.PathOf(name)));
+        return m_folder.PathOf(name);
+    }
+
+    CString Declaration(std::u16string_view file) const
+    {
+        return u"~~Pick|survey|Which?|" + m_folder.PathOf(file) + u"~~";
+    }
+
+    CString Route(const CString& answer)
+    {
+        m_result.PrepareSurveyForCollection(false);
+        return InterviewWalker(m_result).Finish(answer);
+    }
+
+    SurveyBuilder m_survey;
+    Wizard m_wizard;
+    SettingList m_settings;
+    Wizard::QuestionnaireList m_subQuestionnaires;
+    CQuestionnaire m_result;
+    TemporaryFolder m_folder;
+};
+
+TEST_F(ClassicTemplate, WithEveryKindOfMarkerBecomesASurveyThatInterviewsRouteThrough)
+{
+    SurveyBuilder module;
+    CQuestion& used = module.Single(u"Used", {u"Yes", u"No"});
+    used.SetLongCaption(kEnglish, u"##brand##, ##place|Where?##");
+    module.Routing(RoutingType::DoNotAsk, used, Has(used, {2}), &module.Open(u"Why"));
+    SaveAsXml(module, u"module.XML");
+
+    CQuestion& colours = m_survey.Multiple(u"Colours", {u"A", u"@@colours|Colours|||CSV|c.csv@@", u"B", u"C", u"D"});
+    colours.SetNbMaxReponse(5);
+    colours.SetLongCaption(kEnglish, u"About ##brand=Acme##" + Declaration(u"module.XML"));
+    CQuestion& chapter = m_survey.BeginChapter(u"Gone&&brand=Best&&");
+    CQuestion& inside = m_survey.Open(u"Inside");
+    m_survey.End();
+    CQuestion& last = m_survey.Single(u"Last&&#colours=3&&", {u"X&&place=Rome&&", u"Y&&place=Oslo&&", u"Z"});
+    m_survey.Routing(RoutingType::DoNotAsk, colours, Has(colours, {3}), &last)
+        .SetDescription(u"##BRAND=R&D|Choose the brand##&&place=Oslo&&");
+    m_survey.Routing(RoutingType::DoNotAsk, colours, nullptr, &chapter);
+    m_survey.Routing(RoutingType::DoNotAsk, colours, nullptr, &last).SetDescription(u"&&place=Rome&&");
+    m_survey.BlockScreen({&colours});
+    m_survey.BlockScreen({&inside});
+    m_survey.BlockScreen({&last});
+    m_survey.Screen({});
+    AddResource(m_survey.Get(), u"~~Old~~", u"old.png").SetDeleted(true);
+    AddResource(m_survey.Get(), u"~~Logo|image~~", u"template.png");
+
+    ASSERT_TRUE(Detect());
+    ASSERT_EQ(Listed(m_settings, &CDynamicSettings::id), u"brand|colours|place|ResSurvey_1|Res_0|Res_1");
+    EXPECT_EQ(Listed(m_settings[0].options), u"Acme|Best|R&D");
+    EXPECT_EQ(m_settings[0].wizardText, u"Choose the brand");
+    EXPECT_EQ(m_settings[1].sourceKind, SettingSource::CsvFile);
+    m_settings[0].texts[kEnglish] = u"R&D <b>";
+    ChooseResponses(m_settings[1], {u"Red", u"@@colours@@", u"Blue"});
+    m_settings[1].responses[0].SetResourcePath(kEnglish, m_folder.Write(u"red.png", "red"));
+    m_settings[2].texts[kEnglish] = u"Oslo";
+    m_settings[5].texts[kEnglish] = m_folder.Write(u"logo.png", "logo");
+    ASSERT_TRUE(Apply());
+
+    const CQuestion& first = m_result.GetQuestion(0);
+    EXPECT_EQ(first.GetLongCaption(kEnglish), u"About R&D <b>");
+    EXPECT_EQ(Question(m_result, u"Used").GetLongCaption(kEnglish), u"R&D <b>, Oslo");
+    EXPECT_EQ(m_result.GetFiltre(0).GetDescription(), u"R&D <b>");
+    EXPECT_EQ(ResponsesOf(first), u"A|Red|@@colours@@|Blue|B|C|D");
+    EXPECT_EQ(first.GetNbMaxReponse(), 7);
+    EXPECT_EQ(ResponsesOf(Question(m_result, u"Last")), u"Y|Z");
+    EXPECT_EQ(BytesOf(m_result.GetResource(0)), "logo");
+    EXPECT_EQ(BytesOf(m_result.GetResource(first.GetModalite(1).GetResource())), "red");
+    EXPECT_EQ(
+        Listed(std::vector{0, 1, 2, 3}, [&](int i) { return m_result.GetEcran(i).IsDeleted() ? u"gone" : u"live"; }),
+        u"live|gone|live|live");
+    ExpectSoundStructure(m_result);
+
+    EXPECT_EQ(Route(u"1"), u"Colours Used Why Last");
+    InterviewWalker walk(m_result);
+    walk.Answer(u"5");
+    EXPECT_EQ(walk.Finish(u"2"), u"Used");
+}
+
+TEST_F(ClassicTemplate, AnyChosenTextReadsBackUnchanged)
+{
+    CQuestion& question = m_survey.Open(u"Q##R&D|a > b##");
+    question.SetLongCaption(kEnglish, u"]##R&D##>");
+    m_survey.Routing(RoutingType::Message, question).SetDescription(u"(##R&D##)");
+    ASSERT_TRUE(Detect());
+    ASSERT_EQ(Listed(m_settings, &CDynamicSettings::wizardText), u"a > b");
+
+    for (const CString text : {u"]]>", u"]", u"]>", u"\" Extra=\"&amp;\r\n", u"</Desc><Desc>", u""}) {
+        m_settings[0].texts[kEnglish] = text;
+        ASSERT_TRUE(Apply());
+        EXPECT_EQ(m_result.GetQuestion(0).GetShortcut(), u"Q" + text);
+        EXPECT_EQ(m_result.GetQuestion(0).GetLongCaption(kEnglish), u"]" + text + u">");
+        EXPECT_EQ(m_result.GetFiltre(0).GetDescription(), u"(" + text + u")");
+    }
+}
+
+TEST_F(ClassicTemplate, AMarkerThatIsNotClosedInItsOwnTextIsRefused)
+{
+    m_survey.Open(u"Q1").SetLongCaption(kEnglish, u"##good## and ##");
+    m_survey.Open(u"Q2##");
+    EXPECT_FALSE(Detect());
+    EXPECT_EQ(Listed(m_settings, &CDynamicSettings::id), u"good");
+    EXPECT_FALSE(Apply());
+    EXPECT_EQ(m_result.GetNbreQuestion(), 0);
+}
+
+TEST_F(ClassicTemplate, OnlyItsOwnReadableSubQuestionnairesAreMerged)
+{
+    SurveyBuilder inner;
+    inner.Open(u"Inner").SetLongCaption(kEnglish, Declaration(u"outer.xml"));
+    ASSERT_TRUE(inner.Get().SaveToExchangeFormat(m_folder.PathOf(u"inner.qex"), u"", -1));
+    SurveyBuilder outer;
+    outer.Open(u"Outer").SetLongCaption(kEnglish, Declaration(u"inner.qex"));
+    SaveAsXml(outer, u"outer.xml");
+    m_survey.Open(u"First").SetLongCaption(kEnglish, u"~~no|file|named~~");
+    m_survey.Open(u"Second").SetLongCaption(kEnglish, Declaration(u"outer.xml"));
+    m_survey.Open(u"Third").SetLongCaption(kEnglish, Declaration(u"missing.zev"));
+    m_survey.Open(u"Fourth").SetLongCaption(kEnglish, Declaration(u"other.txt"));
+
+    ASSERT_TRUE(Detect());
+    const auto state = [](const CDynamicSettings& s) {
+        return Formatted(u"%d,%d,%d", s.questionId, s.sourceKind, s.subQuestionnaire != nullptr);
+    };
+    EXPECT_EQ(Listed(m_settings, state), u"1,0,0|1,3,1|2,3,1|3,0,0|4,3,0");
+    ASSERT_TRUE(Apply());
+    EXPECT_EQ(Route(u"x"), u"First Second Outer Third Fourth");
+}
+
+}  // namespace
+}  // namespace velto::wizard_test
