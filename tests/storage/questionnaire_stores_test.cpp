@@ -1,0 +1,161 @@
+#include "model/media_resource.h"
+#include "platform/file_system.h"
+#include "questionnaire/questionnaire.h"
+#include "storage/db_structure_ado.h"
+#include "support/printers.h"
+#include "support/temporary_folder.h"
+
+namespace velto {
+namespace {
+
+constexpr int32_t kFrench = 1036;
+
+/// Notes each call in place of doing it, and fails the one that it is told to.
+class RecordingStore : public CDBStructureAdo {
+public:
+    explicit RecordingStore(const CString& connectionString = {}) : CDBStructureAdo(connectionString) {}
+
+    bool LirePropriete(CQuestionnaire& questionnaire) override
+    {
+        questionnaire.SetMajorVersion(version / 100);
+        questionnaire.SetMinorVersion(version % 100);
+        return Note(u"Properties");
+    }
+    bool Open(bool) override { return true; }
+    bool ReadLanguages(CQuestionnaire&) override { return Note(u"Languages"); }
+    bool ReadVersions(CQuestionnaire&) override { return Note(u"Versions"); }
+    bool ReadQuestionClasses(CQuestionnaire&) override { return Note(u"Classes"); }
+    bool ReadRevisions(CQuestionnaire&) override { return Note(u"Revisions"); }
+    bool ReadTags(CQuestionnaire&) override { return Note(u"Tags"); }
+    bool ReadResources(CQuestionnaire&) override { return Note(u"Resources"); }
+    bool ReadRoutingModules(CQuestionnaire&) override { return Note(u"Modules"); }
+    bool LireQuestions(CQuestionnaire&, bool) override { return Note(u"Questions"); }
+    bool LireModalites(CQuestionnaire&, bool) override { return Note(u"Responses"); }
+    bool LireModalitesSemiOuvertes(CQuestionnaire&) override { return Note(u"SemiOpens"); }
+    bool LireFiltres(CQuestionnaire&) override { return Note(u"Routings"); }
+    bool ReadErrorMessages(CQuestionnaire&) override { return Note(u"Messages"); }
+    bool ReadGenerationSettings(CQuestionnaire&) override { return Note(u"Groups"); }
+    bool LireEcrans(CQuestionnaire&) override { return Note(u"Screens"); }
+    bool LireControles(CQuestionnaire&) override { return Note(u"Elements"); }
+    bool ReadInternetSettings(CQuestionnaire&) override { return Note(u"Web"); }
+
+    bool DoSaveQuestionnaire(CQuestionnaire*) override { return Note(u"Questions"); }
+    bool DoSaveFilters(CQuestionnaire*) override { return Note(u"Routings"); }
+    bool DeleteAllFiltersNotInThisQuestionnaire(CQuestionnaire&) override { return Note(u"OldRoutings"); }
+    bool SauverEcrans(CQuestionnaire&) override { return Note(u"Screens"); }
+    bool DeleteAllScreensNotInThisQuestionnaire(CQuestionnaire&) override { return Note(u"OldScreens"); }
+    bool SaveErrorMessages(CQuestionnaire&) override { return Note(u"Messages"); }
+    bool SaveInternetSettings(CQuestionnaire&) override { return Note(u"Web"); }
+    bool SaveVersions(CQuestionnaire&) override { return Note(u"Versions"); }
+    bool SaveAllRevisions(CQuestionnaire&) override { return Note(u"Revisions"); }
+
+    int version = 506;
+    CString failing;
+    CString calls;
+
+private:
+    bool Note(const CString& call)
+    {
+        calls += calls.IsEmpty() ? call : u' ' + call;
+        SetLastError(call);
+        return call != failing;
+    }
+};
+
+bool ReadAll(CQuestionnaire& questionnaire, RecordingStore& store)
+{
+    return questionnaire.Read(true, true, true, false, true, &store, kFrench, true);
+}
+
+void AddResource(CQuestionnaire& questionnaire)
+{
+    const auto resource = std::make_shared<CMediaResource>();
+    resource->SetPath(u"logo.png");
+    resource->SetFile({'p', 'n', 'g'});
+    questionnaire.AddResource(resource);
+}
+
+TEST(QuestionnaireRead, AsksForWhatTheFileVersionHolds)
+{
+    const std::pair<int, CString> cases[] = {
+        {305, u"Properties Resources Modules Questions Responses SemiOpens Routings Messages Screens Elements"},
+        {409, u"Properties Languages Versions Classes Revisions Resources Modules Questions Responses SemiOpens "
+              u"Routings Messages Screens Elements Web"},
+        {506, u"Properties Languages Versions Classes Revisions Tags Resources Modules Questions Responses SemiOpens "
+              u"Routings Messages Groups Screens Elements Web"},
+    };
+    for (const auto& [version, calls] : cases) {
+        RecordingStore store;
+        store.version = version;
+        CQuestionnaire questionnaire;
+        EXPECT_TRUE(ReadAll(questionnaire, store));
+        EXPECT_EQ(store.calls, calls);
+        EXPECT_EQ(questionnaire.GetDefaultLanguageId() == kFrench, version == 305);
+    }
+
+    RecordingStore store;
+    store.version = 401;
+    EXPECT_TRUE(CQuestionnaire().Read(false, false, false, true, false, &store, kFrench, true));
+    EXPECT_EQ(store.calls, u"Properties Languages Resources Modules Questions Messages");
+}
+
+TEST(QuestionnaireRead, TellsWhereItStopped)
+{
+    const std::pair<CString, LoadStage> cases[] = {
+        {u"Routings", LoadStage::Routings}, {u"Tags", LoadStage::Revisions}, {u"Groups", LoadStage::Screens}};
+    CQuestionnaire questionnaire;
+    RecordingStore store;
+    for (const auto& [failing, stage] : cases) {
+        store.failing = failing;
+        EXPECT_FALSE(ReadAll(questionnaire, store));
+        EXPECT_EQ(questionnaire.GetErrorLevel(), stage);
+        EXPECT_EQ(questionnaire.GetLastError(), failing);
+    }
+    for (const CString harmless : {u"Resources", u"Modules", u"SemiOpens"}) {
+        store.failing = harmless;
+        EXPECT_TRUE(ReadAll(questionnaire, store));
+    }
+
+    store.version = 300;
+    EXPECT_FALSE(ReadAll(questionnaire, store));
+    EXPECT_EQ(questionnaire.GetLastError(), u"Questionnaire too old. Must be version 3.1 or more");
+    EXPECT_FALSE(questionnaire.Read(u"x", true, true, true, true, true, DataBaseType{0}, kFrench, true));
+    EXPECT_EQ(questionnaire.GetLastError(), u"Unknown database type 0");
+}
+
+TEST(QuestionnaireSave, StopsAtAFailureButStillWritesTheResources)
+{
+    const TemporaryFolder folder;
+    RecordingStore store(CDBStructureAdo::GetZevConnectionString(folder.PathOf(u"a.zev")));
+    CQuestionnaire questionnaire;
+    EXPECT_TRUE(questionnaire.SaveToZevFormat(&store));
+    EXPECT_EQ(store.calls, u"Questions Routings OldRoutings Screens OldScreens Messages Web Versions Revisions");
+
+    AddResource(questionnaire);
+    store.calls.Empty();
+    store.failing = u"Screens";
+    EXPECT_FALSE(questionnaire.SaveToZevFormat(&store));
+    EXPECT_EQ(store.calls, u"Questions Routings OldRoutings Screens");
+    EXPECT_EQ(questionnaire.GetLastError(), u"Screens");
+    EXPECT_EQ(folder.Read(u"logo.png"), "png");
+}
+
+TEST(QuestionnaireSave, WritesResourcesOnlyBesideAQuestionnaireFileAndFailsWithoutThem)
+{
+    const TemporaryFolder folder;
+    CQuestionnaire questionnaire;
+    AddResource(questionnaire);
+    RecordingStore server(u"Provider=SQLite;data source=" + folder.PathOf(u"a.db"));
+    EXPECT_TRUE(questionnaire.SaveToZevFormat(&server));
+    EXPECT_FALSE(FileExists(folder.PathOf(u"logo.png")));
+
+    RecordingStore blocked(CDBStructureAdo::GetZevConnectionString(folder.Write(u"file", "") + u"/a.zev"));
+    EXPECT_FALSE(questionnaire.SaveToZevFormat(&blocked));
+    EXPECT_TRUE(questionnaire.GetLastError().Contains(u"resources"));
+    blocked.failing = u"Web";
+    EXPECT_FALSE(questionnaire.SaveToZevFormat(&blocked));
+    EXPECT_EQ(questionnaire.GetLastError(), u"Web");
+}
+
+}  // namespace
+}  // namespace velto
