@@ -33,7 +33,7 @@ std::optional<bool> CQmxObject::EvaluateCondition(const CString& condition, cons
     CPrecompiledScript script;
     ScriptFault fault;
     if (!CFiltre::GetCompiledStackFromExpression(condition, script, *interview.GetQuestionnaire(),
-                                                 question ? question->GetCodeQuestion() : -1, true, false, fault.code,
+                                                 question ? question->GetCodeQuestion() : -1, false, true, fault.code,
                                                  fault.start, fault.length))
         return std::nullopt;
 

@@ -2,8 +2,8 @@
 #include <optional>
 
 #include "foundation/static_tools.h"
-#include "foundation/xml_tool.h"
 #include "model/question.h"
+#include "model/xml_attribute.h"
 #include "platform/numbers.h"
 #include "questionnaire/questionnaire.h"
 #include "routing/script_dialect.h"
@@ -13,14 +13,6 @@ namespace velto {
 namespace {
 
 using namespace routing_xml;
-
-template <class Value>
-Value Attribute(const CMarkup& xml, std::u16string_view name, Value byDefault)
-{
-    Value value{};
-    CXMLTool::XMLReadAttrib(xml, name, value, byDefault);
-    return value;
-}
 
 /// The text of the next child of that name; empty when there is none.
 CString ChildText(CMarkup& xml, std::u16string_view name)
@@ -66,18 +58,18 @@ public:
     /// Every attribute that does not name a question or the routing itself.
     void ReadSettingAttributes()
     {
-        const auto type = static_cast<RoutingType>(Attribute<int16_t>(m_xml, u"Type", 0));
+        const auto type = ReadAttribute(m_xml, u"Type", RoutingType::GoTo);
         m_routing.SetTypeFiltre(type);
         if (type == RoutingType::Message)
-            m_routing.SetBloquant(Attribute(m_xml, u"Blocking", false));
+            m_routing.SetBloquant(ReadAttribute(m_xml, u"Blocking", false));
         if (HasResultCodes(type)) {
-            m_routing.SetValueIfTrue(IntegerText(Attribute(m_xml, u"Primary", 0)));
-            m_routing.SetValueIfFalse(IntegerText(Attribute(m_xml, u"Secondary", 0)));
+            m_routing.SetValueIfTrue(IntegerText(ReadAttribute(m_xml, u"Primary", 0)));
+            m_routing.SetValueIfFalse(IntegerText(ReadAttribute(m_xml, u"Secondary", 0)));
         }
         if (const NumberSetting* setting = RowOf(kNumberSettings, type))
-            (m_routing.*setting->set)(Attribute(m_xml, setting->attribute, 0));
+            (m_routing.*setting->set)(ReadAttribute(m_xml, setting->attribute, 0));
         for (const Timing& timing : kTimings)
-            (m_routing.*timing.set)(Attribute(m_xml, timing.attribute, timing.byDefault));
+            (m_routing.*timing.set)(ReadAttribute(m_xml, timing.attribute, timing.byDefault));
         CQuestionnaire::ReadVersionAttribute(m_xml, m_routing.m_rule.versions, m_questionnaire);
     }
 
@@ -139,7 +131,7 @@ public:
     {
         auto leaf = std::make_unique<CCondition>();
         const bool namesQuestion = !m_xml.GetAttrib(u"QuestionID").IsEmpty();
-        leaf->SetQuestionId(namesQuestion ? Attribute(m_xml, u"QuestionID", 0) : m_routing.GetCodeQuestionDepart());
+        leaf->SetQuestionId(namesQuestion ? ReadAttribute(m_xml, u"QuestionID", 0) : m_routing.GetCodeQuestionDepart());
 
         // The question may be the current entry's, or not have been read yet. The type alone decides then.
         const CQuestion* question = nullptr;
@@ -148,8 +140,7 @@ public:
         const bool mayBeClosed = !question || question->EstAModalite();
         const bool mayBeNumeric = !question || question->EstNumeriqueLibre();
 
-        const auto stored =
-            static_cast<ConditionType>(Attribute(m_xml, u"ConditionType", static_cast<int16_t>(ConditionType::Script)));
+        const auto stored = ReadAttribute(m_xml, u"ConditionType", ConditionType::Script);
         const ConditionType type =
             mayBeClosed ? ToNewConditionTypeFromClosed(stored) : ToNewConditionTypeFromNumeric(stored);
         leaf->SetConditionType(type);
@@ -213,10 +204,10 @@ private:
 
     void ReadValues(CCondition& leaf)
     {
-        leaf.SetValueMin(Attribute(m_xml, u"Value1", kEmptyNumber));
+        leaf.SetValueMin(ReadAttribute(m_xml, u"Value1", kEmptyNumber));
         m_routing.SetBorneMin(leaf.GetValueMin());
         if (HasTwoValues(leaf.GetConditionType())) {
-            leaf.SetValueMax(Attribute(m_xml, u"Value2", kEmptyNumber));
+            leaf.SetValueMax(ReadAttribute(m_xml, u"Value2", kEmptyNumber));
             m_routing.SetBorneMax(leaf.GetValueMax());
         }
     }
@@ -239,13 +230,13 @@ bool CFiltre::FromXML(CMarkup& xml, const CQuestion* question, CQuestionnaire* q
         CFiltre& routing = *routings.emplace_back(std::make_unique<CFiltre>());
         routing.SetQuestionnaire(questionnaire);
         routing.SetRoutingOrder(CountOf(routings));
-        routing.SetCodeFiltre(Attribute(xml, u"ID", 0));
-        routing.SetCodeQuestionDepart(question ? question->GetCodeQuestion() : Attribute(xml, u"StartQuestion", 0));
+        routing.SetCodeFiltre(ReadAttribute(xml, u"ID", 0));
+        routing.SetCodeQuestionDepart(question ? question->GetCodeQuestion() : ReadAttribute(xml, u"StartQuestion", 0));
 
         XmlReader reader(routing, xml, questionnaire, false);
         reader.ReadSettingAttributes();
         if (HasTargetAttribute(routing.GetTypeFiltre()))
-            routing.SetCodeQuestionArrivee(Attribute(xml, u"TargetQuestion", 0));
+            routing.SetCodeQuestionArrivee(ReadAttribute(xml, u"TargetQuestion", 0));
         if (!reader.ReadRootCondition()) {
             failedRoutingId = routing.GetCodeFiltre();
             return false;
@@ -359,8 +350,8 @@ void CFiltre::WebServiceFromXML(CMarkup& xml, bool isRoot)
         element.emplace(xml);
 
     service.method = xml.GetAttrib(u"Method");
-    service.wait = Attribute(xml, u"Wait", false);
-    service.interfaceType = Attribute<int16_t>(xml, u"Interface", 0);
+    service.wait = ReadAttribute(xml, u"Wait", false);
+    service.interfaceType = ReadAttribute<int16_t>(xml, u"Interface", 0);
     service.url = ChildText(xml, u"URL");
     service.body = ChildText(xml, u"Body");
     while (xml.FindChildElem(u"Header")) {

@@ -107,7 +107,7 @@ bool CScreenGroup::IsGroupActive(CMasqueSaisie& interview) const
     int start = 0;
     int length = 0;
     if (!CFiltre::GetCompiledStackFromExpression(condition, script, *interview.GetQuestionnaire(),
-                                                 question ? question->GetCodeQuestion() : -1, true, true, error, start,
+                                                 question ? question->GetCodeQuestion() : -1, false, true, error, start,
                                                  length)) {
         if (interview.GetDebugWindow())
             interview.SendScriptErrorToDebug(condition, error, start, length);

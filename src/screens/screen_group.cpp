@@ -27,8 +27,11 @@ const CRuntimeClass CScreenGroup::kRuntimeClass = CRuntimeClass::Of<CScreenGroup
 CScreenGroup::CScreenGroup() : m_settings(std::make_unique<CGenerationSettings>()) {}
 
 CScreenGroup::CScreenGroup(CQuestionnaire* questionnaire, std::unique_ptr<CGenerationSettings> settings)
-    : m_settings(std::move(settings)), m_questionnaire(questionnaire), m_deleted(m_settings && m_settings->IsDeleted())
-{}
+    : m_questionnaire(questionnaire)
+{
+    SetSettings(std::move(settings));
+    m_deleted = m_settings->IsDeleted();
+}
 
 CScreenGroup::CScreenGroup(const CScreenGroup& source) : CObjet(source), m_questionnaire(source.m_questionnaire)
 {
@@ -43,7 +46,7 @@ CScreenGroup& CScreenGroup::operator=(const CScreenGroup& source)
 
 void CScreenGroup::CopyProperties(const CScreenGroup& source)
 {
-    m_settings = source.m_settings ? std::make_unique<CGenerationSettings>(*source.m_settings) : nullptr;
+    m_settings = std::make_unique<CGenerationSettings>(*source.m_settings);
     m_deleted = source.m_deleted;
     m_screens = source.m_screens;
     ForgetQuestionsOfScreens();
@@ -51,15 +54,12 @@ void CScreenGroup::CopyProperties(const CScreenGroup& source)
 
 uint32_t CScreenGroup::CalculateMemoryUsage(bool countedByContainer) const
 {
-    return EstimateMemory(*this, countedByContainer, m_screens) +
-           (m_settings ? m_settings->CalculateMemoryUsage(false) : 0);
+    return EstimateMemory(*this, countedByContainer, m_screens) + m_settings->CalculateMemoryUsage(false);
 }
 
-CGenerationSettings& CScreenGroup::Settings() const
+void CScreenGroup::SetSettings(std::unique_ptr<CGenerationSettings> settings)
 {
-    if (!m_settings)
-        ThrowInvalidArgument();
-    return *m_settings;
+    m_settings = settings ? std::move(settings) : std::make_unique<CGenerationSettings>();
 }
 
 CQuestionnaire& CScreenGroup::Questionnaire() const

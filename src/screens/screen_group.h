@@ -20,8 +20,8 @@ class CMasqueSaisie;
 class CQuestionnaire;
 
 /// The classic screens that were generated for one kind of display, with the settings that they were generated from.
-/// The questionnaire owns the screens; a group lists their indexes. A position outside that list, and a use of missing
-/// settings, throw CInvalidArgException.
+/// The questionnaire owns the screens; a group lists their indexes. A position outside that list throws
+/// CInvalidArgException. A group always has settings: null stands for the default ones.
 class CScreenGroup : public CObjet {
 public:
     static const CRuntimeClass kRuntimeClass;
@@ -41,7 +41,7 @@ public:
     void SetQuestionnaire(CQuestionnaire* questionnaire);
     const CGenerationSettings& GetSettings() const { return Settings(); }
     CGenerationSettings* GetAdrSettings() { return m_settings.get(); }
-    void SetSettings(std::unique_ptr<CGenerationSettings> settings) { m_settings = std::move(settings); }
+    void SetSettings(std::unique_ptr<CGenerationSettings> settings);
     int32_t GetGroupID() const { return Settings().GetID(); }
     /// Takes the questionnaire's next settings id.
     void CreateID();
@@ -93,7 +93,7 @@ public:
     static bool ImportScreenGroup(CMarkup& xml, CQuestionnaire* questionnaire);
 
 private:
-    CGenerationSettings& Settings() const;
+    CGenerationSettings& Settings() const { return *m_settings; }
     CQuestionnaire& Questionnaire() const;
     void LearnQuestionsOfScreens() const;
 

@@ -249,12 +249,22 @@ TEST(ScreenGroups, AreActiveWhenTheirConditionGivesANumberOtherThanZero)
     InterviewWalker walk(survey.Prepare());
     walk.Answer(u"20");
     const std::pair<CString, bool> cases[] = {
-        {u"", true}, {u"Age > 18", true}, {u"Age > 30", false}, {u"\"text\"", false}, {u"Age >", false},
+        {u"", true},          {u"^1^ > 18", true},  {u"??1?? > 18", true},
+        {u"^1^ > 30", false}, {u"\"text\"", false}, {u"^1^ >", false},
     };
     for (const auto& [script, active] : cases) {
         group.GetAdrSettings()->SetScripts(script);
         EXPECT_EQ(group.IsGroupActive(walk.Interview()), active) << script;
     }
+
+    group.GetAdrSettings()->SetScripts(u"true");
+    group.GetAdrSettings()->SetResolution(u"800x600");
+    group.GetAdrSettings()->SetBrowser(u"B");
+    walk.Interview().SetResolutionX(800);
+    walk.Interview().SetResolutionY(600);
+    EXPECT_FALSE(group.IsGroupActive(walk.Interview()));
+    walk.Interview().SetWebIdentity(u"name:B");
+    EXPECT_TRUE(group.IsGroupActive(walk.Interview()));
 }
 
 }  // namespace

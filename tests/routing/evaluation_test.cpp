@@ -2,7 +2,10 @@
 
 #include <thread>
 
+#include "interview/debugger_messages.h"
+#include "model/media_resource.h"
 #include "platform/markup.h"
+#include "platform/wnd.h"
 #include "support/archives.h"
 #include "support/interview_walker.h"
 #include "support/printers.h"
@@ -136,6 +139,56 @@ TEST_F(ConditionsOnInterviews, EvaluateAsBeforeAfterTheSurveyXmlAndTheArchive)
                 EXPECT_EQ(Holds(questionnaire->GetFiltre(index), walk, u"Age"), expected) << index;
         }
     }
+}
+
+TEST_F(ConditionsOnInterviews, UseAModuleThatIsCompiledOnlyAfterTheyAreLoaded)
+{
+    auto module = std::make_shared<CMediaResource>();
+    module->SetType(ResourceType::Duz);
+    module->SetPath(u"limits.duz");
+    module->SetFile(CQuestionnaire::GetMemoryFromScript(u"Module Limits\nExport Dim adult = 18\nEndModule"));
+    survey.Get().AddResource(module);
+    const CString script = u"Import Limits\n^1^ >= Limits::adult";
+    survey.Routing(RoutingType::GoTo, age, Block(BlockLogicType::And, ScriptTest(script)));
+    CFiltre& setter = survey.Routing(RoutingType::SetValue, age, nullptr, &age);
+    setter.SetValueIfFalse(script);
+    CQuestionnaire& original = survey.Prepare();
+
+    std::set<int> modules;
+    setter.FindUsedModulesInScript(original, modules);
+    EXPECT_THAT(modules, testing::ElementsAre(0));
+
+    CQuestionnaire loaded;
+    LoadBytes(StoredBytes(0, [&](CArchiveVersion& archive) { original.Serialize(archive, {}, -1); }), 0,
+              [&](CArchiveVersion& archive) { loaded.Serialize(archive, {}, -1); });
+    loaded.PrepareSurveyForCollection(false);
+    InterviewWalker walk(loaded);
+    walk.Store(u"Age", u"18");
+    EXPECT_TRUE(Holds(loaded.GetFiltre(0), walk, u"Age"));
+}
+
+TEST_F(ConditionsOnInterviews, AreAnnouncedToADebuggerOnRequest)
+{
+    struct Debugger : CWnd {
+        LRESULT WindowProc(uint32_t message, WPARAM first, LPARAM) override
+        {
+            if (message == DebugMessage::DebugPoint)
+                points.push_back(*reinterpret_cast<const DebugPoint*>(first));
+            return 0;
+        }
+        std::vector<DebugPoint> points;
+    } debugger;
+    CFiltre& routing = survey.Routing(RoutingType::GoTo, brand, ScriptTest(u"True"));
+    InterviewWalker walk(survey.Prepare());
+    walk.Interview().SetDebugWindow(&debugger);
+    for (const bool requested : {false, true}) {
+        routing.SetDebugCondition(requested);
+        EXPECT_TRUE(Holds(routing, walk, u"Brand"));
+    }
+
+    DispatchMessages();
+    EXPECT_THAT(debugger.points, testing::ElementsAre(testing::FieldsAre(reinterpret_cast<int64_t>(&routing), 0,
+                                                                         walk.Position(u"Brand"))));
 }
 
 TEST_F(ConditionsOnInterviews, AreRecognisedInScriptsOfTheAssistedShape)

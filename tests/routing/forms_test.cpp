@@ -140,6 +140,51 @@ TEST_F(RoutingForms, SurviveTheArchiveAndBothXmlForms)
     }
 }
 
+TEST_F(RoutingForms, CarryTheScriptsOfEachDialectByShortcut)
+{
+    Add(RoutingType::SetValue, u"^1^ + 1", u"??1?? + 2").SetCondition(u"^1^ > 3");
+    Add(RoutingType::IgnoreResponses, u"^1^").SetIgnoreResponseByGUI(false);
+    Add(RoutingType::OrderResponses, u"^1^");
+    Add(RoutingType::RunScript, u"^1^.SetValue(4)");
+    Add(RoutingType::WebService, u"^1^.SetValue(5)", u"^1^.SetValue(6)");
+    Add(RoutingType::SetQmxProperties, u"Dim n = ^1^.Value");
+    Add(RoutingType::OrderQuestions, u"1 + \"never closed");
+    const auto scriptsOf = [](const CFiltre& routing) {
+        return CStringArray{routing.GetCondition(), routing.GetValueIfTrue(), routing.GetValueIfFalse()};
+    };
+
+    CMarkup written;
+    questionnaire.GetQuestionsAsXML(written, true, false);
+    EXPECT_LT(written.GetDoc().Find(u"^1^"), 0);
+    CMarkup document(written.GetDoc());
+    CQuestionnaire read;
+    ASSERT_TRUE(read.FromXML(document));
+    ASSERT_EQ(read.GetNbreFiltre(), questionnaire.GetNbreFiltre());
+
+    for (int index = 0; index < questionnaire.GetNbreFiltre(); ++index) {
+        const CFiltre& routing = questionnaire.GetFiltre(index);
+        EXPECT_EQ(scriptsOf(read.GetFiltre(index)), scriptsOf(routing));
+
+        CMarkup exchange;
+        exchange.AddElem(u"Root");
+        exchange.IntoElem();
+        routing.ToXMLForExchange(exchange, questionnaire);
+        exchange.ResetPos();
+        CFiltre exchanged;
+        EXPECT_TRUE(exchanged.FromXMLForExchange(exchange, questionnaire, false));
+        EXPECT_EQ(scriptsOf(exchanged), scriptsOf(routing));
+    }
+}
+
+TEST_F(RoutingForms, LeaveImplicitRoutingsOutOfTheSurveyXml)
+{
+    survey.SemiOpen(brand, u"Other", u"Text");
+    ASSERT_EQ(survey.Prepare().GetNbreFiltre(), 1);
+    CMarkup xml;
+    questionnaire.GetQuestionsAsXML(xml, true, false);
+    EXPECT_LT(xml.GetDoc().Find(u"<Routing "), 0);
+}
+
 TEST_F(RoutingForms, AreArchivedFieldByField)
 {
     CFiltre& routing = survey.Routing(RoutingType::Message, brand, Has(brand, {2}));

@@ -123,6 +123,12 @@ TEST(ScreenGroup, FindsTheFirstLiveScreenOfAQuestion)
     EXPECT_EQ(group.FindScreenForQuestion(second.GetCodeQuestion()), -1);
 }
 
+TEST(ScreenGroup, TakesTheDefaultSettingsWhenGivenNone)
+{
+    const CScreenGroup group(nullptr, nullptr);
+    EXPECT_EQ(CScreenGroup(group).GetName(), u"New");
+}
+
 TEST(ScreenGroup, BuildsItsConditionFromScriptResolutionAndBrowser)
 {
     const struct {
