@@ -1,0 +1,263 @@
+#include <gtest/gtest.h>
+
+#include "foundation/property_list.h"
+#include "platform/markup.h"
+#include "quota/quota.h"
+#include "support/interview_walker.h"
+#include "support/printers.h"
+#include "support/survey_builder.h"
+
+namespace velto {
+namespace {
+
+CString XmlOf(const CMasqueSaisie& interview, bool anonymise = false)
+{
+    CMarkup xml;
+    interview.ToXml(xml, anonymise);
+    return xml.GetDoc();
+}
+
+/// Gives the errors as "code message;".
+CString LoadXml(CMasqueSaisie& interview, const CString& text)
+{
+    CMarkup xml(text);
+    EXPECT_TRUE(xml.FindElem(u"Interview"));
+    EntryErrorList errors;
+    EXPECT_TRUE(interview.FromXml(xml, errors));
+    CString report;
+    for (const auto& error : errors)
+        report.AppendFormat(u"%d %s;", error->GetCode(), error->GetCode() < 0 ? error->GetMessage() : u"refused");
+    return report;
+}
+
+CString Answers(const CMasqueSaisie& interview)
+{
+    CString answers;
+    for (int position = 0; position < interview.GetNbreReponse(); ++position)
+        answers += interview.GetReponse(position).GetReponse() + u'|';
+    return answers;
+}
+
+TEST(InterviewXml, CarriesAnswersThroughEveryKindOfLoop)
+{
+    SurveyBuilder survey;
+    survey.BeginChapter(u"Intro");
+    survey.Open(u"Name");
+    survey.Date(u"Born");
+    survey.End();
+    survey.BeginLoop(u"Brands", LoopType::Preliminary, {u"A", u"B", u"C"}).SetArret(true);
+    survey.BeginLoop(u"Aspects", LoopType::Table, {u"Taste", u"Price"});
+    survey.Numeric(u"Score");
+    survey.End();
+    survey.End();
+    survey.BeginCounterLoop(u"Children", 2).SetArret(true);
+    survey.Multiple(u"Toys", {u"Ball", u"Doll"});
+    survey.End();
+    survey.Numeric(u"Last");
+    survey.Screens();
+
+    InterviewWalker walk(survey.Prepare(), 77);
+    for (const CString answer : {u" <a & b>\r\n", u"01/02/2003", u"3;1", u"1", u"2", u"3", u"4", u"2", u"2;1", u"2"})
+        walk.Answer(answer);
+    ASSERT_EQ(walk.Current(), u"Last");
+    walk.Entry(u"Intro").SetDuration(3);
+    walk.Entry(u"Name").SetDuration(12.5);
+    walk->SetAgentId(12);
+    walk->SetLastId(5);
+    walk->SetWebResolution(u"screen-width:800");
+    walk->SetLatitude(48.85);
+    walk->SetStartTime(COleDateTime(2021, 3, 4, 5, 6, 7));
+
+    CMasqueSaisie read(&survey.Get());
+    EXPECT_EQ(LoadXml(read, XmlOf(walk.Interview())), u"");
+    EXPECT_EQ(Answers(read), Answers(walk.Interview()));
+    EXPECT_EQ(read.GetCurrentPositionAsString(), u"Last");
+    EXPECT_EQ(read.GetReponse(0).GetDuration(), 3);
+    EXPECT_EQ(read.GetReponse(1).GetDuration(), 12.5);
+    EXPECT_EQ(read.GetSeed(), 77);
+    EXPECT_EQ(read.GetLastId(), -1);
+    EXPECT_EQ(read.GetAgentId(), 12);
+    EXPECT_EQ(read.GetResolutionX(), 800);
+    EXPECT_EQ(read.GetLatitude(), 48.85);
+    EXPECT_TRUE(read.GetGUID() == walk->GetGUID());
+    EXPECT_EQ(read.GetStartTime().Format(u"%Y-%m-%d %H:%M:%S"), u"2021-03-04 05:06:07");
+    EXPECT_EQ(read.GetQuota().GetMaximumTargetCount(false), 1000);
+}
+
+TEST(InterviewXml, ReportsWhatHasNoPlaceAndReadsOn)
+{
+    SurveyBuilder survey;
+    survey.BeginChapter(u"Intro");
+    survey.End();
+    survey.Multiple(u"Toys", {u"Ball", u"Doll"});
+    survey.BeginCounterLoop(u"Children", 1);
+    survey.Numeric(u"Age", 0, 20);
+    survey.End();
+    survey.BeginLoop(u"Visits", LoopType::Iteration, {u"Zoo", u"Park"}).SetNbMaxReponse(1);
+    survey.Open(u"Why");
+    survey.End();
+
+    CMasqueSaisie interview(&survey.Prepare());
+    EXPECT_EQ(LoadXml(interview, uR"(<Interview>
+        <Answer QuestionId="4711"><Value>1</Value></Answer>
+        <Answer QuestionId="1"/>
+        <Answer QuestionId="2"><Value>9</Value><Value>NSP</Value><Value>-100001</Value><Value>2</Value></Answer>
+        <Loop QuestionId="3">
+            <Item iteration="2"/>
+            <Item iteration="1"><Answer QuestionId="4"><Value>21</Value></Answer></Item>
+        </Loop>
+        <Loop QuestionId="5">
+            <Item modalityId="1"/><Item/><Item modalityId="4"/>
+            <Item modalityId="3"><Answer QuestionId="6"><Value>late</Value></Answer></Item>
+        </Loop></Interview>)"),
+              u"-1 Unknown question ID: 4711;-4 Data for question Intro is a chapter;"
+              u"-2 Unknown modality 9 in question ID 2;-3 Invalid loop item ID: 2;"
+              u"5 refused;-3 Invalid loop item ID: 1;"
+              u"-5 No data location for question Why;");
+    EXPECT_EQ(Answers(interview), u"|2|1||4||");
+}
+
+TEST(InterviewXml, KeepsTypedTextsUnlessTheyAreAnonymised)
+{
+    SurveyBuilder survey;
+    CQuestion& illness = survey.Single(u"Illness", {u"None"});
+    illness.SetSemiOuverte(true);
+    illness.SetAnonymity(AnonymityType::Anonymous);
+    InterviewWalker walk(survey.Prepare());
+    std::unique_ptr<CMasqueEntryError> error;
+    walk->StockerReponseModalite(0, true, std::vector{-walk->AddSemiOpen(&illness, u"gout")}, error);
+    walk.Entry(u"Illness").SetDuration(4);
+
+    CMasqueSaisie read(&survey.Get());
+    EXPECT_EQ(LoadXml(read, XmlOf(walk.Interview())), u"");
+    EXPECT_EQ(Answers(read), u"-100001|");
+    EXPECT_EQ(read.GetSemiOpens().at(0)->GetLongCaption(SurveyBuilder::kEnglish), u"gout");
+    EXPECT_EQ(read.AddSemiOpen(&illness, u"flu"), 100002);
+
+    const CString anonymised = XmlOf(walk.Interview(), true);
+    EXPECT_FALSE(anonymised.Contains(u"gout"));
+    EXPECT_EQ(LoadXml(read, anonymised), u"");
+    EXPECT_EQ(read.GetReponse(0).GetTypeReponse(), EntryState::ToAsk);
+    EXPECT_EQ(read.GetReponse(0).GetDuration(), 4);
+}
+
+CQuestion& Imported(CQuestion& question, const CString& key, ImportType origin = ImportType::Panel)
+{
+    question.SetTypeImportation(origin);
+    question.SetChaineImportation(key);
+    question.SetInvisibleWhenImported(true);
+    return question;
+}
+
+TEST(ImportedData, NamesResponsesByCaptionPositionOrEntryCode)
+{
+    struct Case {
+        ClosedImportType type;
+        CString given;
+        CString stored;
+        CString exported;
+        EntryState state;
+    };
+    const Case cases[] = {
+        {ClosedImportType::ByCaption, u"BLUE", u"2", u"Blue", EntryState::AskAgain},
+        {ClosedImportType::ByCaption, u"Pink", u"", u"", EntryState::ToAsk},
+        {ClosedImportType::ByPosition, u"2,9,1", u"2;1", u"2, 1", EntryState::AskAgain},
+        {ClosedImportType::ByPosition, u"x", u"", u"", EntryState::AskAgain},
+        {ClosedImportType::ByEntryCode, u"Ж,r", u"2;1", u"ж, R", EntryState::AskAgain},
+        // The entry code of "don't know".
+        {ClosedImportType::ByEntryCode, u"1", u"", u"", EntryState::ToAsk},
+    };
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.given);
+        SurveyBuilder survey;
+        CQuestion& colour = Imported(survey.Multiple(u"Colour", {u"Red", u"Blue"}), u"c");
+        colour.SetClosedImportationType(each.type);
+        colour.SetNonReponse(true);
+        colour.GetAdrModalite(0)->SetEntryCode(u"R");
+        colour.GetAdrModalite(1)->SetEntryCode(u"ж");
+        InterviewWalker walk(survey.Prepare());
+
+        CPropertyList list;
+        list.SetProperty(u"c", each.given);
+        walk->SetPanelData(list);
+        EXPECT_EQ(walk.Entry(u"Colour").GetReponse(), each.stored);
+        EXPECT_EQ(walk.State(u"Colour"), each.state);
+        EXPECT_EQ(walk.Entry(u"Colour").EstVisible(), each.stored.IsEmpty());
+        walk->GetPanelData(list);
+        EXPECT_EQ(list.GetPropertyString(u"c", u"missing"), each.exported);
+    }
+}
+
+TEST(ImportedData, FillsTheQuestionsOfItsOriginsAndRunsTheirRoutings)
+{
+    SurveyBuilder survey;
+    CQuestion& age = Imported(survey.Numeric(u"Age", 0, 99), u"age", ImportType::WebParameter);
+    Imported(survey.Numeric(u"Size", 0, 9), u"age");
+    Imported(survey.Open(u"PanelOnly"), u"age", ImportType::PanelOnly);
+    Imported(survey.Date(u"Born"), u"born");
+    Imported(survey.Open(u"All"), {}, ImportType::AllWebParameters);
+    survey.BeginLoop(u"Brands", LoopType::Table, {u"A", u"B"});
+    Imported(survey.Open(u"Photo"), uR"(N1 = "first" N2 = "second")");
+    survey.BeginLoop(u"Inner", LoopType::Table, {u"X"});
+    Imported(survey.Open(u"Deep"), uR"(N3 = "age")");
+    survey.End();
+    survey.End();
+    survey.Routing(RoutingType::DoNotAsk, age, nullptr, &survey.Open(u"Skipped"));
+    InterviewWalker walk(survey.Prepare());
+
+    CPropertyList list;
+    list.SetFromMap({{u"age", u"42"}, {u"born", u"45000"}, {u"second", u"lurl:a.png"}});
+    walk->SetImportedDataWeb(list);
+    EXPECT_EQ(Answers(walk.Interview()),
+              uR"(42|||45000|{"age":"42","born":"45000","second":"lurl:a.png"}|1||3||2|lurl:a.png|3|||)");
+    EXPECT_TRUE(walk.Entry(u"Size").EstVisible());
+    EXPECT_EQ(walk.State(u"Skipped"), EntryState::Skipped);
+
+    std::map<int, CString> files;
+    walk->FindLocalFilesToUpload(files);
+    EXPECT_EQ(files, (std::map<int, CString>{{10, u"a.png"}}));
+}
+
+TEST(FraudState, TravelsAsJsonAndKeepsTheInterviewsOwnCoefficients)
+{
+    const CString json = uR"({"durationMedian":60,"questions":[{"interviewCoefficient":1,"questionCoefficient":0.5,)"
+                         uR"("questionID":3},{"questionCoefficient":2,"questionID":4}],"speedMedian":1.5})";
+    CMasqueSaisie interview;
+    EXPECT_EQ(interview.GetFraudInformationAsJson(), uR"({"durationMedian":0,"questions":[],"speedMedian":0})");
+    interview.SetFraudInformationFromJson(json);
+    for (const CString ignored : {u"", u"{", u"[1]", uR"({"questions":[7,{"questionCoefficient":1}]})"})
+        interview.SetFraudInformationFromJson(ignored);
+    EXPECT_EQ(interview.GetFraudInformationAsJson(), json);
+
+    CFraudDetectionState survey;
+    survey.SetQuestionOpposedCoefficients({{3, 0.25}});
+    interview.SetFraud(survey);
+    EXPECT_TRUE(interview.GetFraudInformationAsJson().Contains(
+        uR"([{"interviewCoefficient":1,"questionCoefficient":0.25,"questionID":3}])"));
+}
+
+TEST(FraudState, CountsOnlyWhatTheRespondentEntered)
+{
+    SurveyBuilder survey;
+    CQuestion& name = survey.Open(u"Name");
+    survey.Multiple(u"Toys", {u"Ball", u"Doll"});
+    survey.Date(u"Born");
+    CQuestion& fetched = survey.Open(u"Fetched");
+    survey.Open(u"Hidden").SetVisible(false);
+    survey.Routing(RoutingType::DoNotAsk, name, nullptr, &fetched);
+    survey.Routing(RoutingType::WebService, name, nullptr, &fetched);
+    InterviewWalker walk(survey.Prepare());
+    for (const auto& [entry, answer] : std::map<CString, CString>{
+             {u"Name", u"Sabin"}, {u"Toys", u"1;2"}, {u"Born", u"1/2/2003"}, {u"Fetched", u"x"}, {u"Hidden", u"y"}}) {
+        walk.Store(entry, answer);
+        walk.Entry(entry).SetDuration(6);
+    }
+    walk->EvaluateClicksAndKeyStroke();
+    EXPECT_EQ(walk->GetKeyStrokeCount(), 15);
+    EXPECT_EQ(walk->GetClickCount(), 2);
+    EXPECT_EQ(walk->GetDuration(), 30);
+    EXPECT_DOUBLE_EQ(walk->GetSpeed(), 14);
+}
+
+}  // namespace
+}  // namespace velto

@@ -1,0 +1,336 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+#include "platform/encoding.h"
+#include "platform/file_system.h"
+#include "platform/path.h"
+#include "support/interview_walker.h"
+#include "support/loopback_http_server.h"
+#include "support/printers.h"
+#include "support/survey_builder.h"
+#include "support/test_database.h"
+
+namespace velto {
+namespace {
+
+/// Writes down what the engine tells its host.
+class LoggingInterview : public CMasqueSaisieErrorStoring {
+public:
+    explicit LoggingInterview(const CQuestionnaire& questionnaire) : CMasqueSaisieErrorStoring(&questionnaire)
+    {
+        Creer(1, 1, false);
+    }
+
+    /// Answers the first question and runs its routings.
+    bool Submit(const CString& answer)
+    {
+        EXPECT_TRUE(StoreAnswer(*this, 0, answer));
+        return IntegrerFiltre(0, true, RoutingTiming::After, false, nullptr, nullptr);
+    }
+    const CString& Value(int position) const { return GetReponse(position).GetReponse(); }
+
+    void WriteToFullLog(const CString& title, const CString& text) const override { log += title + u": " + text; }
+    mutable CString log;
+
+protected:
+    void LogResultToWebServiceCall(const CString&, int32_t, int status, const CString& text) override
+    {
+        log.AppendFormat(u"%d %s;", status, text);
+    }
+};
+
+class WebServices : public testing::Test {
+protected:
+    WebServices()
+    {
+        routing.SetWsURL(server.Url(u"/find?q=??Q??"));
+        routing.SetWsMethod(u"POST");
+        routing.SetWsWait(true);
+        routing.SetWsInterfaceType(0);
+    }
+
+    /// Answers with the status that the request's body names, or else with 201.
+    CLoopbackHttpServer server{[](const ReceivedHttpRequest& request) {
+        const int status = std::atoi(request.body.c_str());
+        return HttpResponseBytes(status != 0 ? status : 201, "r\xC3\xA9ponse", "X-Id: 7\r\n");
+    }};
+    SurveyBuilder survey;
+    CQuestion& q = survey.Open(u"Q");
+    CQuestion& target = survey.Open(u"Target");
+    CFiltre& routing = survey.Routing(RoutingType::WebService, q, nullptr, &target);
+};
+
+TEST_F(WebServices, SendEachRequestOnceAndStoreTheBody)
+{
+    routing.SetWsBody(u"<??Q?\?>");
+    routing.SetWsHeaders({u"X-Answer"}, {u"??Q??"});
+    LoggingInterview interview(survey.Prepare());
+    interview.Submit(u"a&b=!!1!!");
+    EXPECT_EQ(interview.Value(1), u"réponse");
+    ASSERT_EQ(server.Requests().size(), 1u);
+    const ReceivedHttpRequest request = server.Requests().front();
+    EXPECT_EQ(request.method + request.target, "POST/find?q=a%26b%3D%21%211%21%21");
+    EXPECT_EQ(request.body, "<a&b=!!1!!>");
+    EXPECT_EQ(request.Header("X-Answer"), "a&b=!!1!!");
+
+    LoggingInterview resumed(survey.Get());
+    resumed.SetExternalCallsFromJson(interview.GetExternalCallsAsJson());
+    resumed.Submit(u"a&b=!!1!!");
+    resumed.Submit(u"other");
+    EXPECT_EQ(resumed.log, u"201 [Cached];201 réponse;");
+    EXPECT_EQ(server.Requests().size(), 2u);
+}
+
+TEST_F(WebServices, RunTheSuccessOrTheErrorScript)
+{
+    routing.SetWsBody(u"??Q??");
+    routing.SetWsWait(false);
+    routing.SetWsInterfaceType(1);
+    routing.SetValueIfTrue(uR"(^2^.SetValue(CurrentHttpResponse.Body + CurrentHttpResponse.Headers["X-Id"]))");
+    routing.SetValueIfFalse(uR"(^2^.SetValue("failed " + CurrentHttpResponse.StatusCode))");
+    LoggingInterview interview(survey.Prepare());
+    interview.Submit(u"200");
+    EXPECT_EQ(interview.Value(1), u"réponse7");
+    interview.Submit(u"404");
+    EXPECT_EQ(interview.Value(1), u"failed 404");
+}
+
+TEST_F(WebServices, KeepTheResponseUnderTheRequestThatWasSent)
+{
+    struct ChangingInterview : LoggingInterview {
+        using LoggingInterview::LoggingInterview;
+        void LogResultToWebServiceCall(const CString&, int32_t, int, const CString&) override
+        {
+            StoreAnswer(*this, 0, u"changed");
+        }
+    };
+    ChangingInterview interview(survey.Prepare());
+    interview.Submit(u"sent");
+    EXPECT_TRUE(interview.GetExternalCallsAsJson().Contains(u"q=sent"));
+}
+
+TEST_F(WebServices, SendNothingWithALineBreakInAHeader)
+{
+    routing.SetWsHeaders({u"X-Answer"}, {u"??Q??"});
+    LoggingInterview interview(survey.Prepare());
+    interview.Submit(u"a\r\nX-Admin: 1");
+    interview.Submit(u"a\r\nX-Admin: 1");
+    EXPECT_TRUE(server.Requests().empty());
+    EXPECT_EQ(interview.log, u"-1 ;-1 [Cached];");
+    EXPECT_EQ(interview.Value(1), u"");
+}
+
+TEST_F(WebServices, StoreOnlyTheDigestOfCredentials)
+{
+    const CString digest = u"sha256:ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad";
+    routing.SetWsHeaders({u"authoriZation"}, {u"abc"});
+    LoggingInterview interview(survey.Prepare());
+    interview.Submit(u"a");
+    interview.Submit(u"a");
+    CString calls = interview.GetExternalCallsAsJson();
+    ASSERT_EQ(calls.Replace(digest, u"abc"), 1);
+
+    interview.SetExternalCallsFromJson(calls);
+    interview.Submit(u"a");
+    ASSERT_EQ(server.Requests().size(), 1u);
+    EXPECT_EQ(server.Requests().front().Header("Authorization"), "abc");
+}
+
+TEST_F(WebServices, SurviveIncompleteRecords)
+{
+    LoggingInterview interview(survey.Prepare());
+    interview.SetExternalCallsFromJson(uR"([3,{"type":1,"input":["POST",")" + server.Url(u"/find?q=a") + uR"(",7]}])");
+    interview.Submit(u"a");
+    EXPECT_EQ(interview.log, u"0 [Cached];");
+    interview.SetExternalCallsFromJson(u"[{");
+    EXPECT_EQ(interview.GetExternalCallsAsJson(), u"null");
+}
+
+class OutsideDatabase : public OnEachEngine {
+protected:
+    OutsideDatabase()
+    {
+        m_connection->ExecuteNative(u"CREATE TABLE people (id INT, name VARCHAR(40))");
+        m_connection->ExecuteNative(u"INSERT INTO people VALUES (1, 'blue'), (2, 'Purple'), (7, 'Red')");
+    }
+
+    CQuestion& Import(CQuestion& question, const CString& query)
+    {
+        question.SetTypeImportation(ImportType::Database);
+        question.SetBaseImportation(m_database.ConnectionText());
+        question.SetChaineImportation(query);
+        return question;
+    }
+
+    void QueryRouting(const CString& query, const CString& connectionEnd = {})
+    {
+        CFiltre& routing = survey.Routing(RoutingType::Query, q);
+        routing.SetValueIfTrue(m_database.ConnectionText() + connectionEnd);
+        routing.SetValueIfFalse(query);
+    }
+
+    SurveyBuilder survey;
+    CQuestion& q = survey.Open(u"Q");
+};
+INSTANTIATE_TEST_SUITE_P(On, OutsideDatabase, EachEngine(), EngineName);
+
+TEST_P(OutsideDatabase, TakesAnswersOnlyAsValues)
+{
+    QueryRouting(u"UPDATE people SET name = '??Q?\?' WHERE id = 1");
+    QueryRouting(u"DELETE FROM people WHERE id IN (??Q?\?)");
+    LoggingInterview interview(survey.Prepare());
+
+    EXPECT_FALSE(interview.Submit(u"0) OR ('a'='a"));
+    EXPECT_EQ(Query(u"SELECT name FROM people ORDER BY id"), u"0) OR ('a'='a;Purple;Red");
+    EXPECT_TRUE(interview.GetLastError().StartsWith(u"Error while executing query \"DELETE FROM people"));
+    EXPECT_TRUE(interview.GetLastError().Contains(u"\" for question 'Q': "));
+    EXPECT_EQ(interview.GetErrors().at(0).kind, LoggingInterview::ErrorKind::StartQuery);
+
+    EXPECT_TRUE(interview.Submit(u"2, 7"));
+    interview.SetExecQuery(false);
+    EXPECT_FALSE(interview.Submit(u"1"));
+    EXPECT_EQ(Query(u"SELECT name FROM people"), u"2, 7");
+}
+
+TEST_P(OutsideDatabase, TakesNoConnectionItemsFromAnswers)
+{
+    QueryRouting(u"SELECT 1", u"APP=??Q??;");
+    Import(survey.Open(u"Name"), u"SELECT 1").SetBaseImportation(m_database.ConnectionText() + u"APP=!!Q.Value!!;");
+    for (const CString answer : {u"plain", u"a;b", u"a=b", u"{", u"'", u"\"", u"a/b", u"a\\b", u"a..b"}) {
+        LoggingInterview interview(survey.Prepare());
+        EXPECT_EQ(interview.Submit(answer), answer == u"plain") << answer;
+        EXPECT_EQ(interview.DoODBCImport(1), answer == u"plain") << answer;
+    }
+}
+
+TEST_P(OutsideDatabase, FillsEachKindOfQuestion)
+{
+    const CString names = u"SELECT name FROM people ORDER BY id";
+    const CString ids = u"SELECT id FROM people ORDER BY id DESC";
+    Import(survey.Multiple(u"Captions", {u"Red", u"Blue"}), names);
+    Import(survey.Single(u"FromTheSameRecord", {u"Red", u"Blue"}), names);
+    Import(survey.Multiple(u"Positions", {u"a", u"b"}), ids).SetClosedImportationType(ClosedImportType::ByPosition);
+    CQuestion& coded = Import(survey.Single(u"Codes", {u"a", u"b"}), ids);
+    coded.SetClosedImportationType(ClosedImportType::ByEntryCode);
+    coded.GetAdrModalite(1)->SetEntryCode(u"007");
+    Import(survey.Numeric(u"Number"), ids).SetInvisibleWhenImported(true);
+    Import(survey.Numeric(u"NoNumber"), names);
+    Import(survey.Open(u"Table"), u"SELECT id, name FROM people WHERE id < 7 ORDER BY id").SetTableau(true);
+    Import(survey.Date(u"Day"), u"SELECT '2023-03-15'");
+    Import(survey.Date(u"Serial"), u"SELECT 45000.5");
+
+    InterviewWalker walk(survey.Prepare());
+    walk.Next();
+    walk.Store(u"Q", u"x");
+    while (!walk.Next().IsEmpty()) {
+    }
+    CStringArray answers;
+    for (int position = 1; position < walk->GetNbreReponse(); ++position)
+        answers.push_back(walk->GetReponse(position).GetReponse());
+    EXPECT_EQ(answers, (CStringArray{u"2;1", u"4", u"6;5", u"8", u"7", u"", u"1|blue|2|Purple", u"45000", u"45000.5"}));
+    EXPECT_FALSE(walk.Entry(u"Number").EstVisible());
+}
+
+TEST_P(OutsideDatabase, IsAskedAgainOnlyAfterAFailureAndKeepsItsPassword)
+{
+    Import(survey.Open(u"Name"), u"SELECT name FROM later")
+        .SetBaseImportation(m_database.ConnectionText() + u"PWD=sesame;");
+    LoggingInterview interview(survey.Prepare());
+    EXPECT_FALSE(interview.DoODBCImport(1));
+    EXPECT_EQ(interview.GetReponse(1).GetTypeReponse(), EntryState::AskAgain);
+    EXPECT_EQ(interview.log, u"Intvw 1 - ODBC Import for response 1: \r\nError: " + interview.GetLastError());
+    EXPECT_EQ(interview.GetErrors().at(0).kind, LoggingInterview::ErrorKind::Import);
+
+    m_connection->ExecuteNative(u"CREATE TABLE later AS SELECT name FROM people WHERE id = 7");
+    EXPECT_TRUE(interview.DoODBCImport(1));
+    EXPECT_TRUE(interview.log.EndsWith(u"PWD=*****;\r\nQuery: SELECT name FROM later\r\nValues: Red"));
+    CString calls = interview.GetExternalCallsAsJson();
+    EXPECT_FALSE(calls.Contains(u"sesame"));
+
+    m_connection->ExecuteNative(u"DROP TABLE later");
+    EXPECT_TRUE(interview.DoODBCImport(1));
+    calls.Replace(u"*****", u"sesame");
+    interview.SetExternalCallsFromJson(calls);
+    EXPECT_TRUE(interview.DoODBCImport(1));
+    EXPECT_EQ(interview.Value(1), u"Red");
+}
+
+TEST(ProgramRoutings, KeepAnAnswerInsideOneArgumentAndOneFolder)
+{
+    const TemporaryFolder folder;
+    const CString script =
+        folder.Write(u"bin/tool", "#!/bin/sh\nprintf '[%s]' \"$@\" >> part && cp part a && mv a out\n");
+    std::filesystem::permissions(NativePath(script), std::filesystem::perms::owner_all);
+
+    SurveyBuilder survey;
+    CQuestion& argument = survey.Open(u"Argument");
+    survey.Open(u"Tool");
+    CFiltre& routing = survey.Routing(RoutingType::StartProgram, argument);
+    routing.SetValueIfTrue(folder.PathOf(u"bin/") + u"??Tool??");
+    routing.SetValueIfFalse(u"\"one argument\" -n=??Argument??");
+    LoggingInterview interview(survey.Prepare());
+
+    StoreAnswer(interview, 1, u"../bin/tool");
+    interview.Submit(u"outside");
+    StoreAnswer(interview, 1, u"tool");
+    interview.SetExecQuery(false);
+    interview.Submit(u"forbidden");
+    interview.SetExecQuery(true);
+    interview.Submit(u"a\" --force $(id)");
+
+    for (int attempt = 0; attempt < 3000 && !FileExists(folder.PathOf(u"bin/out")); ++attempt)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(folder.Read(u"bin/out"), "[one argument][-n=a\" --force $(id)]");
+}
+
+class RecordingInterview : public LoggingInterview {
+public:
+    using LoggingInterview::IntegrerStartRecording;
+    using LoggingInterview::LoggingInterview;
+
+    /// Starts the recording when it was not.
+    bool IsRunning(const CFiltre& start) { return !IntegrerStartRecording(0, start, nullptr); }
+};
+
+TEST(Recordings, RunUpToTheirTargetOrAStopRouting)
+{
+    SurveyBuilder survey;
+    CQuestion& a = survey.Open(u"A");
+    CQuestion& b = survey.Open(u"B");
+    CQuestion& c = survey.Open(u"C");
+    survey.Open(u"D");
+    const auto routing = [&](RoutingType type, const CQuestion& start, const CString& name, const CQuestion* end) {
+        CFiltre& made = survey.Routing(type, start, nullptr, end);
+        made.SetValueIfTrue(name);
+        return &made;
+    };
+    const CFiltre* upToB = routing(RoutingType::StartRecording, a, u"??A??", &b);
+    const CFiltre* whole = routing(RoutingType::StartRecording, a, u"whole", nullptr);
+    const CFiltre* latest = routing(RoutingType::StartRecording, a, u"latest", nullptr);
+    routing(RoutingType::StopRecording, c, u"unknown", nullptr);
+
+    const auto runningAfter = [&](int answers, bool resumed) {
+        RecordingInterview interview(survey.Prepare());
+        std::set<int> executed;
+        interview.Avancer(executed, nullptr, true);
+        for (int position = 0; position < answers; ++position) {
+            // The first recording's name looks like a marker.
+            StoreAnswer(interview, position, u"??B??");
+            interview.Avancer(executed, nullptr, true);
+        }
+        RecordingInterview copy(survey.Get());
+        copy.Copy(interview);
+        copy.ReenableRecordings();
+        RecordingInterview& asked = resumed ? copy : interview;
+        return std::vector{asked.IsRunning(*upToB), asked.IsRunning(*whole), asked.IsRunning(*latest)};
+    };
+    EXPECT_EQ(runningAfter(1, false), (std::vector{true, true, true}));
+    EXPECT_EQ(runningAfter(3, false), (std::vector{false, true, false}));
+    EXPECT_EQ(runningAfter(3, true), (std::vector{true, true, false}));
+}
+
+}  // namespace
+}  // namespace velto

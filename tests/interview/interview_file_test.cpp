@@ -1,0 +1,316 @@
+#include <gtest/gtest.h>
+
+#include "foundation/time_tools.h"
+#include "platform/file.h"
+#include "platform/file_system.h"
+#include "quota/quota.h"
+#include "quota/quota_question.h"
+#include "support/archives.h"
+#include "support/interview_walker.h"
+#include "support/machine_zone.h"
+#include "support/printers.h"
+#include "support/survey_builder.h"
+#include "support/temporary_folder.h"
+#include "web-pages/internet_options.h"
+
+namespace velto {
+namespace {
+
+std::string RecordOf(CMasqueSaisie& interview)
+{
+    CMemFile file;
+    EXPECT_TRUE(interview.SaveToFile(file)) << interview.GetLastError();
+    return file.Detach();
+}
+
+bool ReadRecord(CMasqueSaisie& interview, std::string bytes)
+{
+    CMemFile file(std::move(bytes));
+    return interview.ReadFromFile(file);
+}
+
+class InterviewFile : public testing::Test {
+protected:
+    InterviewFile() { SetFormat(506); }
+
+    void SetFormat(int version)
+    {
+        survey.Get().SetMajorVersion(version / 100);
+        survey.Get().SetMinorVersion(version % 100);
+    }
+
+    /// Stands at the last question, with something in most fields.
+    CMasqueSaisie& Started(int32_t seed = 7)
+    {
+        InterviewWalker& walker = walk.emplace(survey.Prepare(), seed);
+        walker.Answer(u"Zoé");
+        walker.Answer(u"2");
+        walker.Entry(u"Name").SetDuration(10);
+        walker.Entry(u"Age").SetDuration(5);
+        CMasqueSaisie& interview = walker.Interview();
+        interview.AddSemiOpen(&colour, u"teal");
+        interview.SetStartTime(COleDateTime(45000.5), CTimeTools::GetCurrentUTCOffsetLocal());
+        interview.SetSecondaryInterviewCode(-2);
+        interview.SetWebResolution(u"screen-width:1280");
+        interview.SetDeviceId(u"tablet");
+        interview.SetCompletionState(ForcedCompletionState::NoSave);
+        interview.SetExternalCallsFromJson(uR"([{"type":1,"input":["GET"],"output":["200","x"]}])");
+        interview.SetFraudInformationFromJson(
+            uR"({"durationMedian":2,"questions":[{"questionID":3,"questionCoefficient":1}]})");
+        interview.SetClickCount(4);
+        interview.IncrementRevision();
+        return interview;
+    }
+
+    void GiveQuota(CMasqueSaisie& interview)
+    {
+        CQuotaQuestion counted;
+        counted.SetCodeQuestion(colour.GetCodeQuestion());
+        interview.GetQuota().AddQuestion(CQuotaConstants::kRootToken, counted, false, -1, false);
+    }
+
+    MachineZone zone{"Asia/Tokyo"};
+    SurveyBuilder survey;
+    CQuestion& name = survey.Open(u"Name");
+    CQuestion& colour = survey.Single(u"Colour", {u"Red", u"Blue"});
+    CQuestion& age = survey.Numeric(u"Age");
+    std::optional<InterviewWalker> walk;
+};
+
+TEST_F(InterviewFile, KeepsWhatEachFormatHolds)
+{
+    for (const int version : {305, 402, 403, 501, 502, 503, 504, 506, 600, 604}) {
+        for (const int32_t seed : {7, -7}) {
+            SCOPED_TRACE(testing::Message() << version << " " << seed);
+            SetFormat(version);
+            CMasqueSaisie& written = Started(seed);
+            const std::string record = RecordOf(written);
+
+            CMasqueSaisie read(&survey.Get());
+            ASSERT_TRUE(ReadRecord(read, record));
+            EXPECT_EQ(read.GetLastError(), u"");
+            EXPECT_EQ(Hex(RecordOf(read)), Hex(record));
+            EXPECT_TRUE(read.IsCreated());
+            EXPECT_EQ(read.GetSeed(), seed);
+            EXPECT_EQ(read.GetReponseActive(), 2);
+            for (int position = 0; position < 3; ++position)
+                EXPECT_TRUE(read.GetReponse(position) == written.GetReponse(position));
+            EXPECT_EQ(read.GetSemiOpens().at(0)->GetQuestion(), &colour);
+            EXPECT_EQ(read.GetStartTimeUTC().m_dt, 45000.5);
+
+            const bool full = version == 506 || version == 604;
+            EXPECT_EQ(read.GetSecondaryInterviewCode(), version >= 502 ? -2 : 0);
+            EXPECT_EQ(read.GetResolutionX(), version >= 503 ? 1280 : 0);
+            EXPECT_EQ(read.GetDeviceId(), version >= 504 ? u"tablet" : u"");
+            EXPECT_EQ(read.GetExternalCallsAsJson(), full ? written.GetExternalCallsAsJson() : CString(u"null"));
+            EXPECT_EQ(read.IsForcedIncomplete(), full);
+            EXPECT_EQ(read.GetDuration(), full ? 0 : 10);
+        }
+    }
+}
+
+TEST_F(InterviewFile, ReadsAndWritesTheOldestLayout)
+{
+    const std::string noDate = "00000000 0000000000000000";
+    const std::string record =
+        Bytes("07000000 09000000 01000000 0200 FFFEFF01 'x'00"       // seed, id, position, error language, address
+              "00000000 0000000010F9E540 02000000 0000000000000000"  // local start, no end
+              "01000000 03000000 0400 FFFEFF02 '4'00'2'00"           // one entry: Age, answered
+              "0000 FFFFFFFF FFFFFFFF 00000000 01000000 01000000 FFFF FFFF FFFEFF00 05000000"
+              "A0860100 00000000 FFFFFFFF FFFFFFFF"                             // no semi-open, no completion routing
+              "0C000000 0D000000 0C040000 FFFEFF00 0E000000 0F000000 FFFEFF00"  // agent, panel, language, call, charset
+              "10000000 11000000 12000000"                                      // keystrokes, errors, scenario
+              "01000000 02000000 03000000 04000000 05000000 06000000 07000000 08000000 09000000" +
+              noDate + noDate +
+              "0A000000 0B000000 0C000000"  // the keying record
+              "13000000 FFFFFFFF");         // list, screen group
+    SetFormat(402);
+    CMasqueSaisie interview(&survey.Prepare());
+    ASSERT_TRUE(ReadRecord(interview, record));
+    EXPECT_EQ(interview.GetLastId(), 9);
+    EXPECT_EQ(interview.GetStartTimeUTC().m_dt, 45000.125);
+    EXPECT_EQ(interview.GetQuestionParNroReponse(0), &age);
+    EXPECT_EQ(interview.GetReponse(0).GetReponse(), u"42");
+    EXPECT_EQ((std::vector{interview.GetAgentId(), interview.GetPanelId(), interview.GetLanguageId(),
+                           interview.GetCallId(), interview.GetCharset(), interview.GetKeyStrokeCount(),
+                           interview.GetErrorsOnVerifyCount(), interview.GetVersionId(), interview.GetListId()}),
+              (std::vector{12, 13, 1036, 14, 15, 16, 17, 18, 19}));
+    EXPECT_TRUE(interview.GetKeyInSession().IsForVerify());
+    EXPECT_EQ(interview.GetKeyInSession().GetKeyStrokeCount(), 9);
+    EXPECT_EQ(interview.GetKeyInSession().GetLocationID(), 12);
+    EXPECT_EQ(Hex(RecordOf(interview)), Hex(record));
+}
+
+TEST_F(InterviewFile, EndsWithTheCallsTheFraudStateAndTheEffort)
+{
+    const std::string record = RecordOf(Started());
+    const std::string end = Bytes("0100 0100 0100 0300'GET' 0200 0300'200' 0100'x'"
+                                  "0000000000000040 0000000000000000 0100 03000000 000000000000F03F 0000"
+                                  "04000000 0000000000000000 0000000000000000 00000000 0300 01000000");
+    EXPECT_EQ(Hex(record.substr(0, 8)), "06 FE FF FF 07 00 00 00");
+    EXPECT_EQ(Hex(record.substr(record.size() - end.size())), Hex(end));
+}
+
+TEST_F(InterviewFile, TellsARecordThatEndsEarlyFromADamagedOne)
+{
+    const std::string record = RecordOf(Started());
+    const size_t semiOpens = record.find(Bytes("A1860100 01000000"));
+    const size_t guid = record.find(Bytes("FFFEFF26 '{'00"));
+    const size_t resolution = record.find(Bytes("'s'00'c'00'r'00"));
+    const size_t device = record.find(Bytes("'t'00'a'00'b'00"));
+    const std::pair<size_t, bool> cuts[] = {
+        {0, false},
+        {semiOpens - 8, false},  // Between two values of the last entry.
+        {semiOpens, true},
+        {semiOpens + 2, false},
+        {semiOpens + 8, false},  // Behind a count of one.
+        {guid - 24, true},       // Inside the keying record, behind its dates.
+        {guid - 32, false},      // Between a date's status and its number.
+        {guid, true},
+        {guid + 1, false},
+        {guid + 3, false},
+        {guid + 4, false},
+        {resolution + 3, true},
+        {device + 3, true},
+        {record.size() - 4, true},
+        {record.size() - 1, false},
+    };
+    for (const auto& [length, readable] : cuts) {
+        CMasqueSaisie interview(&survey.Get());
+        EXPECT_EQ(ReadRecord(interview, record.substr(0, length)), readable) << length;
+        EXPECT_NE(interview.GetLastError(), u"") << length;
+        if (length >= semiOpens) {
+            EXPECT_EQ(interview.GetNbreReponse(), 3) << length;
+        }
+    }
+
+    for (const char* count : {"FFFFFFFF", "FFFFFF7F"}) {
+        CMasqueSaisie interview(&survey.Get());
+        EXPECT_FALSE(ReadRecord(interview, std::string(record).replace(semiOpens + 4, 4, Bytes(count))));
+    }
+}
+
+TEST_F(InterviewFile, SurvivesAnyDamagedByte)
+{
+    survey.Get().GetInternetOptions().SetStoreQuotasInDat(true);
+    CMasqueSaisie& written = Started();
+    GiveQuota(written);
+    const std::string record = RecordOf(written);
+    for (size_t index = 0; index < record.size(); ++index) {
+        std::string damaged = record;
+        damaged[index] = static_cast<char>(~damaged[index]);
+        CMasqueSaisie interview(&survey.Get());
+        if (ReadRecord(interview, damaged))
+            RecordOf(interview);
+        else
+            EXPECT_NE(interview.GetLastError(), u"");
+    }
+}
+
+TEST_F(InterviewFile, HoldsTheQuotaOnRequestAndDropsAnUnreadableOne)
+{
+    survey.Get().GetInternetOptions().SetStoreQuotasInDat(false);
+    CMasqueSaisie& written = Started();
+    GiveQuota(written);
+    const std::string without = RecordOf(written);
+    written.GetQuota().SetInterviewQuotaType(CQuotaConstants::InterviewQuotaType::StoredWithInterview);
+    const std::string with = RecordOf(written);
+
+    CMasqueSaisie read(&survey.Get());
+    ASSERT_TRUE(ReadRecord(read, with));
+    EXPECT_TRUE(read.GetQuota().IsContainsQuestion(colour.GetCodeQuestion()));
+    EXPECT_EQ(read.GetDeviceId(), u"tablet");
+    ASSERT_TRUE(ReadRecord(read, without));
+    EXPECT_FALSE(read.HasQuota());
+
+    // Each of the two markers has grown by one character.
+    const size_t block = without.find(Bytes("FFFEFF06 't'00")) + 4;
+    CMasqueSaisie dropped(&survey.Get());
+    EXPECT_TRUE(ReadRecord(dropped, with.substr(0, block + 5)));
+    EXPECT_FALSE(dropped.HasQuota());
+    EXPECT_NE(dropped.GetLastError(), u"");
+    EXPECT_EQ(dropped.GetDeviceId(), u"");
+    EXPECT_EQ(dropped.GetCurrentUTCOffset(), written.GetEndTimeUTCOffset());
+}
+
+TEST_F(InterviewFile, IsSavedCompletedAndDeletedByNumber)
+{
+    const TemporaryFolder folder;
+    CMasqueSaisie& interview = Started(-5);
+    interview.SetDirectory(folder.Path());
+    CMasqueSaisie read(&survey.Get());
+    read.SetDirectory(folder.Path());
+
+    ASSERT_TRUE(interview.Save(0));
+    EXPECT_TRUE(read.Lire(5, false));
+    EXPECT_FALSE(read.Lire(5, true));
+    EXPECT_NE(read.GetLastError(), u"");
+    EXPECT_TRUE(interview.RenameAsCompleted(0, true));
+    const std::string completed = folder.Read(u"Intvw5_ToRDQ.dat");
+
+    interview.SetDeviceId(u"phone");
+    ASSERT_TRUE(interview.Save(5));
+    EXPECT_FALSE(interview.RenameAsCompleted(0, true));
+    EXPECT_EQ(folder.Read(u"Intvw5_ToRDQ.dat"), completed);
+    EXPECT_TRUE(interview.DeleteFile(-5, false));
+    EXPECT_FALSE(interview.DeleteFile(-5, false));
+
+    folder.Write(u"PIntvw-1--2-3.dat", completed);
+    EXPECT_TRUE(read.Lire(1, -2, 3, true));
+}
+
+TEST_F(InterviewFile, KeepsTheOldFileWhenSavingFails)
+{
+    struct FailingInterview : CMasqueSaisie {
+        using CMasqueSaisie::CMasqueSaisie;
+        using CMasqueSaisie::Serialize;
+        void Serialize(CArchiveVersion& archive) override
+        {
+            CMasqueSaisie::Serialize(archive);
+            archive.Flush();
+            throw CFileException(CFileException::Cause::DiskFull);
+        }
+    };
+    const TemporaryFolder folder;
+    folder.Write(u"Intvw1", "old");
+    FailingInterview interview(&survey.Prepare());
+    interview.SetDirectory(folder.Path());
+    EXPECT_FALSE(interview.Save(1));
+    EXPECT_NE(interview.GetLastError(), u"");
+    EXPECT_EQ(folder.Read(u"Intvw1"), "old");
+    EXPECT_EQ(ListFolder(folder.Path()).size(), 1u);
+}
+
+TEST_F(InterviewFile, MovesOntoAnotherQuestionnaireByQuestionId)
+{
+    SurveyBuilder other;
+    other.Open(u"Added").SetCodeQuestion(9);
+    CQuestion& sameName = other.Open(u"Name");
+    sameName.SetCodeQuestion(name.GetCodeQuestion());
+    CMasqueSaisie moved(&other.Prepare());
+    moved.UpdateQuestionnaire(Started());
+    EXPECT_EQ(moved.GetQuestionParNroReponse(0), &sameName);
+    EXPECT_EQ(moved.GetReponse(0).GetReponse(), u"Zoé");
+    EXPECT_EQ(moved.GetQuestionParNroReponse(2), nullptr);
+}
+
+TEST_F(InterviewFile, CopiesAreEqualAndIndependent)
+{
+    survey.Get().GetInternetOptions().SetStoreQuotasInDat(true);
+    CMasqueSaisie& original = Started();
+    GiveQuota(original);
+    const std::string record = RecordOf(original);
+    original.Copy(original);
+
+    CMasqueSaisie copy(original);
+    EXPECT_EQ(Hex(RecordOf(copy)), Hex(record));
+    EXPECT_EQ(copy.TrouverCodeQuestion(age.GetCodeQuestion(), SearchDirection::FromStart, -1), 2);
+    ASSERT_TRUE(StoreAnswer(copy, 0, u"Zo&#235; and a much longer name"));
+    copy.UncodeUnicodeStrings();
+    EXPECT_EQ(copy.GetReponse(0).GetReponse(), u"Zoë and a much longer name");
+    EXPECT_GT(copy.CalculateMemoryUsage(false), original.CalculateMemoryUsage(false));
+    EXPECT_EQ(Hex(RecordOf(original)), Hex(record));
+}
+
+}  // namespace
+}  // namespace velto
