@@ -1,0 +1,419 @@
+#include <filesystem>
+
+#include "model/language.h"
+#include "model/question_class.h"
+#include "model/revision.h"
+#include "model/survey_tag.h"
+#include "model/version.h"
+#include "platform/markup.h"
+#include "platform/path.h"
+#include "storage/questionnaire-file/file_fixture.h"
+#include "storage/questionnaire-file/tbl_ecran_odbc.h"
+#include "storage/questionnaire-file/tbl_element_odbc.h"
+#include "storage/questionnaire-file/tbl_filtre_odbc.h"
+#include "storage/questionnaire-file/tbl_modalite_odbc.h"
+#include "storage/questionnaire-file/tbl_question_odbc.h"
+#include "support/interview_walker.h"
+#include "support/test_database.h"
+
+namespace velto {
+namespace {
+
+CString XmlOf(const CQuestionnaire& questionnaire)
+{
+    CMarkup xml;
+    questionnaire.GetQuestionsAsXML(xml, true, true);
+    return xml.GetDoc();
+}
+
+void AddDictionaries(CQuestionnaire& questionnaire, CQuestion& question)
+{
+    auto version = std::make_unique<CVersion>();
+    version->SetId(4);
+    version->SetShortCaption(u"North");
+    questionnaire.AddVersion(std::move(version));
+    question.SetVersions({4});
+
+    auto tag = std::make_unique<CSurveyTag>();
+    tag->SetId(6);
+    tag->SetCaption(u"Core");
+    questionnaire.AddTag(std::move(tag));
+    question.GetAdrModalite(0)->SetTags({6});
+
+    auto questionClass = std::make_unique<CQuestionClass>();
+    questionClass->SetId(8);
+    questionClass->SetCaption(u"Profile");
+    question.SetQuestionClass(questionnaire.AddQuestionClass(std::move(questionClass)));
+}
+
+TEST(QuestionnaireFile, GivesBackWhatWasSaved)
+{
+    TestQuestionnaireFile file;
+    SurveyBuilder survey;
+    CQuestionnaire& saved = survey.Get();
+    survey.Language(kFrench);
+    CQuestion& drinks = survey.Multiple(u"Drinks", {u"Τσάι", u"Καφές"});
+    drinks.SetLongCaption(kFrench, u"飲み物");
+    drinks.SetNbMinReponse(2);
+    drinks.GetAdrModalite(1)->SetLongCaption(kFrench, u"コーヒー");
+    drinks.GetAdrModalite(1)->SetShortCaption(kFrench, u"珈琲");
+    drinks.GetAdrModalite(1)->SetResource(AddResource(saved, 3, file.Folder().PathOf(u"cup.png")));
+    survey.BeginLoop(u"Brands", LoopType::Table, {u"A", u"B"});
+    CQuestion& score = survey.Numeric(u"Score", 0, 10);
+    survey.End();
+    survey.Routing(RoutingType::Message, drinks, Block(BlockLogicType::Or, Has(drinks, {2}), ScriptTest(u"1 > 2")))
+        .SetMessage(kFrench, u"Non");
+    survey.Screen({&drinks}).GetAdrElement(0)->SetLibelle(u"Ποτά");
+    survey.BlockScreen({&score});
+    AddDictionaries(saved, drinks);
+    saved.SetCustomErrorMessage(kFrench, 5, u"Trop");
+    saved.GetInternetOptions().SetId(1);
+    saved.GetInternetOptions().SetName(u"Spring");
+    saved.GetInternetOptions().SetHeader(u"<h1>春</h1>");
+    Save(saved, file);
+
+    const auto read = ReadWhole(file.Path());
+    EXPECT_EQ(XmlOf(*read), XmlOf(saved));
+    EXPECT_EQ(read->GetQuestion(0).GetNbMinReponse(), 2);
+    EXPECT_EQ(read->GetQuestion(0).GetQuestionClass(), 0);
+    EXPECT_EQ(read->GetInternetOptions().GetName(), u"Spring");
+
+    CElement& element = *read->GetAdrEcran(0)->GetAdrElement(1);
+    element.SetHTMLInputType(u"email");
+    element.SetDynamicResource(u"^1^");
+    element.SetPolice(CPolice(u"Mincho", 12, true, false, false, 128));
+    Save(*read, file);
+    const auto again = ReadWhole(file.Path());
+    const CElement& stored = again->GetEcran(0).GetElement(1);
+    EXPECT_EQ(stored.GetCodeElement(), 2);
+    EXPECT_EQ(stored.GetHTMLInputType(), u"email");
+    EXPECT_EQ(stored.GetDynamicResource(), u"^1^");
+    EXPECT_TRUE(stored.GetPolice() == element.GetPolice());
+}
+
+/// A value that the column does not have yet, as SQL.
+CString OtherValueFor(const TableColumn& column, int number)
+{
+    switch (column.type) {
+    case ColumnType::Boolean:
+    case ColumnType::Integer: return Formatted(u"CASE WHEN [%s]=0 THEN 1 ELSE 0 END", column.name);
+    case ColumnType::Long:
+    case ColumnType::Double: return Formatted(u"%d", number);
+    default: return Formatted(u"'%c'", static_cast<char16_t>(u'ぁ' + number));
+    }
+}
+
+TEST(QuestionnaireFile, CarriesEveryPlainColumnThroughTheModel)
+{
+    // Left out are keys, references, texts with a syntax, and the columns that hold nothing.
+    const std::pair<const FileTable&, CString> tables[] = {
+        {CTblQuestionOdbc::Table(),
+         u" OrdreQuestion CodeQuestion LibelleLong EstSupprime ExpDebut ExpLongueur ExpEspacement Versions "
+         u"QuestionClassId Tags "},
+        {CTblModaliteOdbc::Table(),
+         u" CodeModalite CodeQuestion OrdreModalite LibelleModalite EstSupprime SemiOuverte LibelleLongModalite "
+         u"Versions ResourceId Tags "},
+        {CTblFiltreOdbc::Table(), u" CodeFiltre TypeCondition ModalitesFiltres Condition Message Versions Name "},
+        {CTblEcranOdbc::Table(),
+         u" CodeEcran HelpText ResourceId ToolboxResourceId InternetSettings IsUsingDefault refNextPic refPreviousPic "
+         u"refPausePic IsPauseButton IsHeaderColumn strColumn MaxSubForms IsUseHTMLTable GroupID "},
+        {CTblElementOdbc::Table(),
+         u" CodeElement CodeEcran CodeBitmap IsVisible ResponseBlock CustomProperties HTMLClass "},
+    };
+    TestQuestionnaireFile source;
+    SurveyBuilder survey;
+    const CQuestion& question = survey.Single(u"Q", {u"A"});
+    survey.Routing(RoutingType::SetValue, question);
+    survey.Screen({&question});
+    Save(survey.Get(), source);
+
+    std::vector<CString> queries;
+    for (const auto& [table, leftOut] : tables) {
+        int number = 0;
+        for (const TableColumn& column : table.layout.GetColumns()) {
+            if (leftOut.Contains(Formatted(u" %s ", column.name)) || column.name.starts_with(u"html"))
+                continue;
+            const CString& name = table.layout.GetName();
+            source.Query(Formatted(u"UPDATE [%s] SET [%s]=%s", name, column.name, OtherValueFor(column, ++number)));
+            queries.push_back(Formatted(u"SELECT [%s] FROM [%s]", column.name, name));
+        }
+    }
+    TestQuestionnaireFile copy;
+    Save(*ReadWhole(source.Path()), copy);
+    for (const CString& query : queries)
+        EXPECT_EQ(copy.Query(query), source.Query(query)) << query;
+}
+
+TEST(QuestionnaireFile, ReadsRowsWrittenByHand)
+{
+    TestQuestionnaireFile file(506);
+    for (const CString statement : {
+             u"INSERT INTO Language(LanguageId,IsDefault) VALUES(1036,1)",
+             u"INSERT INTO Questionnaire(OrdreQuestion,CodeQuestion,LibelleCourt,EstSupprime,EstOrthographe,EstEntete,"
+             u"ExpressionCalculee) VALUES(2,1,'B',0,0,0,''),(1,2,'A',0,1,1,'3'),(3,9,'Gone',1,0,0,'')",
+             u"INSERT INTO Modalite(CodeModalite,CodeQuestion,OrdreModalite,LibelleModalite,SemiOpenQuestionId) "
+             u"VALUES(1,2,2,'Second',1),(2,2,1,'First',NULL),(7,9,1,'Orphan',0)",
+             u"INSERT INTO ResponseCaption VALUES(2,2,2057,'Old',''),(1,1,2057,'','Of another question')",
+             u"INSERT INTO Filtre(TypeFiltre,CodeQuestionDepart,TypeCondition) VALUES(0,2,10)",
+             u"INSERT INTO Ecran(GroupID) VALUES(5)",
+             u"INSERT INTO Element(CodeEcran) VALUES(1),(99)",
+         })
+        file.Query(statement);
+
+    const auto read = ReadWhole(file.Path());
+    ASSERT_EQ(read->GetNbreQuestion(), 2);
+    const CQuestion& question = read->GetQuestion(0);
+    EXPECT_EQ(question.GetShortcut(), u"A");
+    EXPECT_NE(question.GetAnonymity(), AnonymityType::None);
+    EXPECT_TRUE(question.IsInvisibleWhenImported());
+    EXPECT_EQ(question.GetMaxVisibleResponses(), u"3");
+    EXPECT_EQ(question.GetBorneMin(), kEmptyNumber);
+    EXPECT_EQ(question.GetHierarchicalSeparator(), u'\\');
+    EXPECT_EQ(question.GetQuestionClass(), -1);
+    const CModalite& first = question.GetModalite(0);
+    EXPECT_EQ(first.GetLocalisedLongCaption(kFrench), u"First");
+    EXPECT_EQ(first.GetLocalisedLongCaption(kEnglish), u"Old");
+    EXPECT_EQ(first.GetValue(), kEmptyNumber);
+    EXPECT_FALSE(first.IsSemiOpen());
+    EXPECT_TRUE(question.GetModalite(1).IsSemiOpen());
+    EXPECT_EQ(question.GetModalite(1).GetLocalisedLongCaption(kEnglish), u"");
+    EXPECT_EQ(read->GetCodeQuestionMax(), 9);
+    EXPECT_EQ(read->GetCodeModaliteMax(), 7);
+    EXPECT_TRUE(read->GetFiltre(0).IsDuring() && read->GetFiltre(0).IsAfter());
+    EXPECT_EQ(read->GetEcran(0).GetGroup(), -1);
+    EXPECT_EQ(read->GetEcran(0).GetNbreElement(), 1);
+
+    CQuestionnaire codesOnly;
+    EXPECT_TRUE(file.Store().LireQuestions(codesOnly, false) && file.Store().LireModalites(codesOnly, false));
+    EXPECT_EQ(codesOnly.GetQuestion(0).GetModalite(0).GetCode(), 2);
+    EXPECT_EQ(codesOnly.GetQuestion(0).GetModalite(0).GetLongCaption(0), u"");
+}
+
+TEST(QuestionnaireFile, KeepsToWhatAnOlderVersionHolds)
+{
+    for (const int version : {309, 400, 409, 501, 504}) {
+        SCOPED_TRACE(version);
+        TestQuestionnaireFile file(version);
+        SurveyBuilder survey;
+        survey.Language(kFrench);
+        survey.Get().SetCodeModaliteMax(40);
+        CQuestion& question = survey.Single(u"Q", {u"Yes", u"No"});
+        question.GetAdrModalite(0)->SetLongCaption(kFrench, u"Oui");
+        survey.Routing(RoutingType::GoTo, question).SetRoutingOrder(7);
+        survey.Screen({&question}).SetMaxSubForms(u"12");
+        survey.Get().SetCustomErrorMessage(kFrench, 2, u"Manque");
+        Save(survey.Get(), file);
+
+        const auto read = ReadWhole(file.Path());
+        const CModalite& response = read->GetQuestion(0).GetModalite(0);
+        EXPECT_EQ(response.GetCode(), version < 401 ? 1 : 41);
+        EXPECT_EQ(response.GetCode(), question.GetModalite(0).GetCode());
+        EXPECT_EQ(response.GetLongCaption(kEnglish), u"Yes");
+        EXPECT_EQ(response.GetLongCaption(kFrench), version < 401 ? u"Yes" : u"Oui");
+        EXPECT_EQ(read->GetFiltre(0).GetRoutingOrder(), version < 502 ? 1 : 7);
+        EXPECT_EQ(read->GetEcran(0).GetMaxSubForms(), version < 310 ? u"-1" : u"12");
+        EXPECT_EQ(read->GetScreenGroup(0).GetScreensCount(), 1u);
+        EXPECT_EQ(read->GetEcran(0).GetElement(0).GetFormPosition(), FormPosition::Band);
+        EXPECT_EQ(read->GetCustomErrorMessage(kFrench, 27) == u"Manque", version >= 310 && version < 502);
+    }
+}
+
+TEST(QuestionnaireFile, MarksRemovedQuestionsAndNeverReusesTheirCodes)
+{
+    TestQuestionnaireFile file;
+    SurveyBuilder survey;
+    survey.Single(CString(u'x', 60), {u"A"});
+    survey.Single(u"Last", {u"B"});
+    Save(survey.Get(), file);
+    std::unique_ptr<CQuestion> removed = survey.Get().RemoveQuestion(1);
+    Save(survey.Get(), file);
+    const CString marks =
+        u"SELECT Q.EstSupprime, M.EstSupprime<>0, LENGTH(LibelleCourt) FROM Questionnaire Q, Modalite M "
+        u"WHERE Q.CodeQuestion=M.CodeQuestion ORDER BY Q.CodeQuestion";
+    EXPECT_EQ(file.Query(marks), u"0,0,50;1,1,4");
+
+    const auto read = ReadWhole(file.Path());
+    EXPECT_EQ(read->GetQuestion(read->AppendQuestion(std::make_unique<CQuestion>())).GetCodeQuestion(), 3);
+
+    survey.Get().AddQuestion(std::move(removed));
+    Save(survey.Get(), file);
+    EXPECT_EQ(file.Query(marks), u"0,0,50;0,0,4");
+}
+
+TEST(QuestionnaireFile, NamesTheResponseAtWhichASaveFailed)
+{
+    TestQuestionnaireFile file;
+    SurveyBuilder survey;
+    survey.Single(u"Q", {u"A", u"Twin"}).GetAdrModalite(0)->SetCode(2);
+    EXPECT_FALSE(survey.Get().SaveToZevFormat(&file.Store()));
+    const CString& error = survey.Get().GetLastError();
+    EXPECT_TRUE(error.View().starts_with(u"Error accessing database in CDBStructureAdo::DoSaveQuestionnaire")) << error;
+    EXPECT_TRUE(error.View().ends_with(u"(Q Twin)")) << error;
+}
+
+TEST(QuestionnaireFile, GivesEachRoutingARowOfItsOwn)
+{
+    TestQuestionnaireFile file;
+    SurveyBuilder survey;
+    CQuestionnaire& questionnaire = survey.Get();
+    CQuestion& question = survey.Single(u"Q", {u"A"});
+    survey.SemiOpen(question, u"Other", u"Text");
+    for (const CString description : {u"kept", u"deleted", u"removed"})
+        survey.Routing(RoutingType::GoTo, question).SetDescription(description);
+    Save(questionnaire, file);
+
+    questionnaire.AddRevision(std::make_unique<CRevision>());
+    questionnaire.GetAdrFiltre(1)->SetDeleted(true);
+    questionnaire.RemoveRouting(2);
+    CFiltre& twin = survey.Routing(RoutingType::GoTo, question);
+    twin.SetCodeFiltre(1);
+    twin.SetDescription(u"twin");
+    Save(survey.Prepare(), file);
+    EXPECT_EQ(file.Query(u"SELECT CodeFiltre, Description FROM Filtre"), u"1,kept;4,twin");
+    EXPECT_EQ(twin.GetCodeFiltre(), 4);
+    EXPECT_EQ(file.Query(u"SELECT RevisionId, Routings FROM Revisions"), u"1,4");
+}
+
+TEST(QuestionnaireFile, RemovesTheRowsOfWhatIsDeletedFromScreens)
+{
+    TestQuestionnaireFile file;
+    SurveyBuilder survey;
+    const CQuestion& question = survey.Open(u"Q");
+    CEcran& kept = survey.Screen({&question});
+    CEcran& deleted = survey.Screen({&question});
+    CScreenGroup& group = survey.ScreenGroup(u"Phone");
+    CEcran& ofGroup = survey.Screen({&question});
+    AddResource(survey.Get(), 1, u"removed.png");
+    AddResource(survey.Get(), 2, u"deleted.png");
+    Save(survey.Get(), file);
+
+    kept.GetAdrElement(0)->SetSupprime(true);
+    deleted.SetDeleted(true);
+    group.SetDeleted(true);
+    survey.Get().RemoveResource(0);
+    survey.Get().GetAdrResource(0)->SetDeleted(true);
+    Save(survey.Get(), file);
+    EXPECT_EQ(file.Query(u"SELECT CodeEcran FROM Ecran"), u"1");
+    EXPECT_EQ(file.Query(u"SELECT CodeEcran, CodeElement FROM Element"), u"1,2");
+    EXPECT_EQ(file.Query(u"SELECT COUNT(*) FROM Resource"), u"0");
+    EXPECT_EQ(kept.GetElement(0).GetCodeElement(), -1);
+    EXPECT_EQ(deleted.GetCodeEcran(), -1);
+    EXPECT_EQ(ofGroup.GetCodeEcran(), -1);
+    EXPECT_EQ(ReadWhole(file.Path())->GetScreenGroupCount(), 1);
+}
+
+TEST(QuestionnaireFile, FollowsRenumberedGroupsAndResourcesToAnotherFolder)
+{
+    TestQuestionnaireFile file;
+    SurveyBuilder survey;
+    CQuestion& question = survey.Single(u"Q", {u"A"});
+    for (const int32_t id : {2, 1}) {
+        survey.ScreenGroup(Formatted(u"Group %d", id)).GetAdrSettings()->SetID(id);
+        survey.Screen({&question}).SetCaption(Formatted(u"Screen %d", id), true);
+    }
+    AddResource(survey.Get(), 9, u"https://example.org/a.png");
+    question.GetAdrModalite(0)->SetResource(AddResource(survey.Get(), 5, file.Folder().PathOf(u"media/b.png")));
+    Save(survey.Get(), file);
+
+    const TemporaryFolder moved;
+    std::filesystem::copy(NativePath(file.Folder().Path()), NativePath(moved.Path()));
+    const auto read = ReadWhole(moved.PathOf(u"survey.zev"));
+    ASSERT_EQ(read->GetScreenGroupCount(), 2);
+    EXPECT_EQ(read->GetScreenGroup(0).GetName(), u"Group 2");
+    EXPECT_EQ(read->GetScreenGroup(0).GetEcran(0).GetLibelle(), u"Screen 2");
+    EXPECT_EQ(read->GetScreenGroup(1).GetEcran(0).GetLibelle(), u"Screen 1");
+    EXPECT_EQ(read->GetResource(0).GetPath(), u"https://example.org/a.png");
+    EXPECT_EQ(read->GetResource(read->GetQuestion(0).GetModalite(0).GetResource()).GetPath(),
+              moved.PathOf(u"media/b.png"));
+}
+
+TEST(QuestionnaireFile, BringsItsListsInLineWithTheQuestionnaire)
+{
+    TestQuestionnaireFile file;
+    SurveyBuilder survey;
+    CQuestionnaire& questionnaire = survey.Get();
+    survey.Language(kFrench);
+    AddDictionaries(questionnaire, survey.Single(u"Q", {u"A"}));
+    questionnaire.SetCustomErrorMessage(kFrench, 5, u"Old");
+    questionnaire.SetCustomErrorMessage(kFrench, 7, u"Dropped");
+    questionnaire.AddRevision(std::make_unique<CRevision>(20, u"Ann", COleDateTime(), u"1.0"));
+    Save(questionnaire, file);
+
+    questionnaire.RemoveLanguage(1);
+    questionnaire.GetAdrLanguage(0)->SetIETFName("en-GB-oxendict");
+    questionnaire.DeleteVersions();
+    questionnaire.SetErrorMessages({{kFrench * 100 + 5, u"A"}, {kEnglish * 100 + 5, u"B"}});
+    Save(questionnaire, file);
+    EXPECT_EQ(file.Query(u"SELECT LanguageId, IETFName FROM Language"), u"2057,en-GB-oxen");
+    EXPECT_EQ(file.Query(u"SELECT COUNT(*) FROM Versions"), u"0");
+    EXPECT_EQ(file.Query(u"SELECT * FROM QuestionClasses"), u"1,Profile");
+    EXPECT_EQ(file.Query(u"SELECT * FROM ErrorMessages ORDER BY 2"), u"5,1036,A;5,2057,B");
+
+    questionnaire.GetAdrRevision(0)->SetAuthor(u"Unsaved");
+    questionnaire.AddRevision(std::make_unique<CRevision>(30, u"Bob", COleDateTime(), u"1.1"));
+    EXPECT_TRUE(file.Store().SaveLastRevision(questionnaire) && file.Store().SaveLastRevision(questionnaire));
+    EXPECT_EQ(file.Query(u"SELECT RevisionId, Author FROM Revisions"), u"1,Ann;2,Bob");
+}
+
+TEST(QuestionnaireFile, GivesStoredAnswersByShortcut)
+{
+    TestQuestionnaireFile file;
+    SurveyBuilder survey;
+    survey.Open(u"Name");
+    survey.BeginLoop(u"Brands", LoopType::Table, {u"A"});
+    survey.Open(u"InLoop");
+    survey.End();
+    Save(survey.Get(), file);
+    ASSERT_TRUE(file.Store().VerifyResponseStructure(survey.Get())) << file.Store().GetLastError();
+    InterviewWalker walker(survey.Prepare());
+    walker.Answer(u"Ann");
+    int32_t key = 0;
+    ASSERT_TRUE(file.Store().WriteMasque(survey.Get(), walker.Interview(), key, 0, 0, false, false, nullptr));
+
+    CStringArray answers = {u"untouched"};
+    EXPECT_TRUE(file.Store().ReadInterviewResponses(survey.Get(), key, {u"Unknown", u"Name", u"InLoop"}, answers));
+    EXPECT_EQ(answers, (CStringArray{u"untouched", u"Ann"}));
+    EXPECT_EQ(file.Store().GetLastError(), u"No Question found for InLoop");
+    EXPECT_FALSE(file.Store().ReadInterviewResponses(survey.Get(), key, {u"Unknown"}, answers));
+}
+
+class SingleTableStore : public CDBStructureAdo {
+public:
+    using CDBStructureAdo::CDBStructureAdo;
+    bool IsSqlServerSingle() const override { return true; }
+};
+
+using SemiOpenAnswers = OnEachEngine;
+INSTANTIATE_TEST_SUITE_P(On, SemiOpenAnswers, EachEngine(), EngineName);
+
+TEST_P(SemiOpenAnswers, TakeTheIdOfTheirRowAndKeepTheirCoding)
+{
+    SingleTableStore store(m_connection, 42, false);
+    store.OpenCatalog();
+    ASSERT_TRUE(store.VerifySemiOpenTable(506));
+    SurveyBuilder survey;
+    CQuestion& question = survey.Single(u"Q", {u"A"});
+    question.AddSemiOpen(std::make_unique<CSemiOpen>());
+    EXPECT_TRUE(store.LireModalitesSemiOuvertes(survey.Get()));
+    EXPECT_EQ(question.GetSemiOpenCount(), 0);
+
+    CSemiOpen answer;
+    answer.SetCode(-7);
+    answer.SetCodeQuestion(question.GetCodeQuestion());
+    answer.SetLongCaption(kEnglish, u"茶");
+    answer.SetCodeInto(1);
+    CSemiOpen ofNoQuestion;
+    ASSERT_TRUE(store.SaveSemiOpenResponses({&ofNoQuestion, &answer}, survey.Get())) << store.GetLastError();
+    EXPECT_EQ(answer.GetCode(), 11);
+    EXPECT_EQ(answer.GetCodeInDB(), -7);
+
+    EXPECT_TRUE(store.LireModalitesSemiOuvertes(survey.Get()));
+    question.GetAdrSemiOpen(0)->SetState(SemiOpenState::Kept);
+    EXPECT_TRUE(store.SaveSemiOpenResponses({question.GetAdrSemiOpen(0)}, survey.Get()));
+    EXPECT_EQ(
+        Query(u"SELECT [SemiOpenID],[Caption],[Confirmed],[CodeInto] FROM [Velto0042SemiOpen] WHERE [SemiOpenID]>10"),
+        u"11,茶,2,1");
+}
+
+}  // namespace
+}  // namespace velto
