@@ -231,7 +231,7 @@ void JumpTo(CMasqueSaisie& interview, int target)
     if (target < interview.GetReponseActive()) {
         interview.ReculerUpToExactly(target);
     } else {
-        for (int position = std::max(interview.GetReponseActive(), 0); position <= target; ++position) {
+        for (int position = std::max(interview.GetReponseActive(), 0); position < target; ++position) {
             if (interview.GetReponse(position).GetTypeReponse() == EntryState::AskAgain)
                 interview.GetAdrReponse(position)->SetTypeReponse(EntryState::Answered);
         }

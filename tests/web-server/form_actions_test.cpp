@@ -1,4 +1,5 @@
 #include <future>
+#include <random>
 
 #include "foundation/time_tools.h"
 #include "platform/numbers.h"
@@ -112,6 +113,42 @@ TEST_F(FormActions, RefuseMalformedRequestsWithoutTouchingTheInterview)
     EXPECT_THAT(Post({{u"C1", u"50"}}), Holds(u"Why"));
 }
 
+TEST_F(FormActions, AnswerOnceToAnyRequestInAnyOrder)
+{
+    survey.BeginChapter(u"Part");
+    survey.BeginLoop(u"Rows", LoopType::Table, {u"A", u"B"});
+    const CQuestion& score = survey.Numeric(u"Score");
+    survey.End();
+    survey.End();
+    survey.Open(u"Unseen").SetVisible(false);
+    survey.Screen({&gender, &age});
+    survey.Routing(RoutingType::DoNotAsk, gender, Has(gender, {1}), &age).SetDuring(true);
+    survey.Routing(RoutingType::GoTo, why, Has(gender, {2}), &score);
+    survey.Routing(RoutingType::GoBack, score, NumericTest(score, ConditionType::Equal, 1), &why);
+    Serve();
+
+    const std::vector<CStringArray> choices = {
+        {u"Action=CommitScreen", u"Action=CommitScreen", u"Action=DoInterview", u"Action=SetIdentity", u"Action=GoTo",
+         u"Action=EvaluateRouting", u"Action=DoLiveRouting", u"Action=getChapters", u"Action=MultiSession"},
+        {u"", u"", u"", u"Previous=1", u"Pause=1", u"veltoStay=1"},
+        {u"", u"shortcut=Score", u"shortcut=Part", u"shortcut=Unseen", u"FromStart=1", u"FromQuestion=Score:2",
+         u"FromQuestion=Unseen", u"FromQuestion=:-1:"},
+        {u"U0=1", u"U0=2&C1=20", u"M0=-3,-1,7&O0=x", u"R0+1=9", u"_Score=1&_Rows=9&_Part=1"},
+        {u"S2=a&C5=2&C7=2", u"S2=a&C5=1&C7=1", u"S2=&C5=%00"},
+    };
+    std::minstd_rand random;
+    for (int number = 1; number <= 60; ++number) {
+        host->Send({u"Action=StartSurvey&Survey=Demo"});
+        for (int step = 0; step < 30; ++step) {
+            const int position = step % 2 ? host->GetInterview(number)->GetReponseActive() : int(random() % 13) - 2;
+            CString query = Formatted(u"Survey=Demo&Intvw=%d&Position=%d", number, position);
+            for (const CStringArray& choice : choices)
+                query += u'&' + choice[random() % choice.size()];
+            ASSERT_NO_THROW(Ask({query})) << number << " " << query;
+        }
+    }
+}
+
 TEST_F(FormActions, AnswerOnceWhenASaveFails)
 {
     Start();
@@ -131,7 +168,7 @@ TEST_F(FormActions, AnswerOnceWhenASaveFails)
 
 TEST_F(FormActions, AnswerOnceWhenAPageTemplateFails)
 {
-    PackageBuilder::Page("Frame").Master("main", "{%= Nonsense( %}").AddTo(survey.Get());
+    PackageBuilder::Page("Frame").Master("main").Content("static", "text", "head", "t").AddTo(survey.Get());
     options.SetMainQmp(u"Frame");
     EXPECT_EQ(Start(), u"Error 125");
     EXPECT_FALSE(Interview().HasCachedScreen());
@@ -151,9 +188,9 @@ TEST_F(FormActions, ServeDomPages)
                                 .AddTo(survey.Get())
                                 .GetPortalId();
     options.SetMainQmp(u"Frame");
-    survey.Get().SetPageIdFromInternetOptions();
     survey.Page({&gender, &age});
     survey.Pages();
+    survey.Get().SetPageIdFromInternetOptions();
     for (int index = 0; index < survey.Get().GetDOMElementCount(); ++index)
         survey.Get().GetAdrDOMElement(index)->SetControlId(control);
 

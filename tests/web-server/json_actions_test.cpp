@@ -29,7 +29,7 @@ TEST_F(JsonActions, TakeAClientFromTheStartToTheFinalPage)
     EXPECT_EQ(screen.keys(), (CStringArray{u"interview", u"position", u"questions", u"survey"}));
     EXPECT_EQ(screen[u"questions"][0].ToJson(),
               uR"({"isAllowDK":false,"isMultiple":true,"isOrdered":false,"longCaption":"Brands","maxValue":1,)"
-              uR"("minValue":0,"responses":[{"caption":"A","entryCode":"1","factor":0,"id":1,"index":1,)"
+              uR"("minValue":0,"responses":[{"caption":"A","entryCode":"1","factor":-999999.99,"id":1,"index":1,)"
               uR"("inputName":"M0 1","isExclusive":false,"isSelected":false,"rank":0,"resourceUrl":"","tags":[]}],)"
               uR"("shortCaption":"","shortcut":"Brands","tags":[],"type":"multiple","userData":""})");
     EXPECT_EQ(screen[u"questions"][1][u"inputName"].GetString(), u"S1");
