@@ -84,15 +84,18 @@ std::unique_ptr<CTransaction> CDBStructureAdo::GatherWrites()
     return std::make_unique<CTransaction>(Connection(), CTransaction::OnFailure::Keep);
 }
 
+void CDBStructureAdo::AppendFirstFields(const CString& sql, std::vector<int32_t>& values)
+{
+    for (CRowset rows(Connection().ExecuteNative(sql)); !rows.IsEOF(); rows.MoveNext()) {
+        const VARTYPE type = rows.GetValue(0).GetType();
+        if (type == VT_I2 || type == VT_I4)
+            values.push_back(GetFieldValueLong(rows, 0, 0));
+    }
+}
+
 bool CDBStructureAdo::RunQueryAndReturnFirstField(const CString& sql, std::vector<int32_t>& values)
 {
-    return Attempt({u"CDBStructureAdo::RunQueryAndReturnFirstField"}, [&] {
-        for (CRowset rows(Connection().ExecuteNative(sql)); !rows.IsEOF(); rows.MoveNext()) {
-            const VARTYPE type = rows.GetValue(0).GetType();
-            if (type == VT_I2 || type == VT_I4)
-                values.push_back(GetFieldValueLong(rows, 0, 0));
-        }
-    });
+    return Attempt({u"CDBStructureAdo::RunQueryAndReturnFirstField"}, [&] { AppendFirstFields(sql, values); });
 }
 
 }  // namespace velto

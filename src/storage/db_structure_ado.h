@@ -206,7 +206,11 @@ protected:
     /// otherwise.
     static bool IsFieldVerified(const CADOTable& table, const CString& field, DataType type, int16_t size,
                                 bool& differs);
-    /// The work of two quota-category operations, on any table with that column. Both throw CDatabaseError.
+    /// The work of five operations, on any table of interviews. They throw CDatabaseError.
+    void UpdateCompleted(const CString& table, const CString& keyName, int32_t key, bool completed);
+    void UpdateResult(const CString& table, const CString& keyName, int32_t key, int result, int subResult,
+                      int callCount);
+    void AppendFirstFields(const CString& sql, std::vector<int32_t>& values);
     bool WidenQuotaCategories(const CString& table, int categories);
     void EmptyQuotaCategories(const CString& table);
     bool SaveQuestionsStructureToZEV(const CQuestionnaire& questionnaire);

@@ -1,5 +1,7 @@
 #include "support/standard_survey.h"
 
+#include "interview/entry_error.h"
+#include "interview/translate_context.h"
 #include "support/survey_builder.h"
 
 namespace velto {
@@ -22,6 +24,23 @@ CQuestion& AddQuestion(SurveyBuilder& survey, int number)
     case 3: return survey.Numeric(shortcut, 0, 100);
     default: return survey.Open(shortcut);
     }
+}
+
+bool AnswerPage(CMasqueSaisie& interview, const StandardAnswer& answer)
+{
+    const int position = interview.GetReponseActive();
+    const CQuestion& question = *interview.GetCurrentQuestion();
+    const CString caption = interview.Translate(question.GetLongCaption(interview.GetLanguageId()),
+                                                {.position = position, .target = TextTarget::Html});
+    if (caption.IsEmpty() || caption.Find(u"??") >= 0)
+        return false;
+
+    std::unique_ptr<CMasqueEntryError> error;
+    if (question.EstAModalite())
+        return interview.StockerReponseModalite(position, true, answer.responseIds, error);
+    if (question.EstOuverte())
+        return interview.StockerReponseOuverte(position, answer.text, true, error);
+    return interview.StockerReponseNumerique(position, answer.text, true, error);
 }
 
 }  // namespace
@@ -52,6 +71,27 @@ StandardAnswer StandardAnswerTo(const CQuestion& question)
     if (question.EstMultiple())
         return {{ResponseId(question, 2), ResponseId(question, 5)}, {}};
     return {{ResponseId(question, 2)}, {}};
+}
+
+std::vector<StandardAnswer> StandardAnswersTo(const CQuestionnaire& survey)
+{
+    std::vector<StandardAnswer> answers;
+    for (int index = 0; index < survey.GetNbreQuestion(); ++index)
+        answers.push_back(StandardAnswerTo(survey.GetQuestion(index)));
+    return answers;
+}
+
+bool AnswerStandardSurvey(CMasqueSaisie& interview, const std::vector<StandardAnswer>& answers)
+{
+    if (!interview.Creer(1, 1, true))
+        return false;
+    for (int page = 0; page < CountOf(answers); ++page) {
+        std::set<int> executed;
+        if (!interview.Avancer(executed, nullptr, true) || interview.GetReponseActive() != page ||
+            !AnswerPage(interview, answers[page]))
+            return false;
+    }
+    return true;
 }
 
 }  // namespace velto

@@ -3,6 +3,7 @@
 #include <memory>
 #include <vector>
 
+#include "interview/masque_saisie.h"
 #include "questionnaire/questionnaire.h"
 
 namespace velto {
@@ -22,5 +23,10 @@ struct StandardAnswer {
 };
 
 StandardAnswer StandardAnswerTo(const CQuestion& question);
+std::vector<StandardAnswer> StandardAnswersTo(const CQuestionnaire& survey);
+
+/// Creates the interview and, on each page up to the last, translates the caption and stores the answer. False when a
+/// page is skipped or an answer refused.
+bool AnswerStandardSurvey(CMasqueSaisie& interview, const std::vector<StandardAnswer>& answers);
 
 }  // namespace velto

@@ -181,6 +181,8 @@ private:
     CString SpellText(const CString& text) const override
     {
         CString literal = Quoted(text, u'\'', u'\'');
+        // No text of this server can hold a NUL, and a respondent's whole interview must not fail for one.
+        literal.Replace(u'\0', u'\uFFFD');
         return literal.Replace(u"\\", u"\\\\") > 0 ? u" E" + literal : literal;
     }
 

@@ -1,0 +1,62 @@
+#include "storage/single/answer_keys.h"
+
+#include "model/question.h"
+#include "storage/single/db_structure_single.h"
+
+namespace velto {
+
+CString ClearColumnOf(const AnswerValue& value)
+{
+    if (std::holds_alternative<int32_t>(value))
+        return CDBStructureSingle::GetClosedDataFieldName();
+    return std::holds_alternative<double>(value) ? CDBStructureSingle::GetNumericDataFieldName()
+                                                 : CDBStructureSingle::GetOpenDataFieldName();
+}
+
+bool IsAnonymous(const CQuestion& question)
+{
+    return question.GetAnonymity() != AnonymityType::None;
+}
+
+CString KeyName(bool anonymous)
+{
+    return anonymous ? u"anonymity" : u"data";
+}
+
+bool AnswerKeys::Protects(const CQuestion& question) const
+{
+    return (encryptAll || IsAnonymous(question)) && !exceptedQuestions.contains(question.GetCodeQuestion());
+}
+
+std::optional<CByteArray> AnswerKeys::Encrypt(const AnswerValue& value, bool anonymous, IdTag tag) const
+{
+    if (!Works(anonymous))
+        return std::nullopt;
+    const CEncryption& key = *Of(anonymous);
+    CByteArray bytes;
+    bool done = false;
+    if (const auto* id = std::get_if<int32_t>(&value))
+        done = tag == IdTag::Int ? key.EncryptInt(*id, bytes) : key.EncryptLong(*id, bytes);
+    else if (const auto* number = std::get_if<double>(&value))
+        done = key.EncryptDouble(*number, bytes);
+    else
+        done = key.EncryptString(std::get<CString>(value), bytes);
+    return done ? std::optional(bytes) : std::nullopt;
+}
+
+std::optional<AnswerValue> AnswerKeys::Decrypt(const CByteArray& bytes, bool anonymous) const
+{
+    if (!Works(anonymous))
+        return std::nullopt;
+    const CEncryption& key = *Of(anonymous);
+    if (int32_t id; CEncryption::IsLong(bytes) ? key.DecryptLong(bytes, id)
+                                               : CEncryption::IsInt(bytes) && key.DecryptInt(bytes, id))
+        return id;
+    if (double number; CEncryption::IsDouble(bytes) && key.DecryptDouble(bytes, number))
+        return number;
+    if (CString text; CEncryption::IsString(bytes) && key.DecryptString(bytes, text))
+        return text;
+    return std::nullopt;
+}
+
+}  // namespace velto

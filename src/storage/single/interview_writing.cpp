@@ -1,0 +1,169 @@
+#include "interview/masque_saisie.h"
+#include "model/question.h"
+#include "platform/database/sql_dialect.h"
+#include "questionnaire/questionnaire.h"
+#include "storage/single/answer_writer.h"
+#include "storage/single/db_structure_single.h"
+#include "storage/single/interview_fields.h"
+
+namespace velto {
+namespace {
+
+void WriteField(CVeltoRecordset& row, const MainField& field, const CMasqueSaisie& interview)
+{
+    COleVariant value = field.get(interview);
+    // A server would refuse the whole interview for a link parameter that is too long for its column.
+    if (field.type == ColumnType::Text)
+        value = value.GetText().Left(field.size);
+    row.SetFieldValue(field.name, value);
+}
+
+template <class Selector>
+void WriteFields(CVeltoRecordset& row, const CMasqueSaisie& interview, Selector isSelected)
+{
+    for (const MainField& field : InterviewFields()) {
+        if (field.get && isSelected(field))
+            WriteField(row, field, interview);
+    }
+}
+
+/// Stops at the first column that an older table lacks.
+template <class Selector>
+void WriteNewerFields(CVeltoRecordset& row, const CMasqueSaisie& interview, Selector isSelected)
+{
+    CString ignored;
+    AttemptOperation({}, ignored, [&] { WriteFields(row, interview, isSelected); });
+}
+
+auto InGroup(FieldGroup group)
+{
+    return [group](const MainField& field) { return field.group == group; };
+}
+
+CString DeleteAnswers(const CString& dataTable, int32_t key, const CQuestionnaire* onlyOf)
+{
+    if (!onlyOf)
+        return Formatted(u"DELETE FROM %s WHERE InterviewID=%ld", dataTable, key);
+    CString ids;
+    for (int i = 0; i < onlyOf->GetNbreQuestion(); ++i)
+        AppendSqlItem(ids, Formatted(u"%ld", onlyOf->GetQuestion(i).GetCodeQuestion()));
+    return Formatted(u"DELETE FROM %s WHERE (InterviewID=%ld) and QuestionID in (%s)", dataTable, key,
+                     ids.IsEmpty() ? CString(u"NULL") : ids);
+}
+
+}  // namespace
+
+void CDBStructureSingle::OpenInterviewRow(CVeltoRecordset& interviews, int32_t key) const
+{
+    auto& row = Opened(dynamic_cast<CVeltoRecordsetADO*>(&interviews));
+    row.SetTableName(GetInterviewTableName());
+    row.SetFilter(key > 0 ? Formatted(u"[%s]=%ld", GetInterviewKey(), key) : u"(1=0)");
+    row.ADOOpen(m_connection);
+}
+
+int32_t CDBStructureSingle::AddNewRecord(CVeltoRecordset& interviews, int32_t seed)
+{
+    const int32_t key = Connection().GetDialect().InsertAutoNumbered(
+        Connection(), GetInterviewTableName(), GetInterviewKey(), u"Seed", Formatted(u"%ld", seed));
+    OpenInterviewRow(interviews, key);
+    return key;
+}
+
+bool CDBStructureSingle::AddNewRecordWithInterviewId(CVeltoRecordset& interviews, int32_t key, int32_t seed)
+{
+    return Attempt({u"CDBStructureSingle::AddNewRecordWithInterviewId"}, [&] {
+        Connection().GetDialect().InsertWithKey(Connection(), GetInterviewTableName(), GetInterviewKey(), key, u"Seed",
+                                                Formatted(u"%ld", seed));
+        OpenInterviewRow(interviews, key);
+        return !interviews.IsEOF();
+    });
+}
+
+bool CDBStructureSingle::WriteBackgroundData(CVeltoRecordset& interviews, int32_t interviewerCode, int32_t callId,
+                                             bool completed, const CMasqueSaisie& interview)
+{
+    return Attempt({u"CDBStructureSingle::WriteBackgroundData"}, [&] {
+        interviews.SetFieldValue(u"AgentId", interviewerCode);
+        interviews.SetFieldValue(u"CallId", callId);
+        interviews.SetFieldValue(u"Completed", int16_t{completed});
+        // Without the key the address was not read either, so a stored one stays.
+        const auto address = m_keys.Encrypt(interview.GetIPAddress(), true, AnswerKeys::IdTag::Int);
+        if (address || interviews.GetFieldValue(kEncryptedAddressField).IsNullOrEmpty())
+            interviews.SetFieldValue(kEncryptedAddressField, address.value_or(CByteArray()));
+        WriteFields(interviews, interview, [](const MainField& field) { return field.group <= FieldGroup::V502; });
+
+        WriteNewerFields(interviews, interview, InGroup(FieldGroup::V503));
+        WriteNewerFields(interviews, interview, InGroup(FieldGroup::V504));
+        if (!interviews.FieldExists(u"QuotaCategory"))
+            WriteNewerFields(interviews, interview, [](const MainField& field) { return field.name == u"Quota"; });
+        WriteNewerFields(interviews, interview, InGroup(FieldGroup::V506));
+    });
+}
+
+void CDBStructureSingle::RequireKeysOfStoredAnswers(int32_t key) const
+{
+    for (const bool anonymous : {false, true}) {
+        if (m_keys.Works(anonymous))
+            continue;
+        const CString from = Formatted(
+            u"[%s] WHERE InterviewID=%ld AND DATALENGTH(EncryptedData)>0 AND COALESCE(AnonymizationType,0)%s0",
+            GetDataTableName(), key, anonymous ? u"<>" : u"=");
+        if (!Connection().Execute(Connection().GetDialect().SelectFirst(u"QuestionID", from)).rows.empty()) {
+            throw CDatabaseError(
+                CDatabaseError::Code::Failed,
+                Formatted(u"Interview %ld has answers that need the %s key.", key, KeyName(anonymous)));
+        }
+    }
+}
+
+bool CDBStructureSingle::WriteMasque(const CQuestionnaire& questionnaire, CMasqueSaisie& interview, int32_t& key,
+                                     int32_t callId, int32_t interviewerCode, bool completed, bool /*writeDurations*/,
+                                     std::vector<std::unique_ptr<CSemiOpen>>& newSemiOpens, const CDWordArray* tables)
+{
+    if (!SaveMasqueSemiOpen(interview, newSemiOpens))
+        return false;
+    return Attempt({u"CDBStructureSingle::WriteMasque"}, [&] {
+        CTransaction transaction(Connection());
+        CVeltoRecordsetADO row;
+        OpenInterviewRow(row, key);
+        const bool isNew = row.IsEOF();
+        int32_t rowKey = key;
+        if (key < 1)
+            rowKey = AddNewRecord(row, interview.GetSeed());
+        else if (!isNew)
+            RequireKeysOfStoredAnswers(key);
+        else if (!AddNewRecordWithInterviewId(row, key, interview.GetSeed()))
+            return false;
+        if (!WriteBackgroundData(row, interviewerCode, callId, completed, interview))
+            return false;
+        row.ADOUpdate();
+
+        if (!isNew)
+            Connection().Execute(
+                DeleteAnswers(GetDataTableName(), key, tables ? interview.GetQuestionnaire() : nullptr));
+        std::set<int32_t> invisibleRoutings;
+        questionnaire.GetInvisibleRoutings(invisibleRoutings);
+        for (const CString& batch : MakeAnswerBatches(GetDataTableName(), rowKey, interview, invisibleRoutings, m_keys))
+            Connection().Execute(batch);
+        transaction.Commit();
+        key = rowKey;
+        return true;
+    });
+}
+
+bool CDBStructureSingle::WriteMasque(CQuestionnaire& questionnaire, CMasqueSaisie& interview, int32_t& key,
+                                     int32_t callId, int32_t interviewerCode, bool completed, bool writeDurations,
+                                     const CDWordArray* tables)
+{
+    std::vector<std::unique_ptr<CSemiOpen>> newSemiOpens;
+    const bool written = WriteMasque(std::as_const(questionnaire), interview, key, callId, interviewerCode, completed,
+                                     writeDurations, newSemiOpens, tables);
+    // They are stored, and the interview names them by their ids, even when the rest has failed.
+    std::vector<CSemiOpen*> stored;
+    for (const auto& semiOpen : newSemiOpens)
+        stored.push_back(semiOpen.get());
+    questionnaire.UpdateSemiOpenResponses(stored);
+    return written;
+}
+
+}  // namespace velto

@@ -1,0 +1,368 @@
+#include <gmock/gmock.h>
+
+#include <thread>
+
+#include "platform/database/sql_dialect.h"
+#include "storage/single/db_structure_single.h"
+#include "support/interview_walker.h"
+#include "support/printers.h"
+#include "support/survey_builder.h"
+#include "support/test_database.h"
+
+namespace velto {
+namespace {
+
+constexpr int32_t kSurveyId = 12;
+const CString kAwkwardText = u"it's; 0x41 N'é' -- \\ ? [x] \"中\"\r\n";
+
+std::shared_ptr<CEncryptionKey> Key(uint8_t byte)
+{
+    return std::make_shared<CEncryptionKey>(CByteArray(32, byte), CEncryptionKey::NoPEM);
+}
+
+/// "Name=answer " for each question that holds an answer, and "Name- " for one that is skipped.
+CString Answers(InterviewWalker& walk)
+{
+    CString answers;
+    for (int position = 0; position < walk->GetNbreReponse(); ++position) {
+        const CReponse& entry = walk->GetReponse(position);
+        if (!walk->GetQuestionnaire()->GetQuestion(entry.GetNroQuestion()).IsQuestion())
+            continue;
+        if (entry.EstTypeReponseAvecInformation())
+            answers += walk.Name(position) + u'=' + entry.GetReponse() + u' ';
+        else if (entry.EstTypeReponseSautee() && entry.GetReponseSource() < 0)
+            answers += walk.Name(position) + u"- ";
+    }
+    return answers;
+}
+
+class SingleStore : public OnEachEngine {
+protected:
+    /// Gender, a skipped question, a multiple-choice loop inside a counter loop, and a text.
+    void BuildSurvey()
+    {
+        const CQuestion& gender = m_survey.Single(u"Gender", {u"Man", u"Woman"});
+        m_survey.Routing(RoutingType::DoNotAsk, gender, Has(gender, {1}), &m_survey.Numeric(u"Children"));
+        m_survey.BeginCounterLoop(u"Trips", 3);
+        m_survey.BeginLoop(u"Means", LoopType::Preliminary, {u"Bus", u"Train", u"Car"});
+        m_score = &m_survey.Numeric(u"Score");
+        m_score->SetNbreDecimal(2);
+        m_survey.End();
+        m_survey.End();
+        m_comment = &m_survey.Open(u"Comment");
+        m_survey.Open(u"Last");
+        m_survey.Screens();
+        Verify();
+    }
+
+    void Verify() { ASSERT_TRUE(m_store.VerifyResponseStructure(m_survey.Prepare())) << LastError(); }
+
+    std::unique_ptr<InterviewWalker> Interview(std::initializer_list<CString> answers)
+    {
+        auto walk = std::make_unique<InterviewWalker>(m_survey.Get(), 77);
+        for (const CString& answer : answers)
+            walk->Answer(answer);
+        return walk;
+    }
+
+    std::unique_ptr<InterviewWalker> LongInterview()
+    {
+        return Interview({u"1", u"2", u"1;3", u"1.25", u"2", u"2", u"3", kAwkwardText});
+    }
+
+    bool Write(CDBStructureSingle& store, InterviewWalker& walk, int32_t& key)
+    {
+        return store.WriteMasque(m_survey.Get(), walk.Interview(), key, 5, 6, false, true, nullptr);
+    }
+
+    int32_t WriteNew(InterviewWalker& walk)
+    {
+        int32_t key = 0;
+        EXPECT_TRUE(Write(m_store, walk, key)) << LastError();
+        return key;
+    }
+
+    std::unique_ptr<InterviewWalker> Read(CDBStructureSingle& store, int32_t key)
+    {
+        auto walk = std::make_unique<InterviewWalker>(m_survey.Get());
+        EXPECT_TRUE(store.ReadMasque(walk->Interview(), key, true)) << testing::PrintToString(store.GetLastError());
+        return walk;
+    }
+
+    CString StoredAnswers(int32_t key) { return Answers(*Read(m_store, key)); }
+    std::string LastError() const { return testing::PrintToString(m_store.GetLastError()); }
+    CString ClearValues() const
+    {
+        return Query(u"SELECT COUNT(*) FROM Velto0012Data WHERE COALESCE(AnonymizationType,-1) >= 0 AND "
+                     u"(ClosedData IS NOT NULL OR NumericData IS NOT NULL OR OpenData IS NOT NULL)");
+    }
+
+    SurveyBuilder m_survey;
+    CQuestion* m_score = nullptr;
+    CQuestion* m_comment = nullptr;
+    CDBStructureSingle m_store{m_connection, kSurveyId};
+};
+INSTANTIATE_TEST_SUITE_P(On, SingleStore, EachEngine(), EngineName);
+
+TEST_P(SingleStore, GivesBackAnswersSkipsPositionAndBackground)
+{
+    BuildSurvey();
+    const auto written = LongInterview();
+    (*written)->SetBrokerId(u"Panel", u"P-1");
+    (*written)->SetLatitude(48.5);
+    (*written)->SetDeviceId(u"Phone");
+    (*written)->SetClickCount(9);
+    (*written)->SetQuotaCategory({1, 0});
+    (*written)->SetStartTime(COleDateTime(2021, 7, 1, 10, 0, 0), 120);
+    int32_t key = WriteNew(*written);
+
+    const auto read = Read(m_store, key);
+    EXPECT_EQ(Answers(*read), Answers(*written));
+    EXPECT_EQ(read->Current(), u"Last");
+    EXPECT_EQ((*read)->GetSeed(), 77);
+    EXPECT_EQ((*read)->GetAgentId(), 6);
+    EXPECT_EQ((*read)->GetGUID(), (*written)->GetGUID());
+    EXPECT_EQ((*read)->GetBrokerPanelId(), u"P-1");
+    EXPECT_EQ((*read)->GetLatitude(), 48.5);
+    EXPECT_EQ((*read)->GetDeviceId(), u"Phone");
+    EXPECT_EQ((*read)->GetClickCount(), 9);
+    EXPECT_EQ((*read)->GetQuotaCategory(), (CByteArray{1, 0}));
+    EXPECT_EQ((*read)->GetStartTime(), (*written)->GetStartTime());
+    EXPECT_EQ(Query(u"SELECT LoopID1, LoopID2, NumericData FROM Velto0012Data WHERE QuestionID = 5 ORDER BY 1, 2"),
+              u"1,3,1.25;1,5,2;2,4,3");
+
+    const auto shorter = Interview({u"2"});
+    ASSERT_TRUE(Write(m_store, *shorter, key));
+    EXPECT_EQ(Query(u"SELECT QuestionID, ClosedData FROM Velto0012Data"), u"1,2");
+    EXPECT_FALSE(m_store.ReadMasque(read->Interview(), key + 1, true));
+}
+
+TEST_P(SingleStore, KeepsTableAndIterationLoopsAndSemiOpenTexts)
+{
+    CQuestion& drink = m_survey.Multiple(u"Drink", {u"Tea", u"Milk"});
+    drink.SetSemiOuverte(true);
+    m_survey.BeginLoop(u"Days", LoopType::Table, {u"Mon", u"Tue"});
+    m_survey.Date(u"When");
+    m_survey.End();
+    m_survey.BeginLoop(u"Shops", LoopType::Iteration, {u"A", u"B"});
+    m_survey.Numeric(u"Spent");
+    m_survey.End();
+    Verify();
+    const auto written = Interview({u"1", u"01/02/2021", u"03/04/2021", u"2", u"10", u"1", u"20"});
+    bool changed = false;
+    written->Entry(u"Drink").SetReponseAModalite(std::vector<int32_t>{1, (*written)->AddSemiOpen(&drink, u"Mate")},
+                                                 changed);
+
+    const int32_t key = WriteNew(*written);
+    EXPECT_EQ(StoredAnswers(key), Answers(*written));
+    ASSERT_EQ(drink.GetSemiOpenCount(), 1);
+}
+
+TEST_P(SingleStore, TakesAThousandRowsAndAChosenKey)
+{
+    for (int i = 0; i < 1000; ++i)
+        m_survey.Numeric(Formatted(u"Q%d", i));
+    Verify();
+    const auto written = Interview({});
+    written->Finish(u"7");
+
+    int32_t key = 500;
+    ASSERT_TRUE(Write(m_store, *written, key)) << LastError();
+    EXPECT_EQ(key, 500);
+    EXPECT_EQ(StoredAnswers(500), Answers(*written));
+    ASSERT_TRUE(m_store.WriteSeed(m_survey.Get(), 3, key));
+    EXPECT_EQ(key, 501);
+    ASSERT_TRUE(m_store.DeleteInterview(501, m_survey.Get()));
+    EXPECT_EQ(WriteNew(*written), 502);
+}
+
+TEST_P(SingleStore, AWriteThatFailsAtAnyStatementChangesNothing)
+{
+    BuildSurvey();
+    const auto old = LongInterview();
+    int32_t key = WriteNew(*old);
+    const auto replacement = Interview({u"2", u"4", u"1", u"2", u"9", u"text"});
+    const CString everything = u"SELECT InterviewID, LastSeenQuestion, CallCount FROM Velto0012Interview";
+    const CString before = Query(everything);
+    (*replacement)->SetCallCount(3);
+
+    if (GetParam() == DatabaseEngine::PostgreSql) {
+        m_connection->ExecuteNative(
+            u"CREATE FUNCTION refuse() RETURNS trigger AS 'BEGIN RAISE EXCEPTION ''refused''; END' LANGUAGE plpgsql");
+    }
+    const struct {
+        CString event, table, condition;
+        bool isNew;
+    } failures[] = {
+        {u"INSERT", u"Velto0012Interview", u"1=1", true},
+        {u"UPDATE", u"Velto0012Interview", u"1=1", true},
+        {u"INSERT", u"Velto0012Data", u"1=1", true},
+        {u"UPDATE", u"Velto0012Interview", u"1=1", false},
+        {u"DELETE", u"Velto0012Data", u"1=1", false},
+        {u"INSERT", u"Velto0012Data", u"NEW.QuestionID=1", false},
+        {u"INSERT", u"Velto0012Data", u"NEW.QuestionID=2", false},
+        {u"INSERT", u"Velto0012Data", u"NEW.QuestionID=3", false},
+        {u"INSERT", u"Velto0012Data", u"NEW.QuestionID=4", false},
+        {u"INSERT", u"Velto0012Data", u"NEW.QuestionID=5", false},
+        {u"INSERT", u"Velto0012Data", u"NEW.QuestionID=6", false},
+    };
+    for (const auto& failure : failures) {
+        const bool isSqlite = GetParam() == DatabaseEngine::Sqlite;
+        m_connection->ExecuteNative(Formatted(
+            u"CREATE TRIGGER fail BEFORE %s ON %s FOR EACH ROW WHEN (%s) %s", failure.event, failure.table,
+            failure.condition, isSqlite ? u"BEGIN SELECT RAISE(ABORT,'refused'); END" : u"EXECUTE FUNCTION refuse()"));
+        int32_t usedKey = failure.isNew ? 0 : key;
+        EXPECT_FALSE(Write(m_store, *replacement, usedKey));
+        EXPECT_THAT(LastError(), testing::HasSubstr("refused"));
+        EXPECT_EQ(usedKey, failure.isNew ? 0 : key);
+        EXPECT_EQ(Query(everything), before);
+        EXPECT_EQ(StoredAnswers(key), Answers(*old));
+        m_connection->ExecuteNative(isSqlite ? u"DROP TRIGGER fail" : u"DROP TRIGGER fail ON " + failure.table);
+    }
+    ASSERT_TRUE(Write(m_store, *replacement, key));
+    EXPECT_EQ(StoredAnswers(key), Answers(*replacement));
+}
+
+TEST_P(SingleStore, EightWritersKeepTheirOwnInterviews)
+{
+    BuildSurvey();
+    constexpr int kWriters = 8;
+    constexpr int kEach = 5;
+    std::vector<int32_t> keys(kWriters * kEach);
+    const auto interview = [&](int number) { return Interview({u"2", Formatted(u"%d", number)}); };
+    std::vector<std::jthread> writers;
+    for (int writer = 0; writer < kWriters; ++writer) {
+        writers.emplace_back([&, writer] {
+            CDBStructureSingle store(m_database.ConnectionText(), kSurveyId);
+            ASSERT_TRUE(store.Open(false));
+            for (int number = writer * kEach; number < (writer + 1) * kEach; ++number)
+                EXPECT_TRUE(Write(store, *interview(number), keys[number]));
+        });
+    }
+    writers.clear();
+    for (int number = 0; number < CountOf(keys); ++number)
+        EXPECT_EQ(StoredAnswers(keys[number]), Answers(*interview(number)));
+}
+
+TEST_P(SingleStore, EncryptsWithTwoKeysAndNeverWritesWhatItCouldNotRead)
+{
+    BuildSurvey();
+    m_comment->SetAnonymity(AnonymityType::Anonymous);
+    const auto written = LongInterview();
+    (*written)->SetIPAddress(u"192.0.2.1");
+    int32_t key = 0;
+    EXPECT_FALSE(Write(m_store, *written, key));
+    EXPECT_THAT(LastError(), testing::HasSubstr("anonymity key"));
+
+    m_store.SetEncryptionKeys(Key(1), Key(2));
+    m_store.SetEncryptionSettings(true, {});
+    key = WriteNew(*written);
+    EXPECT_EQ(ClearValues(), u"0");
+    EXPECT_EQ(StoredAnswers(key), Answers(*written));
+
+    CDBStructureSingle limited(m_connection, kSurveyId);
+    limited.SetEncryptionKeys(Key(1), nullptr);
+    const auto partial = Read(limited, key);
+    CString expected = Answers(*written);
+    expected.Replace(u"Comment=" + kAwkwardText + u' ', u"");
+    EXPECT_EQ(Answers(*partial), expected);
+    EXPECT_EQ((*partial)->GetIPAddress(), u"");
+    EXPECT_FALSE(Write(limited, *partial, key));
+    EXPECT_EQ(StoredAnswers(key), Answers(*written));
+
+    ASSERT_TRUE(m_store.UpdateEncryptionSettings(m_survey.Get(), false, {m_comment->GetCodeQuestion()}));
+    ASSERT_TRUE(Write(limited, *partial, key));
+    EXPECT_EQ((*Read(m_store, key))->GetIPAddress(), u"192.0.2.1");
+}
+
+TEST_P(SingleStore, ConversionsKeepEveryValue)
+{
+    BuildSurvey();
+    const auto written = LongInterview();
+    const int32_t key = WriteNew(*written);
+    const CString rows = u"SELECT QuestionID, LoopID1, LoopID2, DataOrder, ClosedData, NumericData, OpenData "
+                         u"FROM Velto0012Data ORDER BY 1, 2, 3, 4";
+    const CString before = Query(rows);
+    EXPECT_FALSE(m_store.UpdateEncryptionSettings(m_survey.Get(), true, {}));
+    EXPECT_EQ(Query(rows), before);
+
+    m_store.SetEncryptionKeys(Key(1), Key(2));
+    m_score->SetTypeQuestion(QuestionType::Open);
+    ASSERT_TRUE(m_store.EncryptQuestionData(m_survey.Get())) << LastError();
+    m_score->SetTypeQuestion(QuestionType::Numeric);
+    EXPECT_EQ(ClearValues(), u"0");
+    EXPECT_EQ(StoredAnswers(key), Answers(*written));
+    ASSERT_TRUE(m_store.UpdateEncryptionSettings(m_survey.Get(), false, {}));
+    EXPECT_EQ(Query(rows), before);
+
+    ASSERT_TRUE(m_store.UpdateEncryptionSettings(m_survey.Get(), true, {}));
+    m_score->SetAnonymity(AnonymityType::Anonymous);
+    CDBStructureSingle limited(m_connection, kSurveyId);
+    limited.SetEncryptionKeys(Key(1), nullptr);
+    EXPECT_FALSE(limited.MarkAnonymizedQuestions(m_survey.Get()));
+    ASSERT_TRUE(m_store.MarkAnonymizedQuestions(m_survey.Get()));
+    EXPECT_EQ(StoredAnswers(key), Answers(*written));
+    EXPECT_EQ(Answers(*Read(limited, key)).Find(u"Score"), -1);
+}
+
+TEST_P(SingleStore, FollowsANewLoopLevelAndOlderTables)
+{
+    m_survey.Numeric(u"Age");
+    Verify();
+    const int32_t first = WriteNew(*Interview({u"30"}));
+    EXPECT_EQ(StoredAnswers(first), u"Age=30 ");
+
+    m_survey.BeginLoop(u"Days", LoopType::Table, {u"Mon", u"Tue"});
+    m_survey.Numeric(u"Cups");
+    m_survey.End();
+    m_survey.Get().SetMinorVersion(5);
+    CADOCatalog(m_connection).GetTable(m_store.GetInterviewTableName()).DeleteColumn(u"DeviceId");
+    Verify();
+    const auto second = Interview({u"40", u"1", u"2"});
+    m_connection->BeginTrans();
+    EXPECT_EQ(StoredAnswers(WriteNew(*second)), Answers(*second));
+    m_connection->CommitTrans();
+    EXPECT_EQ(StoredAnswers(first), u"Age=30 ");
+}
+
+TEST_P(SingleStore, AppendsQuotaCategoriesAndListsInterviews)
+{
+    BuildSurvey();
+    const int32_t woman = WriteNew(*Interview({u"2"}));
+    const int32_t traveller = WriteNew(*LongInterview());
+    EXPECT_TRUE(m_store.CheckAndUpdateQuotaCategoryFieldSize(33));
+    EXPECT_FALSE(m_store.CheckAndUpdateQuotaCategoryFieldSize(801));
+    EXPECT_EQ(m_connection->GetDialect().ReadColumnLength(*m_connection, u"Velto0012Interview", u"QuotaCategory"), 64);
+
+    const auto bytes = [&](const CString& digits) {
+        return Formatted(GetParam() == DatabaseEngine::Sqlite ? u"X'%s'" : u"decode('%s','hex')", digits);
+    };
+    ASSERT_TRUE(m_store.ResetQuotaCategories());
+    ASSERT_TRUE(m_store.UpdateQuotaCategories(5, 0, {}, bytes(u"00"))) << LastError();
+    ASSERT_TRUE(m_store.UpdateQuotaCategories(
+        1, 0, {},
+        Formatted(u"CASE WHEN B.ClosedData %%%% 2 = 0 AND EXISTS (SELECT 1 FROM %%s) THEN %s ELSE %s END", bytes(u"02"),
+                  bytes(u"01"))))
+        << LastError();
+    EXPECT_EQ((*Read(m_store, woman))->GetQuotaCategory(), (CByteArray{0, 2}));
+    EXPECT_EQ((*Read(m_store, traveller))->GetQuotaCategory(), (CByteArray{0, 1}));
+
+    ASSERT_TRUE(m_store.SetInterviewCompleted(traveller, true));
+    ASSERT_TRUE(m_store.WriteResult(m_survey.Get(), traveller, 4, 5, 6));
+    std::vector<int32_t> keys{9};
+    std::vector<int32_t> calls;
+    std::vector<int32_t> agents;
+    std::vector<bool> completed;
+    ASSERT_TRUE(m_store.GetInterviewIds(keys, calls, agents, completed));
+    EXPECT_THAT(keys, testing::UnorderedElementsAre(woman, traveller));
+    EXPECT_THAT(agents, testing::ElementsAre(6, 6));
+    EXPECT_TRUE(completed.at(IndexOf(keys, traveller)));
+    std::vector<int32_t> results;
+    ASSERT_TRUE(m_store.RunQueryAndReturnFirstField(u"SELECT LastResult FROM Velto0012Interview ORDER BY 1", results));
+    EXPECT_THAT(results, testing::ElementsAre(0, 4));
+    ASSERT_TRUE(m_store.DeleteAllInterviews(m_survey.Get()));
+    EXPECT_EQ(Query(u"SELECT COUNT(*) FROM Velto0012Data"), u"0");
+}
+
+}  // namespace
+}  // namespace velto
