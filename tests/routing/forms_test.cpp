@@ -100,7 +100,8 @@ protected:
     {
         CMarkup xml(u"<Survey><Routings>" + routings + u"</Routings><Next/></Survey>");
         int32_t failedId = 0;
-        EXPECT_EQ(CFiltre::FromXML(xml, nullptr, &target, failedId), failedId == 0);
+        const bool read = CFiltre::FromXML(xml, nullptr, &target, failedId);
+        EXPECT_EQ(read, failedId == 0);
         EXPECT_TRUE(xml.FindChildElem(u"Next"));
         return failedId;
     }
