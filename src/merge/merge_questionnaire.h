@@ -201,6 +201,8 @@ protected:
     void MergeTags(CQuestionnaire& target, const CQuestionnaire& source, IdMap& tags);
     /// Drops the ids that the map lacks.
     static void TranslateTagsOrVersions(IdList& ids, const IdMap& map);
+    /// TranslateTagsOrVersions for the version lists of questions, responses, routings and resources.
+    static CDWordArray TranslateVersionList(const CDWordArray& versions, const IdMap& map);
     static IdSet GetQuestionnaireLanguages(const CQuestionnaire& questionnaire);
     /// The ids of the tags of `questionnaire` whose names `other` does not have.
     static IdSet GetUnspecifiedTags(const CQuestionnaire& questionnaire, const CQuestionnaire& other);
@@ -214,6 +216,13 @@ protected:
                          bool mergeLanguages);
     /// Whether the shortcut is that of a reference; only then is `existing` written.
     static bool IsShortcutForExistingQuestion(const CString& shortcut, CString& existing);
+    /// Fits the captions of a copy to the target's languages: where the default languages differ, an empty caption in
+    /// the target's takes the one in the source's; then, unless `mergeLanguages`, the captions in the languages that
+    /// `languages` lacks are emptied.
+    static void AdaptCaptionLanguages(CQuestion& copy, const IdSet& languages, bool mergeLanguages,
+                                      int32_t targetLanguage, int32_t sourceLanguage);
+    static void AdaptCaptionLanguages(CModalite& copy, const IdSet& languages, bool mergeLanguages,
+                                      int32_t targetLanguage, int32_t sourceLanguage);
     /// Both pair the own responses of `question` with those of `existing`, by index, and flag the latter in `used`.
     /// Only by code can two responses get the same partner. Always true.
     static bool MatchResponsesByCode(CQuestion* question, const CQuestion& existing, std::map<int, int>& matches,
@@ -351,6 +360,8 @@ private:
     class ModuleImport;
     class ModuleRoutingUpdate;
     class ResourceMerge;
+    /// Translates the references in the scripts and conditions of one source's routings into one target.
+    class ReferenceTranslator;
 };
 
 }  // namespace velto

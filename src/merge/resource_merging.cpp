@@ -1,9 +1,14 @@
 // Bringing the media resources of one questionnaire into another, and the file helpers that go with them.
 
 #include <algorithm>
+#include <memory>
+#include <set>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
+#include "design-packages/qmc_control.h"
+#include "design-packages/qmx_page.h"
 #include "foundation/static_tools.h"
 #include "merge/merge_questionnaire.h"
 #include "model/media_resource.h"
@@ -15,6 +20,8 @@
 namespace velto {
 namespace {
 
+/// Resource file titles are made unique within this length.
+constexpr int kMaxPathLength = 260;
 /// Text of fewer characters than half its bytes, less this margin, is taken for binary data.
 constexpr int64_t kBinaryLengthMargin = 20;
 
@@ -31,7 +38,154 @@ CString DecodeFileText(std::string_view bytes)
     return CStaticTools::FromUTF8(bytes.substr(0, std::min(bytes.find('\0'), bytes.size())));
 }
 
+/// The loaded package of a question control or page template; null for other resources and before loading.
+const CQmxObject* PackageOf(const CMediaResource& resource)
+{
+    if (resource.GetType() == ResourceType::Control)
+        return resource.GetControl();
+    if (resource.GetType() == ResourceType::PageTemplate)
+        return resource.GetPage();
+    return nullptr;
+}
+
+/// Whether the target already holds the source's package in the same or a newer version.
+bool HoldsSameOrNewerPackage(const CMediaResource& target, const CMediaResource& source)
+{
+    const CQmxObject* targetPackage = PackageOf(target);
+    const CQmxObject* sourcePackage = PackageOf(source);
+    return targetPackage && sourcePackage && target.GetFileSize() > 0 && source.GetFileSize() > 0 &&
+           targetPackage->CompareVersion(*sourcePackage) >= 0;
+}
+
+int NextPortalId(const CQuestionnaire& target, ResourceType type)
+{
+    int32_t highest = 0;
+    for (const auto& resource : target.AccessResources()) {
+        if (resource->GetType() == type)
+            highest = std::max(highest, resource->GetPortalId());
+    }
+    return highest + 1;
+}
+
+/// `title` numbered until its lower-case form is none of `taken`, keeping its own letters.
+CString UniqueTitle(const CString& title, std::set<CString>& taken)
+{
+    const CString lower = ToLower(title);
+    CString unique;
+    CQuestionnaire::MakeShortcutUnique(lower, unique, taken, kMaxPathLength);
+    CString stem = lower;
+    stem.TrimRight(u"0123456789");
+    const int kept = std::min(stem.GetLength(), unique.GetLength());
+    return unique.Left(kept) == stem.Left(kept) ? title.Left(kept) + unique.Mid(kept) : unique;
+}
+
 }  // namespace
+
+bool CMergeQuestionnaire::AddResources(CQuestionnaire& target, const CQuestionnaire& source,
+                                       const CString& duplicateNames, ResourceMap& resources, const IdMap& versions,
+                                       bool dashedNames, const IdSet* needed)
+{
+    CStringArray duplicateList;
+    CStaticTools::LireChaineSeparateurString(duplicateNames, u',', duplicateList);
+    const std::set<CString, LessNoCase> duplicates(duplicateList.begin(), duplicateList.end());
+
+    // Of two target resources with one file name, the first one is taken.
+    std::unordered_map<CString, int, HashNoCase, EqualNoCase> byFileName;
+    for (int index = 0; index < target.GetResourceCount(); ++index)
+        byFileName.emplace(FileNameOf(target.GetResource(index).GetPath()), index);
+    std::map<int, int> codes;
+
+    const auto addCopy = [&](const CMediaResource& original, const CString* name, const CString* path,
+                             const int* code) {
+        auto copy = std::make_shared<CMediaResource>(original);
+        copy->SetId(0);
+        if (name)
+            copy->SetName(*name);
+        if (path)
+            copy->SetPath(*path);
+        if (code) {
+            copy->SetCode(*code);
+        } else if (original.GetCode() != 0) {
+            const auto [found, added] = codes.try_emplace(original.GetCode(), 0);
+            if (added)
+                found->second = FindUniqueResourceCode(target);
+            copy->SetCode(found->second);
+        }
+        copy->SetVersions(TranslateVersionList(copy->GetVersions(), versions));
+        if (copy->GetPortalId() != -1)
+            copy->SetPortalId(NextPortalId(target, copy->GetType()));
+        const int index = target.AddResource(copy);
+        byFileName.emplace(FileNameOf(copy->GetPath()), index);
+        HandleAddResource(*copy);
+        return index;
+    };
+
+    for (int index = 0; index < source.GetResourceCount(); ++index) {
+        const CMediaResource& resource = source.GetResource(index);
+        if (needed && !needed->contains(resource.GetId())) {
+            resources[index] = -1;
+            continue;
+        }
+        if (dashedNames && resource.GetName().StartsWith(u"-")) {
+            const CString name = resource.GetName().Mid(1);
+            int found = 0;
+            while (found < target.GetResourceCount() && (target.GetResource(found).GetName() != name ||
+                                                         target.GetResource(found).GetType() != resource.GetType()))
+                ++found;
+            if (found == target.GetResourceCount())
+                return false;
+            resources[index] = found;
+            continue;
+        }
+
+        const auto match = byFileName.find(FileNameOf(resource.GetPath()));
+        if (match == byFileName.end()) {
+            resources[index] = addCopy(resource, nullptr, nullptr, nullptr);
+            continue;
+        }
+        const int matched = match->second;
+        resources[index] = matched;
+        const std::shared_ptr<CMediaResource> existing = target.GetAdrResource(matched);
+        if (HoldsSameOrNewerPackage(*existing, resource))
+            continue;
+
+        const bool duplicate = duplicates.contains(FileNameOf(resource.GetPath()));
+        int code = 0;
+        if (resource.GetCode() != 0) {
+            if (const auto found = codes.find(resource.GetCode()); found != codes.end())
+                code = found->second;
+            else if (!duplicate && existing->GetCode() != 0)
+                code = existing->GetCode();
+            else
+                code = FindUniqueResourceCode(target);
+            codes[resource.GetCode()] = code;
+        }
+
+        if (!duplicate) {
+            existing->SetCode(code);
+            existing->SetVersions(TranslateVersionList(resource.GetVersions(), versions));
+            if (resource.GetFileSize() > 0 &&
+                (existing->GetFileSize() == 0 || existing->GetCheckSum() != resource.GetCheckSum())) {
+                existing->SetFile(resource.GetFileBytes());
+                existing->SetCheckSum(resource.GetCheckSum());
+                existing->PrepareQmxObjectFromMemoryWithoutExtraction(nullptr);
+                HandleUpdateResource(*existing);
+            }
+            continue;
+        }
+
+        const CString extension = ExtensionOf(resource.GetPath());
+        std::set<CString> titles;
+        for (const auto& other : target.AccessResources()) {
+            if (EqualsNoCase(ExtensionOf(other->GetPath()), extension))
+                titles.insert(ToLower(GetFileTitle(other->GetPath())));
+        }
+        const CString title = UniqueTitle(GetFileTitle(resource.GetPath()), titles);
+        const CString path = JoinPath(GetFileDirectory(existing->GetPath()), title + extension);
+        resources[index] = addCopy(resource, &title, &path, &code);
+    }
+    return true;
+}
 
 bool CMergeQuestionnaire::ReadTextFile(const CString& path, CString& text, CString& error)
 {
