@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include "platform/database/ado_catalog.h"
 #include "platform/database/connection_text.h"
 #include "platform/database/rowset.h"
@@ -110,6 +113,8 @@ TEST_P(Database, NeverGivesAnAutoNumberAgain)
     EXPECT_EQ(Add(rows, u"N", 1), 1);
     EXPECT_EQ(Add(rows, u"Id", 57), 57);
     EXPECT_EQ(Add(rows, u"Id", 20), 20);
+    // The new row is the current one, also when the filter does not show it.
+    rows.SetFilter(u"N = 1");
     EXPECT_EQ(Add(rows, u"N", 2), 58);
     rows.Delete();
     EXPECT_EQ(Add(rows, u"N", 3), 59);
@@ -215,13 +220,34 @@ TEST(DatabaseOpening, FailsWithATextAndCreatesNoFile)
     EXPECT_FALSE(ReadFileBytes(folder.PathOf(u"missing.db")));
 }
 
-TEST(DatabaseOpening, ReportsAServerThatHasGone)
+TEST(DatabaseOpening, ReportsAServerThatHasGoneAndADatabaseThatIsMissing)
 {
     const TestDatabase database(DatabaseEngine::PostgreSql);
     const ConnectionPtr connection = database.Connect();
     database.Connect()->Execute(u"SELECT pg_terminate_backend(pid,5000) FROM pg_stat_activity "
                                 u"WHERE datname=current_database() AND pid<>pg_backend_pid()");
     EXPECT_NE(FailureOf([&] { connection->Execute(u"SELECT 1"); }), u"");
+
+    CString missing = database.ConnectionText();
+    ASSERT_EQ(missing.Replace(u"Database=test_", u"Database=missing_"), 1);
+    EXPECT_NE(FailureOf([&] { CADOConnection().Open(missing); }), u"");
+}
+
+TEST(DatabaseOpening, WaitsForAFileThatAnotherConnectionIsWriting)
+{
+    const TestDatabase database(DatabaseEngine::Sqlite);
+    const ConnectionPtr writer = database.Connect();
+    writer->Execute(u"CREATE TABLE T (N INT)");
+    writer->BeginTrans();
+    writer->Execute(u"INSERT INTO T VALUES (1)");
+    std::thread committer([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        writer->CommitTrans();
+    });
+    const ConnectionPtr waiting = database.Connect();
+    EXPECT_EQ(FailureOf([&] { waiting->Execute(u"INSERT INTO T VALUES (2)"); }), u"");
+    committer.join();
+    EXPECT_EQ(QueryText(*waiting, u"SELECT N FROM T ORDER BY N"), u"1;2");
 }
 
 TEST(DatabaseOpening, ReadsAFileWithAnAwkwardNameDirectlyAndThroughOdbc)
