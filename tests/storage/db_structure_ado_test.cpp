@@ -19,6 +19,21 @@ TEST(StoreFactory, TakesThePathFromTheDataSource)
     EXPECT_EQ(CDBStructureVirtual::Factory(DataBaseType{5}, u"x"), nullptr);
 }
 
+TEST(StoreFactory, KeepsASemicolonInTheNameOfAQuestionnaireFile)
+{
+    const TemporaryFolder folder;
+    folder.Write(u"a", "not a questionnaire");
+    const CString path = folder.PathOf(u"a;b.zev");
+    EXPECT_EQ(CDBStructureAdo::GetZevConnectionString(path),
+              u"Provider=Microsoft.ACE.OLEDB.12.0;data source=\"" + path + u"\";");
+
+    const auto store = CDBStructureVirtual::Factory(DataBaseType::QuestionnaireFile, path);
+    EXPECT_EQ(store->GetPath(), path);
+    ASSERT_TRUE(store->CreateDatabase(0)) << store->GetLastError();
+    EXPECT_EQ(folder.Read(u"a"), "not a questionnaire");
+    EXPECT_TRUE(CDBStructureVirtual::Factory(DataBaseType::QuestionnaireFile, path)->Open(true));
+}
+
 TEST(StoreErrors, BecomeATextInTheStoreAndTheQuestionnaire)
 {
     CDBStructureAdo store(u"");

@@ -1,0 +1,158 @@
+#include "storage/ado_recordset.h"
+
+#include "platform/database/ado_catalog.h"
+
+#include "support/printers.h"
+#include "support/test_database.h"
+
+namespace velto {
+namespace {
+
+/// Each column with the values of its type that it takes, one to a row. A row past a column's values holds NULL.
+const std::vector<std::pair<ColumnDefinition, Row>> kEveryType = {
+    {{u"1234;1", DataType::Boolean}, {true, false}},
+    {{u"1234;2", DataType::SmallInt}, {int16_t{-32768}, int16_t{1}}},
+    {{u"1234;3", DataType::Integer}, {INT32_MIN, 0}},
+    {{u"1234;4", DataType::BigInt}, {INT64_MAX}},
+    {{u"1234;5", DataType::Single}, {0.1F}},
+    {{u"1234;6", DataType::Double}, {0.1 + 0.2, -999999.99}},
+    {{u"1234;7", DataType::TimeStamp}, {COleDateTime(2021, 7, 1, 10, 0, 1), COleDateTime(-1.25)}},
+    {{u"1234;8", DataType::Guid}, {u"{0A1B2C3D-0000-4000-8000-00000000000F}"}},
+    {{u"1234;9", DataType::VarWChar, 50}, {u"", u"é中😀", u"it's; 0x41 N'é' --"}},
+    {{u"1234;10", DataType::LongVarWChar}, {u"", CString(u'中', 5000) + u"😀"}},
+    {{u"1234;11", DataType::VarBinary, 8}, {CByteArray(), CByteArray{0, 255, '\''}}},
+    {{u"1234;12", DataType::LongVarBinary}, {CByteArray(), CByteArray(20000, 0)}},
+};
+
+/// A row of the table of every type, whose columns are exchanged as variants.
+class VariantRow : public CADORecordset {
+public:
+    VariantRow() : m_values(kEveryType.size()) {}
+
+    void ReadData(bool write) override
+    {
+        for (size_t i = 0; i < kEveryType.size(); ++i)
+            ADO_Variant(write, kEveryType[i].first.name, m_values[i]);
+    }
+    CString GetDefaultSQL() override { return u"[Every Type]"; }
+    const CString& GetFilter() const override { return m_none; }
+    const CString& GetOrder() const override { return m_none; }
+    bool IsDirectInsert() const { return m_bDirectInsert; }
+
+    Row m_values;
+
+private:
+    CString m_none;
+};
+
+size_t RowCount()
+{
+    size_t count = 0;
+    for (const auto& [column, values] : kEveryType)
+        count = std::max(count, values.size());
+    return count + 1;
+}
+
+COleVariant ValueAt(size_t column, size_t row)
+{
+    const Row& values = kEveryType[column].second;
+    return row < values.size() ? values[row] : COleVariant::Null();
+}
+
+using AdoRecordset = OnEachEngine;
+INSTANTIATE_TEST_SUITE_P(On, AdoRecordset, EachEngine(), EngineName);
+
+TEST_P(AdoRecordset, InsertsEveryTypeDirectlyAndThroughTheRecordSet)
+{
+    const CADOCatalog catalog(m_connection);
+    for (const bool direct : {true, false}) {
+        SCOPED_TRACE(direct ? "direct" : "through the record set");
+        CADOTable table(u"Every Type");
+        for (const auto& [column, values] : kEveryType)
+            table.AppendColumn(column);
+        catalog.AppendTable(table);
+
+        VariantRow written;
+        written.ADOOpen(m_connection, LockType::Optimistic, CursorType::Keyset, false, direct);
+        EXPECT_EQ(written.IsDirectInsert(), direct);
+        for (size_t row = 0; row < RowCount(); ++row) {
+            written.ADOAddNew();
+            for (size_t column = 0; column < kEveryType.size(); ++column)
+                written.m_values[column] = ValueAt(column, row);
+            written.ADOUpdate();
+        }
+        // A direct insert leaves the record set as it was read.
+        EXPECT_EQ(written.IsADOEOF(), direct);
+
+        VariantRow read;
+        read.ADOOpen(m_connection);
+        read.ADOMoveFirst();
+        for (size_t row = 0; row < RowCount(); ++row, read.ADOMoveNext()) {
+            ASSERT_FALSE(read.IsADOEOF());
+            read.ReadData(false);
+            for (size_t column = 0; column < kEveryType.size(); ++column) {
+                EXPECT_TRUE(read.m_values[column] == ValueAt(column, row))
+                    << kEveryType[column].first.name << " in row " << row << " has the type "
+                    << read.m_values[column].GetType();
+            }
+        }
+        EXPECT_TRUE(read.IsADOEOF());
+        catalog.DeleteTable(u"Every Type");
+    }
+}
+
+/// The exchanges that only host programs use, over text columns, so that what they store can be seen.
+class HostRow : public CADORecordset {
+public:
+    void ReadData(bool write) override
+    {
+        ADO_UnicodeText(write, u"Unicode", m_unicode);
+        ADO_Text_Ex(write, u"Optional", m_optional, true);
+        ADO_Date(write, u"Stamp", m_stamp);
+    }
+    CString GetDefaultSQL() override { return u"[Host]"; }
+    const CString& GetFilter() const override { return m_none; }
+    const CString& GetOrder() const override { return m_none; }
+
+    CString m_unicode;
+    CString m_optional;
+    TIMESTAMP_STRUCT m_stamp;
+
+private:
+    CString m_none;
+};
+
+TEST_P(AdoRecordset, ExchangesTheFormsThatHostsUse)
+{
+    CADOTable table(u"Host");
+    for (const CString name : {u"Unicode", u"Optional", u"Stamp"})
+        table.AppendColumn({name, DataType::LongVarWChar});
+    CADOCatalog(m_connection).AppendTable(table);
+
+    HostRow row;
+    row.ADOOpen(m_connection);
+    row.ADOAddNew();
+    row.m_unicode = u"é€😀";
+    row.m_stamp = {2021, 7, 1, 10, 0, 59, 123'456'789};
+    row.ADOUpdate();
+    const CString everything = u"SELECT Unicode,Optional,Stamp FROM Host";
+    EXPECT_EQ(Query(everything), u"é€😀,NULL,2021-07-01 10:00:59.1234567");
+
+    Query(u"UPDATE Host SET Stamp='2021-07-01 10:00:59.7654321'");
+    row.ADORequery();
+    row.ADOEdit();
+    EXPECT_EQ(row.m_unicode, u"é&#8364;&#55357;&#56832;");
+    EXPECT_EQ(row.m_optional, u"");
+    EXPECT_EQ(row.m_stamp.fraction, 765'432'100U);
+    row.m_unicode = u"€";
+    row.m_stamp.fraction = 5'000'000;
+    row.ADOUpdate();
+    EXPECT_EQ(Query(everything), u"€,NULL,2021-07-01 10:00:59.0050000");
+
+    EXPECT_EQ(CADORecordset::GetVariantAsDouble(int16_t{-3}), -3);
+    EXPECT_EQ(CADORecordset::GetVariantAsDouble(u"7"), 0);
+    EXPECT_EQ(CADORecordset::GetVariantAsDouble(COleVariant::Null()), 0);
+}
+
+}  // namespace
+}  // namespace velto
