@@ -158,10 +158,13 @@ private:
     /// Whether the routing has no condition and begins with one of the children that follow a condition.
     bool IsWrittenWithoutCondition()
     {
-        const CString first = m_xml.FindChildElem() ? m_xml.GetChildTagName() : CString();
+        if (!m_xml.FindChildElem())
+            return false;
+        const CString first = m_xml.GetChildTagName();
         const Children* children = RowOf(kChildren, m_routing.GetTypeFiltre());
-        const bool follows = first == u"Name" || first == u"Desc" ||
-                             (children && (first == children->first || first == children->second));
+        const bool follows =
+            first == u"Name" || first == u"Desc" ||
+            (children && (first == children->first || (!children->second.empty() && first == children->second)));
         const bool without = follows && !m_xml.FindChildElem(u"Condition") && !m_xml.FindChildElem(u"ConditionBlock");
         m_xml.ResetChildPos();
         return without;
