@@ -94,6 +94,59 @@ TEST_F(Conditions, TakeTheNumbersOfOlderFilesByTheKindOfQuestion)
     }
 }
 
+TEST_F(Conditions, AreCheckedAgainstTheQuestionThatTheyTest)
+{
+    struct Checked : CFiltre {
+        using CFiltre::BuildListOfModalities;
+        using CFiltre::CheckCondition;
+    } routing;
+    CQuestion& linked = survey.Single(u"Linked", {});
+    linked.SetTypeLiaison(LinkType::All);
+    linked.SetCodeQuestionSource(brand.GetCodeQuestion());
+    const auto on = [](const CQuestion& question, std::unique_ptr<CCondition> leaf) {
+        leaf->SetQuestionId(question.GetCodeQuestion());
+        return leaf;
+    };
+    const auto listing = [](const CQuestion& question, std::vector<int32_t> ids) {
+        auto leaf = Has(question, {});
+        leaf->SetResponseIds(std::move(ids));
+        return leaf;
+    };
+
+    std::pair<std::unique_ptr<CCondition>, int> cases[] = {
+        {on(age, ScriptTest(u"^1^ > 2")), ConditionError::None},
+        {on(age, ScriptTest(u"1 +")), ConditionError::BadScript},
+        {ScriptTest(u"1"), ConditionError::UnknownQuestion},
+        {NumericTest(age, Type::Always), ConditionError::None},
+        {Has(brand, {kDontKnowCode, kNotAskedCode, kSemiOpenCode, 3}), ConditionError::None},
+        {Has(brand, {}), ConditionError::BadResponses},
+        {listing(brand, {ResponseId(unused, 1)}), ConditionError::BadResponses},
+        {listing(linked, {ResponseId(brand, 2)}), ConditionError::None},
+        {listing(age, {1}), ConditionError::WrongKindOfQuestion},
+        {NumericTest(age, Type::Less, 3), ConditionError::None},
+        {NumericTest(age, Type::Less), ConditionError::MissingValue},
+        {NumericTest(brand, Type::Less, 3), ConditionError::WrongKindOfQuestion},
+        {NumericTest(age, Type::Between, 5, 1), ConditionError::ValuesReversed},
+        {NumericTest(age, Type::DontKnow, 1), ConditionError::MissingValue},
+        {NumericTest(age, Type::DontKnow, 1, 1), ConditionError::None},
+        {NumericTest(age, Type::NotAsked), ConditionError::BadType},
+        {NumericTest(age, static_cast<Type>(2)), ConditionError::BadType},
+    };
+    for (size_t row = 0; row < std::size(cases); ++row) {
+        const auto& [leaf, expected] = cases[row];
+        int error = -1;
+        EXPECT_EQ(routing.CheckCondition(&survey.Get(), *leaf, error), expected == ConditionError::None) << row;
+        EXPECT_EQ(error, expected) << row;
+    }
+    int error = -1;
+    EXPECT_FALSE(routing.CheckCondition(nullptr, *NumericTest(age, Type::Always), error));
+    EXPECT_EQ(error, ConditionError::UnknownQuestion);
+
+    const CDWordArray listed{static_cast<uint32_t>(ResponseId(brand, 3)), static_cast<uint32_t>(kDontKnowCode),
+                             static_cast<uint32_t>(ResponseId(unused, 1)), static_cast<uint32_t>(kSemiOpenCode)};
+    EXPECT_EQ(routing.BuildListOfModalities(listed, brand), u"{ 3; NR; OTHER }");
+}
+
 TEST_F(Conditions, AreShownAsScriptText)
 {
     EXPECT_EQ(ScriptOf(Has(brand, {1, kDontKnowCode, 3})), u"^3^ Has {DK;1;3}");

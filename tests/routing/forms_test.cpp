@@ -177,13 +177,24 @@ TEST_F(RoutingForms, CarryTheScriptsOfEachDialectByShortcut)
     }
 }
 
-TEST_F(RoutingForms, LeaveImplicitRoutingsOutOfTheSurveyXml)
+TEST_F(RoutingForms, LeaveImplicitRoutingsOutOfTheSurveyXmlAndTheArchive)
 {
     survey.SemiOpen(brand, u"Other", u"Text");
-    ASSERT_EQ(survey.Prepare().GetNbreFiltre(), 1);
+    survey.SemiOpen(brand, u"Else", u"More");
+    for (const bool reset : {true, false, true})
+        questionnaire.PrepareSurveyForCollection(reset);
+    std::vector<int32_t> ids;
+    for (int index = 0; index < questionnaire.GetNbreFiltre(); ++index)
+        ids.push_back(questionnaire.GetFiltre(index).GetCodeFiltre());
+    ASSERT_THAT(ids, ElementsAre(10001, 10002));
+
     CMarkup xml;
     questionnaire.GetQuestionsAsXML(xml, true, false);
     EXPECT_LT(xml.GetDoc().Find(u"<Routing "), 0);
+    CQuestionnaire read;
+    LoadBytes(StoredBytes(0, [&](CArchiveVersion& archive) { questionnaire.Serialize(archive, {}, -1); }), 0,
+              [&](CArchiveVersion& archive) { read.Serialize(archive, {}, -1); });
+    EXPECT_EQ(read.GetNbreFiltre(), 0);
 }
 
 TEST_F(RoutingForms, AreArchivedFieldByField)
