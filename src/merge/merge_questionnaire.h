@@ -356,6 +356,10 @@ protected:
     void CopyErrorMessages(CQuestionnaire& target, const CQuestionnaire& source);
 
 private:
+    /// Adds to `question` the responses that one template response expands into.
+    static void ExpandResponse(CQuestionnaire& target, CQuestion& question, const CModalite& model,
+                               const std::map<int, int>& parameters, int32_t patternLanguage);
+
     // The long procedures that report to the hooks, each defined in the source file that runs it.
     class ModuleImport;
     class ModuleRoutingUpdate;
