@@ -3,6 +3,7 @@
 
 #include "merge_fixture.h"
 #include "model/media_resource.h"
+#include "questionnaire/questionnaire.h"
 #include "support/temporary_folder.h"
 
 namespace velto::merge_test {
@@ -58,6 +59,58 @@ TEST(MergeResourceCodes, FollowTheHighestCode)
         questionnaire.AddResource(resource);
     }
     EXPECT_EQ(Merger::FindUniqueResourceCode(questionnaire), 8);
+}
+
+CMediaResource& AddResource(CQuestionnaire& survey, const CString& path, int code = 0, const CString& name = {})
+{
+    auto resource = std::make_shared<CMediaResource>();
+    resource->SetPath(path);
+    resource->SetCode(code);
+    resource->SetName(name);
+    resource->SetType(ResourceType::Image);
+    survey.AddResource(resource);
+    return *resource;
+}
+
+TEST(MergeResources, ReuseTheSameFileAndAddTheOthersWithSharedCodes)
+{
+    CQuestionnaire target;
+    AddResource(target, u"img/logo.png", 7);
+    AddResource(target, u"img/logo1.png");
+    CQuestionnaire source;
+    AddResource(source, u"C:\\other\\Logo.PNG", 7);
+    AddResource(source, u"new.png", 3);
+    AddResource(source, u"other.gif", 3);
+    AddResource(source, u"y/logo1.png", 5).SetFile({'x'});
+
+    CMergeQuestionnaire::ResourceMap resources;
+    ASSERT_TRUE(Merger().AddResources(target, source, u"a.gif,LOGO1.png", resources, {}, false, nullptr));
+    EXPECT_EQ(resources, (CMergeQuestionnaire::ResourceMap{{0, 0}, {1, 2}, {2, 3}, {3, 4}}));
+    ASSERT_EQ(target.GetResourceCount(), 5);
+    EXPECT_EQ(target.GetResource(2).GetCode(), 8);
+    EXPECT_EQ(target.GetResource(3).GetCode(), 8);
+    const CMediaResource& duplicate = target.GetResource(4);
+    EXPECT_EQ(duplicate.GetPath() + u"|" + duplicate.GetName(), u"img/logo2.png|logo2");
+    EXPECT_EQ(duplicate.GetCode(), 9);
+    EXPECT_EQ(duplicate.GetFileSize(), 1);
+    EXPECT_EQ(target.GetResource(0).GetFileSize(), 0);
+}
+
+TEST(MergeResources, FindDashedNamesAmongTheTargetsAndLeaveOutWhatIsNotNeeded)
+{
+    CQuestionnaire target;
+    AddResource(target, u"a.png", 0, u"Other");
+    AddResource(target, u"b.png", 0, u"Brand");
+    CQuestionnaire source;
+    AddResource(source, u"z.png", 0, u"-Brand");
+    AddResource(source, u"unneeded.png", 0, u"-Missing");
+
+    CMergeQuestionnaire::ResourceMap resources;
+    const CMergeQuestionnaire::IdSet needed{source.GetResource(0).GetId()};
+    EXPECT_TRUE(Merger().AddResources(target, source, {}, resources, {}, true, &needed));
+    EXPECT_EQ(resources, (CMergeQuestionnaire::ResourceMap{{0, 1}, {1, -1}}));
+    EXPECT_FALSE(Merger().AddResources(target, source, {}, resources, {}, true, nullptr));
+    EXPECT_EQ(target.GetResourceCount(), 2);
 }
 
 }  // namespace
