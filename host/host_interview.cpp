@@ -1,0 +1,68 @@
+#include "host_interview.h"
+
+#include "model/media_resource.h"
+#include "platform/encoding.h"
+#include "survey_catalog.h"
+#include "web-server/server_codes.h"
+
+namespace velto::host {
+
+CString UrlEncoded(std::u16string_view text)
+{
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    CString encoded;
+    for (const char byte : ToUtf8(text)) {
+        const auto unit = static_cast<uint8_t>(byte);
+        if ((unit >= 'a' && unit <= 'z') || (unit >= 'A' && unit <= 'Z') || (unit >= '0' && unit <= '9') ||
+            unit == '-' || unit == '_' || unit == '.' || unit == '~') {
+            encoded += static_cast<char16_t>(unit);
+        } else {
+            encoded += u'%';
+            encoded += static_cast<char16_t>(kDigits[unit >> 4]);
+            encoded += static_cast<char16_t>(kDigits[unit & 15]);
+        }
+    }
+    return encoded;
+}
+
+HostInterview::HostInterview(const HostSurvey& survey, int32_t number)
+    : CHttpMasqueSaisie(&survey, number), m_survey(survey)
+{}
+
+CString HostInterview::GetLogDescription() const
+{
+    // The password would open the interview, so it never reaches a log.
+    return m_survey.GetSurveyName() + u" #" + FromUtf8(std::to_string(GetSeed()));
+}
+
+CString HostInterview::AddressQuery() const
+{
+    return u"Survey=" + UrlEncoded(m_survey.GetSurveyUrlValue()) + u"&Intvw=" + UrlEncoded(GetPassword());
+}
+
+CString HostInterview::GetDoInterviewQuery(CHttpInputVirtual&, CHttpOutputVirtual&) const
+{
+    return u"Action=DoInterview&" + AddressQuery();
+}
+
+CString HostInterview::GetGotoURL(int position) const
+{
+    return FromUtf8(m_survey.GetBaseUrl()) + kExtensionPath + u"?Action=GoTo&" + AddressQuery() + u"&Position=" +
+           FromUtf8(std::to_string(position));
+}
+
+CString HostInterview::GetResourceUrl(int resource) const
+{
+    const CMediaResource& media = GetQuestionnaire()->GetResource(resource);
+    CString path = media.GetPath();
+    path.Replace(u'\\', u'/');
+    if (media.IsStoredOutside())
+        return path;
+    CString url = FromUtf8(m_survey.GetBaseUrl()) + u"Resources";
+    int start = 0;
+    for (CString part = path.Tokenize(u"/", start); start >= 0; part = path.Tokenize(u"/", start))
+        url += u'/' + UrlEncoded(part);
+    return url;
+}
+
+}  // namespace velto::host

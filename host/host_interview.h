@@ -1,0 +1,44 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "web-server/http_masque_saisie.h"
+
+namespace velto::host {
+
+class HostSurvey;
+
+/// The interview of one respondent under this host. Its password is its "Intvw" text, which its file does not hold.
+class HostInterview final : public CHttpMasqueSaisie {
+public:
+    HostInterview(const HostSurvey& survey, int32_t number);
+
+    const HostSurvey& GetSurvey() const { return m_survey; }
+
+    CString GetLogDescription() const override;
+    CString GetDoInterviewQuery(CHttpInputVirtual& request, CHttpOutputVirtual& response) const override;
+    /// The host's own address of a question.
+    CString GetGotoURL(int position) const override;
+    /// The resources of the surveys are served below "Resources/".
+    CString GetResourceUrl(int resource) const override;
+    bool IsUsingPostRedirectGet() const override { return true; }
+
+    /// The value of the cookie of the browser that holds the session; empty while none does.
+    const std::string& GetSessionOwner() const { return m_sessionOwner; }
+    void SetSessionOwner(std::string owner) { m_sessionOwner = std::move(owner); }
+
+private:
+    /// The query that names this interview: "Survey=...&Intvw=...".
+    CString AddressQuery() const;
+
+    const HostSurvey& m_survey;
+    std::string m_sessionOwner;
+};
+
+using HostInterviewPtr = std::shared_ptr<HostInterview>;
+
+/// Escapes all but letters, digits and "-_.~", as UTF-8.
+CString UrlEncoded(std::u16string_view text);
+
+}  // namespace velto::host

@@ -1,0 +1,223 @@
+#include "http_server.h"
+
+#include <iostream>
+#include <memory>
+#include <optional>
+#include <thread>
+#include <vector>
+
+#include <boost/asio/post.hpp>
+#include <boost/asio/signal_set.hpp>
+#include <boost/asio/strand.hpp>
+#include <boost/beast/core/bind_handler.hpp>
+#include <boost/beast/core/flat_buffer.hpp>
+#include <boost/beast/core/tcp_stream.hpp>
+#include <boost/beast/http/error.hpp>
+#include <boost/beast/http/parser.hpp>
+#include <boost/beast/http/read.hpp>
+#include <boost/beast/http/write.hpp>
+
+namespace velto::host {
+
+namespace asio = boost::asio;
+namespace beast = boost::beast;
+using tcp = asio::ip::tcp;
+
+HttpResponse PlainResponse(http::status status, std::string_view text)
+{
+    HttpResponse response(status, 11);
+    response.set(http::field::content_type, "text/plain; charset=utf-8");
+    response.set(http::field::cache_control, "no-store");
+    response.set("X-Content-Type-Options", "nosniff");
+    response.body() = std::string(text) + "\n";
+    return response;
+}
+
+namespace {
+
+/// A request that breaks the protocol, as opposed to a connection that ends or times out.
+bool IsMalformed(const beast::error_code& error)
+{
+    static const boost::system::error_category& kParsing = make_error_code(http::error::bad_version).category();
+    return error && error.category() == kParsing && error != http::error::end_of_stream &&
+           error != http::error::partial_message;
+}
+
+}  // namespace
+
+class HttpServer::Session : public std::enable_shared_from_this<Session> {
+public:
+    Session(HttpServer& server, tcp::socket socket) : m_server(server), m_stream(std::move(socket))
+    {
+        beast::error_code ignored;
+        m_peer = m_stream.socket().remote_endpoint(ignored).address().to_string();
+    }
+
+    void Read()
+    {
+        m_parser.emplace();
+        m_parser->body_limit(m_server.m_limits.maxBodyBytes);
+        m_parser->header_limit(m_server.m_limits.maxHeaderBytes);
+        m_stream.expires_after(m_server.m_limits.timeout);
+        http::async_read(m_stream, m_buffer, *m_parser,
+                         beast::bind_front_handler(&Session::OnRead, shared_from_this()));
+    }
+
+private:
+    void OnRead(beast::error_code error, size_t)
+    {
+        if (error == http::error::body_limit)
+            return Refuse(http::status::payload_too_large, "The request is too large.");
+        if (error == http::error::header_limit)
+            return Refuse(http::status::request_header_fields_too_large, "The request's header is too large.");
+        if (IsMalformed(error))
+            return Refuse(http::status::bad_request, "The request cannot be read.");
+        if (error || m_server.m_stopping)
+            return Close();
+
+        // The handler may take its time; the connection waits for it without a deadline.
+        m_stream.expires_never();
+        ++m_server.m_underWay;
+        asio::post(m_server.m_handlers, [self = shared_from_this(), request = m_parser->release()] {
+            HttpResponse response = self->m_server.Handle(request, self->m_peer);
+            response.keep_alive(request.keep_alive());
+            asio::post(self->m_stream.get_executor(),
+                       [self, response = std::move(response)]() mutable { self->Write(std::move(response)); });
+        });
+    }
+
+    void Refuse(http::status status, std::string_view text)
+    {
+        ++m_server.m_underWay;
+        HttpResponse response = PlainResponse(status, text);
+        response.keep_alive(false);
+        Write(std::move(response));
+    }
+
+    void Write(HttpResponse response)
+    {
+        m_response = std::move(response);
+        m_response.prepare_payload();
+        m_stream.expires_after(m_server.m_limits.timeout);
+        http::async_write(m_stream, m_response, beast::bind_front_handler(&Session::OnWrite, shared_from_this()));
+    }
+
+    void OnWrite(beast::error_code error, size_t)
+    {
+        --m_server.m_underWay;
+        if (error || !m_response.keep_alive() || m_server.m_stopping)
+            return Close();
+        Read();
+    }
+
+    void Close()
+    {
+        beast::error_code ignored;
+        m_stream.socket().shutdown(tcp::socket::shutdown_send, ignored);
+        m_stream.close();
+    }
+
+    HttpServer& m_server;
+    beast::tcp_stream m_stream;
+    beast::flat_buffer m_buffer;
+    std::optional<http::request_parser<http::string_body>> m_parser;
+    HttpResponse m_response;
+    std::string m_peer;
+};
+
+HttpServer::HttpServer(HttpLimits limits, int handlerThreads)
+    : m_limits(limits), m_handlers(static_cast<size_t>(handlerThreads)), m_acceptor(m_network)
+{}
+
+HttpServer::~HttpServer()
+{
+    m_handlers.join();
+}
+
+bool HttpServer::Listen(const std::string& address, uint16_t port, std::string& error)
+{
+    beast::error_code code;
+    const asio::ip::address ip = asio::ip::make_address(address, code);
+    if (code) {
+        error = "'" + address + "' is not an IP address";
+        return false;
+    }
+    const tcp::endpoint endpoint(ip, port);
+    const auto fail = [&](std::string_view step) {
+        error = "cannot " + std::string(step) + " " + address + ":" + std::to_string(port) + ": " + code.message();
+        m_acceptor.close(code);
+        return false;
+    };
+    if (m_acceptor.open(endpoint.protocol(), code))
+        return fail("open");
+    if (m_acceptor.set_option(asio::socket_base::reuse_address(true), code))
+        return fail("set up");
+    if (m_acceptor.bind(endpoint, code))
+        return fail("listen on");
+    if (m_acceptor.listen(asio::socket_base::max_listen_connections, code))
+        return fail("listen on");
+    return true;
+}
+
+uint16_t HttpServer::GetPort() const
+{
+    beast::error_code ignored;
+    return m_acceptor.local_endpoint(ignored).port();
+}
+
+void HttpServer::Accept()
+{
+    m_acceptor.async_accept(asio::make_strand(m_network), [this](beast::error_code error, tcp::socket socket) {
+        if (error == asio::error::operation_aborted || !m_acceptor.is_open())
+            return;
+        if (!error)
+            std::make_shared<Session>(*this, std::move(socket))->Read();
+        Accept();
+    });
+}
+
+void HttpServer::ServeUntilSignal(int networkThreads)
+{
+    asio::signal_set signals(m_network, SIGTERM, SIGINT);
+    signals.async_wait([this](beast::error_code error, int) {
+        if (!error)
+            BeginStop();
+    });
+    Accept();
+
+    std::vector<std::thread> threads;
+    for (int index = 1; index < networkThreads; ++index)
+        threads.emplace_back([this] { m_network.run(); });
+    m_network.run();
+    for (std::thread& thread : threads)
+        thread.join();
+    if (m_stopper.joinable())
+        m_stopper.join();
+    m_handlers.join();
+}
+
+void HttpServer::BeginStop()
+{
+    m_stopping = true;
+    beast::error_code ignored;
+    m_acceptor.close(ignored);
+    // The answers under way still have to leave; a client that does not take its answer is not waited for long.
+    m_stopper = std::thread([this] {
+        const auto deadline = std::chrono::steady_clock::now() + m_limits.timeout;
+        while (m_underWay > 0 && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        m_network.stop();
+    });
+}
+
+HttpResponse HttpServer::Handle(const HttpRequest& request, const std::string& peer) const
+{
+    try {
+        return m_handler(request, peer);
+    } catch (const std::exception& exception) {
+        std::cerr << "velto-host: a request failed: " << exception.what() << std::endl;
+        return PlainResponse(http::status::internal_server_error, "The request failed.");
+    }
+}
+
+}  // namespace velto::host

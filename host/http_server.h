@@ -1,0 +1,70 @@
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <thread>
+
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/thread_pool.hpp>
+#include <boost/beast/http/message.hpp>
+#include <boost/beast/http/string_body.hpp>
+
+namespace velto::host {
+
+namespace http = boost::beast::http;
+using HttpRequest = http::request<http::string_body>;
+using HttpResponse = http::response<http::string_body>;
+
+struct HttpLimits {
+    uint64_t maxBodyBytes;
+    uint32_t maxHeaderBytes;
+    /// For a request to arrive, counted from the end of the one before, and for an answer to leave.
+    std::chrono::seconds timeout;
+};
+
+/// HTTP/1.1 with keep-alive. A few threads move the bytes of all connections, and a pool of others runs the handler,
+/// which may wait; a connection that waits for its next request holds neither. A request that breaks a limit is
+/// answered by the server itself, and its connection closed.
+class HttpServer {
+public:
+    /// Runs on a thread of the pool, for one request at a time per connection. The peer is its IP address.
+    using Handler = std::function<HttpResponse(const HttpRequest& request, const std::string& peer)>;
+
+    HttpServer(HttpLimits limits, int handlerThreads);
+    ~HttpServer();
+
+    /// False, with the reason, when the address cannot be listened on.
+    bool Listen(const std::string& address, uint16_t port, std::string& error);
+    uint16_t GetPort() const;
+    /// Before serving.
+    void SetHandler(Handler handler) { m_handler = std::move(handler); }
+
+    /// Serves until SIGTERM or SIGINT, then answers the requests under way and returns.
+    void ServeUntilSignal(int networkThreads);
+
+private:
+    class Session;
+
+    void Accept();
+    void BeginStop();
+    HttpResponse Handle(const HttpRequest& request, const std::string& peer) const;
+
+    const HttpLimits m_limits;
+    Handler m_handler;
+    boost::asio::io_context m_network;
+    boost::asio::thread_pool m_handlers;
+    boost::asio::ip::tcp::acceptor m_acceptor;
+    std::atomic<bool> m_stopping = false;
+    /// Requests read and not yet answered.
+    std::atomic<int> m_underWay = 0;
+    std::thread m_stopper;
+};
+
+/// A small page of plain text.
+HttpResponse PlainResponse(http::status status, std::string_view text);
+
+}  // namespace velto::host

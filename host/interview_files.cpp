@@ -1,0 +1,144 @@
+#include "interview_files.h"
+
+#include <charconv>
+
+#include "interview/masque_saisie.h"
+#include "platform/encoding.h"
+#include "platform/exception.h"
+#include "platform/file.h"
+#include "platform/file_system.h"
+#include "survey_catalog.h"
+
+namespace velto::host {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::string_view kFilePrefix = "Intvw";
+constexpr const char* kNumbersFile = "interview-numbers";
+/// Numbers written down at a time: one write for so many new interviews.
+constexpr int32_t kNumberBlock = 100;
+
+/// The number of a file "IntvwN", else 0.
+int32_t NumberOfFile(const std::string& name)
+{
+    if (!name.starts_with(kFilePrefix))
+        return 0;
+    int32_t number = 0;
+    const char* begin = name.data() + kFilePrefix.size();
+    const char* end = name.data() + name.size();
+    const auto [stop, status] = std::from_chars(begin, end, number);
+    return status == std::errc() && stop == end && number > 0 ? number : 0;
+}
+
+fs::path FileOf(const HostSurvey& survey, int32_t number)
+{
+    return survey.GetInterviewFolder() / (std::string(kFilePrefix) + std::to_string(number));
+}
+
+}  // namespace
+
+InterviewFiles::InterviewFiles(fs::path dataFolder) : m_folder(std::move(dataFolder)) {}
+
+bool InterviewFiles::Open(const std::vector<const HostSurvey*>& surveys, std::string& error)
+{
+    std::error_code code;
+    for (const HostSurvey* survey : surveys) {
+        const fs::path& folder = survey->GetInterviewFolder();
+        if (!fs::create_directories(folder, code) && code) {
+            error = "cannot create " + folder.string() + ": " + code.message();
+            return false;
+        }
+        for (const fs::directory_entry& entry : fs::directory_iterator(folder, code)) {
+            if (const int32_t number = NumberOfFile(entry.path().filename().string())) {
+                m_surveyOfNumber[number] = survey->GetHostId();
+                m_lastNumber = std::max(m_lastNumber, number);
+            }
+        }
+    }
+
+    const CString numbersPath = FromUtf8((m_folder / kNumbersFile).string());
+    if (const std::optional<std::string> text = ReadFileBytes(numbersPath)) {
+        int32_t reserved = 0;
+        std::from_chars(text->data(), text->data() + text->size(), reserved);
+        m_lastNumber = std::max(m_lastNumber, reserved);
+    }
+    // Writing the next block now also proves that the folder takes files.
+    if (!Reserve(m_lastNumber)) {
+        error = "cannot write in the data folder " + m_folder.string();
+        return false;
+    }
+    return true;
+}
+
+bool InterviewFiles::Reserve(int32_t last)
+{
+    const int32_t reserved = last + kNumberBlock;
+    if (!ReplaceFileBytes(FromUtf8((m_folder / kNumbersFile).string()), std::to_string(reserved) + "\n"))
+        return false;
+    m_reserved = reserved;
+    return true;
+}
+
+int32_t InterviewFiles::NewNumber()
+{
+    const std::lock_guard lock(m_lock);
+    if (m_lastNumber == std::numeric_limits<int32_t>::max() - kNumberBlock)
+        return 0;
+    if (m_lastNumber + 1 > m_reserved && !Reserve(m_lastNumber))
+        return 0;
+    return ++m_lastNumber;
+}
+
+int32_t InterviewFiles::SurveyOf(int32_t number) const
+{
+    const std::lock_guard lock(m_lock);
+    const auto found = m_surveyOfNumber.find(number);
+    return found == m_surveyOfNumber.end() ? 0 : found->second;
+}
+
+void InterviewFiles::Register(int32_t number, int32_t surveyId)
+{
+    const std::lock_guard lock(m_lock);
+    m_surveyOfNumber.try_emplace(number, surveyId);
+}
+
+std::vector<int32_t> InterviewFiles::NumbersOf(int32_t surveyId) const
+{
+    const std::lock_guard lock(m_lock);
+    std::vector<int32_t> numbers;
+    for (const auto& [number, survey] : m_surveyOfNumber) {
+        if (survey == surveyId)
+            numbers.push_back(number);
+    }
+    return numbers;
+}
+
+bool InterviewFiles::Write(CMasqueSaisie& interview, const HostSurvey& survey, CString& error) const
+{
+    try {
+        CReplacementFile file(FromUtf8(FileOf(survey, interview.GetSeed()).string()));
+        if (!interview.SaveToFile(file)) {
+            error = interview.GetLastError();
+            return false;
+        }
+        file.Commit();
+        return true;
+    } catch (const CException& exception) {
+        error = exception.GetErrorMessage();
+        return false;
+    }
+}
+
+bool InterviewFiles::Read(CMasqueSaisie& interview, const HostSurvey& survey, int32_t number, CString& error) const
+{
+    const fs::path path = FileOf(survey, number);
+    if (!interview.Read(FromUtf8(path.string())) || !interview.IsCreated() || interview.GetSeed() != number) {
+        error = u"No interview " + FromUtf8(std::to_string(number)) + u" of " + survey.GetSurveyName() + u": " +
+                interview.GetLastError();
+        return false;
+    }
+    return true;
+}
+
+}  // namespace velto::host

@@ -1,0 +1,305 @@
+// Interviews in memory and in files, their quotas, and the saves that the library leaves to its host.
+
+#include "interview/masque_saisie.h"
+#include "platform/crypto.h"
+#include "platform/encoding.h"
+#include "velto_host.h"
+#include "web-server/server_codes.h"
+#include "web_exchange.h"
+
+namespace velto::host {
+namespace {
+
+constexpr std::chrono::seconds kSweepInterval{1};
+
+HostInterview& AsHost(CHttpMasqueSaisie& interview)
+{
+    // Every interview of this host comes from CreateMasque or LoadMasque.
+    return static_cast<HostInterview&>(interview);
+}
+
+}  // namespace
+
+std::string VeltoHost::NewSessionOwner()
+{
+    static constexpr char kDigits[] = "0123456789abcdef";
+    std::array<uint8_t, 24> bytes{};
+    if (!FillRandom(bytes))
+        return {};
+    std::string owner;
+    for (const uint8_t byte : bytes) {
+        owner += kDigits[byte >> 4];
+        owner += kDigits[byte & 15];
+    }
+    return owner;
+}
+
+int32_t VeltoHost::GetNewInterviewNumber()
+{
+    return m_files.NewNumber();
+}
+
+WebInterviewPtr VeltoHost::CreateMasque(const CHttpQuestionnaireVirtual& questionnaire, int32_t number, CreationKind)
+{
+    auto interview = std::make_shared<HostInterview>(static_cast<const HostSurvey&>(questionnaire), number);
+    interview->SetPassword(m_ticket.For(number));
+    // The browser that starts the interview holds its session.
+    interview->SetSessionOwner(NewSessionOwner());
+    if (t_request)
+        t_request->created = interview;
+    return interview;
+}
+
+bool VeltoHost::HandOut(int32_t number, const HostInterviewPtr& interview, CLockedMasqueVirtualPtr& holder,
+                        bool withoutRequest, CString* error)
+{
+    holder.SetMasque(interview);
+    if (!holder.Lock(u"VeltoHost::HandOut", __LINE__, static_cast<uint32_t>(m_settings.lockTimeout.count()))) {
+        holder.SetMasque(nullptr);
+        if (error)
+            *error = u"another request has held the interview for too long";
+        return false;
+    }
+    if (!m_cache.Holds(number, interview.get())) {
+        // It was saved and dropped while this request waited; the caller looks again.
+        holder.SetMasque(nullptr);
+        return false;
+    }
+    m_cache.MarkUsed(number, withoutRequest);
+    return true;
+}
+
+bool VeltoHost::FindMasqueInCache(int32_t surveyId, int32_t interviewId, CLockedMasqueVirtualPtr& interview,
+                                  CString* error, bool)
+{
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        const std::optional<InterviewCache::Cached> cached = m_cache.Find(interviewId);
+        if (!cached || cached->surveyId != surveyId)
+            return false;
+        CString busy;
+        if (HandOut(interviewId, cached->interview, interview, false, &busy))
+            return true;
+        if (!busy.IsEmpty()) {
+            if (error)
+                *error = busy;
+            return false;
+        }
+    }
+    return false;
+}
+
+bool VeltoHost::LoadMasque(const CHttpQuestionnaireVirtual* questionnaire, int32_t interviewId,
+                           const CString& interviewText, CLockedMasqueVirtualPtr& interview, CString* error, bool*)
+{
+    const auto* survey = dynamic_cast<const HostSurvey*>(questionnaire);
+    // An interview is handed out only for its own survey. A web-service answer comes without an "Intvw" text.
+    if (!survey || m_files.SurveyOf(interviewId) != survey->GetHostId() ||
+        (!interviewText.IsEmpty() && m_ticket.Read(interviewText) != interviewId))
+        return false;
+    const bool withoutRequest = interviewText.IsEmpty();
+
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        if (const std::optional<InterviewCache::Cached> cached = m_cache.Find(interviewId)) {
+            CString busy;
+            if (HandOut(interviewId, cached->interview, interview, withoutRequest, &busy))
+                return true;
+            if (!busy.IsEmpty()) {
+                if (error)
+                    *error = busy;
+                return false;
+            }
+            continue;
+        }
+
+        // Locked before it is known to anyone, so that a request that finds it waits until it is read.
+        auto loaded = std::make_shared<HostInterview>(*survey, interviewId);
+        interview.SetMasque(loaded);
+        interview.Lock(u"VeltoHost::LoadMasque", __LINE__, CHttpMasqueSaisie::kWaitForever);
+        if (m_cache.Insert(interviewId, survey->GetHostId(), loaded) != loaded) {
+            interview.SetMasque(nullptr);
+            continue;
+        }
+        CString reason;
+        if (!m_files.Read(*loaded, *survey, interviewId, reason)) {
+            m_cache.Remove(interviewId, loaded.get());
+            interview.SetMasque(nullptr);
+            if (error)
+                *error = reason;
+            return false;
+        }
+        loaded->SetPassword(m_ticket.For(interviewId));
+        m_cache.MarkUsed(interviewId, withoutRequest);
+        return true;
+    }
+    return false;
+}
+
+bool VeltoHost::SaveMasque(const WebInterviewPtr& interview, bool created)
+{
+    HostInterview& saved = AsHost(*interview);
+    const HostSurvey& survey = saved.GetSurvey();
+    CString error;
+    if (!m_files.Write(saved, survey, error)) {
+        interview->SetLastError(error);
+        return false;
+    }
+    if (created) {
+        m_files.Register(saved.GetSeed(), survey.GetHostId());
+        m_cache.Insert(saved.GetSeed(), survey.GetHostId(), std::static_pointer_cast<HostInterview>(interview));
+    }
+    m_cache.MarkSaved(saved.GetSeed(), &saved);
+    return true;
+}
+
+void VeltoHost::OnInterviewNotInCache(CHttpInputVirtual& request, CHttpOutputVirtual& response, int32_t surveyId,
+                                      int32_t interviewId, CString)
+{
+    CLockedMasqueVirtualPtr interview;
+    CString error;
+    bool unused = false;
+    if (OpenMasque(surveyId, interviewId, request.GetRequestParameters().Get(u"Intvw"), interview, unused, &error) &&
+        interview.IsValid() && interview->IsCreated())
+        return OnRestartAfterShortInactivity(request, response, interview, true);
+    LogError(u"VeltoHost::OnInterviewNotInCache", u"Cannot open interview %ld: %s", {interviewId, error});
+    response.ShowGeneralErrorPage(ServerError::IncorrectParameter, {});
+}
+
+bool VeltoHost::ShouldRestartFinishedInterview(const CHttpMasqueSaisie&)
+{
+    // A refresh of the final page must not open the interview again.
+    return false;
+}
+
+bool VeltoHost::CheckMasqueIncrement(CHttpInputVirtual& request, CHttpOutputVirtual& response,
+                                     CLockedMasqueVirtualPtr& interview, const CString& increment, bool liveRouting)
+{
+    if (EqualsNoCase(request.GetRequestParameters().Get(u"Action"), u"DoInterview") ||
+        increment == FromUtf8(std::to_string(interview->GetRevisionIncrement())))
+        return true;
+    // A page posted twice, or an old one: nothing of it is stored, and the browser sees where the interview is.
+    if (liveRouting)
+        response.ShowGeneralErrorInJson(ServerError::IncorrectParameter, {});
+    else
+        response.Redirect(GetBaseURL(request) + kExtensionPath + u"?" +
+                          interview->GetDoInterviewQuery(request, response));
+    return false;
+}
+
+bool VeltoHost::SaveOrAnswer(CHttpOutputVirtual& response, const WebInterviewPtr& interview, OutputFormat format,
+                             const CString& context)
+{
+    if (SaveMasque(interview, false))
+        return true;
+    LogError(context, u"Cannot Save Interview %ld. Error: %s", {interview->GetSeed(), interview->GetLastError()});
+    if (format == OutputFormat::Html)
+        AnswerInterviewError(response, interview->GetHttpQuestionnaire(), ServerError::SaveFailed, interview, {});
+    else
+        response.ShowGeneralError(format, ServerError::SaveFailed);
+    return false;
+}
+
+void VeltoHost::SendInterviewHeartBeat(const CHttpMasqueSaisie& interview, HeartBeatKind kind,
+                                       CHttpOutputVirtual* response)
+{
+    if (kind != HeartBeatKind::FirstScreen || !response)
+        return;
+    const std::optional<InterviewCache::Cached> cached = m_cache.Find(interview.GetSeed());
+    if (cached && cached->interview.get() == &interview)
+        SaveOrAnswer(*response, cached->interview, OutputFormat::Html, u"VeltoHost::SendInterviewHeartBeat");
+}
+
+void VeltoHost::PrepareQuotaCheck(const WebInterviewPtr&) {}
+
+bool VeltoHost::CheckQuota(const WebInterviewPtr& interview, CString& quotaText)
+{
+    return !AsHost(*interview).GetSurvey().GetHostQuota().IsFull(*interview, &quotaText);
+}
+
+bool VeltoHost::VerifyQuota(CHttpInputVirtual& request, CHttpOutputVirtual& response, const WebInterviewPtr& interview,
+                            int position, OutputFormat format)
+{
+    if (CHttpMasqueServerVirtual::VerifyQuota(request, response, interview, position, format))
+        return true;
+    SaveOrAnswer(response, interview, format, u"VeltoHost::VerifyQuota");
+    return false;
+}
+
+void VeltoHost::OnCompletedInterview(CHttpInputVirtual& request, CHttpOutputVirtual& response,
+                                     const WebInterviewPtr& interview, bool& done, OutputFormat format)
+{
+    // One step for all respondents of the survey: the test, the completion and its count.
+    SurveyQuota& quota = AsHost(*interview).GetSurvey().GetHostQuota();
+    const auto lock = quota.Lock();
+    if (quota.IsFull(*interview, nullptr)) {
+        // Another respondent has filled the cell since this one's last page.
+        done = false;
+        VerifyQuota(request, response, interview, interview->GetReponseActive(), format);
+        return;
+    }
+    CHttpMasqueServerVirtual::OnCompletedInterview(request, response, interview, done, format);
+    if (!SaveOrAnswer(response, interview, format, u"VeltoHost::OnCompletedInterview")) {
+        done = false;
+        return;
+    }
+    if (interview->IsCompleted() && !interview->IsForcedIncomplete())
+        quota.CountComplete(*interview);
+}
+
+void VeltoHost::RebuildQuotaCounts()
+{
+    for (const auto& survey : m_catalog.All()) {
+        SurveyQuota& quota = survey->GetHostQuota();
+        if (!quota.HasQuota())
+            continue;
+        for (const int32_t number : m_files.NumbersOf(survey->GetHostId())) {
+            HostInterview interview(*survey, number);
+            CString error;
+            if (!m_files.Read(interview, *survey, number, error))
+                LogError(u"VeltoHost::RebuildQuotaCounts", u"%s", {error});
+            else if (interview.IsCompleted() && !interview.IsForcedIncomplete())
+                quota.CountComplete(interview);
+        }
+    }
+}
+
+void VeltoHost::SweepLoop()
+{
+    std::unique_lock lock(m_sweepLock);
+    while (!m_sweepWake.wait_for(lock, kSweepInterval, [this] { return m_stopSweeping; })) {
+        lock.unlock();
+        Sweep(false);
+        lock.lock();
+    }
+}
+
+void VeltoHost::Sweep(bool all)
+{
+    for (const InterviewCache::Cached& cached : m_cache.All()) {
+        CLockedMasqueVirtualPtr holder;
+        holder.SetMasque(cached.interview);
+        // A busy interview is looked at again at the next sweep, except at the end.
+        const uint32_t wait = all ? static_cast<uint32_t>(m_settings.lockTimeout.count()) : 0;
+        if (!holder.Lock(u"VeltoHost::Sweep", __LINE__, wait))
+            continue;
+        const std::optional<InterviewCache::State> state = m_cache.StateOf(cached.number, cached.interview.get());
+        if (!state)
+            continue;
+        const bool idle = all || state->idle >= m_settings.idleTimeout;
+        if (!state->pendingSave && !idle)
+            continue;
+        if ((state->pendingSave || state->usedSinceSave) && !SaveMasque(holder, false)) {
+            LogError(u"VeltoHost::Sweep", u"Cannot Save Interview %ld. Error: %s",
+                     {cached.number, cached.interview->GetLastError()});
+            continue;
+        }
+        if (idle)
+            m_cache.Remove(cached.number, cached.interview.get());
+    }
+}
+
+void VeltoHost::SaveAll()
+{
+    Sweep(true);
+}
+
+}  // namespace velto::host

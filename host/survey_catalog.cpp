@@ -1,0 +1,210 @@
+#include "survey_catalog.h"
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+
+#include "interview/masque_saisie.h"
+#include "model/media_resource.h"
+#include "platform/encoding.h"
+#include "platform/markup.h"
+#include "quota/quota_response.h"
+#include "quota/tree_walk.h"
+#include "settings.h"
+
+namespace velto::host {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::string_view kQuotaSuffix = ".quota.xml";
+
+bool IsSurveyName(std::string_view name)
+{
+    return !name.empty() && std::all_of(name.begin(), name.end(), [](char character) {
+        return (character >= 'a' && character <= 'z') || (character >= 'A' && character <= 'Z') ||
+               (character >= '0' && character <= '9') || character == '-' || character == '_';
+    });
+}
+
+std::optional<std::string> ReadBytes(const fs::path& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << file.rdbuf();
+    return file ? std::optional(bytes.str()) : std::nullopt;
+}
+
+CString PathText(const fs::path& path)
+{
+    return FromUtf8(path.string());
+}
+
+/// The counts come from the interview files, never from the quota's own file.
+void ClearCounts(CQuota& quota)
+{
+    const auto clear = [](CQuotaCell& cell) {
+        cell.SetCompletedCount(0);
+        cell.SetIncompletedCount(0);
+        cell.SetRunningCount(0);
+    };
+    clear(quota);
+    ForEachNode(quota, [&](CQuotaResponse& line) { clear(line); });
+}
+
+/// A design package is read from its folder when the surveys folder holds one at its path, else from the survey's
+/// own copy, which is extracted.
+bool PreparePackages(CQuestionnaire& survey, const fs::path& surveys, const CString& extractTo, std::string& error)
+{
+    for (int index = 0; index < survey.GetResourceCount(); ++index) {
+        CMediaResource& resource = *survey.GetAdrResource(index);
+        if (!resource.IsQmx() || resource.IsDeleted())
+            continue;
+        const fs::path folder = surveys / ToUtf8(resource.GetPath());
+        CString message;
+        std::error_code code;
+        bool prepared = false;
+        if (fs::is_directory(folder, code)) {
+            resource.SetPath(PathText(folder));
+            prepared = resource.PrepareQmxObjectFromDirectory({}, &message);
+        } else {
+            prepared = resource.PrepareQmxObjectFromMemory(extractTo, &message);
+        }
+        if (!prepared) {
+            error = "the design package " + ToUtf8(resource.GetPath()) + " cannot be read: " + ToUtf8(message);
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+void SurveyQuota::Set(std::unique_ptr<CQuota> quota)
+{
+    const auto lock = Lock();
+    m_quota = std::move(quota);
+    m_counted.clear();
+}
+
+bool SurveyQuota::IsFull(const CMasqueSaisie& interview, CString* cells)
+{
+    const auto lock = Lock();
+    CQuota::Category category;
+    if (!m_quota || !m_quota->GetCategoryForInterview(interview, category, false))
+        return false;
+    std::vector<int> tokens;
+    if (!m_quota->GetReached(true, false, false, false, category, &tokens))
+        return false;
+    if (cells)
+        *cells = m_quota->GetDescriptionTokens(tokens, *interview.GetQuestionnaire(), interview.GetLanguageId());
+    return true;
+}
+
+void SurveyQuota::CountComplete(const CMasqueSaisie& interview)
+{
+    const auto lock = Lock();
+    CQuota::Category category;
+    if (m_quota && m_counted.insert(interview.GetSeed()).second &&
+        m_quota->GetCategoryForInterview(interview, category, false))
+        m_quota->AddCompleteInterview(category);
+}
+
+HostSurvey::HostSurvey(CHttpMasqueServerVirtual* server, int32_t id, CString name, const Settings& settings)
+    : CHttpQuestionnaireVirtual(server),
+      m_id(id),
+      m_name(std::move(name)),
+      m_navigable(settings.navigableSurveys.contains(ToUtf8(m_name))),
+      m_baseUrl(settings.baseUrl),
+      m_interviewFolder(settings.data / "interviews" / ToUtf8(m_name))
+{}
+
+bool SurveyCatalog::Load(CHttpMasqueServerVirtual& server, const Settings& settings, std::string& error)
+{
+    std::error_code code;
+    std::vector<fs::path> files;
+    for (const fs::directory_entry& entry : fs::directory_iterator(settings.surveys, code)) {
+        const std::string file = entry.path().filename().string();
+        if (entry.is_regular_file() && !file.ends_with(kQuotaSuffix) &&
+            (entry.path().extension() == ".xml" || entry.path().extension() == ".qex"))
+            files.push_back(entry.path());
+    }
+    if (code) {
+        error = "cannot read the surveys folder " + settings.surveys.string() + ": " + code.message();
+        return false;
+    }
+    std::sort(files.begin(), files.end());
+
+    const fs::path resources = settings.data / "resources";
+    fs::create_directories(resources, code);
+    const CString resourceFolder = PathText(resources) + u"/";
+    for (const fs::path& path : files) {
+        const std::string name = path.stem().string();
+        const std::string shown = path.string();
+        if (!IsSurveyName(name)) {
+            error = shown + ": a survey's name holds only letters, digits, '-' and '_'";
+            return false;
+        }
+        if (Find(FromUtf8(name))) {
+            error = shown + ": another file holds a survey of the same name";
+            return false;
+        }
+        auto survey =
+            std::make_unique<HostSurvey>(&server, static_cast<int32_t>(m_surveys.size() + 1), FromUtf8(name), settings);
+        if (path.extension() == ".xml") {
+            const std::optional<std::string> bytes = ReadBytes(path);
+            CMarkup xml;
+            if (!bytes || !xml.SetDocBytes(*bytes) || !survey->FromXML(xml)) {
+                error = shown + ": not a readable \"Survey\" XML file";
+                return false;
+            }
+        } else if (!survey->ReadFromExchangeFormat(PathText(path), resourceFolder)) {
+            error = shown + ": " + ToUtf8(survey->GetLastError());
+            return false;
+        }
+        if (!PreparePackages(*survey, settings.surveys, resourceFolder, error)) {
+            error = shown + ": " + error;
+            return false;
+        }
+        survey->SyncGenerationFromInternetOptions();
+        survey->PrepareSurveyForCollection(true);
+
+        std::unique_ptr<CQuota> quota;
+        const fs::path quotaPath = settings.surveys / (name + std::string(kQuotaSuffix));
+        if (fs::exists(quotaPath)) {
+            const std::optional<std::string> bytes = ReadBytes(quotaPath);
+            quota = std::make_unique<CQuota>();
+            CQuota::AllocationType type{};
+            int32_t agent = 0;
+            if (!bytes || !quota->FromXML(FromUtf8(*bytes), survey.get(), type, agent)) {
+                error = quotaPath.string() + ": not a readable quota";
+                return false;
+            }
+        } else if (survey->GetQuota()) {
+            quota = std::make_unique<CQuota>(*survey->GetQuota());
+        }
+        if (quota) {
+            quota->FillMissingInfo(*survey);
+            ClearCounts(*quota);
+            survey->GetHostQuota().Set(std::move(quota));
+        }
+
+        m_byName[survey->GetSurveyName()] = survey.get();
+        m_surveys.push_back(std::move(survey));
+    }
+    return true;
+}
+
+const HostSurvey* SurveyCatalog::Find(const CString& name) const
+{
+    const auto found = m_byName.find(name);
+    return found == m_byName.end() ? nullptr : found->second;
+}
+
+const HostSurvey* SurveyCatalog::Find(int32_t id) const
+{
+    return id >= 1 && static_cast<size_t>(id) <= m_surveys.size() ? m_surveys[static_cast<size_t>(id - 1)].get()
+                                                                  : nullptr;
+}
+
+}  // namespace velto::host

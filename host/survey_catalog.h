@@ -1,0 +1,83 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "quota/quota.h"
+#include "web-server/http_questionnaire_virtual.h"
+
+namespace velto {
+class CMasqueSaisie;
+}
+
+namespace velto::host {
+
+struct Settings;
+
+/// The quota of one survey and its counts, which every interview of the survey shares. One lock guards both: a test
+/// and the count that follows it are one step for the other respondents.
+class SurveyQuota {
+public:
+    /// Held across a test and a count. It may be taken again on the same thread.
+    std::unique_lock<std::recursive_mutex> Lock() { return std::unique_lock(m_lock); }
+
+    bool HasQuota() const { return m_quota != nullptr; }
+    void Set(std::unique_ptr<CQuota> quota);
+    /// Whether a cell that the interview falls into has reached its maximum. `cells` names those cells.
+    bool IsFull(const CMasqueSaisie& interview, CString* cells);
+    /// Counts a completed interview, once whatever the number of calls.
+    void CountComplete(const CMasqueSaisie& interview);
+
+private:
+    std::recursive_mutex m_lock;
+    std::unique_ptr<CQuota> m_quota;
+    std::set<int32_t> m_counted;
+};
+
+/// A survey that the host serves, prepared for collection. It lives as long as the host.
+class HostSurvey final : public CHttpQuestionnaireVirtual {
+public:
+    HostSurvey(CHttpMasqueServerVirtual* server, int32_t id, CString name, const Settings& settings);
+
+    int32_t GetHostId() const { return m_id; }
+    CString GetSurveyUrlValue() const override { return m_name; }
+    const CString& GetSurveyName() const override { return m_name; }
+    /// GoTo, "FromQuestion" and "FromStart" may move a respondent about.
+    bool AllowsNavigation() const { return m_navigable; }
+    const std::string& GetBaseUrl() const { return m_baseUrl; }
+    /// Where its interview files are.
+    const std::filesystem::path& GetInterviewFolder() const { return m_interviewFolder; }
+    SurveyQuota& GetHostQuota() const { return m_quota; }
+
+private:
+    const int32_t m_id;
+    const CString m_name;
+    const bool m_navigable;
+    const std::string m_baseUrl;
+    const std::filesystem::path m_interviewFolder;
+    mutable SurveyQuota m_quota;
+};
+
+/// The surveys of the surveys folder, by name. The names are those of the files, and only letters, digits, "-" and
+/// "_" make one, so that a name is safe in an address. A name that a request gives is only ever looked up here.
+class SurveyCatalog {
+public:
+    /// Loads and prepares every survey of the folder. False, with the reason, when one of them cannot be served.
+    bool Load(CHttpMasqueServerVirtual& server, const Settings& settings, std::string& error);
+
+    const HostSurvey* Find(const CString& name) const;
+    const HostSurvey* Find(int32_t id) const;
+    const std::vector<std::unique_ptr<HostSurvey>>& All() const { return m_surveys; }
+
+private:
+    std::vector<std::unique_ptr<HostSurvey>> m_surveys;
+    std::map<CString, const HostSurvey*> m_byName;
+};
+
+}  // namespace velto::host
