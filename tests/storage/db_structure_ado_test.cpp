@@ -200,6 +200,21 @@ TEST_P(AdoStoreOn, KeepsWhatAFailedOperationWroteUnlessTheCallerRollsBack)
     EXPECT_EQ(Query(u"SELECT Cle1 FROM [VEL Reponse1]"), u"5");
 }
 
+TEST_P(AdoStoreOn, SharesItsConnectionWithItsCopies)
+{
+    CDBStructureAdo store(m_database.ConnectionText());
+    ASSERT_TRUE(store.Open(false));
+    CDBStructureAdo copy = store;
+    std::vector<int32_t> values;
+    EXPECT_TRUE(copy.RunQueryAndReturnFirstField(u"SELECT 1", values));
+    store.Close();
+    EXPECT_FALSE(copy.RunQueryAndReturnFirstField(u"SELECT 1", values));
+    EXPECT_TRUE(
+        copy.GetLastError().StartsWith(u"Error accessing database in CDBStructureAdo::RunQueryAndReturnFirstField"))
+        << copy.GetLastError();
+    EXPECT_EQ(values, std::vector<int32_t>{1});
+}
+
 TEST_P(AdoStoreOn, NeverGivesUpTheCallersConnection)
 {
     EXPECT_TRUE(m_server.Open(true));
