@@ -230,6 +230,11 @@ private:
         const CQuestion* start = Counterpart(routing.GetCodeQuestionDepart(), &moduleIndex);
         if (!start || moduleIndex < m_scope.moduleRoot || moduleIndex > m_scope.moduleRoot + m_scope.moduleDescendants)
             return;
+        // A reference stands for a question outside the chapter, whose routings no import takes over: each import
+        // would add its routings once more.
+        CString named;
+        if (IsShortcutForExistingQuestion(m_scope.module.GetQuestion(moduleIndex).GetShortcut(), named))
+            return;
         std::unique_ptr<CFiltre> copy = CopyOf(routing);
         copy->SetCodeQuestionDepart(start->GetCodeQuestion());
         if (m_scope.module.GetQuestion(moduleIndex).EstAModalite())

@@ -87,8 +87,8 @@ inline void ExpectSoundStructure(CQuestionnaire& survey)
     if (survey.IsUsingDOMScreens())
         survey.CheckDOMElements(findings);
     for (const auto& finding : findings)
-        ADD_FAILURE() << "finding " << static_cast<int>(finding.GetCheckResultType()) << " on "
-                      << finding.GetObjectId();
+        ADD_FAILURE() << "finding " << static_cast<int>(finding.GetCheckResultType()) << " on " << finding.GetObjectId()
+                      << " " << finding.GetObjectName();
     EXPECT_EQ(survey.CheckQuestionAndResponseIDs(), 0);
 }
 

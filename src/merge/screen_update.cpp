@@ -1,0 +1,279 @@
+// The screens and pages of a chapter after an import: unchanged ones stay with their ids, changed and new ones are
+// copied from the module, and those that no longer show anything of it are marked deleted.
+
+#include <algorithm>
+
+#include "design-packages/qmc_control.h"
+#include "merge/merge_questionnaire.h"
+#include "merge/screen_copies.h"
+#include "model/media_resource.h"
+#include "model/question.h"
+#include "platform/markup.h"
+#include "questionnaire/questionnaire.h"
+#include "screens/dom_element.h"
+#include "screens/ecran.h"
+#include "screens/element.h"
+#include "screens/screen_group.h"
+
+namespace velto {
+namespace {
+
+using IdSet = CMergeQuestionnaire::IdSet;
+
+/// Tells the screens or pages of the target that the import may replace.
+class ChapterQuestions {
+public:
+    ChapterQuestions(const CQuestionnaire& base, const CQuestionnaire& target, const CQuestionnaire& module,
+                     int chapter, int descendants)
+    {
+        for (int index = chapter; index <= chapter + descendants && index < base.GetNbreQuestion(); ++index) {
+            const CQuestion& question = base.GetQuestion(index);
+            int found = 0;
+            if (module.FindQuestionByShortcut(question.GetShortcut(), found, false))
+                m_kept.insert(question.GetCodeQuestion());
+            if (!target.FindQuestionById(question.GetCodeQuestion(), found))
+                m_gone.insert(question.GetCodeQuestion());
+        }
+    }
+
+    /// It shows a question of the chapter that the module still has, or shows only questions that the import removed.
+    bool IsCandidate(const CEcranVirtual& screen, const CQuestionnaire& target) const
+    {
+        std::set<int32_t> shown;
+        screen.GetUsedQuestionIDs(shown, target);
+        shown.erase(0);
+        shown.erase(-1);
+        if (std::ranges::any_of(shown, [&](int32_t id) { return m_kept.contains(id); }))
+            return true;
+        return !shown.empty() && std::ranges::all_of(shown, [&](int32_t id) { return m_gone.contains(id); });
+    }
+
+private:
+    IdSet m_kept;
+    IdSet m_gone;
+};
+
+bool ShowsAny(const CEcranVirtual& screen, const CQuestionnaire& questionnaire, const IdSet& ids)
+{
+    std::set<int32_t> shown;
+    screen.GetUsedQuestionIDs(shown, questionnaire);
+    return std::ranges::any_of(shown, [&](int32_t id) { return ids.contains(id); });
+}
+
+CString ExportText(const CEcran& screen, const CQuestionnaire& questionnaire)
+{
+    CMarkup xml;
+    screen.Export(xml, questionnaire);
+    return xml.GetDoc();
+}
+
+}  // namespace
+
+// ---- Classic screens ----
+
+void CMergeQuestionnaire::UpdateScreensV5(const CQuestionnaire& base, CQuestionnaire* target,
+                                          const CQuestionnaire& module, int chapter, int descendants,
+                                          const IdSet& skipped, int moduleRoot, int moduleDescendants,
+                                          const IdMap& responses, const ResourceMap& resources, CObArray& actions)
+{
+    module.FindResourcesNewIndex();
+    base.FindResourcesNewIndex();
+
+    const ChapterQuestions chapterQuestions(base, *target, module, chapter, descendants);
+    std::vector<int> candidates;
+    for (int index = 0; index < target->GetNbreEcran(); ++index) {
+        const CEcran& screen = target->GetEcran(index);
+        if (!screen.IsDeleted() && chapterQuestions.IsCandidate(screen, *target))
+            candidates.push_back(index);
+    }
+
+    // Questions are found by shortcut: a reference stands for the target question that it names.
+    QuestionMapping byShortcut(static_cast<size_t>(module.GetNbreQuestion()), -1);
+    IdSet moduleChapter;
+    for (int index = 0; index < module.GetNbreQuestion(); ++index) {
+        CString shortcut = module.GetQuestion(index).GetShortcut();
+        IsShortcutForExistingQuestion(shortcut, shortcut);
+        if (int found = 0; target->FindQuestionByShortcut(shortcut, found, false))
+            byShortcut[static_cast<size_t>(index)] = found;
+        if (index >= moduleRoot && index <= moduleRoot + moduleDescendants)
+            moduleChapter.insert(module.GetQuestion(index).GetCodeQuestion());
+    }
+
+    Owned<CEcran> previous;
+    CDWordArray indexes;
+    for (int index = 0; index < module.GetNbreEcran(); ++index) {
+        const CEcran& screen = module.GetEcran(index);
+        if (screen.IsDeleted() || ShowsAny(screen, module, skipped) || !ShowsAny(screen, module, moduleChapter))
+            continue;
+        if (screen.GetCodeEcran() >= 1) {
+            const CString exported = ExportText(screen, module);
+            const auto unchanged = std::ranges::find_if(candidates, [&](int candidate) {
+                const CEcran& existing = target->GetEcran(candidate);
+                return existing.GetCodeEcran() == screen.GetCodeEcran() && ExportText(existing, base) == exported;
+            });
+            if (unchanged != candidates.end()) {
+                candidates.erase(unchanged);
+                continue;
+            }
+        }
+
+        auto copy = std::make_unique<CEcran>(screen);
+        copy->SetCodeEcran(0);
+        const CScreenGroup* sourceGroup = screen.GetGroup() >= 0 && screen.GetGroup() < module.GetScreenGroupCount()
+                                              ? &module.GetScreenGroup(screen.GetGroup())
+                                              : nullptr;
+        const int group =
+            sourceGroup ? screen_copies::GroupFor(*target, *sourceGroup) : (target->GetScreenGroupCount() ? 0 : -1);
+        for (int element = copy->GetNbreElement() - 1; element >= 0; --element) {
+            if (copy->GetElement(element).EstSupprime())
+                copy->RemoveElement(element);
+        }
+        if (copy->GetResource() != -1)
+            copy->SetResource(screen_copies::MappedResource(copy->GetResource(), resources));
+        if (copy->GetToolboxResource() != -1)
+            copy->SetToolboxResource(screen_copies::MappedResource(copy->GetToolboxResource(), resources));
+        for (int position = 0; position < copy->GetNbreElement(); ++position) {
+            CElement& element = *copy->GetAdrElement(position);
+            element.SetCodeElement(0);
+            if (element.GetCodeQuestion() > 0) {
+                int moduleIndex = 0;
+                const int mapped = module.FindQuestionById(element.GetCodeQuestion(), moduleIndex)
+                                       ? byShortcut[static_cast<size_t>(moduleIndex)]
+                                       : -1;
+                if (mapped < 0) {
+                    element.SetCodeQuestion(0);
+                    element.SetCodeModalite(0);
+                } else {
+                    element.SetCodeQuestion(target->GetQuestion(mapped).GetCodeQuestion());
+                    if (element.GetCodeModalite() > 0) {
+                        const auto response = responses.find(element.GetCodeModalite());
+                        element.SetCodeModalite(response == responses.end() ? 0 : response->second);
+                    }
+                }
+            }
+            if (element.GetResource() == -1)
+                continue;
+            element.SetResource(screen_copies::MappedResource(element.GetResource(), resources));
+            if (element.GetResource() == -1)
+                continue;
+            const std::shared_ptr<CMediaResource> resource = target->GetAdrResource(element.GetResource());
+            if (resource->GetType() != ResourceType::Control || !resource->GetAdrControl())
+                continue;
+            PropertyMap properties;
+            resource->GetAdrControl()->PropertiesToMap(element.GetMMInControl(), properties);
+            if (UpdateQMXQuestionAndFileProperties(resource->GetAdrControl(), properties, *target, module, byShortcut,
+                                                   resources))
+                element.SetMMInControl(CQmcControl::PropertiesToString(properties));
+        }
+        copy->SetGroup(group);
+        const int added = screen_copies::AddScreen(*target, std::move(copy));
+        if (group >= 0)
+            target->GetAdrScreenGroup(group)->AddScreen(added);
+        auto placeholder = std::make_unique<CEcran>();
+        placeholder->SetDeleted(true);
+        previous.push_back(std::move(placeholder));
+        indexes.push_back(static_cast<uint32_t>(added));
+    }
+
+    for (const int index : candidates) {
+        CEcran& screen = *target->GetAdrEcran(index);
+        previous.push_back(std::make_unique<CEcran>(screen));
+        indexes.push_back(static_cast<uint32_t>(index));
+        screen.SetDeleted(true);
+    }
+    HandleScreensActionDone(actions, previous, indexes);
+}
+
+// ---- DOM pages ----
+
+bool CMergeQuestionnaire::CompareResources(int sourceIndex, int targetIndex, const ResourceMap& resources)
+{
+    if (sourceIndex == -1)
+        return targetIndex == -1;
+    if (targetIndex == -1)
+        return false;
+    const auto mapped = resources.find(sourceIndex);
+    return mapped != resources.end() && mapped->second == targetIndex;
+}
+
+bool CMergeQuestionnaire::IsDOMPagesEqual(const CDOMElement& sourcePage, const CDOMElement& targetPage,
+                                          const ResourceMap& resources, const CQuestionnaire& source,
+                                          const CQuestionnaire& target)
+{
+    if (!sourcePage.IsPropertiesEqual(targetPage) ||
+        !CompareResources(sourcePage.GetQMPResource(source), targetPage.GetQMPResource(target), resources) ||
+        !CompareResources(sourcePage.GetControlResource(source), targetPage.GetControlResource(target), resources) ||
+        sourcePage.GetChildrenCount() != targetPage.GetChildrenCount())
+        return false;
+    for (int index = 0; index < sourcePage.GetChildrenCount(); ++index) {
+        if (!IsDOMPagesEqual(*sourcePage.GetChild(index), *targetPage.GetChild(index), resources, source, target))
+            return false;
+    }
+    return true;
+}
+
+void CMergeQuestionnaire::DeleteDOMELements(int index, Owned<CDOMElement>& previous, CDWordArray& indexes,
+                                            CQuestionnaire* target)
+{
+    CDOMElement& element = *target->GetAdrDOMElement(index);
+    previous.push_back(std::make_unique<CDOMElement>(element));
+    indexes.push_back(static_cast<uint32_t>(index));
+    element.SetDeleted(true);
+    for (const CDOMElement* child : element.GetChildren()) {
+        if (int childIndex = 0; target->FindDOMElementById(child->GetId(), childIndex))
+            DeleteDOMELements(childIndex, previous, indexes, target);
+    }
+}
+
+void CMergeQuestionnaire::UpdateScreensV6(const CQuestionnaire& base, CQuestionnaire* target,
+                                          const CQuestionnaire& module, int chapter, int descendants,
+                                          const QuestionMapping& mapping, const IdSet& skipped,
+                                          const ResourceMap& resources, CObArray& actions)
+{
+    const ChapterQuestions chapterQuestions(base, *target, module, chapter, descendants);
+    std::vector<int> candidates;
+    for (int index = 0; index < target->GetDOMElementCount(); ++index) {
+        const CDOMElement& page = target->GetDOMElement(index);
+        if (!page.IsDeleted() && !page.GetParent() && chapterQuestions.IsCandidate(page, *target))
+            candidates.push_back(index);
+    }
+    const auto shownBy = [](const CDOMElement& page, const CQuestionnaire& questionnaire) {
+        std::set<int32_t> shown;
+        page.GetUsedQuestionIDs(shown, questionnaire);
+        return shown;
+    };
+
+    Owned<CDOMElement> previous;
+    CDWordArray indexes;
+    // Pages are appended while the module's are read; the module's own list does not change.
+    for (int index = 0; index < module.GetDOMElementCount(); ++index) {
+        const CDOMElement& page = module.GetDOMElement(index);
+        if (page.IsDeleted() || page.GetParent())
+            continue;
+        std::set<int32_t> wanted;
+        for (const int32_t id : shownBy(page, module)) {
+            int moduleIndex = 0;
+            if (skipped.contains(id) || !module.FindQuestionById(id, moduleIndex) || moduleIndex >= CountOf(mapping) ||
+                mapping[static_cast<size_t>(moduleIndex)] < 0)
+                continue;
+            wanted.insert(target->GetQuestion(mapping[static_cast<size_t>(moduleIndex)]).GetCodeQuestion());
+        }
+        if (wanted.empty())
+            continue;
+        const auto match = std::ranges::find_if(
+            candidates, [&](int candidate) { return shownBy(target->GetDOMElement(candidate), *target) == wanted; });
+        if (match != candidates.end()) {
+            const int candidate = *match;
+            candidates.erase(match);
+            if (IsDOMPagesEqual(page, target->GetDOMElement(candidate), resources, module, *target))
+                continue;
+            DeleteDOMELements(candidate, previous, indexes, target);
+        }
+        ImportDOMScreen(page, *target, module, mapping, resources, skipped);
+    }
+    for (const int candidate : candidates)
+        DeleteDOMELements(candidate, previous, indexes, target);
+    HandleDOMScreensActionDone(*target, actions, previous, indexes);
+}
+
+}  // namespace velto
