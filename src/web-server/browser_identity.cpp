@@ -109,7 +109,9 @@ bool StoreBrowserIdentity(const CIsapiParameter& parameters, CHttpMasqueSaisie& 
 {
     const CString& identity = parameters.Get(u"veltoidentity");
     if (identity.IsEmpty()) {
-        interview.SetWebIdentity(u"false");
+        // g++ 12 takes the copy of a temporary text here for a read past the literal.
+        static const CString kNoIdentity = u"false";
+        interview.SetWebIdentity(kNoIdentity);
         return false;
     }
     interview.SetWebIdentity(identity);

@@ -37,7 +37,7 @@ TEST(MergeCaptionCleaning, CleansEveryLanguageOfQuestionsAndResponses)
     CQuestion& inside = survey.Single(u"Inside", {u"!!x!!"});
     survey.End();
     CQuestion& outside = survey.Open(u"Outside");
-    inside.SetLongCaption(kFrench, u"??Brands??!!f!!");
+    inside.SetLongCaption(kFrench, u"??Brands?\?!!f!!");
     inside.GetAdrModalite(0)->SetLocalisedShortCaption(kFrench, u"court");
     outside.SetShortCaption(kEnglish, u"??Brands??");
     Merger().CleanSurveyCaptions(survey.Get(), false, true);

@@ -79,8 +79,9 @@ TEST(QuestionLookups, GiveWhatAScanGivesAfterAnyEdit)
         case 7: question->SetDeleted(!question->IsDeleted()); break;
         default: below(2) ? question->CopyPropertiesNotModalities(*anyQuestion()) : void(*question = *anyQuestion());
         }
-        if (below(3) == 0)
+        if (below(3) == 0) {
             ASSERT_NO_FATAL_FAILURE(ExpectIndexesMatchAScan(questionnaire, kKeyCount)) << "step " << step;
+        }
     }
 }
 

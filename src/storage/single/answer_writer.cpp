@@ -150,7 +150,9 @@ private:
             return std::nullopt;
         // An iteration loop asks before each iteration, a table loop never, and the others once.
         const bool wasAsked = loop.Is(LoopType::Iteration) || (count == 0 && !loop.Is(LoopType::Table));
-        const Duration duration = wasAsked ? Duration(entry.GetDuration()) : std::nullopt;
+        Duration duration;
+        if (wasAsked)
+            duration = entry.GetDuration();
 
         if (int32_t unused; loop.Is(LoopType::Counter) && CStaticTools::EstLong(entry.GetReponse(), unused)) {
             RowText row = StartRow(loop, ++count, duration);
