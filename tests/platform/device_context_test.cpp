@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
+#include <cstdio>
 #include <thread>
 #include <vector>
 
 #include "platform/display_dc.h"
+#include "platform/encoding.h"
+#include "support/temporary_folder.h"
 
 namespace velto {
 namespace {
@@ -32,6 +36,25 @@ TEST(DisplayDC, MeasuresWithTheFontAskedFor)
     const CSize large = Measure(u"No Such Face", -26, u"Text 漢");
     EXPECT_GT(large.cx, small.cx);
     EXPECT_GT(large.cy, small.cy);
+}
+
+TEST(DisplayDC, FollowsTheSizeAloneOnAMachineWithoutFonts)
+{
+    // The faces found are kept for the whole process, so the measuring is done in a new one.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            CSize size;
+            {
+                const TemporaryFolder folder;
+                const CString configuration = folder.Write(u"fonts.conf", "<fontconfig></fontconfig>");
+                setenv("FONTCONFIG_FILE", ToUtf8(configuration).c_str(), 1);
+                size = Measure(u"Arial", -16, u"Hi漢");
+            }
+            std::fprintf(stderr, "measured %dx%d", size.cx, size.cy);
+            std::exit(0);
+        },
+        testing::ExitedWithCode(0), "measured 32x18");
 }
 
 TEST(DisplayDC, GivesTheSameMeasuresOnEveryThread)

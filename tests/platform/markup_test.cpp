@@ -20,6 +20,8 @@ TEST(Markup, SearchesForwardAndStaysPutOnAMiss)
     EXPECT_TRUE(xml.GetNthAttrib(1, name, value));
     EXPECT_EQ(name + value, u"jw");
     EXPECT_FALSE(xml.GetNthAttrib(2, name, value));
+    EXPECT_FALSE(xml.FindElem(u"c"));
+    EXPECT_EQ(xml.GetTagName(), u"b");
     ASSERT_TRUE(xml.OutOfElem());
 
     ASSERT_TRUE(xml.FindChildElem(u"a"));

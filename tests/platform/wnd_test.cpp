@@ -49,5 +49,17 @@ TEST(Messages, AreDroppedWithTheirWindowOrThread)
     EXPECT_FALSE(PostThreadMessage(thread, 1110));
 }
 
+TEST(MessageBox, GoesToStandardErrorUntilAHookTakesIt)
+{
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(AfxMessageBox(u"Disk é full", MB_ICONERROR), IDOK);
+    EXPECT_EQ(AfxMessageBox(u"Go on?", MB_YESNO), IDNO);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Disk é full\nGo on?\n");
+
+    const MessageBoxHook previous = SetMessageBoxHook([](const CString&, uint32_t) { return IDYES; });
+    EXPECT_EQ(AfxMessageBox(u"Go on?", MB_YESNO), IDYES);
+    SetMessageBoxHook(previous);
+}
+
 }  // namespace
 }  // namespace velto
