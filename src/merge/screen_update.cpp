@@ -105,7 +105,20 @@ void CMergeQuestionnaire::UpdateScreensV5(const CQuestionnaire& base, CQuestionn
         const CEcran& screen = module.GetEcran(index);
         if (screen.IsDeleted() || ShowsAny(screen, module, skipped) || !ShowsAny(screen, module, moduleChapter))
             continue;
-        if (screen.GetCodeEcran() >= 1) {
+        // The export names questions by id, so it proves a screen unchanged only where the ids name the same
+        // questions in both.
+        const auto keepsIds = [&] {
+            std::set<int32_t> shown;
+            screen.GetUsedQuestionIDs(shown, module);
+            return std::ranges::all_of(shown, [&](int32_t id) {
+                int moduleIndex = 0;
+                if (!module.FindQuestionById(id, moduleIndex))
+                    return true;
+                const int mapped = byShortcut[static_cast<size_t>(moduleIndex)];
+                return mapped >= 0 && target->GetQuestion(mapped).GetCodeQuestion() == id;
+            });
+        };
+        if (screen.GetCodeEcran() >= 1 && keepsIds()) {
             const CString exported = ExportText(screen, module);
             const auto unchanged = std::ranges::find_if(candidates, [&](int candidate) {
                 const CEcran& existing = target->GetEcran(candidate);

@@ -1,0 +1,169 @@
+#include "model/modalite.h"
+#include "model/question.h"
+#include "model/tree_position.h"
+#include "module_fixture.h"
+#include "screens/ecran.h"
+#include "screens/element.h"
+
+namespace velto::module_test {
+namespace {
+
+class Import : public RecordingMerge {
+public:
+    int Run(CQuestionnaire& target, const CQuestionnaire& module, bool keepMissing = false)
+    {
+        CDWordArray treeIndexes;
+        CDWordArray treeLevels;
+        Owned<CTreePosition> positions;
+        CObArray actions;
+        QuestionMapping mapping;
+        ResourceMap resources;
+        return ImportChanges(&target, QuestionIndex(target, u"Part"), module, u"MOD", treeIndexes, treeLevels,
+                             positions, actions, keepMissing, false, false, mapping, resources);
+    }
+
+    IdList deletedResponses;
+    IdList addedResponses;
+
+protected:
+    bool HandleImportValidation(const CQuestionnaire&, IdList&, IdList& deleted, IdList&, const CQuestionnaire&,
+                                IdList&, IdList& added, IdList&, CWnd*) override
+    {
+        deletedResponses = deleted;
+        addedResponses = added;
+        return true;
+    }
+};
+
+/// The routings at a special start, in their order, as their descriptions; a deleted one is marked with "~".
+CString RoutingsAt(const CQuestionnaire& survey, int32_t start)
+{
+    std::vector<const CFiltre*> routings;
+    for (int index = 0; index < survey.GetNbreFiltre(); ++index) {
+        if (survey.GetFiltre(index).GetCodeQuestionDepart() == start)
+            routings.push_back(&survey.GetFiltre(index));
+    }
+    std::ranges::stable_sort(routings, {}, &CFiltre::GetRoutingOrder);
+    CString list;
+    for (const CFiltre* routing : routings)
+        list += (list.IsEmpty() ? u"" : u" ") + CString(routing->IsDeleted() ? u"~" : u"") + routing->GetDescription();
+    return list;
+}
+
+TEST(ModuleRoutings, TakeOverTheirNamesakesAndComeInBehindThem)
+{
+    for (const bool keepMissing : {false, true}) {
+        SCOPED_TRACE(keepMissing ? "keeping missing questions" : "deleting missing questions");
+        SurveyBuilder target;
+        target.BeginChapter(u"Part");
+        target.Numeric(u"Ka", 0, 9);
+        const CQuestion& dropped = target.Numeric(u"Kc", 0, 9);
+        target.End();
+        const CQuestion& after = target.Numeric(u"After", 0, 9);
+        target.Routing(RoutingType::Complete, kStartAtEnd).SetDescription(u"other1");
+        CFiltre& first = target.Routing(RoutingType::Complete, kStartAtEnd);
+        first.SetDescription(u"/****Module MOD first*/");
+        const int32_t firstId = first.GetCodeFiltre();
+        target.Routing(RoutingType::Complete, kStartAtEnd).SetDescription(u"other2");
+        target.Routing(RoutingType::DoNotAsk, dropped, nullptr, &after).SetDescription(u"of Kc");
+        const int32_t highest = target.Get().GetCodeFiltreMax();
+        const int32_t droppedId = dropped.GetCodeQuestion();
+
+        SurveyBuilder module;
+        module.BeginChapter(u"Part");
+        module.Numeric(u"Ka", 0, 9);
+        module.End();
+        module.Routing(RoutingType::Complete, kStartAtEnd).SetDescription(u"/****Module MOD first*/ now");
+        module.Routing(RoutingType::Complete, kStartAtEnd).SetDescription(u"/****Module MOD second*/");
+        module.Routing(RoutingType::Complete, kStartAtEnd).SetDescription(u"/****Module Elsewhere x*/");
+
+        Import import;
+        ASSERT_EQ(import.Run(target.Get(), module.Get(), keepMissing), MergeResult::Done);
+        const CQuestionnaire& survey = target.Get();
+        EXPECT_EQ(RoutingsAt(survey, kStartAtEnd),
+                  u"other1 /****Module MOD first*/ now /****Module MOD second*/ other2");
+        int index = 0;
+        ASSERT_TRUE(survey.FindRoutingById(firstId, index));
+        EXPECT_EQ(survey.GetFiltre(index).GetDescription(), u"/****Module MOD first*/ now");
+        EXPECT_EQ(survey.GetCodeFiltreMax(), highest + 1) << "one routing is added";
+        EXPECT_EQ(Shortcuts(survey), keepMissing ? u"Part Ka Kc After" : u"Part Ka After");
+        EXPECT_EQ(RoutingsAt(survey, droppedId), keepMissing ? u"of Kc" : u"~of Kc");
+        ExpectSoundStructure(target.Prepare());
+        EXPECT_EQ(InterviewWalker(target.Prepare()).Finish(u"1"), keepMissing ? u"Ka Kc" : u"Ka After");
+    }
+}
+
+TEST(ModuleResponses, KeepUniqueIdsWhateverTheirCodes)
+{
+    SurveyBuilder target;
+    target.BeginChapter(u"Part");
+    CQuestion& repeated = target.Single(u"Ka", {u"r1", u"r2", u"r3"});
+    for (int index = 0; index < 3; ++index)
+        repeated.GetAdrModalite(index)->SetEntryCode(Formatted(u"%d", index + 1));
+    target.Open(u"Kb");
+    const CQuestion& closed = target.Single(u"Kd", {u"a", u"b"});
+    target.End();
+    const std::vector<int32_t> own{ResponseId(repeated, 1), ResponseId(repeated, 2), ResponseId(repeated, 3)};
+    const std::vector<int32_t> lost{ResponseId(closed, 1), ResponseId(closed, 2)};
+
+    SurveyBuilder module;
+    module.BeginChapter(u"Part");
+    CQuestion& moduleKa = module.Single(u"Ka", {u"one", u"also one", u"four"});
+    for (const auto& [index, code] : {std::pair{0, u"1"}, {1, u"1"}, {2, u"4"}})
+        moduleKa.GetAdrModalite(index)->SetEntryCode(code);
+    const CQuestion& nowClosed = module.Single(u"Kb", {u"x", u"y"});
+    module.Numeric(u"Kd", 0, 9);
+    module.End();
+
+    Import import;
+    ASSERT_EQ(import.Run(target.Get(), module.Get()), MergeResult::Done);
+    CQuestionnaire& survey = target.Get();
+    const CQuestion& updated = Question(survey, u"Ka");
+    EXPECT_EQ(ResponseId(updated, 1), own[0]);
+    EXPECT_GT(ResponseId(updated, 2), own[2]) << "a second response of code 1 is a new one";
+    EXPECT_GT(ResponseId(updated, 3), own[2]);
+    EXPECT_GT(ResponseId(Question(survey, u"Kb"), 1), own[2]) << "a question without responses had no ids to keep";
+    EXPECT_EQ(import.deletedResponses, (CMergeQuestionnaire::IdList{own[1], own[2], lost[0], lost[1]}));
+    EXPECT_EQ(import.addedResponses, (CMergeQuestionnaire::IdList{ResponseId(moduleKa, 2), ResponseId(moduleKa, 3),
+                                                                  ResponseId(nowClosed, 1), ResponseId(nowClosed, 2)}));
+    EXPECT_EQ(survey.CheckQuestionAndResponseIDs(), 0);
+}
+
+TEST(ModuleScreens, StayWhenUnchangedAndFollowTheModuleOtherwise)
+{
+    const auto build = [](SurveyBuilder& survey, const CString& last) {
+        survey.BeginChapter(u"Part");
+        survey.Single(u"Ka", {u"r1", u"r2"});
+        survey.Numeric(u"Kb", 0, 9);
+        survey.Open(last);
+        survey.End();
+    };
+    SurveyBuilder target;
+    build(target, u"Kc");
+    target.Numeric(u"After", 0, 9);
+    target.Screens();
+    SurveyBuilder module;
+    build(module, u"Kn");
+    module.Screens();
+    CQuestionnaire& survey = target.Get();
+    const int32_t highestScreen = survey.GetCodeEcranMax();
+
+    Import import;
+    ASSERT_EQ(import.Run(survey, module.Get()), MergeResult::Done);
+    ASSERT_EQ(survey.GetNbreEcran(), 5);
+    for (int index = 0; index < 4; ++index) {
+        const CEcran& screen = survey.GetEcran(index);
+        EXPECT_EQ(screen.GetCodeEcran(), index + 1);
+        EXPECT_EQ(screen.IsDeleted(), index == 2) << "the screen of Kc, which the module dropped";
+    }
+    const CEcran& added = survey.GetEcran(4);
+    EXPECT_EQ(added.GetCodeEcran(), highestScreen + 1);
+    EXPECT_EQ(added.GetGroup(), 0);
+    for (const auto& element : added.GetElements())
+        EXPECT_EQ(element->GetCodeQuestion(), Question(survey, u"Kn").GetCodeQuestion());
+    ExpectSoundStructure(target.Prepare());
+    EXPECT_EQ(InterviewWalker(target.Prepare()).Finish(u"1"), u"Ka Kb Kn After");
+}
+
+}  // namespace
+}  // namespace velto::module_test
