@@ -2,6 +2,8 @@
 
 #include <sys/stat.h>
 
+#include <csignal>
+
 #include <iostream>
 
 #include "foundation/coder_keys.h"
@@ -36,6 +38,8 @@ int main(int argc, char** argv)
 
     // Interview files and keys are for the owner's eyes only.
     ::umask(077);
+    // A closed standard output must not end the host before it has saved.
+    ::signal(SIGPIPE, SIG_IGN);
     std::error_code code;
     std::filesystem::create_directories(settings->data, code);
     const std::optional<HostKeys> keys = HostKeys::LoadOrCreate(settings->data, error);

@@ -81,6 +81,8 @@ const std::vector<Option>& Options()
         {"--allow-navigation", "SURVEY",
          "let respondents of SURVEY use GoTo, FromQuestion and FromStart; may be repeated",
          [](Settings& s, const std::string& v) { return AddTo(s.navigableSurveys, v); }},
+        {"--single-session", "SURVEY", "pause a second browser that opens an interview of SURVEY; may be repeated",
+         [](Settings& s, const std::string& v) { return AddTo(s.singleSessionSurveys, v); }},
     };
     return kOptions;
 }

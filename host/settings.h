@@ -36,6 +36,8 @@ struct Settings {
     std::set<std::string> errorPages;
     /// The surveys in which a respondent may move about with GoTo, "FromQuestion" and "FromStart".
     std::set<std::string> navigableSurveys;
+    /// The surveys whose interviews one browser at a time may fill; the survey files have no place for it.
+    std::set<std::string> singleSessionSurveys;
 };
 
 /// The settings, or nothing with a message in `error`. `help` is set by --help, and then nothing else is read.

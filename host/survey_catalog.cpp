@@ -167,6 +167,8 @@ bool SurveyCatalog::Load(CHttpMasqueServerVirtual& server, const Settings& setti
             return false;
         }
         survey->SyncGenerationFromInternetOptions();
+        if (settings.singleSessionSurveys.contains(name))
+            survey->BlockMultipleSessions(true);
         survey->PrepareSurveyForCollection(true);
 
         std::unique_ptr<CQuota> quota;

@@ -2,10 +2,12 @@
 
 #include <gmock/gmock.h>
 
+#include <filesystem>
 #include <memory>
 #include <optional>
 
 #include "host_process.h"
+#include "interview/masque_saisie.h"
 #include "platform/encoding.h"
 #include "platform/markup.h"
 #include "quota/quota.h"
@@ -46,11 +48,9 @@ protected:
         surveys.Write(FromUtf8(name + ".xml"), ToUtf8(xml.GetDoc()));
     }
 
-    void WriteQuota(const std::string& name, const CQuota& quota)
+    void WriteQuota(const std::string& name, const std::string& xml)
     {
-        CString text;
-        ASSERT_TRUE(quota.ToXML(text, CQuotaConstants::QuotaAllocationType{}, 0));
-        surveys.Write(FromUtf8(name + ".quota.xml"), ToUtf8(text));
+        surveys.Write(FromUtf8(name + ".quota.xml"), xml);
     }
 
     HostProcess& Start(const std::vector<std::string>& extra = {})
@@ -70,9 +70,41 @@ protected:
         browser.Submit({{u"veltoidentity", u"true"}, {u"veltoresolution", u"screen-width:1280,screen-height:800"}});
     }
 
-    std::string InterviewFile(const std::string& survey, int number) const
+    std::string InterviewFile(int number, const std::string& name = "demo") const
     {
-        return data.Read(FromUtf8("interviews/" + survey + "/Intvw" + std::to_string(number)));
+        return data.Read(FromUtf8("interviews/" + name + "/Intvw" + std::to_string(number)));
+    }
+
+    /// The record of "demo" that the host has saved, read with the survey as the test built it.
+    std::unique_ptr<CMasqueSaisie> SavedInterview(int number)
+    {
+        if (!survey.Get().IsEntryPrepared())
+            survey.Prepare();
+        auto interview = std::make_unique<CMasqueSaisie>(&survey.Get());
+        EXPECT_TRUE(interview->Read(data.PathOf(FromUtf8("interviews/demo/Intvw" + std::to_string(number)))))
+            << ToUtf8(interview->GetLastError());
+        return interview;
+    }
+
+    /// The number of the newest interview of "demo".
+    int LastNumber() const
+    {
+        int last = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(ToUtf8(data.PathOf(u"interviews/demo"))))
+            last = std::max(last, std::stoi(entry.path().filename().string().substr(5)));
+        return last;
+    }
+
+    /// The interview number of the page that a browser shows.
+    static int NumberOf(const Browser& browser) { return std::stoi(ToUtf8(browser.Field(u"Intvw"))); }
+
+    /// The quota line of each response of the first question, with a maximum of completes.
+    static std::string QuotaOnGender(int maximum)
+    {
+        return "<Quota Revision=\"1\" MaxTarget=\"1000\"><Question Type=\"1\" Code=\"1\">"
+               "<Response Code=\"1\" MaxTarget=\"" +
+               std::to_string(maximum) + "\"/><Response Code=\"2\" MaxTarget=\"" + std::to_string(maximum) +
+               "\"/></Question></Quota>";
     }
 
     SurveyBuilder survey;

@@ -62,6 +62,8 @@ public:
     HttpReply Raw(const std::string& bytes);
 
     const CString& Page() const { return m_page; }
+    /// As if the browser had gone back to an earlier page.
+    void SetPage(const CString& page) { m_page = page; }
     /// The value of a field of the page's form; "(none)" when it has none.
     CString Field(const CString& name) const;
     /// The target of the page's form.

@@ -1,28 +1,168 @@
+// A respondent's way through a survey, what the host keeps of it, and what it tells when it cannot serve.
+
+#include <sys/stat.h>
+
 #include "host_fixture.h"
 
 namespace velto {
 namespace {
 
 using testing::AllOf;
+using testing::HasSubstr;
 using testing::Not;
 
-TEST_F(HostTest, TakesARespondentFromTheLinkToTheFinalPage)
+TEST_F(HostTest, TakesARespondentToTheFinalPageAndKeepsTheRecordOverARestart)
 {
     WriteSurvey("demo", survey);
     Start();
-    EXPECT_THAT(host->Greeting(), testing::HasSubstr("demo: http://127.0.0.1:"));
+    EXPECT_THAT(host->Greeting(), HasSubstr("demo: http://127.0.0.1:" + std::to_string(host->Port()) +
+                                            "/cgi-bin/VeltoExt.dll?Action=StartSurvey&Survey=demo\n"));
 
     Browser browser = NewBrowser();
+    const HttpReply start = browser.Get(kStart, false);
+    EXPECT_EQ(start.status, 303);
+    ASSERT_EQ(start.cookies.size(), 1u);
+    EXPECT_THAT(start.cookies[0], testing::StartsWith("velto-session-"));
     Begin(browser);
-    EXPECT_THAT(browser.Page(), Holds(u"Gender")) << ToUtf8(browser.Page());
+    EXPECT_THAT(browser.Page(), Holds(u"Gender"));
     browser.Submit({{u"U0", u"2"}});
-    EXPECT_THAT(browser.Page(), Holds(u"Age"));
-    browser.Submit({{u"C1", u"5"}});
+    const HttpReply invalid = browser.Submit({{u"C1", u"5"}});
     EXPECT_THAT(browser.Page(), Holds(u"between 18 and 99"));
+    EXPECT_EQ(invalid.Header("content-type"), "text/html; charset=utf-8");
+    EXPECT_EQ(invalid.Header("cache-control"), "no-store");
+    EXPECT_EQ(invalid.Header("x-content-type-options"), "nosniff");
+    EXPECT_EQ(invalid.Header("referrer-policy"), "same-origin");
     browser.Submit({{u"C1", u"30"}});
-    EXPECT_THAT(browser.Page(), Holds(u"Why"));
+    browser.Submit({{u"Previous", u"<"}});
+    EXPECT_EQ(browser.Field(u"C1"), u"30");
+    browser.Submit();
+    const int number = NumberOf(browser);
+    const std::string address = browser.FormTarget();
     browser.Submit({{u"S2", u"é€中"}});
     EXPECT_EQ(browser.Page(), u"Thank you");
+
+    // SIGTERM saves what is in memory; the interview's address stays valid after a restart.
+    EXPECT_EQ(host->Stop(SIGTERM), 0);
+    const auto saved = SavedInterview(number);
+    EXPECT_TRUE(saved->IsCompleted());
+    EXPECT_EQ(saved->GetReponse(0).GetReponse() + u' ' + saved->GetReponse(1).GetReponse() + u' ' +
+                  saved->GetReponse(2).GetReponse(),
+              u"2 30 é€中");
+    EXPECT_EQ(saved->GetIPAddress(), u"127.0.0.1");
+    const std::string record = InterviewFile(number);
+    Start();
+    Browser again = NewBrowser();
+    again.Get(address);
+    EXPECT_EQ(again.Page(), u"Thank you");
+    again.Get(address);
+    EXPECT_EQ(InterviewFile(number), record);
+}
+
+TEST_F(HostTest, KeepsItsKeysForTheOwnerAndGivesNumbersOnceAcrossRestarts)
+{
+    WriteSurvey("demo", survey);
+    WriteSurvey("other", survey);
+    Start();
+    struct stat status {};
+    ASSERT_EQ(::stat(ToUtf8(data.PathOf(u"host-keys")).c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 0777, 0600u);
+    const std::string keys = data.Read(u"host-keys");
+
+    std::vector<int> numbers;
+    for (const std::string name : {"demo", "other", "demo"}) {
+        Browser browser = NewBrowser();
+        Begin(browser, name);
+        numbers.push_back(NumberOf(browser));
+        // A crash loses no number that was given.
+        if (name == "other") {
+            host->Stop(SIGKILL);
+            Start();
+        }
+    }
+    EXPECT_EQ(numbers[0], 1);
+    EXPECT_EQ(numbers[1], 2);
+    EXPECT_GT(numbers[2], 2);
+    EXPECT_EQ(data.Read(u"host-keys"), keys);
+}
+
+TEST_F(HostTest, BelievesAForwardedAddressOnlyFromItsProxy)
+{
+    WriteSurvey("demo", survey);
+    for (const bool trusted : {false, true}) {
+        SCOPED_TRACE(trusted);
+        Start(trusted ? std::vector<std::string>{"--trusted-proxy", "127.0.0.1"} : std::vector<std::string>{});
+        Browser browser = NewBrowser();
+        browser.Raw("GET /cgi-bin/VeltoExt.dll?Action=StartSurvey&Survey=demo&veltoidentity=true HTTP/1.1\r\n"
+                    "Host: 127.0.0.1\r\nX-Forwarded-For: 203.0.113.9, 198.51.100.7\r\nConnection: close\r\n\r\n");
+        host->Stop(SIGTERM);
+        EXPECT_EQ(SavedInterview(LastNumber())->GetIPAddress(), trusted ? u"198.51.100.7" : u"127.0.0.1");
+    }
+}
+
+TEST_F(HostTest, AnswersWhatItCannotServeWithAnErrorAndLimitsRequests)
+{
+    WriteSurvey("demo", survey);
+    Start({"--max-body", "2048"});
+    Browser browser = NewBrowser();
+    struct Case {
+        std::string request;
+        int status;
+    };
+    const std::string big(4096, 'a');
+    for (const Case& sent : {
+             Case{"GET /cgi-bin/VeltoExt.dll?Action=Unknown HTTP/1.1\r\nHost: h\r\n\r\n", 400},
+             Case{"PUT /cgi-bin/VeltoExt.dll?Action=StartSurvey HTTP/1.1\r\nHost: h\r\nContent-Length: 0\r\n\r\n", 405},
+             Case{"GET /elsewhere HTTP/1.1\r\nHost: h\r\n\r\n", 404},
+             Case{"POST /cgi-bin/VeltoExt.dll HTTP/1.1\r\nHost: h\r\nContent-Length: 4096\r\n\r\n" + big, 413},
+             Case{"GET /cgi-bin/VeltoExt.dll HTTP/1.1\r\nHost: h\r\nX-Big: " + std::string(20000, 'b') + "\r\n\r\n",
+                  431},
+             Case{"GARBAGE\r\n\r\n", 400},
+         }) {
+        SCOPED_TRACE(sent.request.substr(0, 40));
+        EXPECT_EQ(browser.Raw(sent.request).status, sent.status);
+    }
+    // A survey that it does not serve.
+    EXPECT_THAT(browser.Get("/cgi-bin/VeltoExt.dll?Action=StartSurvey&Survey=..%2Fdemo").body,
+                HasSubstr("is not available"));
+}
+
+TEST_F(HostTest, EndsWithAClearMessageWhenItCannotServe)
+{
+    WriteSurvey("demo", survey);
+    data.Write(u"plain-file", "x");
+    TemporaryFolder broken;
+    broken.Write(u"broken.xml", "<NotASurvey/>");
+    TemporaryFolder badName;
+    badName.Write(u"two words.xml", "<Survey/>");
+    Start();
+    const std::string busyPort = std::to_string(host->Port());
+
+    struct Case {
+        std::vector<std::string> arguments;
+        int status;
+        std::string message;
+    };
+    const std::string surveysPath = ToUtf8(surveys.Path());
+    for (const Case& run : {
+             Case{{"--help"}, 0, "Usage: velto-host"},
+             Case{{"--surveys", surveysPath}, 1, "both --surveys and --data are required"},
+             Case{{"--surveys", surveysPath, "--data", ToUtf8(data.PathOf(u"fresh")), "--port", "70000"},
+                  1,
+                  "bad value for --port"},
+             Case{{"--surveys", ToUtf8(broken.Path()), "--data", ToUtf8(data.PathOf(u"fresh"))},
+                  1,
+                  "broken.xml: not a readable"},
+             Case{{"--surveys", ToUtf8(badName.Path()), "--data", ToUtf8(data.PathOf(u"fresh"))}, 1, "two words.xml"},
+             Case{{"--surveys", surveysPath, "--data", ToUtf8(data.PathOf(u"fresh")), "--port", busyPort},
+                  1,
+                  "cannot listen on 127.0.0.1:" + busyPort},
+             Case{{"--surveys", surveysPath, "--data", ToUtf8(data.PathOf(u"plain-file"))}, 1, "plain-file"},
+         }) {
+        SCOPED_TRACE(run.message);
+        std::string output;
+        EXPECT_EQ(RunHostToEnd(run.arguments, output), run.status);
+        EXPECT_THAT(output, HasSubstr(run.message));
+    }
 }
 
 }  // namespace

@@ -1,0 +1,171 @@
+// What a request may reach: only its own interview, only the static folders, only configured error pages.
+
+#include "host_fixture.h"
+
+namespace velto {
+namespace {
+
+using testing::HasSubstr;
+using testing::Not;
+
+constexpr const char* kAction = "/cgi-bin/VeltoExt.dll?";
+
+TEST_F(HostTest, RefusesAnInterviewTextThatItDidNotGive)
+{
+    WriteSurvey("demo", survey);
+    WriteSurvey("other", survey);
+    Start();
+    Browser browser = NewBrowser();
+    Begin(browser);
+    browser.Submit({{u"U0", u"2"}});
+    const std::string intvw = ToUtf8(browser.Field(u"Intvw"));
+    const int number = NumberOf(browser);
+    const std::string before = InterviewFile(number);
+
+    std::string changed = intvw;
+    changed.back() = changed.back() == 'A' ? 'B' : 'A';
+    const std::string otherNumber = std::to_string(number + 1) + intvw.substr(intvw.find('-'));
+    struct Case {
+        const char* what;
+        std::string survey;
+        std::string intvw;
+    };
+    for (const Case& attempt :
+         {Case{"changed code", "demo", changed}, Case{"bare number", "demo", std::to_string(number)},
+          Case{"code of another number", "demo", otherNumber}, Case{"another survey", "other", intvw}}) {
+        SCOPED_TRACE(attempt.what);
+        Browser stranger = NewBrowser();
+        const std::string address = "Survey=" + attempt.survey + "&Intvw=" + attempt.intvw;
+        const HttpReply shown = stranger.Get(kAction + std::string("Action=DoInterview&") + address);
+        EXPECT_THAT(shown.body, Not(HasSubstr("Age")));
+        const HttpReply posted =
+            stranger.Post(kAction + std::string("Action=DoInterview&") + address,
+                          "Action=CommitScreen&" + address + "&Position=1&C1=44&Qor=" + ToUtf8(browser.Field(u"Qor")));
+        EXPECT_THAT(posted.body, Not(HasSubstr("Why")));
+        EXPECT_EQ(InterviewFile(number), before);
+    }
+
+    // The respondent goes on undisturbed.
+    browser.Submit({{u"C1", u"30"}});
+    EXPECT_THAT(browser.Page(), Holds(u"Why"));
+    EXPECT_THAT(host->Errors(), Not(HasSubstr(intvw.substr(intvw.find('-') + 1))));
+}
+
+TEST_F(HostTest, ServesTheStaticFoldersAndNothingBeyondThem)
+{
+    WriteSurvey("demo", survey);
+    surveys.Write(u"Resources/logo.svg", "<svg/>");
+    Start();
+    Browser browser = NewBrowser();
+    Begin(browser);
+
+    struct Case {
+        std::string target;
+        int status;
+    };
+    for (const Case& request : {
+             Case{"/scripts/detection.js", 200},
+             Case{"//Scripts//NimbrelScript.min.js", 200},
+             Case{"/Resources/logo.svg", 200},
+             Case{"/scripts/", 404},
+             Case{"/Resources/", 404},
+             Case{"/scripts/../CMakeLists.txt", 404},
+             Case{"/Resources/%2e%2e/demo.xml", 404},
+             Case{"/Resources/..%2Fdemo.xml", 404},
+             Case{"/Resources/%2E%2E/%2E%2E/" + ToUtf8(data.Path().Mid(data.Path().ReverseFind(u'/') + 1)) +
+                      "/host-keys",
+                  404},
+             Case{"/Resources/.hidden", 404},
+             Case{"/demo.xml", 404},
+             Case{"/host-keys", 404},
+             Case{"/interviews/demo/Intvw1", 404},
+         }) {
+        SCOPED_TRACE(request.target);
+        const HttpReply reply =
+            browser.Raw("GET " + request.target + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n");
+        EXPECT_EQ(reply.status, request.status);
+        EXPECT_THAT(reply.body, Not(HasSubstr("secret=")));
+        EXPECT_THAT(reply.body, Not(HasSubstr("<Survey")));
+    }
+}
+
+TEST_F(HostTest, RedirectsToAnErrorPageOnlyWhenItIsConfigured)
+{
+    WriteSurvey("demo", survey);
+    Start({"--error-page", "http://127.0.0.1/sorry"});
+    struct Case {
+        std::string errorPage;
+        std::string location;
+    };
+    for (const Case& request : {
+             Case{"http%3A%2F%2F127.0.0.1%2Fsorry", "http://127.0.0.1/sorry?Error=103&SurveyName=nosuch&WVID="},
+             Case{"http%3A%2F%2Fexample.com%2F", ""},
+             Case{"http%3A%2F%2F127.0.0.1%2Fsorry%0D%0ASet-Cookie%3A%20x%3D1", ""},
+             Case{"http%3A%2F%2F127.0.0.1%2Fsorry%0A", ""},
+         }) {
+        SCOPED_TRACE(request.errorPage);
+        Browser browser = NewBrowser();
+        const HttpReply reply = browser.Get(
+            kAction + std::string("Action=StartSurvey&Survey=nosuch&ErrorPage=") + request.errorPage, false);
+        EXPECT_EQ(reply.Header("location"), request.location);
+        EXPECT_EQ(reply.status, request.location.empty() ? 200 : 303);
+        EXPECT_TRUE(reply.cookies.empty());
+    }
+}
+
+TEST_F(HostTest, LetsRespondentsMoveAboutOnlyWhereTheSurveyAllowsIt)
+{
+    WriteSurvey("demo", survey);
+    WriteSurvey("free", survey);
+    Start({"--allow-navigation", "free"});
+    for (const std::string name : {"demo", "free"}) {
+        SCOPED_TRACE(name);
+        const bool allowed = name == "free";
+        Browser browser = NewBrowser();
+        Begin(browser, name, "&FromQuestion=Why");
+        EXPECT_THAT(browser.Page(), Holds(allowed ? u"name=\"S2\"" : u"name=\"U0\""));
+        if (!allowed)
+            browser.Submit({{u"U0", u"1"}});
+        else
+            browser.Get(kAction + std::string("Action=GoTo&Survey=free&Intvw=") + ToUtf8(browser.Field(u"Intvw")) +
+                        "&shortcut=Age");
+        EXPECT_THAT(browser.Page(), Holds(u"name=\"C1\""));
+
+        const HttpReply moved = browser.Get(std::string(kAction) + "Action=GoTo&Survey=" + name +
+                                            "&Intvw=" + ToUtf8(browser.Field(u"Intvw")) + "&shortcut=Gender");
+        EXPECT_EQ(moved.status, allowed ? 200 : 403);
+        EXPECT_THAT(browser.Page(), Holds(allowed ? u"name=\"U0\"" : u"name=\"C1\""));
+    }
+}
+
+TEST_F(HostTest, RefusesToMoveOrRouteACompletedInterview)
+{
+    WriteSurvey("demo", survey);
+    Start({"--allow-navigation", "demo"});
+    Browser browser = NewBrowser();
+    Begin(browser);
+    browser.Submit({{u"U0", u"2"}});
+    browser.Submit({{u"C1", u"30"}});
+    const std::string address = "Survey=demo&Intvw=" + ToUtf8(browser.Field(u"Intvw"));
+    ParsedPage::Fields form = ParsedPage(browser.Page()).FormFields();
+    std::erase_if(form, [](const auto& field) { return field.first == u"Action"; });
+    browser.Submit({{u"S2", u"done"}});
+    ASSERT_EQ(browser.Page(), u"Thank you");
+    const int number = std::stoi(address.substr(address.find("Intvw=") + 6));
+    const std::string completed = InterviewFile(number);
+
+    for (const std::string action : {"GoTo", "EvaluateRouting", "DoLiveRouting"}) {
+        SCOPED_TRACE(action);
+        const HttpReply reply =
+            browser.Post(kAction + address + "&shortcut=Gender&Action=" + action, EncodeFields(form));
+        EXPECT_THAT(reply.body, HasSubstr("Incorrect parameter"));
+        EXPECT_EQ(InterviewFile(number), completed);
+    }
+    // Refreshing the final page does not open the interview again.
+    browser.Get(kAction + std::string("Action=DoInterview&") + address);
+    EXPECT_THAT(browser.Page(), Not(Holds(u"name=\"U0\"")));
+    EXPECT_EQ(InterviewFile(number), completed);
+}
+
+}  // namespace
+}  // namespace velto
