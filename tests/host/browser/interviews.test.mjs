@@ -1,0 +1,196 @@
+// Respondents answer the sample surveys through velto-host in Debian's Chromium, with and without JavaScript.
+//
+// Run by CTest, which names the host program in VELTO_HOST and the surveys folder in VELTO_SURVEYS.
+
+import assert from 'node:assert/strict';
+import { after, before, describe, test } from 'node:test';
+
+import { Host, launchBrowser } from './velto_host.mjs';
+
+const desktop = { viewport: { width: 1280, height: 900 } };
+
+let browser;
+before(async () => {
+    browser = await launchBrowser();
+});
+after(async () => {
+    await browser?.close();
+});
+
+/** The texts of the summary on the final page of the classic survey, by their headings. */
+async function summaryOf(page) {
+    const terms = await page.locator('#summary dt').allTextContents();
+    const values = await page.locator('#summary dd').allTextContents();
+    return Object.fromEntries(terms.map((term, index) => [term.split(' / ')[0], values[index].trim()]));
+}
+
+async function next(page) {
+    await Promise.all([page.waitForNavigation(), page.click('[name="Next"]')]);
+}
+
+async function back(page) {
+    await Promise.all([page.waitForNavigation(), page.click('[name="Previous"]')]);
+}
+
+describe('the classic survey', () => {
+    let host;
+    before(async () => {
+        host = await Host.start();
+    });
+    after(async () => {
+        await host?.stop();
+    });
+
+    test('with the script: live routing, ordered choices, a restart and a refreshed final page', async () => {
+        const context = await browser.newContext(desktop);
+        const page = await context.newPage();
+        const errors = [];
+        page.on('pageerror', (error) => errors.push(error.message));
+
+        // The identity page sends itself through detection.js.
+        await page.goto(host.startAddress('coffee'));
+        await page.waitForSelector('input[name="U1"]');
+        assert.match(await page.textContent('body'), /Which hot drink/);
+        await page.check('input[name="U1"][value="1"]');
+        await next(page);
+
+        // Ticking the exclusive response unticks the others, and the other way round.
+        await page.check('input[name="M3 5"]');
+        await page.check('input[name="M3 10"]');
+        assert.equal(await page.isChecked('input[name="M3 5"]'), false);
+        await page.check('input[name="M3 7"]');
+        assert.equal(await page.isChecked('input[name="M3 10"]'), false);
+        await page.check('input[name="M3 5"]');
+        await next(page);
+
+        // Live routing hides the share of decaf for "No" and updates the weekly count.
+        const share = page.locator('.velto-question-6').first();
+        await page.check('input[name="U5"][value="12"]');
+        await share.waitFor({ state: 'hidden' });
+        await page.check('input[name="U5"][value="11"]');
+        await share.waitFor({ state: 'visible' });
+        await page.fill('input[name="C4"]', '3');
+        await page.locator('input[name="C4"]').blur();
+        await page.waitForFunction(() => document.querySelector('.velto-live4_1').textContent.includes('21 cups'));
+
+        // An answer out of range comes back with its message and the other answers kept.
+        await page.fill('input[name="C6"]', '40');
+        await page.fill('input[name="C4"]', '25');
+        await next(page);
+        assert.match(await page.textContent('.errors'), /between 0 and 20/);
+        assert.equal(await page.inputValue('input[name="C6"]'), '40');
+        await page.fill('input[name="C4"]', '3');
+        await next(page);
+
+        // The order in which the boxes are ticked is the order of the answer.
+        await page.check('input[name="chkM7 15"]');
+        await page.check('input[name="chkM7 16"]');
+        await page.check('input[name="chkM7 13"]');
+        await page.uncheck('input[name="chkM7 16"]');
+        assert.equal(await page.inputValue('input[name="M7 13"]'), '2');
+        await next(page);
+
+        await page.fill('input[name="D8"]', '01/09/2010');
+        await next(page);
+        await page.check('input[name="U10"][value="23"]');
+        await page.check('input[name="U12"][value="24"]');
+        await page.check('input[name="U14"][value="25"]');
+
+        // A step back shows the answer given before.
+        await back(page);
+        assert.equal(await page.inputValue('input[name="D8"]'), '01/09/2010');
+        await next(page);
+        await next(page);
+
+        await page.fill('textarea[name="S15"]', 'é€中');
+        await next(page);
+        await page.waitForSelector('#thanks');
+        const expected = { 'Drink': 'Coffee', 'Cups a day': '3', 'What matters': 'Fair trade, Taste', 'Your comment': 'é€中' };
+        assert.deepEqual(await summaryOf(page), expected);
+
+        // The record is read back from the data folder, and the final page stays as it is.
+        await host.restart();
+        for (let refresh = 0; refresh < 2; ++refresh) {
+            await page.reload();
+            assert.deepEqual(await summaryOf(page), expected);
+        }
+        assert.deepEqual(errors, []);
+        await context.close();
+    });
+
+    test('without JavaScript, in French', async () => {
+        const context = await browser.newContext({ ...desktop, javaScriptEnabled: false });
+        const page = await context.newPage();
+
+        // Without detection.js the identity page refreshes itself after a second.
+        await page.goto(host.startAddress('coffee', '&Lang=fr'));
+        await page.waitForSelector('input[name="U1"]', { timeout: 10000 });
+        assert.match(await page.textContent('body'), /Quelle boisson chaude/);
+        await page.check('input[name="U1"][value="2"]');
+        await next(page);
+        await page.check('input[name="M3 9"]');
+        await next(page);
+
+        await page.fill('input[name="C4"]', '25');
+        await page.check('input[name="U5"][value="12"]');
+        await next(page);
+        assert.match(await page.textContent('.errors'), /entre 0 et 20/);
+        await page.fill('input[name="C4"]', '2');
+        await next(page);
+
+        // Without the script an ordered choice loses its answer; the question allows none.
+        await page.check('input[name="chkM7 14"]');
+        await next(page);
+        await page.fill('input[name="D8"]', '15/03/2001');
+        await next(page);
+        await back(page);
+        assert.equal(await page.inputValue('input[name="D8"]'), '15/03/2001');
+        await next(page);
+        for (const entry of [10, 12, 14])
+            await page.check(`input[name="U${entry}"][value="22"]`);
+        await next(page);
+        await page.fill('textarea[name="S15"]', 'é€中');
+        await next(page);
+
+        assert.deepEqual(await summaryOf(page),
+                         { 'Drink': 'Du thé', 'Cups a day': '2', 'What matters': '', 'Your comment': 'é€中' });
+        await page.reload();
+        assert.equal((await summaryOf(page))['Your comment'], 'é€中');
+        await context.close();
+    });
+});
+
+describe('the survey on DOM pages', () => {
+    let host;
+    before(async () => {
+        host = await Host.start();
+    });
+    after(async () => {
+        await host?.stop();
+    });
+
+    for (const javaScriptEnabled of [true, false]) {
+        test(`is answered ${javaScriptEnabled ? 'with' : 'without'} JavaScript`, async () => {
+            const context = await browser.newContext({ ...desktop, javaScriptEnabled });
+            const page = await context.newPage();
+            await page.goto(host.startAddress('coffee-pages'));
+            await page.waitForSelector('input[name="U0"]', { timeout: 10000 });
+
+            await page.check('input[name="U0"][value="1"]');
+            await page.fill('input[name="C1"]', '30');
+            await next(page);
+            assert.match(await page.textContent('.errors'), /between 0 and 20/);
+            await page.fill('input[name="C1"]', '4');
+            await next(page);
+            await page.check('input[name="M2 6"]');
+            await next(page);
+            await back(page);
+            assert.equal(await page.isChecked('input[name="M2 6"]'), true);
+            await next(page);
+            await page.fill('textarea[name="S3"]', 'é€中');
+            await next(page);
+            await page.waitForSelector('#thanks');
+            await context.close();
+        });
+    }
+});
