@@ -22,18 +22,6 @@ void Code(CQuestion& question, const std::vector<const char16_t*>& codes)
         question.GetAdrModalite(index)->SetEntryCode(codes[static_cast<size_t>(index)]);
 }
 
-/// A page for a chapter, with the control that a chapter's container holds as well as its caption.
-void ChapterPage(SurveyBuilder& survey, const CQuestion& chapter)
-{
-    const CDOMElement& page = survey.Page({&chapter});
-    auto control = std::make_unique<CDOMElement>();
-    control->SetType(CDOMElement::Type::Control);
-    control->SetQuestionId(chapter.GetCodeQuestion());
-    CQuestionnaire& questionnaire = survey.Get();
-    CDOMElement* added = questionnaire.GetAdrDOMElement(questionnaire.AppendDOMElement(std::move(control)));
-    page.GetChildren().front()->RawAdoptChild(-1, added);
-}
-
 class Importer : public RecordingMerge {
 public:
     int Import(CQuestionnaire& target, const CQuestionnaire& module, bool keepMissing = false)

@@ -1,7 +1,9 @@
 #include "model/modalite.h"
 #include "model/question.h"
+#include "model/survey_tag.h"
 #include "model/tree_position.h"
 #include "module_fixture.h"
+#include "screens/dom_element.h"
 #include "screens/ecran.h"
 #include "screens/element.h"
 
@@ -163,6 +165,183 @@ TEST(ModuleScreens, StayWhenUnchangedAndFollowTheModuleOtherwise)
         EXPECT_EQ(element->GetCodeQuestion(), Question(survey, u"Kn").GetCodeQuestion());
     ExpectSoundStructure(target.Prepare());
     EXPECT_EQ(InterviewWalker(target.Prepare()).Finish(u"1"), u"Ka Kb Kn After");
+}
+
+}  // namespace
+}  // namespace velto::module_test
+
+namespace velto::module_test {
+namespace {
+
+TEST(ModuleSemiOpens, PointAtTheTargetAndKeepTheirImplicitRoutingsOutOfTheReport)
+{
+    SurveyBuilder target;
+    target.BeginChapter(u"Part");
+    target.Single(u"Ka", {u"r1", u"r2"});
+    target.Open(u"Kb");
+    target.End();
+
+    SurveyBuilder module;
+    module.Open(u"Padding");
+    module.BeginChapter(u"Part");
+    CQuestion& ka = module.Single(u"Ka", {u"r1", u"r2"});
+    module.SemiOpen(ka, u"Other", u"Kx");
+    const CQuestion& kb = module.Open(u"Kb");
+    module.End();
+    module.Routing(RoutingType::WebService, ka, nullptr, &kb).SetDescription(u"ask");
+
+    Import import;
+    CQuestionnaire& survey = target.Get();
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        import.events.clear();
+        ASSERT_EQ(import.Run(survey, module.Get()), MergeResult::Done);
+        const CQuestion& other = Question(survey, u"Ka");
+        const CModalite& semiOpen = other.GetModalite(2);
+        EXPECT_EQ(semiOpen.GetSemiOpenQuestionID(), Question(survey, u"Kx").GetCodeQuestion());
+        EXPECT_EQ(Question(survey, u"Kx").GetSemiOpenResponseId(), semiOpen.GetCode());
+        const auto removed = std::ranges::count(import.events, CString(u"routing deleted"));
+        EXPECT_EQ(removed, 0);
+        EXPECT_EQ(std::ranges::count(import.events, CString(u"routing added")), round == 0 ? 1 : 0);
+    }
+    bool found = false;
+    for (int index = 0; index < survey.GetNbreFiltre(); ++index) {
+        const CFiltre& routing = survey.GetFiltre(index);
+        if (routing.GetDescription() != u"ask")
+            continue;
+        found = true;
+        EXPECT_EQ(routing.GetCodeQuestionArrivee(), Question(survey, u"Kb").GetCodeQuestion());
+    }
+    EXPECT_TRUE(found);
+    EXPECT_EQ(survey.CheckQuestionAndResponseIDs(), 0);
+    EXPECT_EQ(InterviewWalker(target.Prepare()).Finish(u"1"), u"Ka Kb");
+}
+
+TEST(ModuleImportFromTree, ReportsWhereEachQuestionGoesAndMovesNothing)
+{
+    const auto build = [](SurveyBuilder& survey) {
+        survey.Open(u"First");
+        survey.BeginChapter(u"Part");
+        survey.Open(u"Ka");
+        survey.Open(u"Kb");
+        survey.Open(u"Kc");
+        survey.End();
+    };
+    SurveyBuilder base;
+    build(base);
+    SurveyBuilder tree;
+    build(tree);
+    CQuestionnaire& target = tree.Get();
+    target.RemoveQuestion(QuestionIndex(target, u"Kb"));
+
+    SurveyBuilder module;
+    module.BeginChapter(u"Part");
+    module.Open(u"Ka");
+    module.Open(u"Kb");
+    module.BeginChapter(u"Kn");
+    module.Open(u"Deep");
+    module.End();
+    module.End();
+
+    Import import;
+    CDWordArray indexes;
+    CDWordArray levels;
+    CMergeQuestionnaire::Owned<CTreePosition> positions;
+    CObArray actions;
+    ASSERT_EQ(
+        import.ImportChangesFromTree(base.Get(), &target, 1, module.Get(), indexes, levels, positions, actions, false),
+        MergeResult::Done);
+    EXPECT_EQ(Shortcuts(target), u"First Part Ka Kc Kn Deep") << "the host deletes and places";
+    EXPECT_EQ(indexes, (CDWordArray{1, 2, 4, 5})) << "Kb, which the host's tree lacks, is left out";
+    EXPECT_EQ(levels, (CDWordArray{0, 1, 1, 2}));
+    ASSERT_EQ(positions.size(), 2u);
+    EXPECT_EQ(positions[0]->GetChildOf(), CTreePosition::kSetAside);
+    EXPECT_EQ(positions[0]->GetItemData(), 4);
+    EXPECT_EQ(positions[1]->GetItemData(), 5);
+}
+
+TEST(ModuleImportTexts, KeepWhatOnlyTheTargetKnows)
+{
+    SurveyBuilder target;
+    target.Language(kFrench);
+    const CQuestion& chapter = target.BeginChapter(u"Part");
+    CQuestion& ka = target.Open(u"Ka");
+    ka.SetLongCaption(kFrench, u"en français");
+    const CQuestion& kb = target.Open(u"Kb");
+    target.End();
+    ChapterPage(target, chapter);
+    target.Page({&ka, &kb});
+    CQuestionnaire& survey = target.Get();
+    for (const char16_t* name : {u"Kept", u"Shared"}) {
+        auto tag = std::make_unique<CSurveyTag>();
+        tag->SetCaption(name);
+        survey.AddTag(std::move(tag));
+    }
+    const int32_t kept = survey.GetTag(0).GetId();
+    ka.SetTags({kept, survey.GetTag(1).GetId()});
+
+    SurveyBuilder module;
+    const CQuestion& padding = module.Open(u"Padding");
+    module.Page({&padding});
+    const CQuestion& moduleChapter = module.BeginChapter(u"Part");
+    CQuestion& moduleKa = module.Open(u"Ka");
+    moduleKa.SetLongCaption(kEnglish, u"edited");
+    const CQuestion& moduleKb = module.Open(u"Kb");
+    module.End();
+    ChapterPage(module, moduleChapter);
+    module.Page({&moduleKa, &moduleKb});
+    auto shared = std::make_unique<CSurveyTag>();
+    shared->SetCaption(u"Shared");
+    module.Get().AddTag(std::move(shared));
+
+    int merging = 0;
+    ASSERT_TRUE(survey.FindDOMElementById(ka.GetMergingPageElementId(), merging));
+    const int32_t mergingId = survey.GetDOMElement(merging).GetId();
+    Import import;
+    ASSERT_EQ(import.Run(survey, module.Get()), MergeResult::Done);
+    const CQuestion& updated = Question(survey, u"Ka");
+    EXPECT_EQ(updated.GetLongCaption(kEnglish), u"edited");
+    EXPECT_EQ(updated.GetLocalisedLongCaption(kFrench), u"en français");
+    EXPECT_EQ(updated.GetTags(), (std::vector<int32_t>{kept})) << "the module decides on the tags that it knows";
+    EXPECT_EQ(updated.GetMergingPageElementId(), mergingId);
+    EXPECT_EQ(Question(survey, u"Kb").GetMergingPageElementId(), mergingId);
+    ExpectSoundStructure(target.Prepare());
+}
+
+TEST(InsertAuthorisation, NeedsATargetQuestionOfTheSameKindForEachReference)
+{
+    SurveyBuilder target;
+    target.Single(u"Q1", {u"a"});
+    target.Open(u"Q2");
+    target.BeginChapter(u"Ch");
+    target.End();
+
+    struct Case {
+        const char16_t* reference;
+        bool chapter;
+        bool authorised;
+    };
+    const Case cases[] = {
+        {u"-Q1", false, true}, {u"-Q2", false, false},      {u"-Ch", true, true},
+        {u"-Q1", true, false}, {u"-Missing", false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(CString(c.reference));
+        SurveyBuilder source;
+        source.Numeric(u"Own", 0, 9);
+        if (c.chapter) {
+            source.BeginChapter(c.reference);
+            source.End();
+        } else {
+            source.Single(c.reference, {u"x"});
+        }
+        RecordingMerge merge;
+        CMergeQuestionnaire::IdMap ids;
+        EXPECT_EQ(merge.IsInsertAuthorised(target.Get(), source.Get(), ids), c.authorised);
+        if (c.authorised)
+            EXPECT_EQ(ids, (CMergeQuestionnaire::IdMap{
+                               {2, Question(target.Get(), CString(c.reference).Mid(1)).GetCodeQuestion()}}));
+    }
 }
 
 }  // namespace

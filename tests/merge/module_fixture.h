@@ -6,6 +6,7 @@
 
 #include "merge/merge_questionnaire.h"
 #include "questionnaire/check_result.h"
+#include "screens/dom_element.h"
 #include "support/interview_walker.h"
 #include "support/printers.h"
 #include "support/survey_builder.h"
@@ -77,6 +78,18 @@ inline CString LiveRoutings(const CQuestionnaire& survey)
         list += (list.IsEmpty() ? u"" : u" ") + from + u':' + routing.GetDescription();
     }
     return list;
+}
+
+/// A page for a chapter, with the control that a chapter's container holds as well as its caption.
+inline void ChapterPage(SurveyBuilder& survey, const CQuestion& chapter)
+{
+    const CDOMElement& page = survey.Page({&chapter});
+    auto control = std::make_unique<CDOMElement>();
+    control->SetType(CDOMElement::Type::Control);
+    control->SetQuestionId(chapter.GetCodeQuestion());
+    CQuestionnaire& questionnaire = survey.Get();
+    CDOMElement* added = questionnaire.GetAdrDOMElement(questionnaire.AppendDOMElement(std::move(control)));
+    page.GetChildren().front()->RawAdoptChild(-1, added);
 }
 
 inline void ExpectSoundStructure(CQuestionnaire& survey)
