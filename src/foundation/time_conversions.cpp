@@ -173,8 +173,9 @@ COleDateTime CTimeTools::DateTimeFromTzToTz(const COleDateTime& date, int from, 
     if (from == to)
         return date;
     try {
-        const COleDateTime utc = DateTimeFromTzToUTC_system(date, from, true);
-        return ConvertedOr(DateTimeFromUTCToTz_system(utc, to, true), date, keep);
+        // Neither step may keep its input: a date that one zone cannot convert must not pass as a time of the other.
+        const COleDateTime utc = DateTimeFromTzToUTC_system(date, from, false);
+        return ConvertedOr(DateTimeFromUTCToTz_system(utc, to, false), date, keep);
     } catch (const std::exception&) {
         return Unconverted(date, keep);
     }
