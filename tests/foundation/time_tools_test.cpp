@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <stdexcept>
 
+#include "platform/encoding.h"
 #include "platform/exception.h"
 #include "platform/file_system.h"
 #include "platform/time_zone.h"
@@ -62,6 +63,16 @@ TEST(TimeZones, KeepTheirNumbers)
     EXPECT_FALSE(Time::LoadTimeZonesFromFile(folder.Write(u"short.csv", "header\nA/B,1,2\n")));
 }
 
+TEST(TimeZones, LoadTheLibrarysTablesWithoutWritingAFile)
+{
+    ExpectInOwnProcess([] {
+        const TemporaryFolder folder;
+        setenv("TMPDIR", ToUtf8(folder.Path()).c_str(), 1);
+        EXPECT_TRUE(Time::LoadTimeZonesFromResources());
+        EXPECT_TRUE(ListFolder(folder.Path()).empty());
+    });
+}
+
 TEST(TimeZones, LoadFromAHostsOwnFiles)
 {
     ExpectInOwnProcess([] {
@@ -95,6 +106,9 @@ TEST(TimeTools, ConvertsBetweenZones)
         EXPECT_EQ(Time::DateTimeFromTzToTz(unclear, kParis, kNewYork, true), unclear);
     }
     EXPECT_EQ(Time::DateTimeFromTzToUTC(noon, 9999, true), noon);
+    EXPECT_EQ(Time::DateTimeFromTzToTz(noon, 9999, kParis, true), noon);
+    EXPECT_EQ(Iso(Time::DateTimeFromTzToTz(noon, kParis, 9999, false)), u"(error)");
+    EXPECT_EQ(Iso(Time::DateTimeFromTzToTz(At(1500, 1, 1, 0), Time::local_tz, kParis, false)), u"(error)");
     EXPECT_EQ(Iso(Time::DateTimeFromTzToUTC(noon, Time::invalid_tz, false)), u"(error)");
     EXPECT_EQ(Iso(Time::DateTimeFromUTCToTz(Time::m_odtNull, kParis, false)), u"(null)");
     EXPECT_THROW(Time::DateTimeFromTzToUTC_system(At(1300, 1, 1, 0), kParis), std::out_of_range);
@@ -106,17 +120,20 @@ TEST(TimeTools, FollowsTheMachinesZone)
     {
         const MachineZone zone("Asia/Tokyo");
         EXPECT_EQ(Time::UpdateTimeZoneInfo(), TIME_ZONE_ID_UNKNOWN);
-        EXPECT_EQ(Time::GetCurrentUTCOffsetLocal(), 32400);
+        for (int call = 0; call < 10000; ++call)
+            ASSERT_EQ(Time::GetCurrentUTCOffsetLocal(), 32400);
         EXPECT_TRUE(Time::GetCurrentTimeLocalAsText(true).EndsWith(u"+9:00:00"));
         EXPECT_EQ(Iso(Time::DateTimeLocalToUTC(COleDateTime(0.25))), u"1899-12-29T21:00:00.000");
     }
     const MachineZone zone("America/New_York");
     std::vector<Time::TIME_OFFSET_RANGE> ranges;
-    Time::GetUTCOffsetRanges(At(2021, 1, 1, 0), At(2021, 11, 7, 5), ranges);
+    Time::GetUTCOffsetRanges(At(2021, 1, 1, 0), At(2022, 1, 1, 0), ranges);
+    Time::GetUTCOffsetRanges(At(2021, 11, 7, 1, 30), At(2021, 11, 7, 2, 30), ranges);
     CString listed;
     for (const auto& range : ranges)
-        listed.AppendFormat(u"%d to %s; ", range.offset, range.end.Format(u"%m-%d %H"));
-    EXPECT_EQ(listed, u"-300 to 03-14 02; -240 to 11-07 02; -300 to 11-07 05; ");
+        listed.AppendFormat(u"%d to %s; ", range.offset, range.end.Format(u"%m-%d %H:%M"));
+    EXPECT_EQ(listed, u"-300 to 03-14 02:00; -240 to 11-07 02:00; -300 to 01-01 00:00; "
+                      u"-240 to 11-07 02:30; -300 to 11-07 02:30; ");
 
     TIME_DYNAMIC_ZONE_INFORMATION rules;
     GetDynamicTimeZoneInformation(rules);
