@@ -151,9 +151,10 @@ bool CEncryptionKey::GenerateKey(CEncryptionKey& key, const CString& privateKeyT
     if (!privateKeyText.IsEmpty() && !GeneratePublicKeyFromPrivateKeyRSA(privateKeyText, publicKeyText, true))
         return false;
     AesKey raw;
-    if (!FillRandom(raw) || !Wrap(raw, publicKeyText, key.m_bytes))
-        return false;
+    const bool made = FillRandom(raw) && Wrap(raw, publicKeyText, key.m_bytes);
     WipeSecret(raw);
+    if (!made)
+        return false;
     key.m_privateKeyText = privateKeyText;
     return key.Close();
 }
