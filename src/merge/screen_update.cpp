@@ -2,6 +2,8 @@
 // copied from the module, and those that no longer show anything of it are marked deleted.
 
 #include <algorithm>
+#include <deque>
+#include <map>
 
 #include "design-packages/qmc_control.h"
 #include "merge/merge_questionnaire.h"
@@ -81,11 +83,16 @@ void CMergeQuestionnaire::UpdateScreensV5(const CQuestionnaire& base, CQuestionn
 
     const ChapterQuestions chapterQuestions(base, *target, module, chapter, descendants);
     std::vector<int> candidates;
+    std::multimap<int32_t, int> candidatesById;
     for (int index = 0; index < target->GetNbreEcran(); ++index) {
         const CEcran& screen = target->GetEcran(index);
-        if (!screen.IsDeleted() && chapterQuestions.IsCandidate(screen, *target))
+        if (!screen.IsDeleted() && chapterQuestions.IsCandidate(screen, *target)) {
             candidates.push_back(index);
+            candidatesById.emplace(screen.GetCodeEcran(), index);
+        }
     }
+    std::set<int> unchanged;
+    std::map<int, CString> exports;
 
     // Questions are found by shortcut: a reference stands for the target question that it names.
     QuestionMapping byShortcut(static_cast<size_t>(module.GetNbreQuestion()), -1);
@@ -120,12 +127,17 @@ void CMergeQuestionnaire::UpdateScreensV5(const CQuestionnaire& base, CQuestionn
         };
         if (screen.GetCodeEcran() >= 1 && keepsIds()) {
             const CString exported = ExportText(screen, module);
-            const auto unchanged = std::ranges::find_if(candidates, [&](int candidate) {
-                const CEcran& existing = target->GetEcran(candidate);
-                return existing.GetCodeEcran() == screen.GetCodeEcran() && ExportText(existing, base) == exported;
-            });
-            if (unchanged != candidates.end()) {
-                candidates.erase(unchanged);
+            auto [match, end] = candidatesById.equal_range(screen.GetCodeEcran());
+            for (; match != end; ++match) {
+                auto cached = exports.find(match->second);
+                if (cached == exports.end())
+                    cached = exports.emplace(match->second, ExportText(target->GetEcran(match->second), base)).first;
+                if (cached->second == exported)
+                    break;
+            }
+            if (match != end) {
+                unchanged.insert(match->second);
+                candidatesById.erase(match);
                 continue;
             }
         }
@@ -189,6 +201,8 @@ void CMergeQuestionnaire::UpdateScreensV5(const CQuestionnaire& base, CQuestionn
     }
 
     for (const int index : candidates) {
+        if (unchanged.contains(index))
+            continue;
         CEcran& screen = *target->GetAdrEcran(index);
         previous.push_back(std::make_unique<CEcran>(screen));
         indexes.push_back(static_cast<uint32_t>(index));
@@ -244,17 +258,21 @@ void CMergeQuestionnaire::UpdateScreensV6(const CQuestionnaire& base, CQuestionn
                                           const ResourceMap& resources, CObArray& actions)
 {
     const ChapterQuestions chapterQuestions(base, *target, module, chapter, descendants);
-    std::vector<int> candidates;
-    for (int index = 0; index < target->GetDOMElementCount(); ++index) {
-        const CDOMElement& page = target->GetDOMElement(index);
-        if (!page.IsDeleted() && !page.GetParent() && chapterQuestions.IsCandidate(page, *target))
-            candidates.push_back(index);
-    }
     const auto shownBy = [](const CDOMElement& page, const CQuestionnaire& questionnaire) {
         std::set<int32_t> shown;
         page.GetUsedQuestionIDs(shown, questionnaire);
         return shown;
     };
+    std::vector<int> candidates;
+    std::map<std::set<int32_t>, std::deque<int>> candidatesByQuestions;
+    for (int index = 0; index < target->GetDOMElementCount(); ++index) {
+        const CDOMElement& page = target->GetDOMElement(index);
+        if (!page.IsDeleted() && !page.GetParent() && chapterQuestions.IsCandidate(page, *target)) {
+            candidates.push_back(index);
+            candidatesByQuestions[shownBy(page, *target)].push_back(index);
+        }
+    }
+    std::set<int> claimed;
 
     Owned<CDOMElement> previous;
     CDWordArray indexes;
@@ -273,19 +291,21 @@ void CMergeQuestionnaire::UpdateScreensV6(const CQuestionnaire& base, CQuestionn
         }
         if (wanted.empty())
             continue;
-        const auto match = std::ranges::find_if(
-            candidates, [&](int candidate) { return shownBy(target->GetDOMElement(candidate), *target) == wanted; });
-        if (match != candidates.end()) {
-            const int candidate = *match;
-            candidates.erase(match);
+        if (const auto match = candidatesByQuestions.find(wanted);
+            match != candidatesByQuestions.end() && !match->second.empty()) {
+            const int candidate = match->second.front();
+            match->second.pop_front();
+            claimed.insert(candidate);
             if (IsDOMPagesEqual(page, target->GetDOMElement(candidate), resources, module, *target))
                 continue;
             DeleteDOMELements(candidate, previous, indexes, target);
         }
         ImportDOMScreen(page, *target, module, mapping, resources, skipped);
     }
-    for (const int candidate : candidates)
-        DeleteDOMELements(candidate, previous, indexes, target);
+    for (const int candidate : candidates) {
+        if (!claimed.contains(candidate))
+            DeleteDOMELements(candidate, previous, indexes, target);
+    }
     HandleDOMScreensActionDone(*target, actions, previous, indexes);
 }
 

@@ -346,3 +346,77 @@ TEST(InsertAuthorisation, NeedsATargetQuestionOfTheSameKindForEachReference)
 
 }  // namespace
 }  // namespace velto::module_test
+
+namespace velto::module_test {
+namespace {
+
+/// Counts the pages and elements that an import hands over as they were.
+class PageRecorder : public Import {
+public:
+    std::vector<int32_t> previousIds;
+
+protected:
+    void HandleDOMScreensActionDone(const CQuestionnaire&, CObArray&, Owned<CDOMElement>& previous,
+                                    CDWordArray&) override
+    {
+        for (const auto& element : previous)
+            previousIds.push_back(element->GetId());
+        previous.clear();
+    }
+};
+
+TEST(ModulePages, ThatChangedAreReplacedAndNewQuestionsGoUnderTheirParent)
+{
+    const auto build = [](SurveyBuilder& survey, bool edited) {
+        const CQuestion& chapter = survey.BeginChapter(u"Part");
+        const CQuestion& ka = survey.Open(u"Ka");
+        const CQuestion& inner = survey.BeginChapter(u"Inner");
+        survey.Open(u"Kb");
+        if (edited)
+            survey.Open(u"Kn");
+        survey.End();
+        survey.End();
+        ChapterPage(survey, chapter);
+        CDOMElement& page = survey.Page({&ka});
+        if (edited)
+            page.SetStyle(u"color: red");
+        ChapterPage(survey, inner);
+        survey.Pages();
+    };
+    SurveyBuilder target;
+    build(target, false);
+    target.Open(u"After");
+    target.Pages();
+    SurveyBuilder module;
+    build(module, true);
+
+    CQuestionnaire& survey = target.Get();
+    int page = 0;
+    ASSERT_TRUE(survey.FindDOMElementPageByQuestionId(Question(survey, u"Ka").GetCodeQuestion(), page));
+    const int32_t oldPage = survey.GetDOMElement(page).GetId();
+    const int elements = survey.GetDOMElementCount();
+
+    PageRecorder import;
+    CDWordArray indexes;
+    CDWordArray levels;
+    CMergeQuestionnaire::Owned<CTreePosition> positions;
+    CObArray actions;
+    CMergeQuestionnaire::QuestionMapping mapping;
+    CMergeQuestionnaire::ResourceMap resources;
+    ASSERT_EQ(import.ImportChanges(&survey, 0, module.Get(), u"MOD", indexes, levels, positions, actions, false, true,
+                                   false, mapping, resources),
+              MergeResult::Done);
+    EXPECT_EQ(Shortcuts(survey), u"Part Ka Inner Kb Kn After") << "Kn follows the last question of its parent";
+    EXPECT_EQ(Question(survey, u"Kn").GetIndent(), Question(survey, u"Kb").GetIndent());
+
+    // The edited page goes with each of its elements, once, and a copy takes its place.
+    EXPECT_EQ(import.previousIds, (std::vector<int32_t>{oldPage, oldPage + 1, oldPage + 2, oldPage + 3}));
+    ASSERT_TRUE(survey.FindDOMElementPageByQuestionId(Question(survey, u"Ka").GetCodeQuestion(), page));
+    EXPECT_EQ(survey.GetDOMElement(page).GetStyle(), u"color: red");
+    EXPECT_EQ(survey.GetDOMElementCount(), elements + 8) << "the new page of Ka and the page of Kn";
+    ExpectSoundStructure(target.Prepare());
+    EXPECT_EQ(InterviewWalker(target.Prepare()).Finish(u"x"), u"Ka Kb Kn After");
+}
+
+}  // namespace
+}  // namespace velto::module_test

@@ -105,7 +105,7 @@ TEST_F(TemplateExpansion, MakesOneResponsePerCombinationOfChosenResponses)
 {
     SurveyBuilder model;
     model.Open(u"Skipped");
-    CQuestion& grid = model.Single(u"T_%1.s%", {u"%1.n%-%2.n%", u"one|two"});
+    CQuestion& grid = model.Single(u"T_%1.s%", {u"%1.n%-%2.n%", u"five stars|one|two", u"-%1.c%"});
     grid.SetLongCaption(kEnglish, u"About %2.l%");
     CQuestionnaire& target = m_survey.Get();
     const int32_t highestResponse = target.GetCodeModaliteMax();
