@@ -88,8 +88,11 @@ protected:
         Code(moduleA, {u"3", u"1", u"2"});
         const CQuestion& moduleB = m_module.Numeric(u"Kb", 0, 9);
         m_module.Open(u"Kn");
+        // A reference to a question outside the chapter: neither it, nor its page, nor its routing is imported.
+        const CQuestion& reference = m_module.Single(u"-Q0", {u"yes", u"no"});
         m_module.End();
         m_module.Routing(RoutingType::DoNotAsk, moduleA, Has(moduleA, {2}), &moduleB).SetDescription(u"skip Kb");
+        m_module.Routing(RoutingType::DoNotAsk, reference, Has(reference, {2}), &moduleB).SetDescription(u"of Q0");
         m_module.Routing(RoutingType::Complete, kStartAtEnd).SetDescription(u"/****Module MOD close*/ edited");
         ChapterPage(m_module, moduleChapter);
         m_module.Pages();
@@ -131,6 +134,7 @@ TEST_F(ModuleImport, UpdatesKeptQuestionsInPlaceAddsNewOnesAndDropsTheOthers)
     const int32_t afterRoutingId = RoutingCalled(u"after the chapter").GetCodeFiltre();
     const int32_t skipId = RoutingCalled(u"skip Kb").GetCodeFiltre();
     const int32_t closeId = RoutingCalled(u"/****Module MOD close*/").GetCodeFiltre();
+    const int elements = target.GetDOMElementCount();
     std::map<int32_t, int32_t> pageOf;
     for (const int32_t id : {aId, bId, cId, dId}) {
         int index = 0;
@@ -152,7 +156,8 @@ TEST_F(ModuleImport, UpdatesKeptQuestionsInPlaceAddsNewOnesAndDropsTheOthers)
     EXPECT_EQ((std::vector<int32_t>{ResponseId(updated, 1), ResponseId(updated, 2), ResponseId(updated, 3)}),
               (std::vector<int32_t>{responses[2], responses[0], responses[1]}));
     EXPECT_EQ(target.GetCodeModaliteMax(), highestResponse);
-    EXPECT_EQ(m_import.mapping, (CMergeQuestionnaire::QuestionMapping{-1, 1, 2, 3, 4}));
+    EXPECT_EQ(m_import.mapping, (CMergeQuestionnaire::QuestionMapping{-1, 1, 2, 3, 4, 0}));
+    EXPECT_EQ(LiveRoutings(target).Find(u"of Q0"), -1);
 
     // Pages of kept questions stay as they were, those of the dropped ones are marked deleted.
     for (const int32_t id : {aId, bId}) {
@@ -167,6 +172,7 @@ TEST_F(ModuleImport, UpdatesKeptQuestionsInPlaceAddsNewOnesAndDropsTheOthers)
     }
     int page = 0;
     EXPECT_TRUE(target.FindDOMElementPageByQuestionId(Question(target, u"Kn").GetCodeQuestion(), page));
+    EXPECT_EQ(target.GetDOMElementCount(), elements + 4) << "only the page of Kn is new";
 
     // The routings of the module keep their ids; the one after the chapter is not touched.
     EXPECT_EQ(RoutingCalled(u"skip Kb").GetCodeFiltre(), skipId);
