@@ -197,6 +197,30 @@ TEST(TimeTools, RoundsByTheNextSmallerField)
     EXPECT_THROW(Time::RoundCOleDateTimeRounder(1, 5), CInvalidArgException);
 }
 
+TEST(TimeTools, TellsOfANewShiftTheWindowRatherThanTheThread)
+{
+    ExpectInOwnProcess([] {
+        struct CountingWindow : CWnd {
+            LRESULT WindowProc(uint32_t message, WPARAM wParam, LPARAM lParam) override
+            {
+                received += message == kMessage;
+                return CWnd::WindowProc(message, wParam, lParam);
+            }
+            int received = 0;
+        } window;
+        Time::SetTimeSyncChangeNotifier(window.GetSafeHwnd(), GetCurrentThreadId(), kMessage);
+        Time::NotifyTimeSyncChanged();
+        int toThread = 0;
+        DispatchMessages({}, [&toThread](const MSG&) { ++toThread; });
+        EXPECT_EQ(window.received, 1);
+        EXPECT_EQ(toThread, 0);
+
+        Time::SetTimeSyncChangeNotifier(window.GetSafeHwnd(), 0, 0);
+        Time::NotifyTimeSyncChanged();
+        EXPECT_EQ(DispatchMessages(), 0);
+    });
+}
+
 TEST(TimeTools, ReportsABurstOfSystemTimeChangesOnce)
 {
     static int callbacks;
