@@ -1,3 +1,4 @@
+#include "model/media_resource.h"
 #include "model/modalite.h"
 #include "model/question.h"
 #include "model/survey_tag.h"
@@ -149,6 +150,15 @@ TEST(ModuleScreens, StayWhenUnchangedAndFollowTheModuleOtherwise)
     module.Screens();
     CQuestionnaire& survey = target.Get();
     const int32_t highestScreen = survey.GetCodeEcranMax();
+    // The new screen's background comes along; its toolbox names a resource that the module does not have.
+    for (auto [questionnaire, name] : {std::pair{&survey, u"own.png"}, {&module.Get(), u"back.png"}}) {
+        auto image = std::make_shared<CMediaResource>();
+        image->SetName(name);
+        image->SetPath(name);
+        questionnaire->AddResource(image);
+    }
+    module.Get().GetAdrEcran(2)->SetResource(0);
+    module.Get().GetAdrEcran(2)->SetToolboxResource(3);
 
     Import import;
     ASSERT_EQ(import.Run(survey, module.Get()), MergeResult::Done);
@@ -161,6 +171,9 @@ TEST(ModuleScreens, StayWhenUnchangedAndFollowTheModuleOtherwise)
     const CEcran& added = survey.GetEcran(4);
     EXPECT_EQ(added.GetCodeEcran(), highestScreen + 1);
     EXPECT_EQ(added.GetGroup(), 0);
+    EXPECT_EQ(added.GetResource(), 1);
+    EXPECT_EQ(survey.GetResource(1).GetName(), u"back.png");
+    EXPECT_EQ(added.GetToolboxResource(), -1);
     for (const auto& element : added.GetElements())
         EXPECT_EQ(element->GetCodeQuestion(), Question(survey, u"Kn").GetCodeQuestion());
     ExpectSoundStructure(target.Prepare());
