@@ -4,12 +4,6 @@
 #include "questionnaire/questionnaire.h"
 
 namespace velto {
-namespace {
-
-/// A stored element type that is an entry field and has no other use.
-constexpr auto kUnnamedEntryField = static_cast<ScreenElementType>(13);
-
-}  // namespace
 
 bool CQmcControl::IsQuestionCompatible(int32_t questionId, const CQuestionnaire& questionnaire) const
 {
@@ -49,12 +43,13 @@ bool CQmcControl::IsControlCompatible(ScreenElementType type) const
     case Ranking:
     case Gauge:
     case Date:
-    case Time: return IsChildOfEdit();
+    case Time:
+    case ChosenResponse: return IsChildOfEdit();
     case SemiOpen: return IsChildOfSemiOpen();
     case ComboBox:
     case ListBox:
     case ResponseBlock: return IsChildOfBlock();
-    default: return type == kUnnamedEntryField && IsChildOfEdit();
+    default: return false;
     }
 }
 

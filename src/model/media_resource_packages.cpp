@@ -1,3 +1,4 @@
+#include <string_view>
 #include <type_traits>
 
 #include "design-packages/qmc_control.h"
@@ -6,6 +7,12 @@
 
 namespace velto {
 namespace {
+
+// The code, the resource's name and path, the folder and the package's own text.
+constexpr std::u16string_view kControlLoadFailure =
+    u"Error %d while loading QMC control '%s' from path '%s' to directory '%s' : %s";
+constexpr std::u16string_view kPageLoadFailure =
+    u"Error %d while loading QMP page '%s' from path '%s' to directory '%s' : %s";
 
 /// Replaces the package of the resource's type by a new one, which `read` fills.
 template <class Reader>
@@ -22,9 +29,8 @@ bool LoadPackage(const CMediaResource& resource, std::shared_ptr<CQmcControl>& c
         return true;
     error = result;
     if (message) {
-        message->Format(u"Error %d while loading %s '%s' from path '%s' to directory '%s' : %s", result,
-                        isControl ? u"QMC control" : u"QMP page", resource.GetName(), resource.GetPath(), directory,
-                        detail);
+        message->Format(isControl ? kControlLoadFailure : kPageLoadFailure, result, resource.GetName(),
+                        resource.GetPath(), directory, detail);
     }
     return false;
 }

@@ -149,6 +149,27 @@ TEST(ControlConstraints, DecideWhichQuestionsItMayRender)
     EXPECT_TRUE(accepts("single='1' requireParentLoop='1'", inside));
 }
 
+TEST(ControlConstraints, StandInForTheElementsThatItMayBeAChildOf)
+{
+    using enum ScreenElementType;
+    const std::pair<std::string, std::vector<ScreenElementType>> rows[] = {
+        {"label", {Caption}},
+        {"checkbox", {OptionButton, CheckBox, ExclusiveCheckBox}},
+        {"textbox", {Numeric, Open, Ranking, Gauge, Date, Time, ChosenResponse}},
+        {"semiopen", {SemiOpen}},
+        {"responseblock", {ComboBox, ListBox, ResponseBlock}},
+    };
+    for (const auto& [parent, types] : rows) {
+        const auto control = Load(PackageBuilder::Control("C").Info("<constraints><constraint on='controls' " + parent +
+                                                                    "='1'/></constraints>"));
+        for (int16_t code = 0; code <= 26; ++code) {
+            const auto type = static_cast<ScreenElementType>(code);
+            EXPECT_EQ(control->IsControlCompatible(type), std::ranges::count(types, type) == 1)
+                << parent << ' ' << code;
+        }
+    }
+}
+
 TEST(PropertyOverrides, OfAControlKeepKnownNamesAndEarlierValues)
 {
     const auto control = Load(PackageBuilder::Control("C")

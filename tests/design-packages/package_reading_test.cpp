@@ -52,6 +52,17 @@ TEST_F(PackageReading, WritesNothingOutsideTheTargetFolder)
     EXPECT_EQ(CQmcControl().ReadFromDirectory(reaching.WriteFolder(m_folder, u"unpacked")), CannotReadFile);
 }
 
+TEST_F(PackageReading, FindsTheFilesOfAFolderWhateverTheirCase)
+{
+    PackageBuilder control = PackageBuilder::Control("C");
+    control.Content("dynamic", "html", "placeholder", "sub/page.html", "text");
+    EXPECT_EQ(CQmcControl().ReadFromDirectory(control.WriteFolder(m_folder, u"exact")), Success);
+    control.Without("resources/dynamic/sub/page.html").File("Resources/DYNAMIC/Sub/Page.Html", "text");
+    EXPECT_EQ(CQmcControl().ReadFromDirectory(control.WriteFolder(m_folder, u"cased")), Success);
+    control.Without("Resources/DYNAMIC/Sub/Page.Html").File("resources/dynamic/other.html", "text");
+    EXPECT_EQ(CQmcControl().ReadFromDirectory(control.WriteFolder(m_folder, u"lacking")), CannotReadFile);
+}
+
 TEST_F(PackageReading, NamesWhatIsWrong)
 {
     const auto control = [] { return PackageBuilder::Control("C").Content("static", "css", "head", "a.css"); };

@@ -188,6 +188,20 @@ TEST_F(PackageRendering, RunsTheFilesMarkersButNoneInAnAnswer)
     EXPECT_EQ(
         Run(PackageBuilder::Control("C").Content("share", "css", "head", "f", "", "<yield>??Name?\?</yield>")).head,
         answer);
+    EXPECT_EQ(Run(PackageBuilder::Control("C").Content("static", "image", "head", "f", "",
+                                                       "<attribute name='alt'><value>??Name?\?</value></attribute>"))
+                  .head,
+              u"<img src=\"/res/C/f\" alt=\"" + answer + u"\"></img>\r\n");
+}
+
+TEST_F(PackageRendering, CompilesAFileThatFailsToCompileOnlyOnce)
+{
+    const CMediaResource& resource = PackageBuilder::Control("C").Html("a{%= 1 + %}b").AddTo(m_survey.Get());
+    EXPECT_EQ(Run(resource, *m_interview).html, u"ab");
+    const int first = CountReports(ErrorKind::InlineScript);
+    EXPECT_EQ(Run(resource, *m_interview).html, u"ab");
+    // Each render translates the raw text, whose failing block is reported again; only the first compiles the file.
+    EXPECT_EQ(CountReports(ErrorKind::InlineScript) - first, first - 1);
 }
 
 TEST_F(PackageRendering, EndsAFileThatIncludesItself)
