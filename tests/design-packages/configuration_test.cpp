@@ -128,6 +128,17 @@ TEST(PackageVersions, CountMissingPartsAsZero)
     EXPECT_FALSE(control->IsCompatibleWithVeltoVersion(u"5.4.2"));
 }
 
+TEST(PackageMemory, CountsEachTextArrayAndAttribute)
+{
+    const auto control = Configured("<control version='2'><info><name>ab</name></info><outputs><output id='o'>"
+                                    "<content fileName='a.js' mode='dynamic'><attribute name='n'><value>v</value>"
+                                    "</attribute></content></output></outputs></control>");
+    // The control 168, "b.qmc" 10 and "ab" 4; outputs 8 + 1 and the output 96, "o" 2; contents 8 + 1 and the content
+    // 56, "a.js" 8 and its attribute (1 + 1 + 20) * 2 + 8; no properties and no categories, 8 each.
+    EXPECT_EQ(control->CalculateMemoryUsage(false), 168u + 14 + 9 + 98 + 9 + 64 + 52 + 16);
+    EXPECT_EQ(control->CalculateMemoryUsage(false) - control->CalculateMemoryUsage(true), 168u);
+}
+
 TEST(ControlConstraints, DecideWhichQuestionsItMayRender)
 {
     SurveyBuilder survey;
