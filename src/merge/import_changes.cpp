@@ -91,20 +91,6 @@ void KeepUnspecifiedTags(Item& item, const Item& existing, const IdSet& unspecif
     item.SetTags(tags);
 }
 
-template <class Item>
-void TranslateTagsAndVersions(Item& item, const IdMap& tags, const IdMap& versions,
-                              void (*translate)(std::vector<int32_t>&, const IdMap&))
-{
-    std::vector<int32_t> ids = item.GetTags();
-    translate(ids, tags);
-    item.SetTags(ids);
-    CStaticTools::CDWordArrayToVectorLong(item.GetVersions(), ids);
-    translate(ids, versions);
-    CDWordArray translated;
-    CStaticTools::VectorLongToCDWordArray(ids, translated);
-    item.SetVersions(translated);
-}
-
 /// Response ids joined by ";", each replaced by its counterpart where it has one.
 CString MapResponseIds(const CString& ids, const IdMap& responses)
 {
@@ -440,13 +426,26 @@ private:
         return m_merge.AddResources(target, module, CString(), m_request.resources, m_versions, true, &needed);
     }
 
+    template <class Item>
+    void TranslateTagsAndVersions(Item& item) const
+    {
+        std::vector<int32_t> ids = item.GetTags();
+        TranslateTagsOrVersions(ids, m_tags);
+        item.SetTags(ids);
+        CStaticTools::CDWordArrayToVectorLong(item.GetVersions(), ids);
+        TranslateTagsOrVersions(ids, m_versions);
+        CDWordArray translated;
+        CStaticTools::VectorLongToCDWordArray(ids, translated);
+        item.SetVersions(translated);
+    }
+
     void TreatResponses(CQuestion& question)
     {
         for (int position = 0; position < question.GetNbreModalite(); ++position) {
             CModalite& response = *question.GetAdrModalite(position);
             if (response.GetResource() >= 0)
                 response.SetResource(screen_copies::MappedResource(response.GetResource(), m_request.resources));
-            TranslateTagsAndVersions(response, m_tags, m_versions, &TranslateTagsOrVersions);
+            TranslateTagsAndVersions(response);
             if (response.GetSemiOpenQuestionID() > 0)
                 m_semiOpenResponses.push_back(&response);
         }
@@ -458,7 +457,7 @@ private:
         // Every question is put in the target before any is moved, so that no lookup follows a move.
         for (Prepared& prepared : m_prepared) {
             CQuestion& copy = *prepared.copy;
-            TranslateTagsAndVersions(copy, m_tags, m_versions, &TranslateTagsOrVersions);
+            TranslateTagsAndVersions(copy);
             if (prepared.isNew) {
                 TreatResponses(copy);
                 const int index = target.AddQuestion(std::move(prepared.copy));

@@ -29,6 +29,16 @@ int screen_copies::MappedResource(int sourceIndex, const CMergeQuestionnaire::Re
     return mapped == resources.end() ? -1 : mapped->second;
 }
 
+bool screen_copies::ShowsAny(const CEcranVirtual& screen, const CQuestionnaire& questionnaire,
+                             const CMergeQuestionnaire::IdSet& ids)
+{
+    if (ids.empty())
+        return false;
+    std::set<int32_t> shown;
+    screen.GetUsedQuestionIDs(shown, questionnaire);
+    return std::ranges::any_of(shown, [&](int32_t id) { return ids.contains(id); });
+}
+
 int screen_copies::AddScreen(CQuestionnaire& target, std::unique_ptr<CEcran> screen)
 {
     int32_t highest = target.GetCodeElementMax();
@@ -64,15 +74,6 @@ int screen_copies::GroupFor(CQuestionnaire& target, const CScreenGroup& sourceGr
 }
 
 namespace {
-
-bool ShowsAny(const CEcranVirtual& screen, const CQuestionnaire& questionnaire, const CMergeQuestionnaire::IdSet& ids)
-{
-    if (ids.empty())
-        return false;
-    std::set<int32_t> shown;
-    screen.GetUsedQuestionIDs(shown, questionnaire);
-    return std::ranges::any_of(shown, [&](int32_t id) { return ids.contains(id); });
-}
 
 /// The target question that a source question became, or null.
 const CQuestion* Counterpart(int32_t sourceId, const CQuestionnaire& target, const CQuestionnaire& source,
@@ -190,7 +191,7 @@ bool CMergeQuestionnaire::CopyWholeScreenGroup(CQuestionnaire& target, CScreenGr
     bool copied = false;
     for (size_t position = 0; position < sourceGroup.GetScreensCount(); ++position) {
         const CEcran& screen = source.GetEcran(sourceGroup.GetScreenIndex(position));
-        if (screen.IsDeleted() || ShowsAny(screen, source, skipped))
+        if (screen.IsDeleted() || screen_copies::ShowsAny(screen, source, skipped))
             continue;
         const bool defaultCaption = screen.GetCaption(source) == screen.GetDefaultCaption(source);
         auto copy = std::make_unique<CEcran>(screen);
@@ -339,12 +340,14 @@ void CMergeQuestionnaire::AddDOMScreens(CQuestionnaire& target, const CQuestionn
     using Type = CDOMElement::Type;
     for (int index = 0; index < source.GetDOMElementCount(); ++index) {
         const CDOMElement& element = source.GetDOMElement(index);
-        if (element.GetType() == Type::Page && !element.IsDeleted() && !ShowsAny(element, source, skipped))
+        if (element.GetType() == Type::Page && !element.IsDeleted() &&
+            !screen_copies::ShowsAny(element, source, skipped))
             ImportDOMScreen(element, target, source, mapping, resources, skipped);
     }
     for (int index = 0; index < source.GetDOMElementCount(); ++index) {
         const CDOMElement& element = source.GetDOMElement(index);
-        if (element.GetType() != Type::MergingPage || element.IsDeleted() || ShowsAny(element, source, skipped))
+        if (element.GetType() != Type::MergingPage || element.IsDeleted() ||
+            screen_copies::ShowsAny(element, source, skipped))
             continue;
         auto copy = std::make_unique<CDOMElement>();
         copy->CopyProperties(element);

@@ -9,6 +9,7 @@
 namespace velto {
 
 class CEcran;
+class CEcranVirtual;
 class CQuestionnaire;
 class CScreenGroup;
 
@@ -16,6 +17,9 @@ namespace screen_copies {
 
 /// The target index of a source resource; -1 when it was not taken or had none.
 int MappedResource(int sourceIndex, const CMergeQuestionnaire::ResourceMap& resources);
+
+/// Whether the screen or page shows one of the questions.
+bool ShowsAny(const CEcranVirtual& screen, const CQuestionnaire& questionnaire, const CMergeQuestionnaire::IdSet& ids);
 
 /// Adds a copied screen, numbering its elements that have no id yet. Gives its index.
 int AddScreen(CQuestionnaire& target, std::unique_ptr<CEcran> screen);

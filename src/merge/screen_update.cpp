@@ -55,13 +55,6 @@ private:
     IdSet m_gone;
 };
 
-bool ShowsAny(const CEcranVirtual& screen, const CQuestionnaire& questionnaire, const IdSet& ids)
-{
-    std::set<int32_t> shown;
-    screen.GetUsedQuestionIDs(shown, questionnaire);
-    return std::ranges::any_of(shown, [&](int32_t id) { return ids.contains(id); });
-}
-
 CString ExportText(const CEcran& screen, const CQuestionnaire& questionnaire)
 {
     CMarkup xml;
@@ -110,7 +103,8 @@ void CMergeQuestionnaire::UpdateScreensV5(const CQuestionnaire& base, CQuestionn
     CDWordArray indexes;
     for (int index = 0; index < module.GetNbreEcran(); ++index) {
         const CEcran& screen = module.GetEcran(index);
-        if (screen.IsDeleted() || ShowsAny(screen, module, skipped) || !ShowsAny(screen, module, moduleChapter))
+        if (screen.IsDeleted() || screen_copies::ShowsAny(screen, module, skipped) ||
+            !screen_copies::ShowsAny(screen, module, moduleChapter))
             continue;
         // The export names questions by id, so it proves a screen unchanged only where the ids name the same
         // questions in both.
