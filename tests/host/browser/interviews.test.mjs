@@ -25,7 +25,7 @@ async function summaryOf(page) {
 }
 
 async function next(page) {
-    await Promise.all([page.waitForNavigation(), page.click('[name="Next"]')]);
+    await Promise.all([page.waitForNavigation(), page.click('.button.next')]);
 }
 
 async function back(page) {
@@ -90,8 +90,9 @@ describe('the classic survey', () => {
         assert.equal(await page.inputValue('input[name="M7 13"]'), '2');
         await next(page);
 
+        // The Enter key moves on: the first button of the form is an unseen "Next".
         await page.fill('input[name="D8"]', '01/09/2010');
-        await next(page);
+        await Promise.all([page.waitForNavigation(), page.press('input[name="D8"]', 'Enter')]);
         await page.check('input[name="U10"][value="23"]');
         await page.check('input[name="U12"][value="24"]');
         await page.check('input[name="U14"][value="25"]');

@@ -15,7 +15,7 @@ const sizes = {
 };
 
 async function next(page) {
-    await Promise.all([page.waitForNavigation(), page.click('[name="Next"]')]);
+    await Promise.all([page.waitForNavigation(), page.click('.button.next')]);
 }
 
 /** Each step leaves the page to photograph under its name. */
