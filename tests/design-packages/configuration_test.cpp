@@ -215,6 +215,15 @@ TEST(PropertyOverrides, OfAPageTemplateComeBackFromTheirElement)
     CQmxPage::PropertiesFromXML(reader, name, values);
     EXPECT_EQ(name, u"Frame");
     EXPECT_EQ(values, (CQmxObject::PropertyMap{{u"a", u"1"}, {u"b", u"2"}}));
+
+    CMarkup unnamed;
+    unnamed.AddElem(u"Screen");
+    unnamed.IntoElem();
+    CQmxPage::PropertiesToXML(unnamed, {}, {});
+    EXPECT_FALSE(unnamed.GetDoc().Contains(u"mainQmp"));
+    ASSERT_TRUE(reader.SetDoc(unnamed.GetDoc()) && reader.FindElem());
+    CQmxPage::PropertiesFromXML(reader, name, values);
+    EXPECT_EQ(name, u"");
 }
 
 TEST(PropertyOverrides, ColoursTakeThePropertysFormat)
