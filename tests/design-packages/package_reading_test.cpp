@@ -131,6 +131,10 @@ TEST_F(PackageReading, AResourceReportsFailuresAndKeepsAPackageFromAFolder)
     resource.SetPath(u"absent.qmc");
     EXPECT_FALSE(resource.PrepareQmxObject(u"web", &m_error));
     EXPECT_EQ(m_error, u"Error 1 while loading QMC control 'N' from path 'absent.qmc' to directory 'web' : ");
+    resource.SetType(ResourceType::PageTemplate);
+    EXPECT_FALSE(resource.PrepareQmxObjectFromDirectory(u"web", &m_error));
+    EXPECT_EQ(m_error, u"Error 4 while loading QMP page 'N' from path 'absent.qmc' to directory 'web' : ");
+    resource.SetType(ResourceType::Control);
 
     resource.SetPath(PackageBuilder::Control("Unpacked").WriteFolder(m_folder, u"unpacked"));
     resource.SetFile(PackageBuilder::Control("Zipped").Zip());
