@@ -52,6 +52,8 @@ int main(int argc, char** argv)
     if (!server.Listen(settings->listen, settings->port, error))
         return Fail(error);
     settings->port = server.GetPort();
+    if (settings->baseUrl.empty() && (settings->listen == "0.0.0.0" || settings->listen == "::"))
+        return Fail("a host that listens on every address needs --base-url");
     if (settings->baseUrl.empty()) {
         const bool v6 = settings->listen.find(':') != std::string::npos;
         const std::string address = v6 ? "[" + settings->listen + "]" : settings->listen;

@@ -63,10 +63,10 @@ const std::vector<Option>& Options()
              int seconds = 0;
              return ReadNumber(v, 1, 3600, seconds) && (s.requestTimeout = std::chrono::seconds(seconds), true);
          }},
-        {"--idle-minutes", "N", "after which an unused interview is saved and dropped from memory (5)",
+        {"--idle-seconds", "N", "after which an unused interview is saved and dropped from memory (300)",
          [](Settings& s, const std::string& v) {
-             int minutes = 0;
-             return ReadNumber(v, 1, 24 * 60, minutes) && (s.idleTimeout = std::chrono::minutes(minutes), true);
+             int seconds = 0;
+             return ReadNumber(v, 1, 24 * 3600, seconds) && (s.idleTimeout = std::chrono::seconds(seconds), true);
          }},
         {"--lock-timeout", "MS", "the wait for an interview that another request is using (10000)",
          [](Settings& s, const std::string& v) {

@@ -67,7 +67,7 @@ VeltoHost::VeltoHost(const Settings& settings, const HostKeys& keys)
     m_staticFiles.AddRoot("Scripts", {settings.scripts});
     m_staticFiles.AddRoot("Resources", {settings.surveys / "Resources", settings.data / "resources"});
     CHttpMasqueSaisie::SetTimeout(
-        static_cast<int>(std::chrono::duration_cast<std::chrono::minutes>(settings.idleTimeout).count()));
+        static_cast<int>(std::chrono::ceil<std::chrono::minutes>(settings.idleTimeout).count()));
 }
 
 VeltoHost::~VeltoHost()

@@ -24,7 +24,7 @@ HostRequest::HostRequest(const HttpRequest& request, CString client, bool forwar
         m_query = target.substr(question + 1);
 
     const std::string_view type = request[http::field::content_type];
-    if (type.starts_with("application/json"))
+    if (type.starts_with("application/json") || request.body().starts_with('{'))
         m_body = FromUtf8(request.body());
     else if (request.method() == http::verb::post)
         m_parameters.Parse(BytesAsText(request.body()));

@@ -2,6 +2,8 @@
 
 #include <sys/stat.h>
 
+#include <thread>
+
 #include "host_fixture.h"
 
 namespace velto {
@@ -56,6 +58,21 @@ TEST_F(HostTest, TakesARespondentToTheFinalPageAndKeepsTheRecordOverARestart)
     EXPECT_EQ(again.Page(), u"Thank you");
     again.Get(address);
     EXPECT_EQ(InterviewFile(number), record);
+}
+
+TEST_F(HostTest, TakesUpAnInterviewAgainAfterDroppingItWhenIdle)
+{
+    WriteSurvey("demo", survey);
+    Start({"--idle-seconds", "1"});
+    Browser browser = NewBrowser();
+    Begin(browser);
+    browser.Submit({{u"U0", u"2"}});
+    // Saved and dropped at the sweep after a second; the page in the browser is still the current one.
+    std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+    browser.Submit({{u"C1", u"30"}});
+    EXPECT_THAT(browser.Page(), Holds(u"name=\"S2\""));
+    const auto saved = SavedInterview(NumberOf(browser));
+    EXPECT_EQ(saved->GetReponse(0).GetReponse() + u' ' + saved->GetReponse(1).GetReponse(), u"2 30");
 }
 
 TEST_F(HostTest, KeepsItsKeysForTheOwnerAndGivesNumbersOnceAcrossRestarts)

@@ -1,0 +1,199 @@
+// 500 respondents at once, and a crash in the middle of them. It takes a while, so it runs only when asked for:
+//
+//     build/release/bin/test-host --gtest_also_run_disabled_tests --gtest_filter='*UnderLoad*'
+//
+// It prints the pages served per second and the 99th percentile of a page's time; it asserts only what is kept.
+
+#include <signal.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <iostream>
+#include <mutex>
+#include <thread>
+
+#include "host_fixture.h"
+
+namespace velto {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr int kRespondents = 500;
+/// A cell for each gender, which both rounds together fill exactly.
+constexpr int kCell = kRespondents;
+
+/// The page that a browser shows: 0 to 2 for the questions, 3 for the end, -1 for anything else.
+int PageOf(const CString& page)
+{
+    if (page == u"Thank you")
+        return 3;
+    for (int index = 0; const char16_t* field : {u"name=\"U0\"", u"name=\"C1\"", u"name=\"S2\""}) {
+        if (page.Contains(field))
+            return index;
+        ++index;
+    }
+    return -1;
+}
+
+/// One respondent, who answers by its index, and resumes where the host says it is after a crash.
+class Respondent {
+public:
+    explicit Respondent(int index) : m_index(index) {}
+
+    /// False when the host went away on the way.
+    bool Walk(uint16_t port, std::vector<double>& pageTimes)
+    {
+        Browser browser(port);
+        try {
+            if (m_address.empty()) {
+                browser.Get("/cgi-bin/VeltoExt.dll?Action=StartSurvey&Survey=demo");
+                browser.Submit({{u"veltoidentity", u"true"}});
+                m_number = std::stoi(ToUtf8(browser.Field(u"Intvw")));
+                m_address = browser.FormTarget();
+            } else {
+                browser.Get(m_address);
+                if (browser.Page().Contains(u"SetIdentity"))
+                    browser.Submit({{u"veltoidentity", u"true"}});
+                m_resumedAt = PageOf(browser.Page());
+                m_acknowledgedBeforeCrash = m_acknowledged;
+            }
+            for (int page = PageOf(browser.Page()); page >= 0 && page < 3; page = PageOf(browser.Page())) {
+                const auto start = Clock::now();
+                const HttpReply reply = browser.Submit({Answer(page)});
+                pageTimes.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+                if (reply.status != 200)
+                    return true;
+                m_acknowledged = std::max(m_acknowledged, page + 1);
+                ++s_pages;
+            }
+            m_finished = PageOf(browser.Page()) == 3;
+            return true;
+        } catch (const std::exception&) {
+            return false;
+        }
+    }
+
+    std::pair<CString, CString> Answer(int page) const
+    {
+        switch (page) {
+        case 0: return {u"U0", m_index % 2 ? u"1" : u"2"};
+        case 1: return {u"C1", FromUtf8(std::to_string(18 + m_index % 80))};
+        default: return {u"S2", FromUtf8("respondent " + std::to_string(m_index) + " é€中")};
+        }
+    }
+
+    int m_index;
+    int m_number = 0;
+    std::string m_address;
+    /// The pages whose post the host has answered.
+    int m_acknowledged = 0;
+    int m_resumedAt = -1;
+    int m_acknowledgedBeforeCrash = 0;
+    bool m_finished = false;
+
+    static inline std::atomic<int> s_pages = 0;
+};
+
+struct RoundResult {
+    double pagesPerSecond;
+    double percentile99;
+};
+
+/// Runs every respondent on a thread of its own. `crash` is called once the given number of pages is answered,
+/// and gives the port of the host that takes over.
+template <class Crash>
+RoundResult RunRound(std::vector<Respondent>& respondents, uint16_t port, int crashAfter, Crash crash)
+{
+    std::mutex lock;
+    std::condition_variable changed;
+    uint16_t currentPort = port;
+    bool restarted = crashAfter < 0;
+    std::vector<double> times;
+    Respondent::s_pages = 0;
+    const auto start = Clock::now();
+
+    std::vector<std::thread> threads;
+    for (Respondent& respondent : respondents) {
+        threads.emplace_back([&] {
+            std::vector<double> own;
+            uint16_t at = port;
+            for (int attempt = 0; !respondent.Walk(at, own) && attempt < 5; ++attempt) {
+                std::unique_lock wait(lock);
+                changed.wait(wait, [&] { return restarted; });
+                at = currentPort;
+            }
+            const std::lock_guard guard(lock);
+            times.insert(times.end(), own.begin(), own.end());
+        });
+    }
+    if (crashAfter >= 0) {
+        while (Respondent::s_pages < crashAfter)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        const uint16_t next = crash();
+        const std::lock_guard guard(lock);
+        currentPort = next;
+        restarted = true;
+        changed.notify_all();
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    std::sort(times.begin(), times.end());
+    return {times.size() / seconds, times.empty() ? 0 : times[times.size() * 99 / 100]};
+}
+
+TEST_F(HostTest, DISABLED_KeepsEveryAcknowledgedAnswerUnderLoad)
+{
+    options().SetOutOfQuotaPage(u"The quota is full");
+    WriteSurvey("demo", survey);
+    WriteQuota("demo", QuotaOnGender(kCell));
+    Start({"--threads", "16"});
+
+    std::vector<Respondent> first;
+    for (int index = 0; index < kRespondents; ++index)
+        first.emplace_back(index);
+    const RoundResult clean = RunRound(first, host->Port(), -1, [] { return uint16_t{0}; });
+    std::cout << "500 respondents: " << clean.pagesPerSecond << " pages a second, 99th percentile "
+              << clean.percentile99 << " ms" << std::endl;
+
+    std::vector<Respondent> second;
+    for (int index = kRespondents; index < 2 * kRespondents; ++index)
+        second.emplace_back(index);
+    const RoundResult crashed = RunRound(second, host->Port(), kRespondents, [&] {
+        host->Stop(SIGKILL);
+        return Start().Port();
+    });
+    std::cout << "the same with kill -9 after 500 pages and a restart: " << crashed.pagesPerSecond
+              << " pages a second, 99th percentile " << crashed.percentile99 << " ms" << std::endl;
+
+    int resumed = 0;
+    for (const std::vector<Respondent>* round : {&first, &second}) {
+        for (const Respondent& respondent : *round) {
+            SCOPED_TRACE(respondent.m_index);
+            ASSERT_TRUE(respondent.m_finished);
+            if (respondent.m_resumedAt >= 0) {
+                ++resumed;
+                EXPECT_GE(respondent.m_resumedAt, respondent.m_acknowledgedBeforeCrash);
+            }
+            const auto saved = SavedInterview(respondent.m_number);
+            EXPECT_TRUE(saved->IsCompleted());
+            for (int page = 0; page < 3; ++page)
+                EXPECT_EQ(saved->GetReponse(page).GetReponse(), respondent.Answer(page).second);
+        }
+    }
+    std::cout << resumed << " respondents resumed after the crash" << std::endl;
+
+    // Both cells hold exactly their maximum: the counts that the restart rebuilt agree with the files.
+    for (const char16_t* gender : {u"1", u"2"}) {
+        Browser late = NewBrowser();
+        Begin(late);
+        late.Submit({{u"U0", gender}});
+        EXPECT_EQ(late.Page(), u"The quota is full");
+    }
+}
+
+}  // namespace
+}  // namespace velto
