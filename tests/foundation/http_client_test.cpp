@@ -1,8 +1,17 @@
 #include "foundation/http_client.h"
 
 #include <gmock/gmock.h>
+#include <netinet/in.h>
+#include <openssl/err.h>
+#include <openssl/ssl.h>
+#include <openssl/x509.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
+#include <cstdlib>
+#include <memory>
 #include <string>
+#include <thread>
 #include <utility>
 
 #include "support/loopback_http_server.h"
@@ -107,6 +116,84 @@ TEST_F(HttpClient, SendsNothingThatCouldAddLinesOrLeaveHttp)
 
     EXPECT_FALSE(m_client.Query(m_server.Url(u"/to?" + file)));
     EXPECT_NE(m_body, u"secret");
+}
+
+/// A TLS server on loopback whose certificate no authority has signed. It takes one connection and keeps the reason
+/// why its handshake failed.
+class UntrustedTlsServer {
+public:
+    UntrustedTlsServer()
+    {
+        setenv("no_proxy", "127.0.0.1", 1);
+        const std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)> key(EVP_EC_gen("P-256"), EVP_PKEY_free);
+        const std::unique_ptr<X509, decltype(&X509_free)> certificate(X509_new(), X509_free);
+        X509_NAME* name = X509_get_subject_name(certificate.get());
+        X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const uint8_t*>("127.0.0.1"), -1, -1, 0);
+        X509_set_issuer_name(certificate.get(), name);
+        X509_gmtime_adj(X509_getm_notBefore(certificate.get()), -3600);
+        X509_gmtime_adj(X509_getm_notAfter(certificate.get()), 3600);
+        X509_set_pubkey(certificate.get(), key.get());
+        X509_sign(certificate.get(), key.get(), EVP_sha256());
+        SSL_CTX_use_certificate(m_context.get(), certificate.get());
+        SSL_CTX_use_PrivateKey(m_context.get(), key.get());
+
+        sockaddr_in address{.sin_family = AF_INET, .sin_addr = {htonl(INADDR_LOOPBACK)}};
+        socklen_t size = sizeof address;
+        bind(m_socket, reinterpret_cast<sockaddr*>(&address), size);
+        listen(m_socket, 1);
+        getsockname(m_socket, reinterpret_cast<sockaddr*>(&address), &size);
+        m_port = ntohs(address.sin_port);
+        m_thread = std::thread([this] { Serve(); });
+    }
+
+    ~UntrustedTlsServer()
+    {
+        shutdown(m_socket, SHUT_RDWR);
+        if (m_thread.joinable())
+            m_thread.join();
+        close(m_socket);
+    }
+
+    CString Url() const { return Formatted(u"https://127.0.0.1:%d/", m_port); }
+
+    /// OpenSSL's reason code; call it after the client has given up.
+    int HandshakeFailure()
+    {
+        m_thread.join();
+        return m_failure;
+    }
+
+private:
+    void Serve()
+    {
+        const int connection = accept(m_socket, nullptr, nullptr);
+        if (connection < 0)
+            return;
+        const std::unique_ptr<SSL, decltype(&SSL_free)> session(SSL_new(m_context.get()), SSL_free);
+        SSL_set_fd(session.get(), connection);
+        if (SSL_accept(session.get()) <= 0)
+            m_failure = ERR_GET_REASON(ERR_get_error());
+        close(connection);
+    }
+
+    std::unique_ptr<SSL_CTX, decltype(&SSL_CTX_free)> m_context{SSL_CTX_new(TLS_server_method()), SSL_CTX_free};
+    const int m_socket = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    int m_port = 0;
+    int m_failure = 0;
+    std::thread m_thread;
+};
+
+TEST(HttpClientTls, RefusesACertificateThatNoAuthorityVouchesFor)
+{
+    UntrustedTlsServer server;
+    CHTTPClient client;
+    int status = 0;
+    client.SetHTTPResponseCallback(
+        [](int code, const HttpHeaders&, const std::vector<char>&, void* user) { *static_cast<int*>(user) = code; },
+        &status);
+    EXPECT_FALSE(client.Query(server.Url()));
+    EXPECT_EQ(status, CHTTPClient::kNoResponse);
+    EXPECT_EQ(server.HandshakeFailure(), SSL_R_TLSV1_ALERT_UNKNOWN_CA);
 }
 
 }  // namespace
