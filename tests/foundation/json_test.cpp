@@ -61,8 +61,9 @@ TEST(Json, RefusesMalformedCutAndTooDeepTextsAndLeavesTheOutput)
 
 TEST(Json, AStreamMayBeCutAnywhere)
 {
-    const CString first = uR"([12.5,{"a😀":"x\ny"},true])";
+    const CString first = uR"([12.5, {"a😀" : "x\ny"}, true])";
     const CString stream = first + u" 5 [3]";
+    const CString whole = Parsed(first).ToJson();
     for (int cut = 1; cut < stream.GetLength(); ++cut) {
         CStringArray delivered;
         CJSONParser parser;
@@ -72,7 +73,7 @@ TEST(Json, AStreamMayBeCutAnywhere)
         ASSERT_TRUE(parser.StreamingParse(stream.Left(cut)));
         EXPECT_EQ(parser.IsParsingIncompleteObject(), cut < first.GetLength() || cut > stream.GetLength() - 3);
         ASSERT_TRUE(parser.StreamingParse(stream.Mid(cut)));
-        EXPECT_THAT(delivered, testing::ElementsAre(first, u"[3]")) << cut;
+        EXPECT_THAT(delivered, testing::ElementsAre(whole, u"[3]")) << cut;
     }
 }
 
