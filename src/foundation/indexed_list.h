@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <iterator>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -93,6 +94,16 @@ public:
         if (position < 0 || position > CountOf(m_items))
             ThrowInvalidArgument();
         m_items.insert(m_items.begin() + position, std::move(item));
+        LinkFrom(position);
+    }
+
+    /// Inserts a run of items in their order, and brings the links up to date once.
+    void InsertRange(int position, Items items)
+    {
+        if (position < 0 || position > CountOf(m_items))
+            ThrowInvalidArgument();
+        m_items.insert(m_items.begin() + position, std::make_move_iterator(items.begin()),
+                       std::make_move_iterator(items.end()));
         LinkFrom(position);
     }
 

@@ -79,6 +79,14 @@ void TranslateLoopResponseKeys(CQuestion& copy, const CQuestionnaire& source, in
     copy.SetChaineImportation(rebuilt.GetString());
 }
 
+std::vector<CQuestion*> Pointers(const std::vector<std::unique_ptr<CQuestion>>& questions)
+{
+    std::vector<CQuestion*> pointers;
+    for (const auto& question : questions)
+        pointers.push_back(question.get());
+    return pointers;
+}
+
 /// Gives the copied questions the target's ids of the responses that they name: the copies' own responses, not those
 /// of some unrelated question that happens to have the source's ids.
 void TranslateResponseReferences(CQuestion& copy, const IdMap& responses)
@@ -162,7 +170,8 @@ void CMergeQuestionnaire::AddQuestions(CQuestionnaire& target, const CQuestionna
     };
 
     std::set<CString> shortcuts = ShortcutsOf(target, false);
-    std::vector<CQuestion*> copies;
+    const int16_t anchorIndent = position == -1 ? 0 : target.GetQuestion(position).GetIndent();
+    std::vector<std::unique_ptr<CQuestion>> run;
     IdMap responseIds;
     for (int index = 0; index < count; ++index) {
         const CQuestion& original = source.GetQuestion(index);
@@ -201,23 +210,24 @@ void CMergeQuestionnaire::AddQuestions(CQuestionnaire& target, const CQuestionna
         for (int s = 0; s < copy->GetSemiOpenCount(); ++s)
             copy->GetAdrSemiOpen(s)->SetCode(0);
 
-        CQuestion* placed = copy.get();
-        int placedIndex = 0;
-        if (position == -1) {
-            placedIndex = target.AddQuestion(std::move(copy));
-        } else {
-            const int16_t indent = placed->GetIndent() + target.GetQuestion(position).GetIndent();
-            if (indent != placed->GetIndent()) {
-                placed->SetIndent(indent);
-                placed->SetCurrentlyMoving(true);
-            }
-            placedIndex = position + 1 + index;
-            target.InsertQuestion(placedIndex, std::move(copy));
+        if (anchorIndent != 0) {
+            copy->SetIndent(static_cast<int16_t>(copy->GetIndent() + anchorIndent));
+            copy->SetCurrentlyMoving(true);
         }
-        TranslateLoopResponseKeys(*placed, source, index, target, placedIndex);
-        copies.push_back(placed);
+        run.push_back(std::move(copy));
+    }
+
+    const std::vector<CQuestion*> copies = Pointers(run);
+    const int first = position == -1 ? target.GetNbreQuestion() : position + 1;
+    if (position == -1) {
+        for (auto& copy : run)
+            target.AddQuestion(std::move(copy));
+    } else {
+        target.InsertQuestions(first, std::move(run));
     }
     target.SetCodeQuestionMax(highestId + count);
+    for (int index = 0; index < count; ++index)
+        TranslateLoopResponseKeys(*copies[static_cast<size_t>(index)], source, index, target, first + index);
 
     for (CQuestion* copy : copies) {
         for (int r = 0; r < copy->GetNbreModalite(); ++r) {
@@ -253,6 +263,7 @@ void CMergeQuestionnaire::InsertQuestions(CQuestionnaire& target, const CQuestio
     };
 
     std::set<CString> shortcuts = ShortcutsOf(target, true);
+    std::vector<std::unique_ptr<CQuestion>> run;
     IdList inserted;
     IdMap responseIds;
     int32_t highestId = target.GetCodeQuestionMax();
@@ -294,13 +305,13 @@ void CMergeQuestionnaire::InsertQuestions(CQuestionnaire& target, const CQuestio
             copy->SetIndent(static_cast<int16_t>(copy->GetIndent() + level));
             copy->SetCurrentlyMoving(true);
         }
-        target.InsertQuestion(position + static_cast<int>(inserted.size()) - 1, std::move(copy));
+        run.push_back(std::move(copy));
     }
+    const std::vector<CQuestion*> copies = Pointers(run);
+    if (!run.empty())
+        target.InsertQuestions(position, std::move(run));
 
-    for (const int32_t sourceId : inserted) {
-        CQuestion* copy = nullptr;
-        if (!target.FindQuestionById(questionIds[sourceId], copy))
-            continue;
+    for (CQuestion* copy : copies) {
         for (int r = 0; r < copy->GetNbreModalite(); ++r) {
             CModalite& response = *copy->GetAdrModalite(r);
             if (!response.IsSemiOpen())

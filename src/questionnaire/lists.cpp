@@ -1,4 +1,6 @@
 #include <algorithm>
+#include <limits>
+#include <vector>
 
 #include "model/language.h"
 #include "model/media.h"
@@ -30,6 +32,27 @@ void FlagNeighboursAsMoving(const CIndexedList<CQuestion>& questions, int positi
         questions[index]->SetCurrentlyMoving(true);
 }
 
+/// FlagNeighboursAsMoving for each item of a run that has just come at `position`, as if each had come alone after
+/// those before it: the earlier neighbours are the same, and the later ones are those that followed the run.
+void FlagNeighboursOfRun(const CIndexedList<CQuestion>& questions, int position, const std::vector<int16_t>& indents)
+{
+    const int count = CountOf(indents);
+    int lowest = std::numeric_limits<int>::max();
+    for (int offset = 0; offset < count; ++offset) {
+        const int indent = indents[static_cast<size_t>(offset)];
+        for (int index = position + offset - 1; index >= 0 && questions[index]->GetIndent() >= indent; --index) {
+            CQuestion& earlier = *questions[index];
+            earlier.SetCurrentlyMoving(true);
+            if (earlier.GetIndent() == indent && !earlier.IsDeleted())
+                break;
+        }
+        questions[position + offset]->SetCurrentlyMoving(true);
+        lowest = std::min(lowest, indent);
+    }
+    for (int index = position + count; index < CountOf(questions) && questions[index]->GetIndent() >= lowest; ++index)
+        questions[index]->SetCurrentlyMoving(true);
+}
+
 }  // namespace
 
 int CQuestionnaire::AddQuestion(std::unique_ptr<CQuestion> question)
@@ -55,6 +78,20 @@ int CQuestionnaire::InsertQuestion(int index, std::unique_ptr<CQuestion> questio
     const std::lock_guard lock(m_questionListLock);
     m_questions.Insert(index, std::move(question));
     FlagNeighboursAsMoving(m_questions, index, indent);
+    return GetNbreQuestion() - 1;
+}
+
+int CQuestionnaire::InsertQuestions(int index, std::vector<std::unique_ptr<CQuestion>> questions)
+{
+    m_entryPrepared = false;
+    std::vector<int16_t> indents;
+    for (const auto& question : questions) {
+        question->SetQuestionnaire(this);
+        indents.push_back(question->GetIndent());
+    }
+    const std::lock_guard lock(m_questionListLock);
+    m_questions.InsertRange(index, std::move(questions));
+    FlagNeighboursOfRun(m_questions, index, indents);
     return GetNbreQuestion() - 1;
 }
 

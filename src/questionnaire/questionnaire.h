@@ -225,6 +225,8 @@ public:
     int AppendQuestion(std::unique_ptr<CQuestion> question);
     /// Gives the index of the last question, wherever the new one went. Flags its neighbours as moving.
     int InsertQuestion(int index, std::unique_ptr<CQuestion> question);
+    /// Inserts a run of questions at once, and flags the same neighbours as inserting them one after the other would.
+    int InsertQuestions(int index, std::vector<std::unique_ptr<CQuestion>> questions);
     /// Flags its former neighbours as moving.
     std::unique_ptr<CQuestion> RemoveQuestion(int index);
 

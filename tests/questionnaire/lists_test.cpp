@@ -108,6 +108,44 @@ TEST(QuestionnaireLists, FlagTheNeighboursOfAQuestionThatComesOrGoes)
     EXPECT_EQ(TakeMoving(questionnaire), u"aXbcde");
 }
 
+TEST(QuestionnaireLists, FlagTheSameNeighboursForARunAsForItsQuestionsOneByOne)
+{
+    const auto build = [](SurveyBuilder& survey) {
+        survey.BeginChapter(u"A");
+        survey.Open(u"b");
+        survey.BeginChapter(u"c");
+        survey.Open(u"d");
+        survey.End();
+        survey.Open(u"e").SetDeleted(true);
+        survey.Open(u"f");
+        survey.End();
+        survey.Open(u"g");
+        TakeMoving(survey.Get());
+    };
+    const auto run = [] {
+        std::vector<std::unique_ptr<CQuestion>> questions;
+        for (const auto& [shortcut, indent] : {std::pair{u"X", 3}, std::pair{u"Y", 2}, std::pair{u"Z", 4}}) {
+            auto question = std::make_unique<CQuestion>();
+            question->SetShortcut(shortcut);
+            question->SetIndent(static_cast<int16_t>(indent));
+            question->SetCurrentlyMoving(false);
+            questions.push_back(std::move(question));
+        }
+        return questions;
+    };
+    for (const int position : {0, 3, 5, 7}) {
+        SurveyBuilder together;
+        build(together);
+        EXPECT_EQ(together.Get().InsertQuestions(position, run()), 9);
+        SurveyBuilder alone;
+        build(alone);
+        int index = position;
+        for (auto& question : run())
+            alone.Get().InsertQuestion(index++, std::move(question));
+        EXPECT_EQ(TakeMoving(together.Get()), TakeMoving(alone.Get())) << position;
+    }
+}
+
 TEST(QuestionnaireLists, ForgetRoutingsThatAreGone)
 {
     SurveyBuilder survey;
