@@ -1,8 +1,12 @@
 #include <set>
 
 #include "merge_fixture.h"
+#include "model/media_resource.h"
 #include "model/survey_tag.h"
 #include "model/version.h"
+#include "quota/quota.h"
+#include "quota/quota_question.h"
+#include "quota/quota_response.h"
 #include "routing/filtre.h"
 #include "support/interview_walker.h"
 
@@ -149,6 +153,86 @@ TEST_F(MergeScenario, PlacesTheCopiesUnderAQuestionWhenGivenItsIndex)
     const CFiltre& skip = RoutingOfType(RoutingType::DoNotAsk);
     EXPECT_EQ(skip.GetCodeQuestionDepart(), merged.GetQuestion(1).GetCodeQuestion());
     EXPECT_EQ(skip.GetCodeQuestionArrivee(), Question(merged, u"Q4").GetCodeQuestion());
+}
+
+TEST_F(MergeScenario, InsertsTheWholeSourceWithTheSameGuaranteesAndCarriesItsQuotaOver)
+{
+    CQuestion& first = Question(source.Get(), u"Q1");
+    first.SetLongCaption(kFrench, u"Premier");
+    for (const auto& [response, code] : {std::pair{0, u"7"}, std::pair{1, u"8"}})
+        first.GetAdrModalite(response)->SetEntryCode(code);
+    auto quota = std::make_unique<CQuota>();
+    CQuotaQuestion quotaQuestion;
+    quotaQuestion.SetCodeQuestion(first.GetCodeQuestion());
+    const int token = quota->AddQuestion(0, quotaQuestion, false, -1, false);
+    for (const int response : {1, 2}) {
+        CQuotaResponse line;
+        line.SetCodeResponse(ResponseId(first, response));
+        quota->AddResponse(token, line, false);
+    }
+    source.Get().SetQuota(std::move(quota));
+
+    CMergeQuestionnaire::IdMap questionIds;
+    CMergeQuestionnaire::QuestionMapping mapping;
+    CMergeQuestionnaire::ResourceMap resources;
+    Merger merger;
+    ASSERT_EQ(merger.InsertFullQuestionnaire(target.Get(), source.Get(), {}, 1, 0, questionIds, {}, false, {}, mapping,
+                                             resources),
+              MergeResult::Done);
+    CQuestionnaire& merged = target.Get();
+    ASSERT_EQ(merged.GetNbreQuestion(), 8);
+    EXPECT_EQ(merged.GetQuestion(1).GetShortcut() + merged.GetQuestion(2).GetShortcut(), u"Q2Q3");
+    EXPECT_EQ(mapping, (CMergeQuestionnaire::QuestionMapping{1, 2, 3, 4, 5, 6, 7}));
+    const CQuestion& q1 = merged.GetQuestion(1);
+    EXPECT_EQ(q1.GetLocalisedLongCaption(kFrench), u"");
+    const CQuestion& q2 = Question(merged, u"Q3");
+    EXPECT_EQ(q2.GetTags(), (std::vector<int32_t>{2}));
+    EXPECT_EQ(Question(merged, u"Why").GetSemiOpenResponseId(), ResponseId(q2, 3));
+    EXPECT_EQ(Question(merged, u"Linked").GetLinkedModalities(),
+              Formatted(u"%d;%d", ResponseId(q2, 1), ResponseId(q2, 2)));
+    EXPECT_EQ(RoutingOfType(RoutingType::SetValueAndSkip).GetValueIfFalse(),
+              Formatted(u"??%d?? * 10 + 20", q1.GetCodeQuestion()));
+    EXPECT_EQ(RoutingOfType(RoutingType::WebService).GetCodeQuestionArrivee(),
+              Question(merged, u"Q5").GetCodeQuestion());
+    EXPECT_EQ(RoutingOfType(RoutingType::WebService).GetValueIfFalse(), u"Dim s = \"Q2\" + \"Q3:x\" + \"Q11\"");
+    ExpectSoundStructure(merged);
+    EXPECT_EQ(Route(merged, u"2", u"1"), u"Q2 Q3 Q6 Linked | Q6=11");
+
+    // The target's own question has no response of entry code 8.
+    CQuotaQuestion ownQuestion;
+    ownQuestion.SetCodeQuestion(1);
+    merged.SetQuota(std::make_unique<CQuota>());
+    merged.GetAdrQuota()->AddQuestion(0, ownQuestion, false, -1, false);
+    CMergeQuestionnaire::QuestionMapping ownMapping(mapping.size(), -1);
+    ownMapping[0] = 0;
+    EXPECT_EQ(merger.AppendQuota(merged, source.Get(), ownMapping), QuotaMergeResult::NotTranslatable);
+    ASSERT_EQ(merged.GetQuota()->GetQuestionCount(), 1);
+    EXPECT_EQ(merged.GetQuota()->GetQuestion(0)->GetResponseCount(), 0);
+
+    ASSERT_EQ(merger.AppendQuota(merged, source.Get(), mapping), QuotaMergeResult::Done);
+    ASSERT_EQ(merged.GetQuota()->GetQuestionCount(), 2);
+    const CQuotaQuestion& appended = *merged.GetQuota()->GetQuestion(1);
+    EXPECT_EQ(appended.GetCodeQuestion(), q1.GetCodeQuestion());
+    ASSERT_EQ(appended.GetResponseCount(), 2);
+    EXPECT_EQ(appended.GetResponse(0)->GetCodeResponse(), ResponseId(q1, 1));
+    EXPECT_EQ(appended.GetResponse(1)->GetCodeResponse(), ResponseId(q1, 2));
+}
+
+TEST_F(MergeScenario, InsertsNothingWhenAReferencedResourceIsMissing)
+{
+    auto resource = std::make_shared<CMediaResource>();
+    resource->SetName(u"-Logo");
+    resource->SetPath(u"logo.png");
+    source.Get().AddResource(resource);
+    CMergeQuestionnaire::IdMap questionIds;
+    CMergeQuestionnaire::QuestionMapping mapping;
+    CMergeQuestionnaire::ResourceMap resources{{7, 7}};
+    EXPECT_EQ(Merger().InsertFullQuestionnaire(target.Get(), source.Get(), {}, 1, 0, questionIds, {}, false, {},
+                                               mapping, resources),
+              MergeResult::ResourceNotFound);
+    EXPECT_EQ(target.Get().GetNbreQuestion(), 1);
+    EXPECT_EQ(target.Get().GetTagCount(), 2);
+    EXPECT_TRUE(resources.empty());
 }
 
 }  // namespace
