@@ -80,6 +80,7 @@ private:
         ++m_server.m_underWay;
         asio::post(m_server.m_handlers, [self = shared_from_this(), request = m_parser->release()] {
             HttpResponse response = self->m_server.Handle(request, self->m_peer);
+            response.version(request.version());
             response.keep_alive(request.keep_alive());
             asio::post(self->m_stream.get_executor(),
                        [self, response = std::move(response)]() mutable { self->Write(std::move(response)); });

@@ -76,13 +76,14 @@ protected:
     }
 
     /// The record of "demo" that the host has saved, read with the survey as the test built it.
-    std::unique_ptr<CMasqueSaisie> SavedInterview(int number)
+    std::unique_ptr<CMasqueSaisie> SavedInterview(int number) { return SavedInterview(survey, "demo", number); }
+    std::unique_ptr<CMasqueSaisie> SavedInterview(SurveyBuilder& builder, const std::string& name, int number)
     {
-        if (!survey.Get().IsEntryPrepared())
-            survey.Prepare();
-        auto interview = std::make_unique<CMasqueSaisie>(&survey.Get());
-        EXPECT_TRUE(interview->Read(data.PathOf(FromUtf8("interviews/demo/Intvw" + std::to_string(number)))))
-            << ToUtf8(interview->GetLastError());
+        if (!builder.Get().IsEntryPrepared())
+            builder.Prepare();
+        auto interview = std::make_unique<CMasqueSaisie>(&builder.Get());
+        const CString path = data.PathOf(FromUtf8("interviews/" + name + "/Intvw" + std::to_string(number)));
+        EXPECT_TRUE(interview->Read(path)) << ToUtf8(interview->GetLastError());
         return interview;
     }
 

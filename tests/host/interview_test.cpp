@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "host_fixture.h"
+#include "support/loopback_http_server.h"
 
 namespace velto {
 namespace {
@@ -73,6 +74,34 @@ TEST_F(HostTest, TakesUpAnInterviewAgainAfterDroppingItWhenIdle)
     EXPECT_THAT(browser.Page(), Holds(u"name=\"S2\""));
     const auto saved = SavedInterview(NumberOf(browser));
     EXPECT_EQ(saved->GetReponse(0).GetReponse() + u' ' + saved->GetReponse(1).GetReponse(), u"2 30");
+}
+
+TEST_F(HostTest, SavesTheAnswerOfAWebServiceThatCameAfterThePage)
+{
+    const CLoopbackHttpServer service(
+        [](const ReceivedHttpRequest& request) { return HttpResponseBytes(200, request.target); });
+    SurveyBuilder calls;
+    const CQuestion& name = calls.Open(u"Name");
+    calls.Open(u"Next");
+    CFiltre& call = calls.Routing(RoutingType::WebService, name, nullptr, &calls.Open(u"Result"));
+    call.SetWsURL(service.Url(u"/??Name??"));
+    call.SetWsMethod(u"GET");
+    call.SetWsWait(false);
+    WriteSurvey("calls", calls);
+    Start();
+
+    Browser browser = NewBrowser();
+    Begin(browser, "calls");
+    browser.Submit({{u"S0", u"Ann"}});
+    ASSERT_EQ(browser.Field(u"Position"), u"1");
+    const int number = NumberOf(browser);
+    // No request follows: the host saves the answer by itself.
+    CString result;
+    for (int attempt = 0; attempt < 100 && result.IsEmpty(); ++attempt) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        result = SavedInterview(calls, "calls", number)->GetReponse(2).GetReponse();
+    }
+    EXPECT_EQ(result, u"/Ann");
 }
 
 TEST_F(HostTest, KeepsItsKeysForTheOwnerAndGivesNumbersOnceAcrossRestarts)
