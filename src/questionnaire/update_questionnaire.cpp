@@ -94,8 +94,9 @@ void CopyPropertiesWithoutLoweringIds(const CQuestionnaire& source, CQuestionnai
     for (const Counter& counter : kCounters)
         highest.push_back(std::max((source.*counter.get)(), (target.*counter.get)()));
     target.CopyPropertiesNotArrays(source);
-    for (size_t index = 0; index < highest.size(); ++index)
-        (target.*kCounters[index].set)(highest[index]);
+    auto value = highest.begin();
+    for (const Counter& counter : kCounters)
+        (target.*counter.set)(*value++);
 }
 
 /// Gives the target's elements the parents and children that they have in the source. The children that only the
