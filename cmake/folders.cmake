@@ -33,6 +33,11 @@ function(velto_test_folder)
     if(VELTO_PRECOMPILE_HEADERS)
         target_precompile_headers(test-${folder} PRIVATE ${VELTO_STANDARD_HEADERS} <gtest/gtest.h>)
     endif()
+    if(VELTO_SANITIZERS MATCHES address)
+        # A driver loads unixODBC's setup library only while it reads a data source, and what the library keeps of
+        # it would look like a leak once the library is unloaded again.
+        target_link_libraries(test-${folder} PRIVATE -Wl,--no-as-needed odbcinst -Wl,--as-needed)
+    endif()
     gtest_discover_tests(test-${folder} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES
         PROPERTIES LABELS ${folder} TIMEOUT 600)
 endfunction()
