@@ -351,9 +351,10 @@ TEST(InsertAuthorisation, NeedsATargetQuestionOfTheSameKindForEachReference)
         RecordingMerge merge;
         CMergeQuestionnaire::IdMap ids;
         EXPECT_EQ(merge.IsInsertAuthorised(target.Get(), source.Get(), ids), c.authorised);
-        if (c.authorised)
+        if (c.authorised) {
             EXPECT_EQ(ids, (CMergeQuestionnaire::IdMap{
                                {2, Question(target.Get(), CString(c.reference).Mid(1)).GetCodeQuestion()}}));
+        }
     }
 }
 
