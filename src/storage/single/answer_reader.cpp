@@ -91,6 +91,11 @@ public:
     void ReadSubQuestionnaire(int first, int last)
     {
         for (int position = first; position <= last;) {
+            // The writer stores nothing of an entry that stands for no item.
+            if (Entry(position).GetNroQuestion() == -1) {
+                ++position;
+                continue;
+            }
             const CQuestion& item = m_interview.GetQuestionnaire()->GetQuestion(Entry(position).GetNroQuestion());
             if (item.IsLoop()) {
                 position = ReadLoop(item, position);

@@ -164,6 +164,8 @@ private:
         entry.GetReponseAModalite(ids);
         if (!loop.EstAModalite() || ids.empty() || ids.front() == kNoResponseCode)
             return std::nullopt;
+        if (duration && *duration < 0)
+            duration.reset();
         InsertValue(loop, ++count, duration, ids.front());
         return ids.front();
     }

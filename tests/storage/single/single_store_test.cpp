@@ -154,8 +154,20 @@ TEST_P(SingleStore, KeepsTableAndIterationLoopsAndSemiOpenTexts)
                                                  changed);
 
     const int32_t key = WriteNew(*written);
-    EXPECT_EQ(StoredAnswers(key), Answers(*written));
+    const CString stored = StoredAnswers(key);
+    EXPECT_EQ(stored, Answers(*written));
     ASSERT_EQ(drink.GetSemiOpenCount(), 1);
+
+    // A typed answer that cannot be stored stops the write before anything is changed.
+    m_connection->ExecuteNative(u"DROP TABLE Velto0012SemiOpen");
+    written->Entry(u"Drink").SetReponseAModalite(std::vector<int32_t>{(*written)->AddSemiOpen(&drink, u"Yerba")},
+                                                 changed);
+    const CString typed = Answers(*written);
+    int32_t sameKey = key;
+    EXPECT_FALSE(Write(m_store, *written, sameKey));
+    EXPECT_THAT(LastError(), testing::HasSubstr("SemiOpen"));
+    EXPECT_EQ(Answers(*written), typed);
+    EXPECT_EQ(StoredAnswers(key), stored);
 }
 
 TEST_P(SingleStore, TakesAThousandRowsAndAChosenKey)
@@ -186,39 +198,60 @@ TEST_P(SingleStore, AWriteThatFailsAtAnyStatementChangesNothing)
     const CString before = Query(everything);
     (*replacement)->SetCallCount(3);
 
-    if (GetParam() == DatabaseEngine::PostgreSql) {
+    const bool isSqlite = GetParam() == DatabaseEngine::Sqlite;
+    if (!isSqlite) {
         m_connection->ExecuteNative(
             u"CREATE FUNCTION refuse() RETURNS trigger AS 'BEGIN RAISE EXCEPTION ''refused''; END' LANGUAGE plpgsql");
     }
+    m_connection->ExecuteNative(u"CREATE TABLE HostWork (Step INTEGER)");
+    constexpr int32_t kNew = 0;
+    constexpr int32_t kChosen = 900;
+    constexpr int32_t kStored = -1;
     const struct {
         CString event, table, condition;
-        bool isNew;
+        int32_t key;
     } failures[] = {
-        {u"INSERT", u"Velto0012Interview", u"1=1", true},
-        {u"UPDATE", u"Velto0012Interview", u"1=1", true},
-        {u"INSERT", u"Velto0012Data", u"1=1", true},
-        {u"UPDATE", u"Velto0012Interview", u"1=1", false},
-        {u"DELETE", u"Velto0012Data", u"1=1", false},
-        {u"INSERT", u"Velto0012Data", u"NEW.QuestionID=1", false},
-        {u"INSERT", u"Velto0012Data", u"NEW.QuestionID=2", false},
-        {u"INSERT", u"Velto0012Data", u"NEW.QuestionID=3", false},
-        {u"INSERT", u"Velto0012Data", u"NEW.QuestionID=4", false},
-        {u"INSERT", u"Velto0012Data", u"NEW.QuestionID=5", false},
-        {u"INSERT", u"Velto0012Data", u"NEW.QuestionID=6", false},
+        {u"INSERT", u"Velto0012Interview", u"1=1", kNew},
+        {u"INSERT", u"Velto0012Interview", u"1=1", kChosen},
+        {u"UPDATE", u"Velto0012Interview", u"1=1", kNew},
+        {u"UPDATE", u"Velto0012Interview", u"1=1", kChosen},
+        {u"INSERT", u"Velto0012Data", u"1=1", kNew},
+        {u"INSERT", u"Velto0012Data", u"1=1", kChosen},
+        {u"UPDATE", u"Velto0012Interview", u"1=1", kStored},
+        {u"DELETE", u"Velto0012Data", u"1=1", kStored},
+        {u"INSERT", u"Velto0012Data", u"NEW.QuestionID=1", kStored},
+        {u"INSERT", u"Velto0012Data", u"NEW.QuestionID=2", kStored},
+        {u"INSERT", u"Velto0012Data", u"NEW.QuestionID=3", kStored},
+        {u"INSERT", u"Velto0012Data", u"NEW.QuestionID=4", kStored},
+        {u"INSERT", u"Velto0012Data", u"NEW.QuestionID=5", kStored},
+        {u"INSERT", u"Velto0012Data", u"NEW.QuestionID=6", kStored},
     };
+    int hostSteps = 0;
     for (const auto& failure : failures) {
-        const bool isSqlite = GetParam() == DatabaseEngine::Sqlite;
         m_connection->ExecuteNative(Formatted(
             u"CREATE TRIGGER fail BEFORE %s ON %s FOR EACH ROW WHEN (%s) %s", failure.event, failure.table,
             failure.condition, isSqlite ? u"BEGIN SELECT RAISE(ABORT,'refused'); END" : u"EXECUTE FUNCTION refuse()"));
-        int32_t usedKey = failure.isNew ? 0 : key;
-        EXPECT_FALSE(Write(m_store, *replacement, usedKey));
-        EXPECT_THAT(LastError(), testing::HasSubstr("refused"));
-        EXPECT_EQ(usedKey, failure.isNew ? 0 : key);
-        EXPECT_EQ(Query(everything), before);
-        EXPECT_EQ(StoredAnswers(key), Answers(*old));
+        // The write must also give back a transaction of the host's as it found it.
+        for (const bool inHostTransaction : {false, true}) {
+            SCOPED_TRACE(testing::PrintToString(failure.event + u' ' + failure.table + u' ' + failure.condition) +
+                         (inHostTransaction ? " in a transaction" : ""));
+            if (inHostTransaction) {
+                m_connection->BeginTrans();
+                m_connection->Execute(Formatted(u"INSERT INTO HostWork (Step) VALUES (%d)", ++hostSteps));
+            }
+            const int32_t given = failure.key == kStored ? key : failure.key;
+            int32_t usedKey = given;
+            EXPECT_FALSE(Write(m_store, *replacement, usedKey));
+            EXPECT_THAT(LastError(), testing::HasSubstr("refused"));
+            EXPECT_EQ(usedKey, given);
+            EXPECT_EQ(Query(everything), before);
+            EXPECT_EQ(StoredAnswers(key), Answers(*old));
+            if (inHostTransaction)
+                m_connection->CommitTrans();
+        }
         m_connection->ExecuteNative(isSqlite ? u"DROP TRIGGER fail" : u"DROP TRIGGER fail ON " + failure.table);
     }
+    EXPECT_EQ(Query(u"SELECT COUNT(*) FROM HostWork"), Formatted(u"%d", hostSteps));
     ASSERT_TRUE(Write(m_store, *replacement, key));
     EXPECT_EQ(StoredAnswers(key), Answers(*replacement));
 }
@@ -323,6 +356,66 @@ TEST_P(SingleStore, FollowsANewLoopLevelAndOlderTables)
     EXPECT_EQ(StoredAnswers(WriteNew(*second)), Answers(*second));
     m_connection->CommitTrans();
     EXPECT_EQ(StoredAnswers(first), u"Age=30 ");
+}
+
+TEST_P(SingleStore, CompletesAnOlderDataTableAndPutsItsRowsUnderTheirKeys)
+{
+    BuildSurvey();
+    const auto written = LongInterview();
+    const int32_t key = WriteNew(*written);
+    CADOTable data = CADOCatalog(m_connection).GetTable(m_store.GetDataTableName());
+    data.DeleteColumn(u"AnonymizationType");
+    data.DeleteColumn(u"EncryptedData");
+
+    m_score->SetAnonymity(AnonymityType::Anonymous);
+    m_store.SetEncryptionKeys(Key(1), Key(2));
+    m_store.SetEncryptionSettings(false, {});
+    Verify();
+    const int32_t score = m_score->GetCodeQuestion();
+    EXPECT_EQ(Query(Formatted(u"SELECT COUNT(*) FROM Velto0012Data WHERE QuestionID = %ld AND AnonymizationType = 1 "
+                              u"AND NumericData IS NULL AND EncryptedData IS NOT NULL",
+                              score)),
+              u"3");
+    EXPECT_EQ(Query(Formatted(u"SELECT COUNT(*) FROM Velto0012Data WHERE QuestionID <> %ld AND "
+                              u"(AnonymizationType IS NOT NULL OR EncryptedData IS NOT NULL)",
+                              score)),
+              u"0");
+    EXPECT_EQ(StoredAnswers(key), Answers(*written));
+
+    CDBStructureSingle limited(m_connection, kSurveyId);
+    limited.SetEncryptionKeys(Key(1), nullptr);
+    EXPECT_EQ(Answers(*Read(limited, key)).Find(u"Score"), -1);
+}
+
+TEST_P(SingleStore, OpensOnItsConnectionTextAndListsInterviewsThatWereOnlySeeded)
+{
+    m_survey.Single(u"Gender", {u"Man", u"Woman"});
+    m_survey.Numeric(u"Age");
+    m_survey.Prepare();
+    // This store keeps the Access flag, under which its Booleans may not be NULL.
+    CDBStructureSingle store(m_database.ConnectionText(), kSurveyId);
+    ASSERT_TRUE(store.Open(false));
+    ASSERT_TRUE(store.VerifyResponseStructure(m_survey.Get())) << testing::PrintToString(store.GetLastError());
+    int32_t seeded = 0;
+    ASSERT_TRUE(store.WriteSeed(m_survey.Get(), 4, seeded));
+    const auto written = Interview({u"2", u"30"});
+    int32_t key = 0;
+    ASSERT_TRUE(Write(store, *written, key)) << testing::PrintToString(store.GetLastError());
+    EXPECT_EQ(Answers(*Read(store, key)), Answers(*written));
+
+    std::vector<int32_t> keys{9};
+    std::vector<bool> completed;
+    std::vector<COleDateTime> starts;
+    std::vector<COleDateTime> ends;
+    std::vector<CString> guids;
+    ASSERT_TRUE(store.GetInterviewGuids(keys, completed, starts, ends, guids));
+    ASSERT_THAT(keys, testing::UnorderedElementsAre(seeded, key));
+    const int seedRow = IndexOf(keys, seeded);
+    EXPECT_TRUE(starts.at(seedRow).IsValid());
+    EXPECT_FALSE(ends.at(seedRow).IsValid());
+    EXPECT_EQ(guids.at(seedRow), u"");
+    EXPECT_EQ(CGuid(guids.at(IndexOf(keys, key))), (*written)->GetGUID());
+    EXPECT_THAT(completed, testing::ElementsAre(false, false));
 }
 
 TEST_P(SingleStore, AppendsQuotaCategoriesAndListsInterviews)
