@@ -16,6 +16,19 @@ struct StoreCase {
 
     bool Write(int32_t& key) { return store.WriteMasque(*survey, interview, key, 0, 0, true, true, nullptr); }
 
+    /// Whether the stored interview comes back with every answer.
+    bool ReadsBack(int32_t key)
+    {
+        CMasqueSaisie read(survey.get());
+        if (!store.ReadMasque(read, key, true) || read.GetNbreReponse() != interview.GetNbreReponse())
+            return false;
+        for (int i = 0; i < interview.GetNbreReponse(); ++i) {
+            if (read.GetReponse(i).GetReponse() != interview.GetReponse(i).GetReponse())
+                return false;
+        }
+        return true;
+    }
+
     std::unique_ptr<CQuestionnaire> survey;
     CMasqueSaisie interview{survey.get()};
     TestDatabase database{DatabaseEngine::Sqlite};
@@ -26,10 +39,14 @@ struct StoreCase {
 void WriteInterview(benchmark::State& state)
 {
     StoreCase test(static_cast<int>(state.range(0)));
+    int32_t key = 0;
     for ([[maybe_unused]] const auto iteration : state) {
-        if (int32_t key = 0; !test.isReady || !test.Write(key))
+        key = 0;
+        if (!test.isReady || !test.Write(key))
             return state.SkipWithError("the interview was not stored");
     }
+    if (!test.ReadsBack(key))
+        return state.SkipWithError("the interview did not come back");
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
@@ -38,11 +55,8 @@ void ReadInterview(benchmark::State& state)
     StoreCase test(static_cast<int>(state.range(0)));
     int32_t key = 0;
     const bool isStored = test.isReady && test.Write(key);
-    const int last = test.interview.GetNbreReponse() - 1;
     for ([[maybe_unused]] const auto iteration : state) {
-        CMasqueSaisie read(test.survey.get());
-        if (!isStored || !test.store.ReadMasque(read, key, true) ||
-            read.GetReponse(last).GetReponse() != test.interview.GetReponse(last).GetReponse())
+        if (!isStored || !test.ReadsBack(key))
             return state.SkipWithError("the interview did not come back");
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));

@@ -47,9 +47,9 @@ public:
         if (statement.rows == kMostRows)
             AddToBatch(std::exchange(statement, {}).text + u";\r\n");
         if (statement.rows++ == 0)
-            statement.text = Formatted(u"INSERT INTO %s (%s) VALUES (%s)", m_table, row.columns, row.values);
+            statement.text = CreateInsertQuery(row);
         else
-            statement.text.AppendFormat(u",(%s)", row.values);
+            AddValuesToInsertQuery(statement.text, row.values);
     }
 
     CStringArray Finish()
@@ -68,6 +68,17 @@ private:
         CString text;
         int rows = 0;
     };
+
+    CString CreateInsertQuery(const RowText& row) const
+    {
+        return Formatted(u"INSERT INTO %s (%s) VALUES (%s)", m_table, row.columns, row.values);
+    }
+
+    /// In place: a statement grows to hundreds of rows.
+    static void AddValuesToInsertQuery(CString& statement, const CString& values)
+    {
+        statement.AppendFormat(u",(%s)", values);
+    }
 
     void AddToBatch(const CString& statement)
     {
@@ -175,13 +186,18 @@ private:
         return entry.GetFilteringResponse() == -1 || m_invisibleRoutings.contains(entry.GetFiltreID());
     }
 
-    RowText StartRow(const CQuestion& item, int32_t order, Duration duration) const
+    void AddSqlIDsFieldValue(RowText& row, int32_t questionId) const
     {
-        RowText row;
         row.AddSqlFieldValue(Store::GetInterviewKey(), m_interviewId);
         for (int loop = 0; loop < CountOf(m_loopKeys); ++loop)
             row.AddSqlFieldValue(Store::GetLoopFieldName(loop), m_loopKeys[loop]);
-        row.AddSqlFieldValue(Store::GetQuestionFieldName(), item.GetCodeQuestion());
+        row.AddSqlFieldValue(Store::GetQuestionFieldName(), questionId);
+    }
+
+    RowText StartRow(const CQuestion& item, int32_t order, Duration duration) const
+    {
+        RowText row;
+        AddSqlIDsFieldValue(row, item.GetCodeQuestion());
         row.AddSqlFieldValue(Store::GetOrderFieldName(), order);
         if (duration)
             row.AddSqlFieldValue(Store::GetDurationFieldName(), *duration);
