@@ -230,6 +230,14 @@ TEST_F(PackageRendering, APageTemplateGivesItsMasterPageAndDropsWhatStandsAtTheP
     EXPECT_EQ(output, 0);
     EXPECT_TRUE(texts.html.StartsWith(u"second<velto-head/>")) << texts.html;
     EXPECT_EQ(texts.head + texts.foot, u"Ann");
+
+    const CQmxPage& failing = *PackageBuilder::Page("F")
+                                   .Master("bad", PackageBuilder::kMaster, "1 +")
+                                   .Master("good", PackageBuilder::kMaster, "1")
+                                   .AddTo(m_survey.Get())
+                                   .GetPage();
+    EXPECT_EQ(failing.Run(*m_interview, output, texts.head, texts.html, texts.foot, {}, state), ConditionFailed);
+    EXPECT_EQ(output, -1);
 }
 
 }  // namespace
