@@ -328,7 +328,10 @@ TEST_P(SingleStore, ConversionsKeepEveryValue)
     ASSERT_TRUE(m_store.UpdateEncryptionSettings(m_survey.Get(), false, {}));
     EXPECT_EQ(Query(rows), before);
 
-    ASSERT_TRUE(m_store.UpdateEncryptionSettings(m_survey.Get(), true, {}));
+    m_score->SetTypeQuestion(QuestionType::Open);
+    ASSERT_TRUE(m_store.UpdateEncryptionSettings(m_survey.Get(), true, {})) << LastError();
+    m_score->SetTypeQuestion(QuestionType::Numeric);
+    EXPECT_EQ(ClearValues(), u"0");
     m_score->SetAnonymity(AnonymityType::Anonymous);
     CDBStructureSingle limited(m_connection, kSurveyId);
     limited.SetEncryptionKeys(Key(1), nullptr);
