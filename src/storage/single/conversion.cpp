@@ -64,7 +64,7 @@ void RequireNoFailure(int failures)
 AnswerValue ClearValue(const CRowset& row)
 {
     if (const COleVariant& id = row.GetValue(u"ClosedData"); !id.IsNullOrEmpty() && id.GetInteger() != kDontKnowCode)
-        return static_cast<int32_t>(id.GetInteger());
+        return Store::GetFieldValueAsLong(row, u"ClosedData");
     if (const COleVariant& number = row.GetValue(u"NumericData"); !number.IsNullOrEmpty())
         return number.GetDouble();
     return row.GetValue(u"OpenData").GetText();

@@ -1,6 +1,8 @@
 #include "storage/single/interview_fields.h"
 
 #include "interview/masque_saisie.h"
+#include "platform/numbers.h"
+#include "storage/velto_recordset.h"
 
 namespace velto {
 namespace {
@@ -39,8 +41,9 @@ std::vector<MainField> MakeFields()
     // The address is never stored in the clear.
     link(u"IPAddress", nullptr, nullptr);
     find(u"CollectionMode")->set = nullptr;
-    link(u"CallId", nullptr,
-         [](Interview& to, const COleVariant& value) { to.SetCallId(static_cast<int32_t>(value.GetInteger())); });
+    link(u"CallId", nullptr, [](Interview& to, const COleVariant& value) {
+        to.SetCallId(TruncateTo(CVeltoRecordset::NumberOr(value, 0)));
+    });
     link(
         u"Guid", [](const Interview& from) { return COleVariant(from.GetGUID().ToString()); },
         [](Interview& to, const COleVariant& value) { to.SetGUID(CGuid(value.GetText())); });
