@@ -40,7 +40,8 @@ CString HostPage(std::u16string_view title, std::u16string_view text)
            u"</p></body></html>\r\n";
 }
 
-// The start parameters travel through the identity page in this form; the library undoes it in the reverse order.
+// The start parameters travel through the identity page in this form: each replacement in turn, "%" first, and undone
+// in the same order.
 constexpr std::pair<std::u16string_view, std::u16string_view> kCarriedEscapes[] = {
     {u"%", u"%25"},  {u"=", u"%3D"}, {u"&", u"%26"}, {u"<", u"%3C"}, {u">", u"%3E"},  {u"'", u"%27"},
     {u"\"", u"%22"}, {u" ", u"%20"}, {u"+", u"%2B"}, {u":", u"%3A"}, {u"\\", u"%5C"}, {u"/", u"%2F"},
@@ -152,6 +153,7 @@ HttpResponse VeltoHost::ServeAction(const HttpRequest& http, const std::string& 
         known = ExecuteAction(request, action, response, ownsSession);
     } catch (const std::exception& exception) {
         LogError(u"VeltoHost::ServeAction", u"%s failed: %s", {action, FromUtf8(exception.what())});
+        known = true;
         response = HostResponse();
     }
     t_request = nullptr;
@@ -231,8 +233,8 @@ CString VeltoHost::ScreenCarriedParameters(const CString& carried, bool navigabl
             kept += u'&';
         kept += piece;
     }
-    for (auto escape = std::rbegin(kCarriedEscapes); escape != std::rend(kCarriedEscapes); ++escape)
-        kept.Replace(escape->first, escape->second);
+    for (const auto& [plain, escaped] : kCarriedEscapes)
+        kept.Replace(plain, escaped);
     return kept;
 }
 
