@@ -1,7 +1,9 @@
+#include <memory>
 #include <vector>
 
 #include "merge_fixture.h"
 #include "model/language.h"
+#include "model/media_resource.h"
 #include "web-pages/internet_options.h"
 
 namespace velto::merge_test {
@@ -75,6 +77,29 @@ TEST_F(WebParametersMerge, AppendsReplacesAndCopiesWhatIsSelected)
     EXPECT_EQ(Merged().GetQMPValues(), source.Get().GetInternetOptions().GetQMPValues());
     EXPECT_EQ(Merged().GetFinalPage() + Merged().GetMainQmp(), u"Ciaotheirs.qmp");
     EXPECT_EQ(target.Get().GetDefaultPageTemplateId(), 5);
+}
+
+TEST_F(WebParametersMerge, TakesTheDefaultPageTemplateOnlyWhenTheMergeTookItsResource)
+{
+    for (CQuestionnaire* survey : {&target.Get(), &source.Get()}) {
+        auto page = std::make_shared<CMediaResource>();
+        page->SetType(ResourceType::PageTemplate);
+        survey->AddResource(page);
+    }
+    source.Get().SetDefaultPageTemplateId(source.Get().GetResource(0).GetId());
+    source.Get().SetPageInPortal(false);
+    target.Get().SetDefaultPageTemplateId(42);
+    CMergeQuestionnaire_WebParametersUpdate selection;
+    selection.copyPageTemplate = true;
+    for (const int mapped : {-1, 0}) {
+        merger.UpdateWebParameters(target.Get(), source.Get(), selection, u"m", {{0, mapped}});
+        EXPECT_EQ(Merged().GetMainQmp(), u"theirs.qmp");
+    }
+    EXPECT_EQ(target.Get().GetDefaultPageTemplateId(), target.Get().GetResource(0).GetId());
+    EXPECT_FALSE(target.Get().IsPageInPortal());
+    target.Get().SetDefaultPageTemplateId(42);
+    merger.UpdateWebParameters(target.Get(), source.Get(), selection, u"m", {{0, -1}});
+    EXPECT_EQ(target.Get().GetDefaultPageTemplateId(), 42);
 }
 
 TEST_F(WebParametersMerge, CopiesTheMessagesOfTheSharedLanguagesThatDiffer)
