@@ -105,7 +105,7 @@ void WriteQuestionAttributes(CMarkup& xml, const CQuestion& question)
     WriteName(xml, u"QuestionType", kQuestionTypes, question.GetTypeQuestion());
     switch (question.GetTypeQuestion()) {
     case QuestionType::Closed:
-        WriteAttribute(xml, u"Multiple", question.EstMultiple(), false);
+        WriteAttribute(xml, u"Multiple", question.EstMultiple());
         WriteResponseLimits(xml, question);
         WriteAttribute(xml, u"SemiOpen", question.EstSemiOuverte(), false);
         WriteAttribute(xml, u"SemiOpenMandatory", question.IsSemiOpenMandatory(), false);

@@ -36,6 +36,12 @@ CQuestion FullQuestion()
     q.SetStraightliningType(static_cast<StraightliningType>(2));
     q.SetSemiOpenResponseId(6);
     q.SetMergingPageElementId(7);
+    q.SetQuestionClass(3);
+    q.SetIVRNumber(u"0800");
+    q.SetIncrementQuestionID(21);
+    q.SetLinkedModalities(u";4;9");
+    q.SetHierarchicalDefaultDisplay(static_cast<HierarchicalDisplay>(1));
+    q.SetSystem(true);
 
     CModalite& response = *q.GetAdrModalite(1);
     response.SetLocalisedLongCaption(kEnglish, u"Other");
@@ -70,12 +76,16 @@ TEST(QuestionArchive, CarriesEachFieldFromItsVersionOn)
         EXPECT_EQ(q.GetNREntry() == u"99", version >= 404);
         EXPECT_EQ(q.IsRecording(), version >= 405);
         EXPECT_EQ(q.GetUserData() == u"note" && q.GetVersions() == CDWordArray{3}, version >= 406);
+        EXPECT_EQ(q.GetQuestionClass(), version >= 406 ? 3 : -1);
         EXPECT_EQ(q.GetRotationSeed(), version >= 409 ? 17 : -1);
+        EXPECT_EQ(q.GetIVRNumber() == u"0800", version >= 409);
         EXPECT_EQ(q.GetAdditionalTables() == u"12:1,2", version >= 501);
         EXPECT_EQ(q.IsTranslated(), version >= 502);
         EXPECT_EQ(q.GetHierarchicalSeparator(), version >= 503 ? u'\uFF0F' : u'\\');
         EXPECT_EQ(static_cast<int>(q.GetHierarchicalType()), version >= 503 ? -2 : 0);
-        EXPECT_EQ(q.GetTags() == stored.GetTags(), version >= 505);
+        EXPECT_EQ(static_cast<int>(q.GetHierarchicalDefaultDisplay()), version >= 503 ? 1 : 0);
+        EXPECT_EQ(q.GetIncrementQuestionID() == 21 && q.GetLinkedModalities() == u";4;9", version >= 503);
+        EXPECT_EQ(q.GetTags() == stored.GetTags() && q.IsSystem(), version >= 505);
         EXPECT_EQ(static_cast<int>(q.GetStraightliningType()), has506 ? 2 : 0);
         EXPECT_EQ(q.GetSemiOpenResponseId(), version >= 601 ? 6 : -1);
         EXPECT_EQ(q.GetMergingPageElementId(), version >= 603 ? 7 : -1);
@@ -161,6 +171,8 @@ TEST_F(QuestionXml, WritesEachTypeAsItWasRead)
         uR"(ElementType="chapter" Pause="0" RotationType="2" RotationSeed="5" Visible="0" InAnalyse="0" Quota="1")",
         uR"(ElementType="question" AllowDK="1" Anonymity="2" QuestionType="closed" Multiple="1" MaxResponse="3")"
         uR"( MinResponse="1" SemiOpen="1" SemiOpenMandatory="1" Ordered="1" Straighlining="2" Translated="0")",
+        uR"(ElementType="question" AllowDK="0" Anonymity="0" QuestionType="closed" Multiple="0" MaxResponse="1")"
+        uR"( MinResponse="0")",
         uR"(ElementType="question" AllowDK="0" Anonymity="0" QuestionType="date" DateType="1" Max="45000.5")",
         uR"(ElementType="question" AllowDK="0" Anonymity="0" QuestionType="open" MaxChars="80" UseAsArray="1")",
         uR"(ElementType="question" AllowDK="0" Anonymity="0" QuestionType="numeric" Min="0" Decimals="2" NREntry="")",
@@ -252,6 +264,38 @@ TEST(SemiOpen, TravelsAsTextAndAsXml)
     EXPECT_EQ(fromXml.GetLocalisedLongCaption(1031), u"\"first\" <b>");
     EXPECT_EQ(fromXml.GetTimeCreated(), original.GetTimeCreated());
     EXPECT_EQ(fromXml.GetState(), SemiOpenState::Kept);
+}
+
+TEST(SemiOpen, KeepsItsDefaultsWhereAFormHasNoField)
+{
+    CSemiOpen fromXml;
+    EXPECT_EQ(fromXml.GetCodeInto(), kSemiOpenCode);
+    EXPECT_EQ(fromXml.GetAgentId(), -1);
+    EXPECT_EQ(fromXml.GetLanguageId(), kEnglish);
+    CMarkup xml(uR"(<SemiOpen ID="4"/>)");
+    ASSERT_TRUE(xml.FindElem(u"SemiOpen"));
+    fromXml.FromXML(xml, kEnglish);
+    EXPECT_EQ(fromXml.GetCodeInto(), 0);
+    EXPECT_EQ(fromXml.GetAgentId(), 0);
+    EXPECT_EQ(fromXml.GetLanguageId(), 0);
+
+    CSemiOpen stored;
+    stored.SetCode(4);
+    stored.SetCodeInto(7);
+    stored.SetAgentId(12);
+    stored.SetLanguageId(kFrench);
+    stored.SetTimeCreated({2021, 3, 4, 5, 6, 7});
+    stored.SetLocalisedLongCaption(kFrench, u"autre");
+    for (const int32_t version : {402, 403}) {
+        SCOPED_TRACE(version);
+        CSemiOpen loaded;
+        RoundTrip(stored, loaded, version);
+        EXPECT_EQ(loaded.GetCodeInto(), 7);
+        EXPECT_EQ(loaded.GetLocalisedLongCaption(kFrench), u"autre");
+        EXPECT_EQ(loaded.GetAgentId(), version >= 403 ? 12 : -1);
+        EXPECT_EQ(loaded.GetLanguageId(), version >= 403 ? kFrench : kEnglish);
+        EXPECT_EQ(loaded.GetTimeCreated(), version >= 403 ? stored.GetTimeCreated() : COleDateTime());
+    }
 }
 
 }  // namespace
