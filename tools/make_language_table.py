@@ -28,8 +28,15 @@ ABBREVIATIONS = dict(pair.split(":") for pair in """
     uz-UZ:UZB vi-VN:VIT xh-ZA:XHO zh-CN:CHS zh-HK:ZHH zh-MO:ZHM zh-SG:ZHI zh-TW:CHT zu-ZA:ZUL
 """.split())
 
-# Ids that Windows tells apart from another id of the same culture.
-ABBREVIATIONS_BY_ID = {0x0C0A: "ESN"}
+# Ids that Windows tells apart from another id of the same culture, most of them by their script.
+ABBREVIATIONS_BY_ID = {
+    0x0C0A: "ESN",
+    0x042C: "AZE", 0x082C: "AZC",
+    0x0443: "UZB", 0x0843: "UZC",
+    0x141A: "BSB", 0x201A: "BSC",
+    0x081A: "SRL", 0x0C1A: "SRB", 0x181A: "SRS", 0x1C1A: "SRN",
+    0x241A: "SRM", 0x281A: "SRO", 0x2C1A: "SRP", 0x301A: "SRQ",
+}
 
 # Languages to which Windows gives no locale id of their own, or another one than ICU does.
 LOCALES_BY_ID = {0x0414: "nb_NO", 0x041A: "hr_HR", 0x081A: "sr_Latn_CS"}

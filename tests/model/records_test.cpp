@@ -20,6 +20,9 @@ TEST(Language, TakesItsTextsFromTheTable)
     EXPECT_EQ(british.GetIETFName(), "en-GB");
     EXPECT_EQ(CLanguage(0x10407).GetAbbreviation(), u"DEU");
     EXPECT_EQ(CLanguage(3084).GetAbbreviation(), u"FRC");
+    // Windows tells the scripts of one culture apart by their codes.
+    EXPECT_EQ(CLanguage(0x081A).GetAbbreviation() + CLanguage(0x0C1A).GetAbbreviation(), u"SRLSRB");
+    EXPECT_EQ(CLanguage(0x0C1A).GetIETFName(), "sr-CS");
     EXPECT_EQ(CLanguage(0x3FE).GetName(), u"");
 
     std::vector<std::unique_ptr<CLanguage>> all;
