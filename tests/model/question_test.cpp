@@ -1,4 +1,6 @@
+#include "model/question_class.h"
 #include "model/sample_questions.h"
+#include "support/archives.h"
 
 namespace velto {
 namespace {
@@ -43,6 +45,12 @@ TEST_F(ModelInQuestionnaire, CopyIsDeepAndDetachedWhileAssignmentKeepsTheStamps)
     EXPECT_EQ(copy.GetModalite(0).GetLocalisedShortCaption(kFrench), u"court");
     EXPECT_EQ(copy.GetLongCaption(kFrench), u"");
 
+    CModalite response;
+    response.SetLocalisedShortCaption(kEnglish, u"old");
+    response = original.GetModalite(0);
+    EXPECT_EQ(response.GetLocalisedShortCaption(kFrench), u"court");
+    EXPECT_EQ(response.GetLocalisedShortCaption(kEnglish), u"");
+
     CQuestion& assigned = Add(ClosedQuestion({u"x", u"y"}));
     assigned = original;
     EXPECT_EQ(assigned.GetCreatedBy(), 7);
@@ -72,6 +80,13 @@ TEST_F(ModelInQuestionnaire, CaptionsFallBackOnTheDefaultLanguage)
     EXPECT_EQ(attached.GetLocalisedLongCaption(kNoLanguage), u"");
     EXPECT_EQ(attached.GetLocalisedLongCaption(kEnglish), u"Yes");
     EXPECT_EQ(attached.GetLongCaption(kFrench), u"Yes");
+
+    // Without a questionnaire there is no default language, and the captions set without one stand in for it.
+    CQuestion loose;
+    loose.SetLongCaption(kNoLanguage, u"Loose");
+    loose.SetShortCaption(kNoLanguage, u"L");
+    EXPECT_EQ(loose.GetLongCaption(kFrench), u"Loose");
+    EXPECT_EQ(loose.GetRunTimeCaption(kFrench), u"L");
 }
 
 TEST_F(ModelInQuestionnaire, UpdateMergesResponsesByIdAndKeepsTheOwnId)
@@ -192,6 +207,25 @@ TEST(EntryCodes, ArePaddedToOneWidthForExports)
         EXPECT_EQ(codes, row.expected);
         EXPECT_EQ(width, row.expected[0].GetLength());
     }
+}
+
+TEST(QuestionClass, ArchivesOnlyItsIdAndCaption)
+{
+    CQuestionClass stored;
+    stored.SetId(5);
+    stored.SetCaption(u"Hi");
+    stored.SetCreatedBy(3);
+    stored.SetDeleted(true);
+    const std::string bytes = Bytes("05000000 FFFEFF02 'H' 00 'i' 00");
+    EXPECT_EQ(Hex(StoredBytes(406, [&](auto& archive) { stored.Serialize(archive); })), Hex(bytes));
+
+    CQuestionClass loaded;
+    LoadBytes(bytes, 406, [&](auto& archive) { loaded.Serialize(archive); });
+    EXPECT_EQ(loaded.GetId(), 5);
+    EXPECT_EQ(loaded.GetCaption(), u"Hi");
+    EXPECT_EQ(loaded.GetCreatedBy(), -1);
+    EXPECT_TRUE(loaded.GetCreatedAt().IsNull());
+    EXPECT_FALSE(loaded.IsDeleted());
 }
 
 }  // namespace

@@ -28,6 +28,27 @@ TEST(AnswerEntry, HoldsResponseIdsAsTextAndReportsOnlyRealChanges)
     EXPECT_EQ(entry.GetReponseAModalite(), 12);
 }
 
+TEST(AnswerEntry, GroupsItsStatesAndKeepsItsDurationFromGoingBelowZero)
+{
+    // The letters stand for: to fill, with information, readable, modifiable, skipped.
+    const char* const expected[] = {"FM", "MS", "L", "IL", "FILM", "FILM", "ILMS"};
+    for (int16_t state = 0; state < 7; ++state) {
+        CReponse entry;
+        entry.SetTypeReponse(static_cast<EntryState>(state));
+        const std::string letters =
+            std::string(entry.EstTypeReponseARemplir(), 'F') + std::string(entry.EstTypeReponseAvecInformation(), 'I') +
+            std::string(entry.EstTypeReponseLisible(), 'L') + std::string(entry.EstTypeReponseModifiable(), 'M') +
+            std::string(entry.EstTypeReponseSautee(), 'S');
+        EXPECT_EQ(letters, expected[state]) << state;
+    }
+
+    CReponse entry;
+    entry.SetDuration(-3.5);
+    EXPECT_EQ(entry.GetDuration(), 0);
+    entry.IncrementDuration(-3.5);
+    EXPECT_EQ(entry.GetDuration(), -3.5);
+}
+
 TEST_F(ModelInQuestionnaire, AnswerEntryNamesItsQuestionAndRoutingAsItsVersionDoes)
 {
     Add({});
