@@ -233,6 +233,14 @@ TEST_F(QuestionXml, ReadsHandWrittenElementsLeniently)
     EXPECT_EQ(response.GetLocalisedShortCaption(kEnglish), u"");
 
     EXPECT_TRUE(Read(uR"(<Question ElementType="question"/>)").IsChapter());
+    // The format has no name for the closed types with values, so their responses do not come back.
+    CQuestion scale = ClosedQuestion({u"1", u"2"});
+    scale.SetTypeQuestion(QuestionType::ClosedValues);
+    const CString written = Write(Add(scale));
+    EXPECT_TRUE(written.Contains(u"<Modality ")) << written;
+    const CQuestion& chapter = Read(written);
+    EXPECT_TRUE(chapter.IsChapter());
+    EXPECT_EQ(chapter.GetNbreModalite(), 0);
     EXPECT_FALSE(Read(u"<Question/>").EstArret());
 }
 
