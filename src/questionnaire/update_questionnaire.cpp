@@ -73,30 +73,32 @@ constexpr List<CFiltre> kRoutings{&Q::GetNbreFiltre, &Q::GetAdrFiltre, &CFiltre:
 constexpr List<CDOMElement> kElements{&Q::GetDOMElementCount, &Q::GetAdrDOMElement, &CDOMElement::GetId};
 constexpr List<CVersion> kVersions{&Q::GetVersionCount, &Q::GetAdrVersion, &CVersion::GetId};
 
-struct Counter {
-    int32_t (Q::*get)() const;
-    void (Q::*set)(int32_t);
-};
-
-constexpr Counter kCounters[] = {
-    {&Q::GetCodeSettingsMax, &Q::SetCodeSettingsMax},       {&Q::GetCodeQuestionMax, &Q::SetCodeQuestionMax},
-    {&Q::GetCodeModaliteMax, &Q::SetCodeModaliteMax},       {&Q::GetCodeEcranMax, &Q::SetCodeEcranMax},
-    {&Q::GetCodeVersionMax, &Q::SetCodeVersionMax},         {&Q::GetCodeTagMax, &Q::SetCodeTagMax},
-    {&Q::GetCodeElementMax, &Q::SetCodeElementMax},         {&Q::GetCodeFiltreMax, &Q::SetCodeFiltreMax},
-    {&Q::GetQuestionClassIdMax, &Q::SetQuestionClassIdMax}, {&Q::GetResourceIdMax, &Q::SetResourceIdMax},
-    {&Q::GetCodeDOMElementMax, &Q::SetCodeDOMElementMax},
-};
+/// Calls visit(get, set) with the accessors of each id counter. The counters are named in code rather than in a
+/// table of member pointers, which g++ 12's bounds check misreads.
+template <typename Visit>
+void ForEachIdCounter(Visit&& visit)
+{
+    visit(&Q::GetCodeSettingsMax, &Q::SetCodeSettingsMax);
+    visit(&Q::GetCodeQuestionMax, &Q::SetCodeQuestionMax);
+    visit(&Q::GetCodeModaliteMax, &Q::SetCodeModaliteMax);
+    visit(&Q::GetCodeEcranMax, &Q::SetCodeEcranMax);
+    visit(&Q::GetCodeVersionMax, &Q::SetCodeVersionMax);
+    visit(&Q::GetCodeTagMax, &Q::SetCodeTagMax);
+    visit(&Q::GetCodeElementMax, &Q::SetCodeElementMax);
+    visit(&Q::GetCodeFiltreMax, &Q::SetCodeFiltreMax);
+    visit(&Q::GetQuestionClassIdMax, &Q::SetQuestionClassIdMax);
+    visit(&Q::GetResourceIdMax, &Q::SetResourceIdMax);
+    visit(&Q::GetCodeDOMElementMax, &Q::SetCodeDOMElementMax);
+}
 
 /// The target keeps its deleted objects, so their ids must not be given out again.
 void CopyPropertiesWithoutLoweringIds(const CQuestionnaire& source, CQuestionnaire& target)
 {
     std::vector<int32_t> highest;
-    for (const Counter& counter : kCounters)
-        highest.push_back(std::max((source.*counter.get)(), (target.*counter.get)()));
+    ForEachIdCounter([&](auto get, auto) { highest.push_back(std::max((source.*get)(), (target.*get)())); });
     target.CopyPropertiesNotArrays(source);
     auto value = highest.begin();
-    for (const Counter& counter : kCounters)
-        (target.*counter.set)(*value++);
+    ForEachIdCounter([&](auto, auto set) { (target.*set)(*value++); });
 }
 
 /// Gives the target's elements the parents and children that they have in the source. The children that only the
