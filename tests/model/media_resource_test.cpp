@@ -1,6 +1,9 @@
 #include "model/media_resource.h"
 
+#include <filesystem>
+
 #include "model/sample_questions.h"
+#include "platform/encoding.h"
 #include "platform/file_system.h"
 #include "platform/markup.h"
 #include "support/archives.h"
@@ -35,6 +38,25 @@ CMediaResource Load(const std::string& bytes, const CString& directory, int32_t 
     resource.SetPath(u"before");
     LoadBytes(bytes, version, [&](CArchiveVersion& archive) { resource.Serialize(archive, directory); });
     return resource;
+}
+
+TEST(MediaResource, KnowsItsKindAndFileNameFromItsPath)
+{
+    const std::pair<CString, ResourceType> extensions[] = {
+        {u".jpg", ResourceType::Image},   {u".JPG", ResourceType::Image},        {u"jpg", ResourceType::Unknown},
+        {u".qmc", ResourceType::Control}, {u".qmp", ResourceType::PageTemplate}, {u".txt", ResourceType::Unknown},
+    };
+    for (const auto& [extension, type] : extensions)
+        EXPECT_EQ(CMediaResource::GetResourceTypeFromExtension(extension), type) << extension;
+
+    EXPECT_TRUE(CMediaResource::IsValidURL(u"ftp://host/a"));
+    EXPECT_FALSE(CMediaResource::IsValidURL(u"HTTP://host/a"));
+
+    CMediaResource resource;
+    for (const auto& [path, name] : {std::pair<CString, CString>{u"a/b\\c", u"c"}, {u"a\\b/c", u"c"}, {u"c", u"c"}}) {
+        resource.SetPath(path);
+        EXPECT_EQ(resource.GetFileName(), name) << path;
+    }
 }
 
 TEST(MediaResource, StoresTheFileOfTheFolderOrElseItsBytes)
@@ -110,6 +132,26 @@ TEST(MediaResource, MovesBetweenMemoryAndDisk)
     logo.SetPath(folder.Write(u"y", "longer"));
     EXPECT_TRUE(logo.ReadToMemory());
     EXPECT_EQ(logo.GetFileSize(), 6);
+}
+
+TEST(MediaResource, SavesWithoutAFolderIntoTheCurrentOne)
+{
+    const TemporaryFolder folder;
+    const auto previous = std::filesystem::current_path();
+    std::filesystem::current_path(ToUtf8(folder.Path()));
+    const bool saved = Logo().SaveMemoryToDisk({});
+    std::filesystem::current_path(previous);
+    EXPECT_TRUE(saved);
+    EXPECT_EQ(folder.Read(u"x"), "abc");
+}
+
+TEST(MediaResource, SaysWhenItsBytesCouldNotBeWritten)
+{
+    if (!std::filesystem::exists("/dev/full"))
+        GTEST_SKIP() << "no device that is always full";
+    CMediaResource logo = Logo();
+    logo.SetPath(u"full");
+    EXPECT_FALSE(logo.SaveMemoryToDisk(u"/dev"));
 }
 
 TEST_F(ModelInQuestionnaire, ResourcesTravelThroughXmlWithoutTheirBytes)

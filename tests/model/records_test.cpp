@@ -3,9 +3,12 @@
 #include <array>
 
 #include "model/language.h"
+#include "model/recordset_to_update.h"
 #include "model/rect_double.h"
 #include "model/revision.h"
+#include "model/survey_tag.h"
 #include "model/tree_position.h"
+#include "model/version.h"
 #include "support/archives.h"
 #include "support/printers.h"
 
@@ -70,6 +73,29 @@ TEST(Revision, MergesComparesAndArchivesItsLists)
     EXPECT_FALSE(later == revision);
 }
 
+TEST(VersionAndTag, ArchiveTheirIdAndTextsButNotTheIdsOfOtherSystems)
+{
+    CVersion version;
+    version.SetId(4);
+    version.SetShortCaption(u"S");
+    version.SetLongCaption(u"L");
+    version.SetSubPopulationId(7);
+    EXPECT_EQ(Hex(StoredBytes(601, [&](auto& archive) { version.Serialize(archive); })),
+              Hex(Bytes("04000000 FFFEFF01 'S' 00 FFFEFF01 'L' 00")));
+    CVersion readVersion;
+    RoundTrip(version, readVersion, 601);
+    EXPECT_EQ(std::tuple(readVersion.GetId(), readVersion.GetLongCaption(), readVersion.GetSubPopulationId()),
+              std::tuple(4, CString(u"L"), 0));
+
+    CSurveyTag tag;
+    tag.SetCaption(u"C");
+    tag.SetMarvoltId(12);
+    CSurveyTag readTag;
+    RoundTrip(tag, readTag, 601);
+    EXPECT_EQ(std::tuple(readTag.GetCaption(), readTag.GetMarvoltId()), std::tuple(CString(u"C"), -1));
+    EXPECT_EQ(CSurveyTag(tag).GetMarvoltId(), 12);
+}
+
 TEST(RectDouble, ConvertsBetweenTwipsAndPixels)
 {
     CRectDouble rect;
@@ -77,6 +103,27 @@ TEST(RectDouble, ConvertsBetweenTwipsAndPixels)
     EXPECT_EQ(rect, CRectDouble(150, 300, 300, 600));
     rect.Translate(-164, 14);
     EXPECT_EQ(rect.ToRect(), CRect(0, 20, 19, 60));
+
+    const CRectDouble small(0, 0, 30, 45);
+    EXPECT_EQ(std::pair(small.GetWidthInPixels(), small.GetHeightInPixels()), std::pair(2, 3));
+    rect.SetRight(rect.GetLeft() - 15);
+    EXPECT_EQ(rect.GetWidth(), -15);
+}
+
+TEST(RecordsetToUpdate, FindsAKeyOnlyWithAllItsPartsInOrder)
+{
+    CRecordsetToUpdate keys;
+    EXPECT_FALSE(keys.IsModified());
+    keys.AddKey({1, 2});
+    keys.AddKey({3});
+    EXPECT_TRUE(keys.IsModified());
+    EXPECT_TRUE(keys.HasKey({1, 2}));
+    EXPECT_FALSE(keys.HasKey({2, 1}));
+    EXPECT_FALSE(keys.HasKey({1}));
+    CDWordArray key{9};
+    keys.GetKey(1, key);
+    EXPECT_EQ(key, CDWordArray{3});
+    EXPECT_THROW(keys.GetKey(2, key), CInvalidArgException);
 }
 
 /// Each row is an item, its parent and its predecessor.
