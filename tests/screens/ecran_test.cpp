@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/device_context.h"
+#include "support/archives.h"
 #include "support/printers.h"
 #include "support/survey_builder.h"
 
@@ -146,6 +147,30 @@ TEST(ScreenGroup, BuildsItsConditionFromScriptResolutionAndBrowser)
         group.GetAdrSettings()->SetResolution(each.resolution);
         group.GetAdrSettings()->SetBrowser(each.browser);
         EXPECT_EQ(group.GetActivityCondition(), each.condition);
+    }
+}
+
+TEST(ScreenGroup, ArchivesItsFlagSettingsAndScreensAndAppendsTheScreensItReads)
+{
+    CScreenGroup group;
+    group.SetName(u"Web");
+    group.SetDeleted(true);
+    group.AddScreen(3);
+    group.AddScreen(5);
+    std::string bytes = StoredBytes(601, [&](auto& archive) { group.Serialize(archive); });
+    ASSERT_EQ(Hex(bytes.substr(0, 4)), Hex(Bytes("01000000")));
+    EXPECT_EQ(Hex(bytes.substr(bytes.size() - 12)), Hex(Bytes("02000000 03000000 05000000")));
+
+    for (const char deleted : {'\x01', '\x02'}) {
+        bytes[0] = deleted;
+        CScreenGroup read;
+        read.AddScreen(9);
+        LoadBytes(bytes, 601, [&](auto& archive) { read.Serialize(archive); });
+        EXPECT_EQ(read.IsDeleted(), deleted == '\x01');
+        EXPECT_EQ(read.GetName(), u"Web");
+        ASSERT_EQ(read.GetScreensCount(), 3u);
+        EXPECT_EQ(read.GetScreenIndex(2), 5);
+        EXPECT_THROW(read.GetScreenIndex(3), CInvalidArgException);
     }
 }
 
