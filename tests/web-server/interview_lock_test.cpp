@@ -67,5 +67,17 @@ TEST_F(InterviewLock, EndsWhenTheHolderTakesAnotherInterview)
     EXPECT_TRUE(IsFreeForOtherThreads(first));
 }
 
+TEST_F(InterviewLock, CountsACachedScreenAsUse)
+{
+    first->SetInUse(true);
+    EXPECT_FALSE(first->HasCachedScreen());
+    first->SetInUse(false);
+    EXPECT_FALSE(first->IsInUse());
+    first->SetCachedScreen(u"<html/>", "");
+    EXPECT_TRUE(first->HasCachedScreen());
+    EXPECT_TRUE(first->IsInUse());
+    EXPECT_FALSE(first->IsInUseInSpiteOfCache());
+}
+
 }  // namespace
 }  // namespace velto
