@@ -71,6 +71,10 @@ TEST(Revision, MergesComparesAndArchivesItsLists)
     EXPECT_TRUE(later == revision);
     later.SetDate(COleDateTime(2 + 0.6 / kSecondsPerDay));
     EXPECT_FALSE(later == revision);
+    later.SetDate(COleDateTime(5, COleDateTime::null));
+    EXPECT_FALSE(later == revision);
+    revision.SetDate(COleDateTime(7, COleDateTime::null));
+    EXPECT_TRUE(later == revision);
 }
 
 TEST(VersionAndTag, ArchiveTheirIdAndTextsButNotTheIdsOfOtherSystems)
