@@ -32,6 +32,7 @@ public:
     using CMergeQuestionnaire::ReplaceWithinModuleMarkers;
     using CMergeQuestionnaire::TransformFilterCodeItems;
     using CMergeQuestionnaire::TranslateFilterCondition;
+    using CMergeQuestionnaire::TranslateTagsOrVersions;
     using CMergeQuestionnaire::UpdateAllScripts;
 };
 
