@@ -124,6 +124,45 @@ TEST(ScreenGroup, FindsTheFirstLiveScreenOfAQuestion)
     EXPECT_EQ(group.FindScreenForQuestion(second.GetCodeQuestion()), -1);
 }
 
+TEST(ScreenGroup, MarksAndFindsOnlyItsOwnScreens)
+{
+    SurveyBuilder survey;
+    CQuestion& first = survey.Open(u"First");
+    CQuestion& second = survey.Open(u"Second");
+    survey.Screen({&first});
+    survey.Screen({&second});
+    CQuestionnaire& document = survey.Get();
+    CScreenGroup& group = *document.GetAdrScreenGroup(0);
+    const auto deleted = [&] { return std::pair(document.GetEcran(0).IsDeleted(), document.GetEcran(1).IsDeleted()); };
+
+    size_t position = 9;
+    EXPECT_TRUE(group.IsScreenForQuestion(second.GetCodeQuestion(), position, document));
+    EXPECT_EQ(position, 1u);
+    EXPECT_FALSE(group.IsScreenForQuestion(99, position, document));
+    EXPECT_EQ(position, 2u);
+    EXPECT_FALSE(group.FindScreenIndex(7, position));
+    EXPECT_EQ(position, 2u);
+
+    group.DeleteScreen(1);
+    EXPECT_EQ(deleted(), std::pair(false, true));
+    group.DeleteScreens(false);
+    EXPECT_EQ(deleted(), std::pair(false, true));
+    group.DeleteScreens(true);
+    EXPECT_EQ(deleted(), std::pair(true, true));
+    group.UndeleteScreens();
+    EXPECT_EQ(deleted(), std::pair(false, false));
+
+    const int32_t highest = document.GetCodeSettingsMax();
+    group.GetAdrSettings()->SetDirty(false);
+    group.CreateID();
+    EXPECT_EQ(std::tuple(group.GetGroupID(), document.GetCodeSettingsMax(), group.GetSettings().IsDirty()),
+              std::tuple(highest + 1, highest + 1, true));
+
+    group.RemoveScreenReferences();
+    EXPECT_EQ(std::pair(group.GetScreensCount(), document.GetNbreEcran()), std::pair(size_t{0}, 2));
+    EXPECT_THROW(group.GetEcran(0), CInvalidArgException);
+}
+
 TEST(ScreenGroup, TakesTheDefaultSettingsWhenGivenNone)
 {
     const CScreenGroup group(nullptr, nullptr);
