@@ -40,7 +40,7 @@ CMediaResource Load(const std::string& bytes, const CString& directory, int32_t 
     return resource;
 }
 
-TEST(MediaResource, KnowsItsKindAndFileNameFromItsPath)
+TEST(MediaResource, KnowsItsKindFileNameAndVersions)
 {
     const std::pair<CString, ResourceType> extensions[] = {
         {u".jpg", ResourceType::Image},   {u".JPG", ResourceType::Image},        {u"jpg", ResourceType::Unknown},
@@ -53,6 +53,8 @@ TEST(MediaResource, KnowsItsKindAndFileNameFromItsPath)
     EXPECT_FALSE(CMediaResource::IsValidURL(u"HTTP://host/a"));
 
     CMediaResource resource;
+    EXPECT_TRUE(resource.AddToVersion(3) && !resource.AddToVersion(3));
+    EXPECT_TRUE(resource.RemoveFromVersion(3) && !resource.RemoveFromVersion(3));
     for (const auto& [path, name] : {std::pair<CString, CString>{u"a/b\\c", u"c"}, {u"a\\b/c", u"c"}, {u"c", u"c"}}) {
         resource.SetPath(path);
         EXPECT_EQ(resource.GetFileName(), name) << path;
