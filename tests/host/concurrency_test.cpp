@@ -106,8 +106,9 @@ TEST_F(HostTest, CompletesOnlyOneOfTwoRespondentsInACellOfOne)
     std::sort(bodies.begin(), bodies.end());
     EXPECT_EQ(bodies, (std::vector<std::string>{"Thank you", "The quota is full"}));
 
-    // The counts are rebuilt from the files: the cell stays full after a restart, and the other cell is open.
-    host->Stop(SIGTERM);
+    // The completion was saved before its answer left, and the counts are rebuilt from the files: the cell stays full
+    // after a crash, and the other cell is open.
+    host->Stop(SIGKILL);
     Start();
     Browser late = NewBrowser();
     Begin(late);

@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <future>
 #include <thread>
 
 #include "host_fixture.h"
@@ -140,15 +141,18 @@ TEST_F(HostTest, BelievesAForwardedAddressOnlyFromItsProxy)
         Browser browser = NewBrowser();
         browser.Raw("GET /cgi-bin/VeltoExt.dll?Action=StartSurvey&Survey=demo&veltoidentity=true HTTP/1.1\r\n"
                     "Host: 127.0.0.1\r\nX-Forwarded-For: 203.0.113.9, 198.51.100.7\r\nConnection: close\r\n\r\n");
-        host->Stop(SIGTERM);
-        EXPECT_EQ(SavedInterview(LastNumber())->GetIPAddress(), trusted ? u"198.51.100.7" : u"127.0.0.1");
+        // Saved at its first screen, before the answer left.
+        host->Stop(SIGKILL);
+        const auto saved = SavedInterview(LastNumber());
+        EXPECT_EQ(saved->GetIPAddress(), trusted ? u"198.51.100.7" : u"127.0.0.1");
+        EXPECT_EQ(saved->GetWebIdentity(), u"true");
     }
 }
 
 TEST_F(HostTest, AnswersWhatItCannotServeWithAnErrorAndLimitsRequests)
 {
     WriteSurvey("demo", survey);
-    Start({"--max-body", "2048"});
+    Start({"--max-body", "2048", "--request-timeout", "1"});
     Browser browser = NewBrowser();
     struct Case {
         std::string request;
@@ -167,6 +171,10 @@ TEST_F(HostTest, AnswersWhatItCannotServeWithAnErrorAndLimitsRequests)
         SCOPED_TRACE(sent.request.substr(0, 40));
         EXPECT_EQ(browser.Raw(sent.request).status, sent.status);
     }
+    // A request that does not arrive whole in time loses its connection.
+    Browser slow(host->Port());
+    auto closed = std::async(std::launch::async, [&] { return slow.Raw("GET /cgi-bin/VeltoExt.dll HTTP/1.1\r\n"); });
+    EXPECT_EQ(closed.wait_for(std::chrono::seconds(10)), std::future_status::ready);
     // A survey that it does not serve.
     EXPECT_THAT(browser.Get("/cgi-bin/VeltoExt.dll?Action=StartSurvey&Survey=..%2Fdemo").body,
                 HasSubstr("is not available"));
