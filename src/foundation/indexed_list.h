@@ -116,6 +116,21 @@ public:
         return item;
     }
 
+    /// Hands over `count` items from `position` on, at the cost of one removal. Throws CInvalidArgException unless the
+    /// whole run is in the list.
+    Items RemoveRun(int position, int count)
+    {
+        if (position < 0 || count < 0 || position + count > CountOf(m_items))
+            ThrowInvalidArgument();
+        Items run(std::make_move_iterator(m_items.begin() + position),
+                  std::make_move_iterator(m_items.begin() + position + count));
+        m_items.erase(m_items.begin() + position, m_items.begin() + position + count);
+        for (const std::unique_ptr<Item>& item : run)
+            item->GetListLink().m_marks = nullptr;
+        LinkFrom(position);
+        return run;
+    }
+
     /// Hands over all the items and leaves the list empty.
     Items Release()
     {

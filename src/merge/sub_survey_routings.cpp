@@ -375,10 +375,8 @@ void CMergeQuestionnaire::DeleteSubSurvey(CQuestionnaire& questionnaire, int roo
             DeleteDOMElement(questionnaire, index);
     }
 
-    for (int index = root; index <= last; ++index) {
-        const std::unique_ptr<CQuestion> question = questionnaire.RemoveQuestion(root);
+    for (const std::unique_ptr<CQuestion>& question : questionnaire.RemoveQuestionTree(root))
         HandleQuestionDeleted(question->GetShortcut());
-    }
 }
 
 }  // namespace velto

@@ -104,6 +104,18 @@ std::unique_ptr<CQuestion> CQuestionnaire::RemoveQuestion(int index)
     return question;
 }
 
+std::vector<std::unique_ptr<CQuestion>> CQuestionnaire::RemoveQuestionTree(int index)
+{
+    m_entryPrepared = false;
+    const int16_t indent = GetQuestion(index).GetIndent();
+    const int count = DonnerNbreSousQuestion(index) + 1;
+    const std::lock_guard lock(m_questionListLock);
+    std::vector<std::unique_ptr<CQuestion>> removed = m_questions.RemoveRun(index, count);
+    // The descendants' own neighbours lie among the root's, so the root's marks cover them.
+    FlagNeighboursAsMoving(m_questions, index, indent);
+    return removed;
+}
+
 bool CQuestionnaire::RemapQuestionCode(CQuestion* question)
 {
     int index = 0;

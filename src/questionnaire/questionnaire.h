@@ -229,6 +229,8 @@ public:
     int InsertQuestions(int index, std::vector<std::unique_ptr<CQuestion>> questions);
     /// Flags its former neighbours as moving.
     std::unique_ptr<CQuestion> RemoveQuestion(int index);
+    /// Removes a question with its descendants at once, and flags the neighbours as removing them one by one would.
+    std::vector<std::unique_ptr<CQuestion>> RemoveQuestionTree(int index);
 
     int GetNbreFiltre() const { return CountOf(m_routings); }
     const CFiltre& GetFiltre(int index) const { return *GetAdrFiltre(index); }
