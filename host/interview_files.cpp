@@ -1,5 +1,11 @@
 #include "interview_files.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <charconv>
 
 #include "interview/masque_saisie.h"
@@ -16,6 +22,7 @@ namespace fs = std::filesystem;
 
 constexpr std::string_view kFilePrefix = "Intvw";
 constexpr const char* kNumbersFile = "interview-numbers";
+constexpr const char* kLockFile = "host.lock";
 /// Numbers written down at a time: one write for so many new interviews.
 constexpr int32_t kNumberBlock = 100;
 
@@ -40,8 +47,23 @@ fs::path FileOf(const HostSurvey& survey, int32_t number)
 
 InterviewFiles::InterviewFiles(fs::path dataFolder) : m_folder(std::move(dataFolder)) {}
 
+InterviewFiles::~InterviewFiles()
+{
+    if (m_lockFile >= 0)
+        ::close(m_lockFile);
+}
+
 bool InterviewFiles::Open(const std::vector<const HostSurvey*>& surveys, std::string& error)
 {
+    // Two hosts on one folder would give the same numbers and overwrite each other's files.
+    const fs::path lockPath = m_folder / kLockFile;
+    m_lockFile = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, S_IRUSR | S_IWUSR);
+    if (m_lockFile < 0 || ::flock(m_lockFile, LOCK_EX | LOCK_NB) != 0) {
+        error = errno == EWOULDBLOCK ? "another velto-host uses the data folder " + m_folder.string()
+                                     : "cannot write in the data folder " + m_folder.string();
+        return false;
+    }
+
     std::error_code code;
     for (const HostSurvey* survey : surveys) {
         const fs::path& folder = survey->GetInterviewFolder();

@@ -23,9 +23,12 @@ class HostSurvey;
 class InterviewFiles {
 public:
     explicit InterviewFiles(std::filesystem::path dataFolder);
+    ~InterviewFiles();
+    InterviewFiles(const InterviewFiles&) = delete;
+    InterviewFiles& operator=(const InterviewFiles&) = delete;
 
-    /// Creates the folders of the surveys and finds their interviews. False, with the reason, when the data folder
-    /// cannot be written.
+    /// Takes the data folder for this host alone, creates the folders of the surveys and finds their interviews. False,
+    /// with the reason, when another host has the folder or it cannot be written.
     bool Open(const std::vector<const HostSurvey*>& surveys, std::string& error);
 
     /// 0 when no more can be given safely.
@@ -44,6 +47,8 @@ private:
     bool Reserve(int32_t last);
 
     const std::filesystem::path m_folder;
+    /// Holds the lock on the data folder while the host runs.
+    int m_lockFile = -1;
     mutable std::mutex m_lock;
     std::map<int32_t, int32_t> m_surveyOfNumber;
     int32_t m_lastNumber = 0;

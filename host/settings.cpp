@@ -20,6 +20,17 @@ bool ReadNumber(std::string_view text, Number minimum, Number maximum, Number& v
     return true;
 }
 
+/// A count of the duration's own units.
+template <class Duration>
+bool ReadDuration(std::string_view text, int minimum, int maximum, Duration& value)
+{
+    int count = 0;
+    if (!ReadNumber(text, minimum, maximum, count))
+        return false;
+    value = Duration(count);
+    return true;
+}
+
 bool AddTo(std::set<std::string>& list, const std::string& value)
 {
     list.insert(value);
@@ -59,21 +70,11 @@ const std::vector<Option>& Options()
              return ReadNumber<uint64_t>(v, 1024, uint64_t{1} << 30, s.maxBodyBytes);
          }},
         {"--request-timeout", "SECONDS", "for a request to arrive and its answer to leave (30)",
-         [](Settings& s, const std::string& v) {
-             int seconds = 0;
-             return ReadNumber(v, 1, 3600, seconds) && (s.requestTimeout = std::chrono::seconds(seconds), true);
-         }},
+         [](Settings& s, const std::string& v) { return ReadDuration(v, 1, 3600, s.requestTimeout); }},
         {"--idle-seconds", "N", "after which an unused interview is saved and dropped from memory (300)",
-         [](Settings& s, const std::string& v) {
-             int seconds = 0;
-             return ReadNumber(v, 1, 24 * 3600, seconds) && (s.idleTimeout = std::chrono::seconds(seconds), true);
-         }},
+         [](Settings& s, const std::string& v) { return ReadDuration(v, 1, 24 * 3600, s.idleTimeout); }},
         {"--lock-timeout", "MS", "the wait for an interview that another request is using (10000)",
-         [](Settings& s, const std::string& v) {
-             int milliseconds = 0;
-             return ReadNumber(v, 1, 600'000, milliseconds) &&
-                    (s.lockTimeout = std::chrono::milliseconds(milliseconds), true);
-         }},
+         [](Settings& s, const std::string& v) { return ReadDuration(v, 1, 600'000, s.lockTimeout); }},
         {"--trusted-proxy", "ADDRESS", "a proxy whose X-Forwarded-For is believed; may be repeated",
          [](Settings& s, const std::string& v) { return AddTo(s.trustedProxies, v); }},
         {"--error-page", "URL", "an address to which an ErrorPage parameter may redirect; may be repeated",

@@ -211,6 +211,9 @@ TEST_F(HostTest, EndsWithAClearMessageWhenItCannotServe)
                   1,
                   "cannot listen on 127.0.0.1:" + busyPort},
              Case{{"--surveys", surveysPath, "--data", ToUtf8(data.PathOf(u"plain-file"))}, 1, "plain-file"},
+             Case{{"--surveys", surveysPath, "--data", ToUtf8(data.Path())},
+                  1,
+                  "another velto-host uses the data folder"},
          }) {
         SCOPED_TRACE(run.message);
         std::string output;
