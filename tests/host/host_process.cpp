@@ -196,7 +196,8 @@ std::string EncodeFields(const ParsedPage::Fields& fields)
     return body;
 }
 
-HttpReply Browser::Exchange(const std::string& method, const std::string& target, const std::string& body)
+HttpReply Browser::Exchange(const std::string& method, const std::string& target, const std::string& body,
+                            const std::string& type)
 {
     asio::io_context context;
     asio::ip::tcp::socket socket(context);
@@ -210,7 +211,7 @@ HttpReply Browser::Exchange(const std::string& method, const std::string& target
     if (!cookies.empty())
         request.set(http::field::cookie, cookies);
     if (method == "POST") {
-        request.set(http::field::content_type, "application/x-www-form-urlencoded");
+        request.set(http::field::content_type, type);
         request.body() = body;
     }
     request.prepare_payload();
@@ -256,6 +257,11 @@ HttpReply Browser::Get(const std::string& target, bool follow)
 HttpReply Browser::Post(const std::string& target, const std::string& form, bool follow)
 {
     return Send("POST", target, form, follow);
+}
+
+HttpReply Browser::Json(const std::string& target, const std::string& body)
+{
+    return Exchange("POST", target, body, "application/json");
 }
 
 HttpReply Browser::Submit(const ParsedPage::Fields& given, bool follow)

@@ -56,6 +56,8 @@ public:
     /// The target is a path with its query. Gives the last reply of the chain of redirects.
     HttpReply Get(const std::string& target, bool follow = true);
     HttpReply Post(const std::string& target, const std::string& form, bool follow = true);
+    /// A JSON body, as a client of the JSON actions sends it.
+    HttpReply Json(const std::string& target, const std::string& body);
     /// Sends the form of the page shown, with the fields given in the place of those of their names.
     HttpReply Submit(const ParsedPage::Fields& given = {}, bool follow = true);
     /// The exact request, as bytes, on a connection of its own.
@@ -72,7 +74,8 @@ public:
 
 private:
     HttpReply Send(const std::string& method, const std::string& target, const std::string& body, bool follow);
-    HttpReply Exchange(const std::string& method, const std::string& target, const std::string& body);
+    HttpReply Exchange(const std::string& method, const std::string& target, const std::string& body,
+                       const std::string& type = "application/x-www-form-urlencoded");
 
     uint16_t m_port;
     std::map<std::string, std::string> m_cookies;

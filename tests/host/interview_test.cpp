@@ -62,6 +62,29 @@ TEST_F(HostTest, TakesARespondentToTheFinalPageAndKeepsTheRecordOverARestart)
     EXPECT_EQ(InterviewFile(number), record);
 }
 
+TEST_F(HostTest, ServesTheJsonExchangeWithItsTextInUtf8)
+{
+    WriteSurvey("demo", survey);
+    Start();
+    Browser client = NewBrowser();
+    const auto send = [&](const std::string& body) {
+        const HttpReply reply = client.Json("/cgi-bin/VeltoExt.dll", body);
+        EXPECT_EQ(reply.Header("content-type"), "application/json; charset=utf-8");
+        return reply.body;
+    };
+    const std::string first = send(R"({"action":"StartSurvey","survey":"demo"})");
+    ASSERT_THAT(first, HasSubstr(R"("inputName":"U0")"));
+    const size_t start = first.find(R"("interview":")") + 13;
+    const std::string intvw = first.substr(start, first.find('"', start) - start);
+    const std::string address = R"("survey":"demo","interview":")" + intvw + "\",";
+    EXPECT_THAT(send(R"({"action":"NextPage",)" + address + R"("position":0,"U0":"2"})"), HasSubstr("\"C1\""));
+    EXPECT_THAT(send(R"({"action":"NextPage",)" + address + R"("position":1,"C1":"30"})"), HasSubstr("\"S2\""));
+    send(R"({"action":"NextPage",)" + address + R"("position":2,"S2":"é€中"})");
+    const auto saved = SavedInterview(std::stoi(intvw));
+    EXPECT_TRUE(saved->IsCompleted());
+    EXPECT_EQ(saved->GetReponse(2).GetReponse(), u"é€中");
+}
+
 TEST_F(HostTest, TakesUpAnInterviewAgainAfterDroppingItWhenIdle)
 {
     WriteSurvey("demo", survey);
