@@ -1,9 +1,11 @@
 #include <memory>
 #include <string>
 
+#include "foundation/static_tools.h"
 #include "merge_fixture.h"
 #include "model/media_resource.h"
 #include "questionnaire/questionnaire.h"
+#include "support/package_builder.h"
 #include "support/temporary_folder.h"
 
 namespace velto::merge_test {
@@ -94,6 +96,41 @@ TEST(MergeResources, ReuseTheSameFileAndAddTheOthersWithSharedCodes)
     EXPECT_EQ(duplicate.GetCode(), 9);
     EXPECT_EQ(duplicate.GetFileSize(), 1);
     EXPECT_EQ(target.GetResource(0).GetFileSize(), 0);
+}
+
+/// Packages with another version or code have other bytes.
+CMediaResource& AddControl(CQuestionnaire& survey, const std::string& version, int code)
+{
+    CMediaResource& control = PackageBuilder::Control("Slider")
+                                  .Info("<version>" + version + "</version>")
+                                  .File("version.txt", version + std::to_string(code))
+                                  .AddTo(survey);
+    control.SetPath(u"controls/slider.qmc");
+    control.SetCode(code);
+    control.SetCheckSum(CStaticTools::GetChecksumForMemory(control.GetFile(), control.GetFileBytes().size()));
+    return control;
+}
+
+TEST(MergeResources, UpdateAPackageOnlyFromANewerVersion)
+{
+    struct Reporter : Merger {
+        void HandleUpdateResource(const CMediaResource&) override { ++updates; }
+        int updates = 0;
+    };
+    for (const auto& [version, updated] :
+         {std::pair{"1.2", false}, std::pair{"1.1.5", false}, std::pair{"1.10", true}}) {
+        CQuestionnaire target;
+        const CMediaResource& present = AddControl(target, "1.2", 4);
+        CQuestionnaire source;
+        const CMediaResource& offered = AddControl(source, version, 9);
+        Reporter reporter;
+        CMergeQuestionnaire::ResourceMap resources;
+        EXPECT_TRUE(reporter.AddResources(target, source, {}, resources, {}, false, nullptr));
+        EXPECT_EQ(resources, (CMergeQuestionnaire::ResourceMap{{0, 0}}));
+        EXPECT_EQ(reporter.updates, updated ? 1 : 0) << version;
+        EXPECT_EQ(present.GetCode(), 4);
+        EXPECT_EQ(present.GetFileBytes() == offered.GetFileBytes(), updated) << version;
+    }
 }
 
 TEST(MergeResources, FindDashedNamesAmongTheTargetsAndLeaveOutWhatIsNotNeeded)
