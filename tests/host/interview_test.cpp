@@ -5,6 +5,8 @@
 #include <future>
 #include <thread>
 
+#include <boost/asio/ip/tcp.hpp>
+
 #include "host_fixture.h"
 #include "support/loopback_http_server.h"
 
@@ -175,7 +177,7 @@ TEST_F(HostTest, BelievesAForwardedAddressOnlyFromItsProxy)
 TEST_F(HostTest, AnswersWhatItCannotServeWithAnErrorAndLimitsRequests)
 {
     WriteSurvey("demo", survey);
-    Start({"--max-body", "2048", "--request-timeout", "1"});
+    Start({"--max-body", "2048", "--request-timeout", "1", "--threads", "1"});
     Browser browser = NewBrowser();
     struct Case {
         std::string request;
@@ -194,6 +196,15 @@ TEST_F(HostTest, AnswersWhatItCannotServeWithAnErrorAndLimitsRequests)
         SCOPED_TRACE(sent.request.substr(0, 40));
         EXPECT_EQ(browser.Raw(sent.request).status, sent.status);
     }
+    // Connections that wait hold no thread: the one thread still answers.
+    boost::asio::io_context context;
+    std::vector<boost::asio::ip::tcp::socket> waiting;
+    for (int index = 0; index < 8; ++index)
+        waiting.emplace_back(context).connect({boost::asio::ip::make_address("127.0.0.1"), host->Port()});
+    auto answered = std::async(std::launch::async, [&] { return browser.Get(kStart).status; });
+    ASSERT_EQ(answered.wait_for(std::chrono::seconds(4)), std::future_status::ready);
+    EXPECT_EQ(answered.get(), 200);
+
     // A request that does not arrive whole in time loses its connection.
     Browser slow(host->Port());
     auto closed = std::async(std::launch::async, [&] { return slow.Raw("GET /cgi-bin/VeltoExt.dll HTTP/1.1\r\n"); });
