@@ -1,6 +1,7 @@
 #include "host_interview.h"
 
 #include "model/media_resource.h"
+#include "model/question.h"
 #include "platform/encoding.h"
 #include "survey_catalog.h"
 #include "web-server/server_codes.h"
@@ -47,8 +48,10 @@ CString HostInterview::GetDoInterviewQuery(CHttpInputVirtual&, CHttpOutputVirtua
 
 CString HostInterview::GetGotoURL(int position) const
 {
+    // GoTo believes a position only while it still holds the question of that shortcut.
+    const CQuestion* question = GetQuestionParNroReponse(position);
     return FromUtf8(m_survey.GetBaseUrl()) + kExtensionPath + u"?Action=GoTo&" + AddressQuery() + u"&Position=" +
-           FromUtf8(std::to_string(position));
+           FromUtf8(std::to_string(position)) + u"&shortcut=" + UrlEncoded(question ? question->GetShortcut() : u"");
 }
 
 CString HostInterview::GetResourceUrl(int resource) const

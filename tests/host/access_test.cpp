@@ -138,6 +138,24 @@ TEST_F(HostTest, LetsRespondentsMoveAboutOnlyWhereTheSurveyAllowsIt)
     }
 }
 
+TEST_F(HostTest, GivesQuestionsAddressesOfItsOwn)
+{
+    why.SetLongCaption(SurveyBuilder::kEnglish, u"Why? <a id=\"back\" href=\"!!Gender.GotoURL()!!\">Change</a>");
+    WriteSurvey("demo", survey);
+    Start({"--allow-navigation", "demo"});
+    Browser browser = NewBrowser();
+    Begin(browser);
+    browser.Submit({{u"U0", u"2"}});
+    browser.Submit({{u"C1", u"30"}});
+    std::string link;
+    for (const auto& anchor : ParsedPage(browser.Page()).All(u"a"))
+        link = ToUtf8(anchor[u"href"]);
+    ASSERT_THAT(link, testing::StartsWith("http://127.0.0.1:" + std::to_string(host->Port()) +
+                                          "/cgi-bin/VeltoExt.dll?Action=GoTo&Survey=demo&Intvw="));
+    browser.Get(TargetOf(link));
+    EXPECT_EQ(browser.Field(u"Position"), u"0");
+}
+
 TEST_F(HostTest, RefusesToMoveOrRouteACompletedInterview)
 {
     WriteSurvey("demo", survey);
