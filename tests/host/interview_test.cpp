@@ -87,6 +87,19 @@ TEST_F(HostTest, ServesTheJsonExchangeWithItsTextInUtf8)
     EXPECT_EQ(saved->GetReponse(2).GetReponse(), u"é€中");
 }
 
+TEST_F(HostTest, TellsScriptsNoInterviewKey)
+{
+    options().SetFinalPage(u"Id !!IntvwId!!");
+    WriteSurvey("demo", survey);
+    Start();
+    Browser browser = NewBrowser();
+    Begin(browser);
+    browser.Submit({{u"U0", u"2"}});
+    browser.Submit({{u"C1", u"30"}});
+    browser.Submit({{u"S2", u"x"}});
+    EXPECT_EQ(browser.Page(), u"Id -1");
+}
+
 TEST_F(HostTest, TakesUpAnInterviewAgainAfterDroppingItWhenIdle)
 {
     WriteSurvey("demo", survey);
