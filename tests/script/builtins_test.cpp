@@ -18,6 +18,12 @@ protected:
     int32_t GetLanguageID() override { return 1036; }
 };
 
+/// Dates and numbers are read and written as in the United Kingdom, whatever the process's default.
+class CBritishLanguage : public CPlainLanguage {
+protected:
+    int32_t GetLanguageID() override { return 2057; }
+};
+
 TEST(ScriptBuiltins, RegisterEveryKeyword)
 {
     int registrations = 0;
@@ -110,35 +116,41 @@ TEST(ScriptBuiltins, MatchPatternsAndCollate)
 
 TEST(ScriptBuiltins, ReadSplitAndWriteDates)
 {
-    ExpectValues({
-        {uR"("4/7/2021".ToDate("d/M/yyyy").DayOfWeek)", u"1"},
-        {uR"("31/02/2021".IsDate("dd/MM/yyyy") + ";" + "29/02".IsDate("dd/MM") + ";" + "30/02".IsDate("dd/MM"))",
-         u"0;1;0"},
-        {uR"("31/02/2021".ToDate("dd/MM/yyyy").Year = DK)", u"1"},
-        {uR"("25/12/2020 13:14:15".ToDate().Format("dddd d MMM yy h:mm:ss AMPM 5%").ToLowerCase())",
-         u"friday 25 dec 20 1:14:15 pm 5%"},
-        {uR"(CDate("25/12/2020 13:14") + ";" + CDate("x") + ";" + IsDate("x"))", u"25/12/2020 00:00:00;;0"},
-        {uR"(Annee(Now) + "-" + Mois(Now) + "-" + Jour(Now) + " " + Heure(Now) + ":" + Minute(Now))",
-         u"2021-3-15 12:0"},
-        {uR"(Now.DayOfYear + " " + WeekDay(Now) + " " + WeekDayAsString(Now) + " " + MonthAsString(Now))",
-         u"74 2 Monday March"},
-        {u"Now.ToIsoString().Left(19)", u"2021-03-15T12:00:00"},
-        {u"Month((3).ToVariant())", u"<run error>"},
-    });
+    CBritishLanguage british;
+    ExpectValues(
+        british,
+        {
+            {uR"("4/7/2021".ToDate("d/M/yyyy").DayOfWeek)", u"1"},
+            {uR"("31/02/2021".IsDate("dd/MM/yyyy") + ";" + "29/02".IsDate("dd/MM") + ";" + "30/02".IsDate("dd/MM"))",
+             u"0;1;0"},
+            {uR"("31/02/2021".ToDate("dd/MM/yyyy").Year = DK)", u"1"},
+            {uR"("25/12/2020 13:14:15".ToDate().Format("dddd d MMM yy h:mm:ss AMPM 5%").ToLowerCase())",
+             u"friday 25 dec 20 1:14:15 pm 5%"},
+            {uR"(CDate("25/12/2020 13:14") + ";" + CDate("x") + ";" + IsDate("x"))", u"25/12/2020 00:00:00;;0"},
+            {uR"(Annee(Now) + "-" + Mois(Now) + "-" + Jour(Now) + " " + Heure(Now) + ":" + Minute(Now))",
+             u"2021-3-15 12:0"},
+            {uR"(Now.DayOfYear + " " + WeekDay(Now) + " " + WeekDayAsString(Now) + " " + MonthAsString(Now))",
+             u"74 2 Monday March"},
+            {u"Now.ToIsoString().Left(19)", u"2021-03-15T12:00:00"},
+            {u"Month((3).ToVariant())", u"<run error>"},
+        });
 }
 
 TEST(ScriptBuiltins, WriteNumbersByPattern)
 {
-    ExpectValues({
-        {uR"((-1234.567).Format("#,##0.00"))", u"-1,234.57"},
-        {uR"((1.099).Format("#,##0.00") + " " + (1.996).Format("0.00") + " " + (-0.001).Format("0.00"))",
-         u"1.10 2.00 0.00"},
-        {uR"((0.5).Format("#.##") + " " + (2).Format("#.##") + " " + (0).Format("#"))", u".5 2 0"},
-        {uR"((-7).Format("$000") + " " + (1.7).Format("0") + " " + (1.96).Format("0"))", u"$-007 1 2"},
-        {uR"((1234.5).Format("£#,##0.0# GBP", ",", "."))", u"£1.234,5 GBP"},
-        {uR"(Pow(10, 16).Format("#,##0") + " " + (0.00001).Format("0.######"))", u"10,000,000,000,000,000 0.00001"},
-        {uR"(Format(2.345, 1) + DK.Format("0"))", u"2.3"},
-    });
+    CBritishLanguage british;
+    ExpectValues(
+        british,
+        {
+            {uR"((-1234.567).Format("#,##0.00"))", u"-1,234.57"},
+            {uR"((1.099).Format("#,##0.00") + " " + (1.996).Format("0.00") + " " + (-0.001).Format("0.00"))",
+             u"1.10 2.00 0.00"},
+            {uR"((0.5).Format("#.##") + " " + (2).Format("#.##") + " " + (0).Format("#"))", u".5 2 0"},
+            {uR"((-7).Format("$000") + " " + (1.7).Format("0") + " " + (1.96).Format("0"))", u"$-007 1 2"},
+            {uR"((1234.5).Format("£#,##0.0# GBP", ",", "."))", u"£1.234,5 GBP"},
+            {uR"(Pow(10, 16).Format("#,##0") + " " + (0.00001).Format("0.######"))", u"10,000,000,000,000,000 0.00001"},
+            {uR"(Format(2.345, 1) + DK.Format("0"))", u"2.3"},
+        });
     CFrenchLanguage french;
     ExpectValues(french, {
                              {uR"((2.5).ToString() + " " + (2.5).Format("0.00") + " " + @[2.5].Join() + " " + 2.5)",

@@ -5,6 +5,7 @@
 #include <numeric>
 
 #include "foundation/data_object.h"
+#include "foundation/json_parser.h"
 #include "platform/markup.h"
 #include "platform/numbers.h"
 #include "script/method_result.h"
@@ -187,10 +188,18 @@ TEST(ScriptValueJson, KeepsBackslashesButLetsNoTextBreakOut)
     EXPECT_EQ(texts, CStringArray{uR"(C:\temp\new)"});
     EXPECT_EQ(path.GetJSONValue(), uR"(["C:\temp\new"])");
 
+    const CStringArray respondents{uR"(end\)", uR"(a\",1)", uR"(\\")"};
     Value hostile;
-    hostile.SetValue(CStringArray{uR"(end\)", uR"(a\",1)", uR"(\\")"});
+    hostile.SetValue(respondents);
     EXPECT_EQ(hostile.GetJSONValue(), uR"(["end\\","a\u005C\",1","\u005C\u005C\""])");
     EXPECT_EQ(Parsed(hostile.GetJSONValue()).GetArraySize(), 3);
+
+    CDataObject strict;
+    ASSERT_TRUE(CJSONParser().Parse(hostile.GetJSONValue(), strict));
+    CStringArray read;
+    for (const CDataObject& element : strict.GetArray())
+        read.push_back(element.GetString());
+    EXPECT_EQ(read, respondents);
 }
 
 TEST(ScriptValueJson, ReportsThePositionOfTheFirstFault)
