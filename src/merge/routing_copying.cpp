@@ -10,6 +10,7 @@
 #include "foundation/static_tools.h"
 #include "merge/merge_questionnaire.h"
 #include "model/question.h"
+#include "model/question_codes.h"
 #include "questionnaire/questionnaire.h"
 #include "routing/filtre.h"
 
@@ -23,7 +24,7 @@ constexpr std::array<std::u16string_view, 4> kReferenceMarkers = {u"??", u"%%", 
 /// Response codes that stand for no response and are kept as they are.
 bool IsSpecialResponseCode(int32_t id)
 {
-    return id == -1 || id == -2 || id == -3;
+    return id == kDontKnowCode || id == kNotAskedCode || id == kSemiOpenCode;
 }
 
 bool HasResponses(const CQuestion& question)
