@@ -104,6 +104,53 @@ TEST(ClassicScreen, ACopyOwnsItsElementsAndLeavesTheQuestionnaireAlone)
     EXPECT_THROW(copy.GetElement(2), CInvalidArgException);
 }
 
+TEST(ClassicScreen, FindsAControlOfItsEntryQuestionAndResponse)
+{
+    SurveyBuilder survey;
+    const CQuestion& question = survey.Single(u"Q", {u"A", u"B"});
+    const int32_t id = question.GetCodeQuestion();
+    CEcran screen;
+    SurveyBuilder::Element(screen, Caption, &question, 2).SetPositionSaisie(4);
+    SurveyBuilder::Element(screen, OptionButton, &question, 2).SetPositionSaisie(4);
+    SurveyBuilder::Element(screen, ResponseBlock, &question, 0).SetPositionSaisie(4);
+
+    const struct {
+        ScreenElementType type;
+        int entry;
+        int32_t question;
+        int32_t response;
+        int found;
+    } cases[] = {
+        {OptionButton, 4, id, 2, 1},   {OptionButton, 4, id, 1, -1},     {OptionButton, 3, id, 2, -1},
+        {CheckBox, 4, id, 2, -1},      {OptionButton, 4, id + 1, 2, -1}, {ResponseBlock, 4, id, 99, 2},
+        {ResponseBlock, 5, id, 0, -1},
+    };
+    for (const auto& test : cases) {
+        CElementVirtual* found = screen.GetAdrElement(0);
+        EXPECT_EQ(screen.FindControl(test.type, test.entry, test.question, test.response, found), test.found != -1);
+        EXPECT_EQ(found, test.found == -1 ? nullptr : screen.GetAdrElement(test.found)) << test.response;
+    }
+}
+
+TEST(ClassicScreen, ItsFirstEntryIsTheSmallestButAtLeastOne)
+{
+    const struct {
+        std::vector<int> entries;
+        int first;
+    } cases[] = {
+        {{}, INT32_MAX},
+        {{-1, -1}, INT32_MAX},
+        {{5, -1, 0}, 1},
+        {{7, 3, -1}, 3},
+    };
+    for (const auto& test : cases) {
+        CEcran screen;
+        for (const int entry : test.entries)
+            SurveyBuilder::Element(screen, Numeric).SetPositionSaisie(entry);
+        EXPECT_EQ(screen.GetFirstPositionSaisie(), test.first);
+    }
+}
+
 TEST(ScreenGroup, FindsTheFirstLiveScreenOfAQuestion)
 {
     SurveyBuilder survey;
