@@ -106,6 +106,41 @@ TEST(ScreenFormats, OverridesTravelAsOneText)
     EXPECT_EQ(read.GetQMPProperties(), screen.GetQMPProperties());
 }
 
+TEST(ScreenFormats, XmlCarriesTheBackgroundTwiceAndTheStoredCaption)
+{
+    SurveyBuilder survey;
+    CEcran& screen = survey.Screen({&survey.Open(u"Q")});
+    screen.SetCaption(u"Stored", false);
+    const struct {
+        COLORREF background;
+        CString attributes;
+    } cases[] = {
+        {0x0000FF, u"Name=\"Stored\" BackCol=\"255\" ForeCol=\"255\">"},
+        {0xFFFFFF, u"Name=\"Stored\" ForeCol=\"16777215\">"},
+        {0x000000, u"Name=\"Stored\" BackCol=\"0\">"},
+    };
+    for (const auto& test : cases) {
+        screen.SetCouleurFond(test.background);
+        CMarkup xml;
+        xml.AddElem(u"Screens");
+        xml.IntoElem();
+        screen.Export(xml, survey.Get());
+        EXPECT_TRUE(xml.GetDoc().Contains(test.attributes)) << xml.GetDoc();
+
+        CMarkup written(xml.GetDoc());
+        ASSERT_TRUE(written.FindChildElem(u"Screen"));
+        CEcran read;
+        read.Import(written);
+        EXPECT_EQ(read.GetCouleurFond(), test.background);
+        EXPECT_EQ(read.GetLibelle(), u"Stored");
+    }
+
+    CEcran read;
+    LoadBytes(StoredBytes(506, [&](CArchiveVersion& archive) { screen.Serialize(archive); }), 506,
+              [&](CArchiveVersion& archive) { read.Serialize(archive); });
+    EXPECT_EQ(read.GetLibelle(), u"Q");
+}
+
 CString GroupXml(const CQuestionnaire& questionnaire)
 {
     CMarkup xml;
