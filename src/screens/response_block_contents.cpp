@@ -9,6 +9,8 @@
 #include "model/question.h"
 #include "platform/numbers.h"
 #include "questionnaire/questionnaire.h"
+#include "routing/filtre.h"
+#include "routing/routing_codes.h"
 #include "screens/ecran_virtual.h"
 #include "screens/element.h"
 
@@ -218,6 +220,18 @@ EntryMap IndexCells(const CMasqueSaisie& interview, const CQuestion& question, i
     return cells;
 }
 
+/// Whether routings run before the entry is asked: its question's own, or those of every question.
+bool HasBeforeRoutings(const CMasqueSaisie& interview, int entry)
+{
+    const CQuestion* question = interview.GetQuestionParNroReponse(entry);
+    if (!question)
+        return false;
+    std::vector<const CFiltre*> routings;
+    interview.GetQuestionnaire()->GetRoutingsForQuestion(kStartAtEveryQuestion, routings);
+    interview.GetQuestionnaire()->GetRoutingsForQuestion(question->GetCodeQuestion(), routings);
+    return std::ranges::any_of(routings, &CFiltre::IsBefore);
+}
+
 /// The rows or the columns of a block that have an entry to ask, up to a limit.
 class UsedLines {
 public:
@@ -286,11 +300,8 @@ private:
         m_interview.IntegrerFiltre(iteration, true, RoutingTiming::Before, false, &cache, nullptr);
         m_visitedIterations.insert(iteration);
 
-        // A routing may have changed the entries.
-        std::vector<const CFiltre*> routings;
-        if (const CQuestion* loop = m_interview.GetQuestionParNroReponse(iteration))
-            m_interview.GetQuestionnaire()->GetRoutingsForQuestion(loop->GetCodeQuestion(), routings);
-        if (!routings.empty())
+        // A routing that ran may have moved the entries of later cells.
+        if (HasBeforeRoutings(m_interview, iteration))
             m_cells.reset();
     }
 

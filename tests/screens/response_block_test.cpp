@@ -169,6 +169,32 @@ TEST(ResponseBlock, EachCellOfADoubleLoopHasItsOwnEntry)
     EXPECT_EQ(cellsOf(u"VertLoop:1", walk.Name(4)), name(4));
 }
 
+TEST(ResponseBlock, FindsItsCellsAgainWhenARoutingOfEveryQuestionMovesThem)
+{
+    SurveyBuilder survey;
+    survey.BeginLoop(u"Outer", LoopType::Table, {u"A", u"B"});
+    CQuestion& inner = survey.BeginLoop(u"Inner", LoopType::Table, {u"a", u"b"});
+    const CQuestion& question = survey.Numeric(u"Q");
+    survey.Numeric(u"Other");
+    // Each entry turns the questions of the next inner iteration round.
+    CFiltre& routing = survey.Routing(RoutingType::OrderQuestions, kStartAtEveryQuestion, nullptr, &inner);
+    routing.SetValueIfTrue(u"{2; 1}");
+    routing.SetBefore(true);
+    routing.SetAfter(false);
+    InterviewWalker walk(survey.Prepare());
+    walk.Next();
+
+    CElement block = BlockFor(question, u"VertLoop:2,HorzLoop:1");
+    block.SetPositionSaisie(walk->GetReponseActive());
+    block.PrepareBlock(survey.Get(), &walk.Interview(), true, nullptr);
+    CString names;
+    for (const auto& pane : block.GetPanes()) {
+        if (pane->GetType() == PaneType::Cell)
+            names += walk.Name(pane->GetElement()->GetPositionSaisie()) + u' ';
+    }
+    EXPECT_EQ(names, u"Q:1:1 Q:1:2 Q:2:1 Q:2:2 ");
+}
+
 TEST(ResponseBlock, ATypedResponseCaptionIsEscapedAndNeverRun)
 {
     SurveyBuilder survey;
