@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <iterator>
+#include <map>
+#include <set>
+#include <vector>
 
 #include "platform/ole_date_time.h"
 #include "support/printers.h"
@@ -32,6 +36,137 @@ TEST(ScriptBuiltins, RegisterEveryKeyword)
             ++registrations;
     }
     EXPECT_EQ(registrations, 260);
+}
+
+/// A value of each type that a member can apply to, written as a script expression.
+const std::map<ObjectType, CString>& SampleObjects()
+{
+    static const std::map<ObjectType, CString> samples = {
+        {ObjectType::Number, u"2.5"},
+        {ObjectType::String, u"\"a,b\""},
+        {ObjectType::Date, u"Now"},
+        {ObjectType::Boolean, u"True"},
+        {ObjectType::NumberArray, u"{1;2}"},
+        {ObjectType::StringArray, uR"({"a";"b"})"},
+        {ObjectType::DateArray, u"{#01/01/2020#;#02/01/2020#}"},
+        {ObjectType::VariantArray, uR"(@[1,"x"])"},
+        {ObjectType::Dictionary, uR"(@{"k":1})"},
+        {ObjectType::Variant, u"(1).ToVariant()"},
+        {ObjectType::MethodResult, uR"(@{}.LoadJSON("{}"))"},
+    };
+    return samples;
+}
+
+/// The types that a member's target stands for.
+std::vector<ObjectType> TargetsOf(ObjectType target)
+{
+    using Type = ObjectType;
+    constexpr Type kArrays[] = {Type::NumberArray, Type::StringArray, Type::DateArray, Type::VariantArray};
+    std::vector<Type> targets;
+    switch (target) {
+    case Type::AnyValue:
+        targets = {Type::Number, Type::String, Type::Date, Type::Boolean, Type::Dictionary, Type::Variant};
+        [[fallthrough]];
+    case Type::AnyArray: targets.insert(targets.end(), std::begin(kArrays), std::end(kArrays)); break;
+    case Type::AnyArrayOrVariant:
+    case Type::BasicArrayOrVariant:
+        targets = {std::begin(kArrays), std::end(kArrays)};
+        targets.push_back(Type::Variant);
+        break;
+    case Type::NumberArrayOrVariant: targets = {Type::NumberArray, Type::VariantArray, Type::Variant}; break;
+    case Type::VariantOrVariantArray: targets = {Type::VariantArray, Type::Variant}; break;
+    case Type::DictionaryOrVariant: targets = {Type::Dictionary, Type::Variant}; break;
+    case Type::StringOrVariant: targets = {Type::String, Type::Variant}; break;
+    case Type::NumberOrVariant: targets = {Type::Number, Type::Variant}; break;
+    case Type::DateOrVariant: targets = {Type::Date, Type::Variant}; break;
+    default:
+        if (SampleObjects().contains(target))
+            targets = {target};
+    }
+    return targets;
+}
+
+/// An argument of that parameter's type; the object is the value before the dot, if any.
+CString SampleArgument(ParameterCode code, ObjectType object)
+{
+    using Code = ParameterCode;
+    switch (code) {
+    case Code::Number:
+    case Code::OptionalNumber:
+    case Code::AnyValue:
+    case Code::OptionalAnyValue:
+    case Code::Variant:
+    case Code::OptionalVariant: return u"1";
+    case Code::String:
+    case Code::OptionalString: return u"\"a\"";
+    case Code::Date: return u"Now";
+    case Code::Boolean:
+    case Code::OptionalBoolean: return u"True";
+    case Code::AnyArray:
+    case Code::NumberArray:
+    case Code::OptionalNumberArray: return u"{1;2}";
+    case Code::StringArray:
+    case Code::OptionalStringArray: return uR"({"a"})";
+    case Code::Dictionary: return u"@{}";
+    case Code::SameAsObject: return SampleObjects().at(object);
+    case Code::ElementOfObject:
+        return object == ObjectType::StringArray ? u"\"c\"" : object == ObjectType::DateArray ? u"Now" : u"1";
+    default: return {};
+    }
+}
+
+/// A call of the keyword for each type that it applies to, with arguments of the types that it takes.
+std::vector<CString> SampleCalls(const CString& name, const CKeyword& keyword)
+{
+    const TokenType type = keyword.GetType();
+    const ObjectType target = keyword.GetTargetObjectType();
+    const auto arguments = [&keyword](ObjectType object) {
+        CString text;
+        for (const char16_t code : keyword.GetPrototype())
+            text += (text.IsEmpty() ? u"" : u", ") + SampleArgument(static_cast<ParameterCode>(code), object);
+        return text;
+    };
+    if (target == ObjectType::None)
+        return {name + u'(' + arguments(target) + u')'};
+    const bool isProperty = type == TokenType::Property || type == TokenType::PropertyOrFunction;
+    std::vector<CString> calls;
+    for (const ObjectType object : TargetsOf(target)) {
+        const CString member = isProperty ? name : name + u'(' + arguments(object) + u')';
+        // A modifier is a statement of its own.
+        const CString last = type == TokenType::Modifier ? CString(u"\no") : CString();
+        calls.push_back(u"Dim o = " + SampleObjects().at(object) + u"\no." + member + last);
+    }
+    return calls;
+}
+
+TEST(ScriptBuiltins, RunEveryFunctionAndMemberOnWhatItTakes)
+{
+    // These test their arguments themselves.
+    const std::map<CString, CString> kGenericCalls = {
+        {u"On", uR"(On(1, "a"))"},  {u"Shuffle", u"Shuffle({1;2})"}, {u"SelectRandom", u"SelectRandom({1;2}, 1)"},
+        {u"Avg", u"Avg({1;2})"},    {u"Sum", u"Sum({1;2})"},         {u"Min", u"Min({1;2}, 3)"},
+        {u"Max", u"Max({1;2}, 3)"},
+    };
+    const std::set<TokenType> kCalled = {TokenType::Function,           TokenType::Method,
+                                         TokenType::MethodOrFunction,   TokenType::Property,
+                                         TokenType::PropertyOrFunction, TokenType::Modifier};
+    const CFrenchLanguage language;
+    int calls = 0;
+    for (const auto& [name, first] : language.GetKeywordMap().GetEntries()) {
+        for (const CKeyword* keyword = &first; keyword; keyword = keyword->GetHomonym()) {
+            if (!kCalled.contains(keyword->GetType()))
+                continue;
+            std::vector<CString> scripts = SampleCalls(name, *keyword);
+            if (keyword->GetTargetObjectType() == ObjectType::Generic)
+                scripts = {kGenericCalls.at(name)};
+            for (const CString& script : scripts) {
+                const CString value = Evaluate(script);
+                EXPECT_FALSE(value.StartsWith(u"<error") || value.StartsWith(u"<stopped")) << script << ": " << value;
+                ++calls;
+            }
+        }
+    }
+    EXPECT_GT(calls, 300);
 }
 
 TEST(ScriptBuiltins, ComputeWithNumbers)
