@@ -165,7 +165,8 @@ bool CStackCompiler::TakeTypeClause(List& list, CToken& declaration)
 
 bool CStackCompiler::IsAssignmentNext(const List& list) const
 {
-    return !list.nested && !list.functionOnThisLine && IsEqualOrAffectator(Ahead(list));
+    // An operand that a waiting call takes is compared, as it is on the line of the call.
+    return !list.nested && !list.functionOnThisLine && !list.hasBareArgument && IsEqualOrAffectator(Ahead(list));
 }
 
 CToken* CStackCompiler::CompileAssignedValue(List& list, CToken*& equals)

@@ -130,6 +130,8 @@ TEST(ScriptCalls, NeedNoParenthesesBeforeOneOperand)
         {u"1 + Not 0", 124},
         {u"Dim s = \"a\"\nAbs s", 110, 17, 1},
         {u"Dim s = \"a\"\nNot s.IsNumber()", 105},
+        // The call takes the member as its operand, which is then compared; it is not assigned.
+        {u"Dim d = @{\"k\": -2}\nAbs\nd[\"k\"] = 2", 110, 25, 1},
     });
 }
 
