@@ -17,6 +17,8 @@
 #include <sstream>
 #include <stdexcept>
 
+#include <gtest/gtest.h>
+
 #include "platform/encoding.h"
 
 namespace velto {
@@ -128,6 +130,10 @@ int HostProcess::Stop(int signal)
     ::kill(m_pid, signal);
     const int status = ExitStatus(m_pid);
     m_pid = -1;
+    // A sanitizer's report in the host fails the test that ran it.
+    const std::string errors = Errors();
+    if (errors.find("Sanitizer") != std::string::npos || errors.find("runtime error:") != std::string::npos)
+        ADD_FAILURE() << "velto-host reported:\n" << errors;
     return status;
 }
 
