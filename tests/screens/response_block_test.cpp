@@ -77,6 +77,7 @@ TEST(ResponseBlock, SpreadsLoopsAlongItsSides)
         {number, u"HorzLoop:1", u"1|2 / o|o"},
         {number, u"VertLoop:2", u"A|o / B|o"},
         {number, u"VertLoop:2,HorzLoop:1", u"|1|2 / A|o|o / B|o|o"},
+        {closed, u"VertLoop:2,HorzLoop:2", u"A|oy / |on / B|oy / |on"},
     };
     for (const auto& each : cases) {
         CElement block = BlockFor(each.question, each.settings);
@@ -84,6 +85,33 @@ TEST(ResponseBlock, SpreadsLoopsAlongItsSides)
         EXPECT_EQ(Picture(block), each.picture) << each.settings;
     }
     EXPECT_EQ(BlockFor(number, u"VertLoop:2").GetRealHeight(survey.Get(), nullptr, nullptr), 62);
+
+    // A preview numbers the cells row by row from the question's id.
+    CElement block = BlockFor(number, u"VertLoop:2,HorzLoop:1");
+    block.PrepareBlock(survey.Get(), nullptr, true, nullptr);
+    std::vector<int> entries;
+    for (const auto& pane : block.GetPanes()) {
+        if (pane->GetType() == PaneType::Cell)
+            entries.push_back(pane->GetElement()->GetPositionSaisie());
+    }
+    const int id = number.GetCodeQuestion();
+    EXPECT_EQ(entries, (std::vector{id, id + 1, id + 2, id + 3}));
+}
+
+TEST(ResponseBlock, StoresNoSettingThatHasItsDefault)
+{
+    using enum PaneStyleKind;
+    CElement block;
+    block.SetRBColumns(0);
+    block.SetRBStyleSize(Row, 2, 9.5);
+    block.SetRBStyleBackColor(Zone, kAllPanes, 0);
+    EXPECT_EQ(block.GetResponseBlockAsString(), u"BackColor0_0 = \"0\" Columns = \"0\" Size1_2 = \"9.5\" ");
+    block.SetRBColumns(1);
+    block.SetRBStyleSize(Row, 2, 0.0);
+    block.SetRBStyleBackColor(Zone, kAllPanes, CElement::kNoColour);
+    EXPECT_EQ(block.GetResponseBlockAsString(), u"");
+    EXPECT_EQ(block.GetRBColumns(), 1);
+    EXPECT_EQ(block.GetRBStyleBackColor(Zone, kAllPanes), CElement::kNoColour);
 }
 
 TEST(ResponseBlock, TheMoreSpecificStyleWins)
