@@ -131,6 +131,27 @@ public:
         return run;
     }
 
+    /// Hands over the items that match, in their order, at the cost of one removal.
+    template <class Matches>
+    Items RemoveIf(Matches matches)
+    {
+        Items removed;
+        int first = CountOf(m_items);
+        auto kept = m_items.begin();
+        for (auto item = m_items.begin(); item != m_items.end(); ++item) {
+            if (!matches(**item)) {
+                *kept++ = std::move(*item);
+                continue;
+            }
+            first = std::min(first, static_cast<int>(kept - m_items.begin()));
+            (*item)->GetListLink().m_marks = nullptr;
+            removed.push_back(std::move(*item));
+        }
+        m_items.erase(kept, m_items.end());
+        LinkFrom(first);
+        return removed;
+    }
+
     /// Hands over all the items and leaves the list empty.
     Items Release()
     {

@@ -354,26 +354,35 @@ void CMergeQuestionnaire::DeleteSubSurvey(CQuestionnaire& questionnaire, int roo
     }
 
     // A merging page may show questions of the module beside others: only the module's pages go, and the merging page
-    // with them once it shows none.
-    std::set<int32_t> mergingPages;
+    // with them once it shows none. Everything is found before anything is removed, so that no lookup waits for the
+    // list to be indexed again.
+    std::set<const CDOMElement*> removed;
+    std::vector<CDOMElement*> mergingPages;
+    const auto collect = [&](const CDOMElement& element, auto& self) -> void {
+        if (removed.insert(&element).second) {
+            for (const CDOMElement* child : element.GetChildren())
+                self(*child, self);
+        }
+    };
     for (int index = root; index <= last; ++index) {
         const CQuestion& question = questionnaire.GetQuestion(index);
-        if (question.GetMergingPageElementId() != -1)
-            mergingPages.insert(question.GetMergingPageElementId());
-        int page = 0;
+        if (CDOMElement* merging = nullptr;
+            question.GetMergingPageElementId() != -1 &&
+            questionnaire.FindDOMElementById(question.GetMergingPageElementId(), merging))
+            mergingPages.push_back(merging);
+        CDOMElement* page = nullptr;
         if (!questionnaire.FindDOMElementPageByQuestionId(question.GetCodeQuestion(), page))
             continue;
-        CDOMElement& element = *questionnaire.GetAdrDOMElement(page);
-        if (CDOMElement* parent = element.GetParent(); parent && parent->GetType() == CDOMElement::Type::MergingPage)
-            mergingPages.insert(parent->GetId());
-        element.Orphan();
-        DeleteDOMElement(questionnaire, page);
+        if (CDOMElement* parent = page->GetParent(); parent && parent->GetType() == CDOMElement::Type::MergingPage)
+            mergingPages.push_back(parent);
+        page->Orphan();
+        collect(*page, collect);
     }
-    for (const int32_t id : mergingPages) {
-        int index = 0;
-        if (questionnaire.FindDOMElementById(id, index) && questionnaire.GetDOMElement(index).GetChildrenCount() == 0)
-            DeleteDOMElement(questionnaire, index);
+    for (const CDOMElement* merging : mergingPages) {
+        if (merging->GetChildrenCount() == 0)
+            collect(*merging, collect);
     }
+    questionnaire.RemoveDOMElements(removed);
 
     for (const std::unique_ptr<CQuestion>& question : questionnaire.RemoveQuestionTree(root))
         HandleQuestionDeleted(question->GetShortcut());

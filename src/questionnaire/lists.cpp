@@ -163,6 +163,12 @@ std::unique_ptr<CDOMElement> CQuestionnaire::RemoveDOMElement(int index)
     return m_domElements.Remove(index);
 }
 
+std::vector<std::unique_ptr<CDOMElement>> CQuestionnaire::RemoveDOMElements(
+    const std::set<const CDOMElement*>& elements)
+{
+    return m_domElements.RemoveIf([&](const CDOMElement& element) { return elements.contains(&element); });
+}
+
 int CQuestionnaire::AddResource(const std::shared_ptr<CMediaResource>& resource)
 {
     resource->SetId(ClaimId(m_highestIds.resource, resource->GetId()));

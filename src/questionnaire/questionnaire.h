@@ -266,6 +266,8 @@ public:
     /// Gives the element the next id.
     int AppendDOMElement(std::unique_ptr<CDOMElement> element);
     std::unique_ptr<CDOMElement> RemoveDOMElement(int index);
+    /// Removes these elements at once; the links between elements are left as they are.
+    std::vector<std::unique_ptr<CDOMElement>> RemoveDOMElements(const std::set<const CDOMElement*>& elements);
     void DeleteDOMElements();
 
     int GetResourceCount() const { return CountOf(m_resources); }

@@ -97,6 +97,12 @@ TEST_F(ModuleDeletion, RemovesTheModuleWithItsRoutingsAndPagesAndKeepsTheRest)
     ExpectSoundStructure(m_survey.Prepare());
     EXPECT_EQ(InterviewWalker(m_survey.Prepare()).Finish(u"1"), u"Q1 Q2 Q3");
     EXPECT_EQ(InterviewWalker(m_survey.Prepare()).Finish(u"2"), u"Q1 Q2");
+
+    // An element goes with its whole subtree.
+    ASSERT_TRUE(survey.FindDOMElementPageByQuestionId(Question(survey, u"Q3").GetCodeQuestion(), index));
+    m_merge.DeleteDOMElement(survey, index);
+    EXPECT_EQ(survey.GetDOMElementCount(), 9);
+    EXPECT_FALSE(survey.FindDOMElementContainerByQuestionId(Question(survey, u"Q3").GetCodeQuestion(), index));
 }
 
 TEST(ModuleDeletionAlone, RemovesOnlyTheQuestionsOfAModuleWithoutRoutingsOrPages)
