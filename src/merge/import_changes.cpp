@@ -257,7 +257,6 @@ private:
         m_moduleDescendants = m_request.module.DonnerNbreSousQuestion(m_moduleRoot);
         m_baseDescendants = base.DonnerNbreSousQuestion(m_request.chapter);
         m_questionCounter = m_request.target.GetCodeQuestionMax();
-        m_oldQuestionMax = m_questionCounter;
         m_responseCounter = m_request.target.GetCodeModaliteMax();
         return true;
     }
@@ -605,7 +604,6 @@ private:
     int16_t m_targetRootIndent = 0;
     int16_t m_moduleRootIndent = 0;
     int32_t m_questionCounter = 0;
-    int32_t m_oldQuestionMax = 0;
     int32_t m_responseCounter = 0;
 
     LanguageRules m_languages;
