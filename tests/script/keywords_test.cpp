@@ -3,7 +3,7 @@
 #include "support/script_checks.h"
 
 // Each row reaches meanings of a name that the other language tests leave alone: the French twins of the words, the
-// forms for variants, and the homonyms that are tried after the first meaning of a name.
+// forms for variants, the homonyms that are tried after the first meaning of a name, and the type words of functions.
 
 namespace velto {
 namespace {
@@ -68,6 +68,25 @@ TEST(ScriptKeywords, ChangeArraysThroughEveryFormOfTheirModifiers)
         {u"Dim v As Variant\nv.LoadJSON(\"[1]\").Count", 136, 36, 5},
         {u"Round(2.5)", 135, 1, 5},
         {u"(2).Pow(3, 4)", 136, 5, 3},
+    });
+}
+
+TEST(ScriptKeywords, NameTheTypesOfFunctionsAndWhatMembersApplyTo)
+{
+    ExpectValues({
+        {u"Function f(v As Variant, n As NUMBER, s As STRING, t As StringArray) As Number\n"
+         u"v = 5\nn = 5\ns = \"z\"\nt.Push(\"z\")\nReturn 0\nEndFunction\n"
+         u"Dim p As Variant = 1\nDim q = 1\nDim r = \"r\"\nDim w = {\"w\"}\nf(p, q, r, w)\n\"\" + p + q + r + w.Count",
+         u"51r2"},
+        {u"Function g() As Array\nReturn @[1]\nEndFunction\ng().Count", u"1"},
+        {u"Function g(d As Dictionary, b As Boolean) As Dictionary\nReturn d\nEndFunction\ng(@{\"k\": 1}, True).Count",
+         u"1"},
+        {u"Dim v As Variant = \"x\"\n{1;2}.Join(\"-\") + v.Join()", u"1-2"},
+        {u"Dim s = {\"a\"}\ns.Insert({\"b\"})\ns", u"a;b"},
+    });
+    ExpectErrors({
+        {u"(1).Join()", 136, 5, 4},
+        {u"Dim s = {\"a\"}\ns.Insert({1})", 136, 17, 6},
     });
 }
 
