@@ -1,3 +1,4 @@
+#include "model/media_resource.h"
 #include "model/modalite.h"
 #include "model/question.h"
 #include "model/tree_position.h"
@@ -222,6 +223,17 @@ TEST_F(ModuleImport, ThatFailsOrIsRefusedLeavesTheTargetAsItWas)
     m_module.Get().GetAdrQuestion(QuestionIndex(m_module.Get(), u"Kn"))->SetShortcut(u"After");
     EXPECT_EQ(m_import.Import(target, m_module.Get()), MergeResult::QuestionAlreadyDefined);
     EXPECT_EQ(SurveyXml(target), before);
+
+    // A name with a dash stands for a resource of the target, which has none of that name.
+    auto reference = std::make_shared<CMediaResource>();
+    reference->SetName(u"-logo.png");
+    reference->SetPath(u"logo.png");
+    CQuestionnaire other;
+    other = m_module.Get();
+    other.AddResource(reference);
+    other.GetAdrQuestion(QuestionIndex(other, u"After"))->SetShortcut(u"Kn");
+    EXPECT_EQ(m_import.Import(target, other), MergeResult::ResourceNotFound);
+    EXPECT_EQ(QuestionIndex(target, u"Kn"), -1) << "no question has moved yet";
 
     m_module.Get().GetAdrQuestion(QuestionIndex(m_module.Get(), u"Part"))->SetShortcut(u"Renamed");
     EXPECT_EQ(m_import.Import(target, m_module.Get()), MergeResult::RootNotInSource);
