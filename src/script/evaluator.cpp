@@ -60,14 +60,15 @@ void KeepExtreme(CTokenRunValue& extreme, const CTokenRunValue& item, bool great
 
 }  // namespace
 
-CEvaluator::CEvaluator(CVeltoLanguage& language, Values& run, Values& frame, int& error, int depth)
+CEvaluator::CEvaluator(CVeltoLanguage& language, Values& run, Values& frame, int& error, int depth, int64_t* runSteps)
     : m_language(language),
       m_run(run),
       m_frame(frame),
       m_tokens(frame.script->GetTokens()),
       m_slots(frame.slots),
       m_error(error),
-      m_depth(depth)
+      m_depth(depth),
+      m_runSteps(runSteps ? runSteps : &m_ownRunSteps)
 {}
 
 // The whole walk becomes one function, which keeps the index and the step count in registers.
@@ -79,6 +80,7 @@ CEvaluator::CEvaluator(CVeltoLanguage& language, Values& run, Values& frame, int
         if (!RunToken(index, steps))
             return false;
     }
+    *m_runSteps += steps;
     return true;
 }
 

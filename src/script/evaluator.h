@@ -29,7 +29,10 @@ public:
     using Values = CPrecompiledScript::CGlobalValues;
 
     /// `run` holds the variables of the main script and its modules; `frame` is the invocation to execute.
-    CEvaluator(CVeltoLanguage& language, Values& run, Values& frame, int& error, int depth);
+    /// `runSteps` gathers the steps of the invocations of the run that have ended; a call hands it on to the function
+    /// that it runs. Null starts a count of its own.
+    CEvaluator(CVeltoLanguage& language, Values& run, Values& frame, int& error, int depth,
+               int64_t* runSteps = nullptr);
 
     /// Runs the whole stack. False when the run is stopped.
     bool RunStack();
@@ -82,6 +85,8 @@ private:
     SlotList& m_slots;
     int& m_error;
     int m_depth;
+    int64_t m_ownRunSteps = 0;
+    int64_t* m_runSteps;
 };
 
 inline CEvaluator::Variable CEvaluator::Resolve(Values& frame, int position)

@@ -10,6 +10,8 @@ namespace velto {
 namespace {
 
 constexpr int kMaxCallDepth = 100;
+/// How many times the run limit the ended invocations of one run may have taken together.
+constexpr int64_t kInvocationsPerLimit = 100;
 
 constexpr size_t kMaxSpareRecords = 8;
 constexpr size_t kLargestSpareRecord = 512;
@@ -117,8 +119,16 @@ bool CEvaluator::RunUserFunction(int index, const CToken& call)
     Values& callee = storage.Get();
     callee.Allocate(*function);
     BindArguments(call, *function, callee);
-    if (!BindGlobals(*function, callee) || !CEvaluator(m_language, m_run, callee, m_error, m_depth + 1).RunStack())
+    if (!BindGlobals(*function, callee) ||
+        !CEvaluator(m_language, m_run, callee, m_error, m_depth + 1, m_runSteps).RunStack())
         return false;
+    // The limit holds for each invocation, and the depth is bounded, but calls that each stay below the limit could
+    // still multiply without end: a function that calls itself twice, a loop that calls a loop.
+    const int64_t limit = m_language.m_runLimit;
+    if (limit != CVeltoLanguage::kNoRunLimit && *m_runSteps / kInvocationsPerLimit > limit) {
+        m_error = ScriptError::InfiniteLoop;
+        return false;
+    }
 
     if (callee.slots.empty())
         m_slots[index]->SetRunNull();

@@ -134,6 +134,16 @@ TEST(ScriptEvaluator, StopsAtTheStepLimitAndTheCallDepth)
         {u"SetMaxRun(4)\n1 + 2", u"<stopped 182>"},
         {u"SetMaxRun(4)\nSetMaxRun(-1)\nSetMaxRun(0)\nForSum(\"I\", 100, I)", u"5050"},
     });
+    // Each invocation has the limit to itself, but all of them together only a hundred times as much.
+    const CString twice = u"Function Twice(n As Number) As Number\nIf n = 0 Then\nReturn 1\nEndIf\n"
+                          u"Return Twice(n - 1) + Twice(n - 1)\nEndFunction\nSetMaxRun(1000)\n";
+    const CString loop = u"Function Loop() As Number\nReturn ForSum(\"I\", 250, I)\nEndFunction\nSetMaxRun(1000)\n";
+    ExpectValues({
+        {twice + u"Twice(10)", u"1024"},
+        {twice + u"Twice(60)", u"<stopped 182>"},
+        {loop + u"ForSum(\"J\", 100, Loop())", u"3137500"},
+        {loop + u"ForSum(\"J\", 200, Loop())", u"<stopped 182>"},
+    });
 }
 
 TEST(ScriptEvaluator, SurvivesValuesOfAnyDepth)
