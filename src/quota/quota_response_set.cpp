@@ -24,26 +24,24 @@ bool BelongsToNumericQuestion(const CQuotaResponse& line)
            (code == CQuotaConstants::kNoAnswerCode && line.AsNumeric());
 }
 
-CQuotaResponse* FindInGroup(const CQuotaResponse& line, int32_t code, const QuotaRanges& ranges)
+/// Whether the lines, or the members of their groups, are those of a numeric question.
+bool HoldsNumericLines(const CQuotaResponseSet& set)
 {
-    return line.GetCodeResponse() == CQuotaConstants::kGroupCode ? line.FindResponseByCode(code, ranges) : nullptr;
+    return std::ranges::any_of(set.GetResponseList(), [](const auto& line) {
+        return BelongsToNumericQuestion(*line) || HoldsNumericLines(*line);
+    });
 }
 
-CQuotaResponse* FindNumericLine(const CQuotaResponseSet& set, int32_t position, const QuotaRanges& ranges)
+/// The first range line, at any depth, that covers the range.
+CQuotaResponse* FindRangeLine(const CQuotaResponseSet& set, const QuotaRange& range)
 {
-    if (position > CountOf(ranges))
-        return nullptr;
-    if (position < 0 && position != CQuotaConstants::kOtherCode)
-        return set.FindResponseByCode(CQuotaConstants::kNoAnswerCode);
-    if (position > 0) {
-        for (const auto& line : set.GetResponseList()) {
-            if (CQuotaResponse* member = FindInGroup(*line, position, ranges))
-                return member;
-            if (line->AsRange() && line->AsRange()->Covers(ranges[position - 1]))
-                return line.get();
-        }
+    for (const auto& line : set.GetResponseList()) {
+        if (line->AsRange() && line->AsRange()->Covers(range))
+            return line.get();
+        if (CQuotaResponse* member = FindRangeLine(*line, range))
+            return member;
     }
-    return set.FindResponseByCode(CQuotaConstants::kOtherCode);
+    return nullptr;
 }
 
 }  // namespace
@@ -120,13 +118,16 @@ CQuotaResponse* CQuotaResponseSet::FindResponseByCode(int32_t code) const
 
 CQuotaResponse* CQuotaResponseSet::FindResponseByCode(int32_t code, const QuotaRanges& ranges) const
 {
-    for (const auto& line : m_responses) {
-        if (BelongsToNumericQuestion(*line))
-            return FindNumericLine(*this, code, ranges);
-        if (CQuotaResponse* member = FindInGroup(*line, code, ranges))
-            return member;
-    }
-    return FindResponseByCode(code);
+    if (!HoldsNumericLines(*this))
+        return FindResponseByCode(code);
+    if (code > CountOf(ranges))
+        return nullptr;
+    if (code < 0 && code != CQuotaConstants::kOtherCode)
+        return FindResponseByCode(CQuotaConstants::kNoAnswerCode);
+    // A "{ Other }" inside a group takes only what no range of the question takes, wherever that range stands.
+    if (CQuotaResponse* line = code > 0 ? FindRangeLine(*this, ranges[code - 1]) : nullptr)
+        return line;
+    return FindResponseByCode(CQuotaConstants::kOtherCode);
 }
 
 bool CQuotaResponseSet::RemoveResponse(int token)

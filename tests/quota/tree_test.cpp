@@ -96,6 +96,27 @@ TEST(QuotaTree, RangesAreCutAtEachOthersEnds)
     EXPECT_EQ(age.FindResponseByCode(5, pieces), nullptr);
 }
 
+TEST(QuotaTree, OtherInAGroupTakesOnlyWhatNoRangeTakes)
+{
+    GenderAndAge t;
+    const int group = t.quota.AddGroup(u"Other and young", {t.otherAge, t.young});
+    const int last = t.quota.AddResponseNumeric(t.age, 99, 120);
+    const CQuotaResponse& other = *t.quota.FindResponse(group)->GetResponse(0);
+    const int young = t.quota.FindResponse(group)->GetResponse(1)->GetToken();
+    const CQuotaQuestion& age = *t.quota.FindQuestion(t.age, true);
+    const QuotaRanges pieces{{18, 35}, {35, 99}, {99, 120}};
+    for (const auto& [position, token] :
+         {std::pair(-1, t.otherAge - 2), {0, other.GetToken()}, {1, young}, {2, t.old}, {3, last}})
+        EXPECT_EQ(age.FindResponseByCode(position, pieces)->GetToken(), token) << position;
+
+    using Category = CQuota::Category;
+    for (const auto& [index, taken] : {std::pair(Category::kNoValue, false),
+                                       {Category::kOutsideRanges, true},
+                                       {Category::kFirstRange, false},
+                                       {Category::kFirstRange + 2, false}})
+        EXPECT_EQ(t.quota.IsNumericResponseForIndex(&other, pieces, index), taken) << index;
+}
+
 TEST(QuotaTree, AssignmentKeepsOwnAgentsAndOwnPendingChanges)
 {
     GenderAndAge t;
