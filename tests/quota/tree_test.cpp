@@ -1,3 +1,5 @@
+#include <optional>
+
 #include "quota/quota_token_availability_details.h"
 #include "quota_trees.h"
 
@@ -50,6 +52,35 @@ TEST(QuotaTree, QuestionIdsFollowTheLinesThatBringAndTakeThem)
     static_cast<CQuotaQuestionSet&>(t.quota).RemoveAllQuestions();
     EXPECT_FALSE(t.quota.IsContainsQuestion(t.kGenderId));
     EXPECT_EQ(t.quota.FindResponse(t.man), nullptr);
+}
+
+TEST(QuotaTree, LookupsByTokenKeepToTheirKind)
+{
+    GenderAndAge t;
+    EXPECT_EQ(t.gender, 1);
+    EXPECT_EQ(t.quota.FindResponse(2)->GetCodeResponse(), CQuotaConstants::kNoAnswerCode);
+    EXPECT_EQ(t.quota.FindQuestion(2, true), nullptr);
+    EXPECT_EQ(t.quota.FindQuestion(0, true), nullptr);
+    EXPECT_EQ(t.quota.FindResponse(-1), nullptr);
+    EXPECT_EQ(t.quota.FindResponse(t.age), nullptr);
+    EXPECT_EQ(t.quota.FindQuestionForResponse(t.young)->GetToken(), t.age);
+    EXPECT_EQ(t.quota.FindQuestionForResponse(t.age), nullptr);
+
+    std::vector<CQuotaResponse*> lines;
+    EXPECT_TRUE(t.quota.FindResponses({t.young, 0, t.man}, lines));
+    EXPECT_EQ(lines, (std::vector{static_cast<CQuotaResponse*>(nullptr), t.quota.FindResponse(t.man),
+                                  t.quota.FindResponse(t.young)}));
+    EXPECT_FALSE(t.quota.FindResponses({t.man, t.age, 999}, lines));
+    EXPECT_EQ(lines.size(), 1U);
+
+    std::list<int> path{7};
+    EXPECT_TRUE(t.quota.GetTokenPath(0, false, path));
+    EXPECT_EQ(path, std::list{0});
+    EXPECT_FALSE(t.quota.GetTokenPath(999, false, path));
+    EXPECT_TRUE(path.empty());
+    EXPECT_FALSE(t.quota.GetTokenPathRelative(t.age, t.age, true, path));
+    EXPECT_TRUE(t.quota.GetTokenPath(t.young, true, path));
+    EXPECT_EQ(path, (std::list{0, t.man, t.young}));
 }
 
 TEST(QuotaTree, PathsAndRelatives)
@@ -164,6 +195,43 @@ TEST(QuotaTargets, TotalsAndAllocationsStopAtTheEmptyMaximum)
     EXPECT_TRUE(t.quota.CheckTargetsEqual());
     t.quota.FindResponse(t.old)->SetMaximumTargetCount(50);
     EXPECT_FALSE(t.quota.CheckTargetsEqual());
+}
+
+TEST(QuotaTargets, TheSurveyMaximumIsWorkedOutFromTheOtherForm)
+{
+    CQuota quota;
+    EXPECT_EQ(quota.GetMinimumTargetType(), CQuotaConstants::QuotaTargetType::Count);
+    EXPECT_EQ(quota.GetMaximumTargetType(), CQuotaConstants::QuotaTargetType::Percentage);
+    EXPECT_EQ(quota.GetMaximumTargetPercentage(false), 100.0);
+    EXPECT_FALSE(quota.CheckTargetsEqual());
+    quota.UpdateCountsAndPercentages();
+    EXPECT_TRUE(quota.CheckTargetsEqual());
+
+    const struct {
+        int minimum;
+        std::optional<int> count;
+        std::optional<double> percentage;
+        int resolvedCount;
+        double resolvedPercentage;
+    } cases[] = {
+        {201, {}, 50.0, 100, 50.0},
+        {200, 50, {}, 50, 25.0},
+        {0, 50, {}, 50, -1.0},
+    };
+    for (const auto& c : cases) {
+        quota.SetMinimumTarget(c.minimum);
+        if (c.count)
+            quota.SetMaximumTargetCount(*c.count);
+        else
+            quota.SetMaximumTargetPercentage(*c.percentage);
+        EXPECT_EQ(quota.GetMaximumTargetCount(true), c.resolvedCount) << c.minimum;
+        EXPECT_EQ(quota.GetMaximumTargetPercentage(true), c.resolvedPercentage) << c.minimum;
+    }
+
+    CQuotaAllocation allocation = Allocation(5, 6);
+    allocation.SetMinimumTargetCount(-1);
+    allocation.SetMaximumTargetPercentage(-1.0);
+    EXPECT_EQ(allocation, Allocation(5, 6));
 }
 
 TEST(QuotaTargets, SurveyCountsAgainstItsTargets)
