@@ -1,5 +1,7 @@
 #include "storage/portal/portal_schema.h"
 
+#include <algorithm>
+
 #include "platform/database/sql_dialect.h"
 #include "storage/portal/element_records.h"
 #include "storage/portal/entity_records.h"
