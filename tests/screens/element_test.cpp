@@ -91,11 +91,15 @@ TEST(ScreenElement, ItsQuestionControlAddsTheEntriesOfTheQuestionsThatItNames)
 {
     SurveyBuilder survey;
     const CQuestion& named = survey.Open(u"Named");
-    survey.BeginLoop(u"Loop", LoopType::Table, {u"a", u"b"});
+    CQuestion& loop = survey.BeginLoop(u"Loop", LoopType::Table, {u"a", u"b"});
+    survey.SemiOpen(loop, u"Other", u"LoopText");
     CQuestion& choice = survey.Single(u"Choice", {u"A"});
     survey.SemiOpen(choice, u"Other", u"Typed");
     survey.End();
     PackageBuilder::Control("C").Property("other", "question", "").AddTo(survey.Get());
+    PackageBuilder::Control("S")
+        .Info("<constraints><constraint on='questions' manageSemiOpen='true'/></constraints>")
+        .AddTo(survey.Get());
     InterviewWalker walk(survey.Prepare());
     walk.Next();
 
@@ -113,7 +117,8 @@ TEST(ScreenElement, ItsQuestionControlAddsTheEntriesOfTheQuestionsThatItNames)
     } cases[] = {
         {entry, 0, {walk.Position(u"Named"), entry, walk.Position(u"Typed:2")}, used},
         {-1, 0, {}, used},
-        {entry, 1, {entry}, {choice.GetCodeQuestion()}},
+        {entry, 1, {entry, walk.Position(u"Typed:2"), walk.Position(u"LoopText:2")}, {choice.GetCodeQuestion()}},
+        {entry, 2, {entry}, {choice.GetCodeQuestion()}},
         {entry, -1, {entry}, {choice.GetCodeQuestion()}},
     };
     for (const auto& test : cases) {
