@@ -1,5 +1,6 @@
 // From a text to a compiled script: the entry points, and the steps that concern a script as a whole.
 
+#include <algorithm>
 #include <unordered_map>
 #include <utility>
 
@@ -191,7 +192,8 @@ void CStackCompiler::PlaceParametersAndGlobals(const CPrecompiledFunction& funct
         m_variables.Set(parameter.GetString(), {parameter.GetOrder(), Kind::Parameter});
     }
 
-    for (const auto& [variableName, variable] : definer.m_variables.GetAll()) {
+    for (const auto* entry : FindNamedVariables(definer.m_variables.GetAll())) {
+        const auto& [variableName, variable] = *entry;
         // The definer may not have reached its module variables yet when it calls, so the function binds its own.
         if (variable.kind == Kind::OfModule || m_variables.Find(variableName))
             continue;
@@ -201,6 +203,23 @@ void CStackCompiler::PlaceParametersAndGlobals(const CPrecompiledFunction& funct
         m_variables.Set(variableName, {global.GetOrder(), Kind::Outer});
         m_script.AddGlobalPosition(variable.position);
     }
+}
+
+/// The variables whose names the tokens of the function hold, in the order of the table. A function can reach no
+/// other, and a script may define thousands of variables and of functions.
+std::vector<const CStackCompiler::NamedVariable*> CStackCompiler::FindNamedVariables(
+    const NameMap<CVariablePosition>& variables) const
+{
+    std::vector<const NamedVariable*> named;
+    for (const CToken* token : m_script.GetTokens()) {
+        if (const auto found = variables.find(token->GetString()); found != variables.end())
+            named.push_back(&*found);
+    }
+    std::ranges::sort(named, [&](const NamedVariable* left, const NamedVariable* right) {
+        return variables.key_comp()(left->first, right->first);
+    });
+    named.erase(std::unique(named.begin(), named.end()), named.end());
+    return named;
 }
 
 bool CStackCompiler::CheckReturnValue(COperandStack& operands, ObjectType returnType)

@@ -63,7 +63,9 @@ private:
     bool CompileAll(bool emptyAllowed, const CStackCompiler* definer);
     bool CompileOwnCode(const CStackCompiler* definer, COperandStack& operands);
     bool CompileFunctions();
+    using NamedVariable = NameMap<CVariablePosition>::value_type;
     void PlaceParametersAndGlobals(const CPrecompiledFunction& function, const CStackCompiler& definer);
+    std::vector<const NamedVariable*> FindNamedVariables(const NameMap<CVariablePosition>& variables) const;
     bool CheckReturnValue(COperandStack& operands, ObjectType returnType);
     void ResolveGotoTargets();
     void PlaceExportedVariables();
