@@ -195,6 +195,18 @@ TEST(QuotaTargets, TotalsAndAllocationsStopAtTheEmptyMaximum)
     EXPECT_TRUE(t.quota.CheckTargetsEqual());
     t.quota.FindResponse(t.old)->SetMaximumTargetCount(50);
     EXPECT_FALSE(t.quota.CheckTargetsEqual());
+
+    t.quota.FindResponse(t.young)->SetAllocationForFaceAgent(4, half, true, true);
+    t.quota.FindResponse(t.young)->SetAllocationForWebAgent(4, half, true, true);
+    t.quota.SetAllocationForFaceAgent(4, half, true, true);
+    t.quota.RemoveFaceAllocationAgent(4);
+    EXPECT_EQ(t.quota.GetAllocationForFaceAgent(4), nullptr);
+    EXPECT_EQ(man.GetAllocationForFaceAgent(4), nullptr);
+    EXPECT_EQ(t.quota.FindResponse(t.young)->GetAllocationForFaceAgent(4), nullptr);
+    EXPECT_NE(t.quota.FindResponse(t.young)->GetAllocationForWebAgent(4), nullptr);
+    EXPECT_NE(man.GetAllocationForFaceAgent(5), nullptr);
+    t.quota.RemoveFaceAllocationAgent(CQuotaConstants::kNoAgent);
+    EXPECT_TRUE(man.GetAllocationForFace().empty());
 }
 
 TEST(QuotaTargets, TheSurveyMaximumIsWorkedOutFromTheOtherForm)
