@@ -170,6 +170,9 @@ TEST(ScriptCompiler, TellsTheResultTypeAndRetriesOnlyInCompile)
 TEST(ScriptCompiler, RefusesNestingThatWouldExhaustTheStack)
 {
     constexpr int kDeep = 20'000;
+    CString sums;
+    for (int count = 0; count < 1000; ++count)
+        sums += Formatted(u"ForSum(\"I%d\", 1, ", count);
     ExpectValues({
         {Repeated(u"(", kMaxScriptNesting) + u"1" + Repeated(u")", kMaxScriptNesting), u"1"},
         {u"0" + Repeated(u" + 1", kDeep), u"20000"},
@@ -178,6 +181,13 @@ TEST(ScriptCompiler, RefusesNestingThatWouldExhaustTheStack)
         {Repeated(u"(", kDeep) + u"1" + Repeated(u")", kDeep), 104},
         {Repeated(u"{1}[", kDeep) + u"1" + Repeated(u"]", kDeep), 104},
         {Repeated(u"If 1 Then\n", 1000) + Repeated(u"EndIf\n", 1000), 104},
+        {Repeated(u"While 0\n", 1000) + Repeated(u"EndWhile\n", 1000), 104},
+        {u"Dim i\n" + Repeated(u"For i = 1 To 0\n", 1000) + Repeated(u"Next\n", 1000), 104},
+        {sums + u"1" + Repeated(u")", 1000), 104},
+        {Repeated(u"Abs(", kDeep) + u"1" + Repeated(u")", kDeep), 104},
+        {u"Function f(n As Number) As Number\nReturn n\nEndFunction\n" + Repeated(u"f(", kDeep) + u"1" +
+             Repeated(u")", kDeep),
+         104},
         {Repeated(u"Return ", kDeep) + u"1", 104},
     });
 }
