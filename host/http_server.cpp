@@ -23,12 +23,19 @@ namespace asio = boost::asio;
 namespace beast = boost::beast;
 using tcp = asio::ip::tcp;
 
+void SetFixedHeaders(HttpResponse& response)
+{
+    response.version(11);
+    response.set(http::field::cache_control, "no-store");
+    response.set("X-Content-Type-Options", "nosniff");
+    response.set("Referrer-Policy", "same-origin");
+}
+
 HttpResponse PlainResponse(http::status status, std::string_view text)
 {
     HttpResponse response(status, 11);
+    SetFixedHeaders(response);
     response.set(http::field::content_type, "text/plain; charset=utf-8");
-    response.set(http::field::cache_control, "no-store");
-    response.set("X-Content-Type-Options", "nosniff");
     response.body() = std::string(text) + "\n";
     return response;
 }

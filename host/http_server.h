@@ -64,6 +64,10 @@ private:
     std::thread m_stopper;
 };
 
+/// The headers of every answer that the host makes itself: no caching, no guessing of types, no address of the
+/// interview sent to other sites.
+void SetFixedHeaders(HttpResponse& response);
+
 /// A small page of plain text.
 HttpResponse PlainResponse(http::status status, std::string_view text);
 

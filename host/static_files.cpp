@@ -4,8 +4,6 @@
 #include <map>
 #include <sstream>
 
-#include "web_exchange.h"
-
 namespace velto::host {
 namespace {
 

@@ -116,12 +116,4 @@ HttpResponse HostResponse::ToHttp() const
     return response;
 }
 
-void SetFixedHeaders(HttpResponse& response)
-{
-    response.version(11);
-    response.set(http::field::cache_control, "no-store");
-    response.set("X-Content-Type-Options", "nosniff");
-    response.set("Referrer-Policy", "same-origin");
-}
-
 }  // namespace velto::host

@@ -67,7 +67,4 @@ private:
     std::vector<std::string> m_cookies;
 };
 
-/// The headers of every answer that the host makes itself.
-void SetFixedHeaders(HttpResponse& response);
-
 }  // namespace velto::host

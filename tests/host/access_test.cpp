@@ -84,6 +84,8 @@ TEST_F(HostTest, ServesTheStaticFoldersAndNothingBeyondThem)
         const HttpReply reply =
             browser.Raw("GET " + request.target + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n");
         EXPECT_EQ(reply.status, request.status);
+        EXPECT_EQ(reply.Header("x-content-type-options"), "nosniff");
+        EXPECT_EQ(reply.Header("referrer-policy"), "same-origin");
         EXPECT_THAT(reply.body, Not(HasSubstr("secret=")));
         EXPECT_THAT(reply.body, Not(HasSubstr("<Survey")));
     }

@@ -75,6 +75,22 @@ void AppendEncoded(std::string& body, const std::string& text)
     }
 }
 
+HttpReply ReplyOf(const http::response<http::string_body>& response)
+{
+    HttpReply reply;
+    reply.status = static_cast<int>(response.result_int());
+    reply.body = response.body();
+    for (const auto& field : response) {
+        std::string name(field.name_string());
+        std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
+        const std::string value(field.value());
+        if (name == "set-cookie")
+            reply.cookies.push_back(value.substr(0, value.find(';')));
+        reply.headers[name] = value;
+    }
+    return reply;
+}
+
 }  // namespace
 
 HostProcess::HostProcess(const std::string& surveys, const std::string& data, const std::vector<std::string>& options)
@@ -227,21 +243,9 @@ HttpReply Browser::Exchange(const std::string& method, const std::string& target
     http::response_parser<http::string_body> parser;
     parser.body_limit(64 << 20);
     http::read(socket, buffer, parser);
-    const auto& response = parser.get();
-    HttpReply reply;
-    reply.status = static_cast<int>(response.result_int());
-    reply.body = response.body();
-    for (const auto& field : response) {
-        std::string name(field.name_string());
-        std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
-        const std::string value(field.value());
-        if (name == "set-cookie") {
-            const std::string pair = value.substr(0, value.find(';'));
-            reply.cookies.push_back(pair);
-            m_cookies[pair.substr(0, pair.find('='))] = pair.substr(pair.find('=') + 1);
-        }
-        reply.headers[name] = value;
-    }
+    HttpReply reply = ReplyOf(parser.get());
+    for (const std::string& pair : reply.cookies)
+        m_cookies[pair.substr(0, pair.find('='))] = pair.substr(pair.find('=') + 1);
     return reply;
 }
 
@@ -289,12 +293,7 @@ HttpReply Browser::Raw(const std::string& bytes)
     http::response_parser<http::string_body> parser;
     beast::error_code error;
     http::read(socket, buffer, parser, error);
-    HttpReply reply;
-    if (!error) {
-        reply.status = static_cast<int>(parser.get().result_int());
-        reply.body = parser.get().body();
-    }
-    return reply;
+    return error ? HttpReply() : ReplyOf(parser.get());
 }
 
 CString Browser::Field(const CString& name) const

@@ -207,7 +207,12 @@ TEST_F(HostTest, AnswersWhatItCannotServeWithAnErrorAndLimitsRequests)
              Case{"GARBAGE\r\n\r\n", 400},
          }) {
         SCOPED_TRACE(sent.request.substr(0, 40));
-        EXPECT_EQ(browser.Raw(sent.request).status, sent.status);
+        const HttpReply reply = browser.Raw(sent.request);
+        EXPECT_EQ(reply.status, sent.status);
+        EXPECT_EQ(reply.Header("content-type"), "text/plain; charset=utf-8");
+        EXPECT_EQ(reply.Header("cache-control") + ", " + reply.Header("x-content-type-options") + ", " +
+                      reply.Header("referrer-policy"),
+                  "no-store, nosniff, same-origin");
     }
     // Connections that wait hold no thread: the one thread still answers.
     boost::asio::io_context context;
