@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <charconv>
+#include <limits>
 
 #include "interview/masque_saisie.h"
 #include "platform/encoding.h"
@@ -95,7 +96,8 @@ bool InterviewFiles::Open(const std::vector<const HostSurvey*>& surveys, std::st
 
 bool InterviewFiles::Reserve(int32_t last)
 {
-    const int32_t reserved = last + kNumberBlock;
+    constexpr int32_t kHighest = std::numeric_limits<int32_t>::max();
+    const int32_t reserved = last > kHighest - kNumberBlock ? kHighest : last + kNumberBlock;
     if (!ReplaceFileBytes(FromUtf8((m_folder / kNumbersFile).string()), std::to_string(reserved) + "\n"))
         return false;
     m_reserved = reserved;
@@ -105,7 +107,7 @@ bool InterviewFiles::Reserve(int32_t last)
 int32_t InterviewFiles::NewNumber()
 {
     const std::lock_guard lock(m_lock);
-    if (m_lastNumber == std::numeric_limits<int32_t>::max() - kNumberBlock)
+    if (m_lastNumber >= std::numeric_limits<int32_t>::max() - kNumberBlock)
         return 0;
     if (m_lastNumber + 1 > m_reserved && !Reserve(m_lastNumber))
         return 0;

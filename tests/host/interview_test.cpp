@@ -170,6 +170,17 @@ TEST_F(HostTest, KeepsItsKeysForTheOwnerAndGivesNumbersOnceAcrossRestarts)
     EXPECT_EQ(data.Read(u"host-keys"), keys);
 }
 
+TEST_F(HostTest, GivesNoNumberBeyondTheLargestOne)
+{
+    WriteSurvey("demo", survey);
+    data.Write(u"interviews/demo/Intvw2147483647", "not an interview");
+    Start();
+    Browser browser = NewBrowser();
+    const HttpReply refused = browser.Get(kStart);
+    EXPECT_EQ(refused.status, 500);
+    EXPECT_THAT(refused.body, HasSubstr("error 114"));
+}
+
 TEST_F(HostTest, BelievesAForwardedAddressOnlyFromItsProxy)
 {
     WriteSurvey("demo", survey);
@@ -249,21 +260,26 @@ TEST_F(HostTest, EndsWithAClearMessageWhenItCannotServe)
         std::string message;
     };
     const std::string surveysPath = ToUtf8(surveys.Path());
+    // Port 0 wherever the port is not the point: the default one may be taken by a host that someone runs.
     for (const Case& run : {
              Case{{"--help"}, 0, "Usage: velto-host"},
              Case{{"--surveys", surveysPath}, 1, "both --surveys and --data are required"},
              Case{{"--surveys", surveysPath, "--data", ToUtf8(data.PathOf(u"fresh")), "--port", "70000"},
                   1,
                   "bad value for --port"},
-             Case{{"--surveys", ToUtf8(broken.Path()), "--data", ToUtf8(data.PathOf(u"fresh"))},
+             Case{{"--surveys", ToUtf8(broken.Path()), "--data", ToUtf8(data.PathOf(u"fresh")), "--port", "0"},
                   1,
                   "broken.xml: not a readable"},
-             Case{{"--surveys", ToUtf8(badName.Path()), "--data", ToUtf8(data.PathOf(u"fresh"))}, 1, "two words.xml"},
+             Case{{"--surveys", ToUtf8(badName.Path()), "--data", ToUtf8(data.PathOf(u"fresh")), "--port", "0"},
+                  1,
+                  "two words.xml"},
              Case{{"--surveys", surveysPath, "--data", ToUtf8(data.PathOf(u"fresh")), "--port", busyPort},
                   1,
                   "cannot listen on 127.0.0.1:" + busyPort},
-             Case{{"--surveys", surveysPath, "--data", ToUtf8(data.PathOf(u"plain-file"))}, 1, "plain-file"},
-             Case{{"--surveys", surveysPath, "--data", ToUtf8(data.Path())},
+             Case{{"--surveys", surveysPath, "--data", ToUtf8(data.PathOf(u"plain-file")), "--port", "0"},
+                  1,
+                  "plain-file"},
+             Case{{"--surveys", surveysPath, "--data", ToUtf8(data.Path()), "--port", "0"},
                   1,
                   "another velto-host uses the data folder"},
          }) {
