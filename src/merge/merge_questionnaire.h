@@ -24,6 +24,7 @@ class CPrecompiledModule;
 class CQmxObject;
 class CQuestion;
 class CQuestionnaire;
+class CQuota;
 class CQuotaQuestionSet;
 class CScreenGroup;
 class CSurveyTag;
@@ -356,9 +357,16 @@ protected:
     void CopyErrorMessages(CQuestionnaire& target, const CQuestionnaire& source);
 
 private:
+    /// Tag and version translation of a copied question or response; defined where the questions are copied.
+    template <class Object>
+    static void TranslateTagsAndVersions(Object& copy, const IdMap& tags, const IdMap& versions);
     /// Adds to `question` the responses that one template response expands into.
     static void ExpandResponse(CQuestionnaire& target, CQuestion& question, const CModalite& model,
                                const std::map<int, int>& parameters, int32_t patternLanguage);
+    /// The source's quota tree, translated into `copy` for the target's questions; gives a QuotaMergeResult, and no
+    /// copy unless it is Done.
+    static int TranslatedQuota(const CQuestionnaire& target, const CQuestionnaire& source,
+                               const QuestionMapping& mapping, std::unique_ptr<CQuota>& copy);
 
     // The long procedures that report to the hooks, each defined in the source file that runs it.
     class ModuleImport;

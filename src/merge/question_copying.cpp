@@ -106,6 +106,17 @@ void TranslateResponseReferences(CQuestion& copy, const IdMap& responses)
         copy.SetSemiOpenResponseId(found->second);
 }
 
+/// Gives a copied response the next response id of the target, and remembers which source id it replaces. Files of
+/// older versions leave every response at 0, which names no response and so is not remembered.
+void NumberResponse(CModalite& response, CQuestionnaire& target, IdMap& responseIds)
+{
+    const int32_t id = target.GetCodeModaliteMax() + 1;
+    target.SetCodeModaliteMax(id);
+    if (response.GetCode() > 0)
+        responseIds[response.GetCode()] = id;
+    response.SetCode(id);
+}
+
 template <class Object>
 void FillEmptyCaptions(Object& copy, int32_t targetLanguage, int32_t sourceLanguage)
 {
@@ -138,6 +149,15 @@ void AdaptCaptions(Object& copy, const CMergeQuestionnaire::IdSet& languages, bo
 
 }  // namespace
 
+template <class Object>
+void CMergeQuestionnaire::TranslateTagsAndVersions(Object& copy, const IdMap& tags, const IdMap& versions)
+{
+    IdList copyTags = copy.GetTags();
+    TranslateTagsOrVersions(copyTags, tags);
+    copy.SetTags(copyTags);
+    copy.SetVersions(TranslateVersionList(copy.GetVersions(), versions));
+}
+
 void CMergeQuestionnaire::AdaptCaptionLanguages(CQuestion& copy, const IdSet& languages, bool mergeLanguages,
                                                 int32_t targetLanguage, int32_t sourceLanguage)
 {
@@ -158,12 +178,6 @@ void CMergeQuestionnaire::AddQuestions(CQuestionnaire& target, const CQuestionna
     const int32_t targetLanguage = target.GetDefaultLanguageId();
     const int32_t sourceLanguage = source.GetDefaultLanguageId();
     const bool numberResponses = target.GetVersion() >= kNumberedResponsesVersion;
-    const auto translateTagsAndVersions = [&](auto& object) {
-        IdList objectTags = object.GetTags();
-        TranslateTagsOrVersions(objectTags, tags);
-        object.SetTags(objectTags);
-        object.SetVersions(TranslateVersionList(object.GetVersions(), versions));
-    };
     const auto fillLongCaption = [&](auto& copy, const auto& original) {
         if (targetLanguage != sourceLanguage && copy.GetLocalisedLongCaption(targetLanguage).IsEmpty())
             copy.SetLocalisedLongCaption(targetLanguage, CString(original.GetLocalisedLongCaption(sourceLanguage)));
@@ -178,7 +192,7 @@ void CMergeQuestionnaire::AddQuestions(CQuestionnaire& target, const CQuestionna
         auto copy = std::make_unique<CQuestion>(original);
         copy->SetCodeQuestion(highestId + 1 + index);
         fillLongCaption(*copy, original);
-        translateTagsAndVersions(*copy);
+        TranslateTagsAndVersions(*copy, tags, versions);
         CString shortcut;
         CQuestionnaire::MakeShortcutUnique(copy->GetShortcut(), shortcut, shortcuts, kMaxShortcutLength);
         copy->SetShortcut(shortcut);
@@ -194,15 +208,11 @@ void CMergeQuestionnaire::AddQuestions(CQuestionnaire& target, const CQuestionna
         copy->SetMergingPageElementId(-1);
         for (int r = 0; r < copy->GetNbreModalite(); ++r) {
             CModalite& response = *copy->GetAdrModalite(r);
-            if (numberResponses) {
-                const int32_t id = target.GetCodeModaliteMax() + 1;
-                target.SetCodeModaliteMax(id);
-                responseIds[response.GetCode()] = id;
-                response.SetCode(id);
-            } else {
+            if (numberResponses)
+                NumberResponse(response, target, responseIds);
+            else
                 response.SetCode(0);
-            }
-            translateTagsAndVersions(response);
+            TranslateTagsAndVersions(response, tags, versions);
             fillLongCaption(response, original.GetModalite(r));
             if (response.GetResource() != -1)
                 response.SetResource(MappedResource(response.GetResource(), resources));
@@ -255,12 +265,6 @@ void CMergeQuestionnaire::InsertQuestions(CQuestionnaire& target, const CQuestio
         languages.clear();
     const int32_t targetLanguage = target.GetDefaultLanguageId();
     const int32_t sourceLanguage = source.GetDefaultLanguageId();
-    const auto translateTagsAndVersions = [&](auto& object) {
-        IdList objectTags = object.GetTags();
-        TranslateTagsOrVersions(objectTags, tags);
-        object.SetTags(objectTags);
-        object.SetVersions(TranslateVersionList(object.GetVersions(), versions));
-    };
 
     std::set<CString> shortcuts = ShortcutsOf(target, true);
     std::vector<std::unique_ptr<CQuestion>> run;
@@ -280,7 +284,7 @@ void CMergeQuestionnaire::InsertQuestions(CQuestionnaire& target, const CQuestio
         CString shortcut;
         CQuestionnaire::MakeShortcutUnique(copy->GetShortcut(), shortcut, shortcuts, kMaxShortcutLength);
         copy->SetShortcut(shortcut);
-        translateTagsAndVersions(*copy);
+        TranslateTagsAndVersions(*copy, tags, versions);
         AdaptCaptionLanguages(*copy, languages, mergeLanguages, targetLanguage, sourceLanguage);
         if (copy->GetTypeLiaison() != LinkType::None) {
             if (const auto linked = questionIds.find(copy->GetCodeQuestionSource()); linked != questionIds.end())
@@ -292,11 +296,8 @@ void CMergeQuestionnaire::InsertQuestions(CQuestionnaire& target, const CQuestio
         copy->SetMergingPageElementId(-1);
         for (int r = 0; r < copy->GetNbreModalite(); ++r) {
             CModalite& response = *copy->GetAdrModalite(r);
-            const int32_t id = target.GetCodeModaliteMax() + 1;
-            target.SetCodeModaliteMax(id);
-            responseIds[response.GetCode()] = id;
-            response.SetCode(id);
-            translateTagsAndVersions(response);
+            NumberResponse(response, target, responseIds);
+            TranslateTagsAndVersions(response, tags, versions);
             AdaptCaptionLanguages(response, languages, mergeLanguages, targetLanguage, sourceLanguage);
             if (response.GetResource() >= 0)
                 response.SetResource(MappedResource(response.GetResource(), resources));

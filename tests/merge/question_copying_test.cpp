@@ -50,6 +50,16 @@ TEST(MergeQuestionCopying, RepairsLinksResourcesAndLoopKeysOfTheCopies)
     old.Get().SetMinorVersion(0);
     Merger().AddQuestions(old.Get(), source.Get(), {}, {}, {}, -1);
     EXPECT_EQ(Question(old.Get(), u"Lost").GetModalite(0).GetCode(), 0);
+
+    // Copied from such a file, the responses are numbered, but 0 stays what it was: no response.
+    CQuestion& text = old.Open(u"Text");
+    text.SetSemiOpenResponseId(0);
+    text.SetLinkedModalities(u"0");
+    SurveyBuilder fresh;
+    Merger().AddQuestions(fresh.Get(), old.Get(), {}, {}, {}, -1);
+    EXPECT_GT(Question(fresh.Get(), u"Lost").GetModalite(2).GetCode(), 0);
+    EXPECT_EQ(Question(fresh.Get(), u"Text").GetSemiOpenResponseId(), 0);
+    EXPECT_EQ(Question(fresh.Get(), u"Text").GetLinkedModalities(), u"0");
 }
 
 }  // namespace
