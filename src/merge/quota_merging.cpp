@@ -116,17 +116,28 @@ bool CMergeQuestionnaire::MergeSubQuota(CQuotaQuestionSet* questions, const CQue
     return true;
 }
 
+int CMergeQuestionnaire::TranslatedQuota(const CQuestionnaire& target, const CQuestionnaire& source,
+                                         const QuestionMapping& mapping, std::unique_ptr<CQuota>& copy)
+{
+    QuestionMapping completed = mapping;
+    if (const int result = FindUnmatchedQuotaQuestions(target, source, completed); result != QuotaMergeResult::Done)
+        return result;
+    copy = std::make_unique<CQuota>(*source.GetQuota());
+    if (!MergeSubQuota(copy.get(), target, source, completed)) {
+        copy.reset();
+        return QuotaMergeResult::NotTranslatable;
+    }
+    return QuotaMergeResult::Done;
+}
+
 int CMergeQuestionnaire::AppendQuota(CQuestionnaire& target, const CQuestionnaire& source,
                                      const QuestionMapping& mapping)
 {
     if (!source.GetQuota())
         return QuotaMergeResult::Done;
-    QuestionMapping completed = mapping;
-    if (const int result = FindUnmatchedQuotaQuestions(target, source, completed); result != QuotaMergeResult::Done)
+    std::unique_ptr<CQuota> copy;
+    if (const int result = TranslatedQuota(target, source, mapping, copy); result != QuotaMergeResult::Done)
         return result;
-    auto copy = std::make_unique<CQuota>(*source.GetQuota());
-    if (!MergeSubQuota(copy.get(), target, source, completed))
-        return QuotaMergeResult::NotTranslatable;
 
     CQuota* present = target.GetAdrQuota();
     if (!present || present->GetQuestionCount() == 0) {
@@ -149,12 +160,9 @@ int CMergeQuestionnaire::UpdateQuota(CQuestionnaire& target, const CQuestionnair
 {
     if (!source.GetQuota())
         return QuotaMergeResult::NothingToUpdate;
-    QuestionMapping completed = mapping;
-    if (const int result = FindUnmatchedQuotaQuestions(target, source, completed); result != QuotaMergeResult::Done)
+    std::unique_ptr<CQuota> copy;
+    if (const int result = TranslatedQuota(target, source, mapping, copy); result != QuotaMergeResult::Done)
         return result;
-    auto copy = std::make_unique<CQuota>(*source.GetQuota());
-    if (!MergeSubQuota(copy.get(), target, source, completed))
-        return QuotaMergeResult::NotTranslatable;
     target.SetQuota(std::move(copy));
     return QuotaMergeResult::Done;
 }
