@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 
 #include "design-packages/qmc_control.h"
 #include "design-packages/qmx_page.h"
@@ -89,10 +90,14 @@ bool CMergeQuestionnaire::AddResources(CQuestionnaire& target, const CQuestionna
     CStaticTools::LireChaineSeparateurString(duplicateNames, u',', duplicateList);
     const std::set<CString, LessNoCase> duplicates(duplicateList.begin(), duplicateList.end());
 
-    // Of two target resources with one file name, the first one is taken.
+    // Of two target resources with one file name, or one name and type, the first one is taken.
     std::unordered_map<CString, int, HashNoCase, EqualNoCase> byFileName;
-    for (int index = 0; index < target.GetResourceCount(); ++index)
-        byFileName.emplace(FileNameOf(target.GetResource(index).GetPath()), index);
+    std::map<std::pair<CString, ResourceType>, int> byName;
+    for (int index = 0; index < target.GetResourceCount(); ++index) {
+        const CMediaResource& resource = target.GetResource(index);
+        byFileName.emplace(FileNameOf(resource.GetPath()), index);
+        byName.emplace(std::pair{resource.GetName(), resource.GetType()}, index);
+    }
     std::map<int, int> codes;
 
     const auto addCopy = [&](const CMediaResource& original, const CString* name, const CString* path,
@@ -116,6 +121,7 @@ bool CMergeQuestionnaire::AddResources(CQuestionnaire& target, const CQuestionna
             copy->SetPortalId(NextPortalId(target, copy->GetType()));
         const int index = target.AddResource(copy);
         byFileName.emplace(FileNameOf(copy->GetPath()), index);
+        byName.emplace(std::pair{copy->GetName(), copy->GetType()}, index);
         HandleAddResource(*copy);
         return index;
     };
@@ -127,14 +133,10 @@ bool CMergeQuestionnaire::AddResources(CQuestionnaire& target, const CQuestionna
             continue;
         }
         if (dashedNames && resource.GetName().StartsWith(u"-")) {
-            const CString name = resource.GetName().Mid(1);
-            int found = 0;
-            while (found < target.GetResourceCount() && (target.GetResource(found).GetName() != name ||
-                                                         target.GetResource(found).GetType() != resource.GetType()))
-                ++found;
-            if (found == target.GetResourceCount())
+            const auto found = byName.find({resource.GetName().Mid(1), resource.GetType()});
+            if (found == byName.end())
                 return false;
-            resources[index] = found;
+            resources[index] = found->second;
             continue;
         }
 

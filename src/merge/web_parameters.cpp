@@ -1,5 +1,6 @@
 // Carrying the web settings of one questionnaire over to another, whole or module by module.
 
+#include <algorithm>
 #include <string_view>
 
 #include "foundation/static_tools.h"
