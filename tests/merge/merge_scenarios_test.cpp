@@ -159,6 +159,7 @@ TEST_F(MergeScenario, InsertsTheWholeSourceWithTheSameGuaranteesAndCarriesItsQuo
 {
     CQuestion& first = Question(source.Get(), u"Q1");
     first.SetLongCaption(kFrench, u"Premier");
+    first.SetMergingPageElementId(1);
     for (const auto& [response, code] : {std::pair{0, u"7"}, std::pair{1, u"8"}})
         first.GetAdrModalite(response)->SetEntryCode(code);
     auto quota = std::make_unique<CQuota>();
@@ -185,18 +186,24 @@ TEST_F(MergeScenario, InsertsTheWholeSourceWithTheSameGuaranteesAndCarriesItsQuo
     EXPECT_EQ(mapping, (CMergeQuestionnaire::QuestionMapping{1, 2, 3, 4, 5, 6, 7}));
     const CQuestion& q1 = merged.GetQuestion(1);
     EXPECT_EQ(q1.GetLocalisedLongCaption(kFrench), u"");
+    EXPECT_EQ(q1.GetMergingPageElementId(), -1);
     const CQuestion& q2 = Question(merged, u"Q3");
     EXPECT_EQ(q2.GetTags(), (std::vector<int32_t>{2}));
     EXPECT_EQ(Question(merged, u"Why").GetSemiOpenResponseId(), ResponseId(q2, 3));
-    EXPECT_EQ(Question(merged, u"Linked").GetLinkedModalities(),
-              Formatted(u"%d;%d", ResponseId(q2, 1), ResponseId(q2, 2)));
+    const CQuestion& linked = Question(merged, u"Linked");
+    EXPECT_EQ(linked.GetCodeQuestionSource(), q2.GetCodeQuestion());
+    EXPECT_EQ(linked.GetLinkedModalities(), Formatted(u"%d;%d", ResponseId(q2, 1), ResponseId(q2, 2)));
     EXPECT_EQ(RoutingOfType(RoutingType::SetValueAndSkip).GetValueIfFalse(),
               Formatted(u"??%d?? * 10 + 20", q1.GetCodeQuestion()));
-    EXPECT_EQ(RoutingOfType(RoutingType::WebService).GetCodeQuestionArrivee(),
-              Question(merged, u"Q5").GetCodeQuestion());
-    EXPECT_EQ(RoutingOfType(RoutingType::WebService).GetValueIfFalse(), u"Dim s = \"Q2\" + \"Q3:x\" + \"Q11\"");
+    const CFiltre& service = RoutingOfType(RoutingType::WebService);
+    EXPECT_EQ(service.GetCodeQuestionArrivee(), Question(merged, u"Q5").GetCodeQuestion());
+    const int32_t id = q1.GetCodeQuestion();
+    EXPECT_EQ(service.GetValueIfTrue(),
+              Formatted(u"??%d?? + $$%d$$ + ^%d^.Value + %%%%%d%%%%", id, q2.GetCodeQuestion(), id, id));
+    EXPECT_EQ(service.GetValueIfFalse(), u"Dim s = \"Q2\" + \"Q3:x\" + \"Q11\"");
     ExpectSoundStructure(merged);
     EXPECT_EQ(Route(merged, u"2", u"1"), u"Q2 Q3 Q6 Linked | Q6=11");
+    EXPECT_EQ(Route(merged, u"1", u"2"), u"Q2 Q3 Q4 Q5 Q6 Linked | Q6=40");
 
     // The target's own question has no response of entry code 8.
     CQuotaQuestion ownQuestion;

@@ -136,5 +136,24 @@ TEST_F(TemplateExpansion, MakesOneResponsePerCombinationOfChosenResponses)
     EXPECT_EQ(InterviewWalker(m_survey.Prepare()).Finish(u"1"), u"Q5 Q9 T_Q5");
 }
 
+TEST_F(TemplateExpansion, LeavesOutChosenResponsesOfParametersThatNameNoQuestion)
+{
+    SurveyBuilder model;
+    model.Single(u"T", {u"%0.n%-%2.n%", u"%3.n%!|Other"});
+    const auto captions = [&](CQuestionnaire& target, std::map<int, int> parameters) {
+        std::map<int, int> existing;
+        Expander().MergeStructure(target, model.Get(), parameters, existing);
+        const CQuestion& made = target.GetQuestion(target.GetNbreQuestion() - 1);
+        CStringArray english;
+        for (int index = 0; index < made.GetNbreModalite(); ++index)
+            english.push_back(made.GetModalite(index).GetLocalisedLongCaption(kEnglish));
+        return Joined(english);
+    };
+    // Parameter 3 names no question: it adds no response list and its tokens add nothing.
+    EXPECT_EQ(captions(m_survey.Get(), {{0, 0}, {1, 1}, {2, 9}}), u"x|y||Other");
+    SurveyBuilder empty;
+    EXPECT_EQ(captions(empty.Get(), {}), u"||Other");
+}
+
 }  // namespace
 }  // namespace velto::module_test
