@@ -76,6 +76,21 @@ bool CSurveyText::IsInCData(const Marker& marker) const
     return (std::ranges::upper_bound(m_cdataBounds, marker.start) - m_cdataBounds.begin()) % 2 == 1;
 }
 
+std::vector<Marker> CSurveyText::FindMarkersInCData(MarkerKind kind) const
+{
+    std::vector<Marker> markers;
+    for (size_t bound = 0; bound + 1 < m_cdataBounds.size(); bound += 2) {
+        const int contentStart = m_cdataBounds[bound] + CountOf(kCDataSection.opening);
+        const int contentEnd = m_cdataBounds[bound + 1] - CountOf(kCDataSection.closing);
+        for (Marker marker : FindMarkers(m_text.Mid(contentStart, contentEnd - contentStart), kind)) {
+            marker.start += contentStart;
+            marker.end += contentStart;
+            markers.push_back(std::move(marker));
+        }
+    }
+    return markers;
+}
+
 bool CSurveyText::SpansMarkup(const Marker& marker) const
 {
     // An attribute holds ">" unescaped, but cannot be left without a quote.

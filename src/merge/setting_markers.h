@@ -74,6 +74,8 @@ public:
     explicit CSurveyText(const CQuestionnaire& questionnaire);
 
     const CString& Text() const { return m_text; }
+    /// The markers that open and close inside one CDATA section, where a caption's "&" is not escaped.
+    std::vector<Marker> FindMarkersInCData(MarkerKind kind) const;
     /// Whether the body holds an unescaped "<" or ">": the document's own markup, or a caption's HTML.
     bool SpansMarkup(const Marker& marker) const;
     /// Whether the marker closes in another element than the one in which it opens.

@@ -1,6 +1,7 @@
 // Finding the settings that a template declares.
 
 #include <algorithm>
+#include <iterator>
 
 #include "merge/json_members.h"
 #include "merge/merge_questionnaire_interactive.h"
@@ -165,7 +166,11 @@ private:
 
     bool FindOptionsInKeepConditions(const CSurveyText& xml)
     {
-        for (const Marker& marker : FindMarkers(xml.Text(), kEscapedKeepConditionMarker)) {
+        // Captions stand in CDATA sections, where their ampersands are not escaped.
+        std::vector<Marker> markers = FindMarkers(xml.Text(), kEscapedKeepConditionMarker);
+        std::ranges::move(xml.FindMarkersInCData(kKeepConditionMarker), std::back_inserter(markers));
+        std::ranges::stable_sort(markers, {}, &Marker::start);
+        for (const Marker& marker : markers) {
             if (xml.SpansMarkup(marker))
                 return false;
             CStringArray keys;

@@ -117,6 +117,15 @@ TEST_F(ClassicTemplate, AnyChosenTextReadsBackUnchanged)
     }
 }
 
+TEST_F(ClassicTemplate, OffersTheValuesThatKeepConditionsTest)
+{
+    CQuestion& question = m_survey.Single(u"Q&&size=S&&", {u"A&&size=M;R&D&&", u"B"});
+    question.SetLongCaption(kEnglish, u"##size##");
+    m_survey.Routing(RoutingType::Message, question).SetDescription(u"&&size=XL,unknown=1&&");
+    ASSERT_TRUE(Detect());
+    EXPECT_EQ(Listed(m_settings[0].options), u"M|R&D|S|XL");
+}
+
 TEST_F(ClassicTemplate, AMarkerThatIsNotClosedInItsOwnTextIsRefused)
 {
     m_survey.Open(u"Q1").SetLongCaption(kEnglish, u"##good## and ##");
