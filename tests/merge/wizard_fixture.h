@@ -4,7 +4,7 @@
 
 #include "merge/merge_questionnaire_interactive.h"
 #include "model/media_resource.h"
-#include "questionnaire/check_result.h"
+#include "module_fixture.h"
 #include "support/printers.h"
 #include "support/survey_builder.h"
 
@@ -95,17 +95,7 @@ inline std::string BytesOf(const CMediaResource& resource)
     return {resource.GetFileBytes().begin(), resource.GetFileBytes().end()};
 }
 
-inline void ExpectSoundStructure(CQuestionnaire& survey)
-{
-    CQuestionnaire::CheckResults findings;
-    survey.IsQuestionnaireStructureOK(findings, false, true, true, false);
-    survey.CheckRoutings(findings);
-    if (survey.IsUsingDOMScreens())
-        survey.CheckDOMElements(findings);
-    for (const auto& finding : findings)
-        ADD_FAILURE() << "finding " << static_cast<int>(finding.GetCheckResultType()) << " on "
-                      << finding.GetObjectId();
-    EXPECT_EQ(survey.CheckQuestionAndResponseIDs(), 0);
-}
+/// Fails the test for every finding of the structure, routing and page checks, and for every repeated id.
+using module_test::ExpectSoundStructure;
 
 }  // namespace velto::wizard_test

@@ -52,11 +52,13 @@ TEST_F(PageTemplate, DetectionCompletesRepeatsAndRanksByWizardOrder)
         {{ {"type":"text","id":"b","options":["ignored"]} }} {{ {"type":"text"} }} {{bare}}
         {{ {"type":"resource","id":"c","wizardOrder":2.9,"resourceType":"&amp;"} }}
         {{ {"type":"responses","id":"d","wizardOrder":5} }}
-        {{ {"type":"text","id":"A","wizardText":"x","wizardPrompt":"Say","options":["b","B",10,"9 cars"]} }})");
+        {{ {"type":"text","id":"A","wizardText":"x","wizardPrompt":"Say","options":["b","B",10,"9 cars"]} }}
+        {{ {"type":"action","actions":[{"question":"Q1"}]} }} {{ {"type":"action","actions":[{"question":"Q1"}]} }}
+        {{ {"type":"action","condition":"true","actions":[{"question":"Q1"}]} }})");
     ASSERT_TRUE(Detect());
 
     const auto keyAndRank = [](const CDynamicSettings& s) { return Formatted(u"%s%d", s.id, s.wizardOrder); };
-    ASSERT_EQ(Listed(m_settings, keyAndRank), u"c0|a1|d1|b2");
+    ASSERT_EQ(Listed(m_settings, keyAndRank), u"c0|a1|d1|b2|3|4");
     EXPECT_EQ(m_settings[0].resourceType, u"&amp;");
     EXPECT_EQ(m_settings[1].wizardText + m_settings[1].wizardPrompt, u"R&DSay");
     EXPECT_EQ(Listed(m_settings[1].options), u"b|9 cars|10");
