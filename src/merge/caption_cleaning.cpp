@@ -1,6 +1,5 @@
 // Turning the captions of a questionnaire into plain text.
 
-#include <functional>
 #include <set>
 #include <string_view>
 #include <vector>
@@ -8,6 +7,7 @@
 #include "foundation/static_tools.h"
 #include "interview/masque_saisie.h"
 #include "merge/merge_questionnaire.h"
+#include "merge/setting_markers.h"
 #include "model/question.h"
 #include "questionnaire/questionnaire.h"
 
@@ -19,29 +19,17 @@ constexpr std::u16string_view kPlaceholder = u"___";
 
 /// Replaces each pair of markers, with what stands between them, unless `keep` accepts the text between. A last marker
 /// without a partner stays.
-CString ReplaceMarkedBlocks(const CString& text, std::u16string_view marker,
-                            const std::function<bool(const CString&)>& keep, bool& changed)
+template <class Keep>
+CString ReplaceMarkedBlocks(const CString& text, std::u16string_view marker, Keep keep, bool& changed)
 {
-    const int length = static_cast<int>(marker.size());
-    CString result;
-    int position = 0;
-    for (;;) {
-        const int open = text.Find(marker, position);
-        if (open < 0)
-            break;
-        const int close = text.Find(marker, open + length);
-        if (close < 0)
-            break;
-        result += text.Mid(position, open - position);
-        if (keep(text.Mid(open + length, close - open - length))) {
-            result += text.Mid(open, close + length - open);
-        } else {
-            result += kPlaceholder;
-            changed = true;
+    return ReplaceMarkers(text, MarkerKind{marker, marker}, [&](CString& result, const Marker& block) {
+        if (keep(block.body)) {
+            result += text.Mid(block.start, block.end - block.start);
+            return;
         }
-        position = close + length;
-    }
-    return result + text.Mid(position);
+        result += kPlaceholder;
+        changed = true;
+    });
 }
 
 template <class Object>

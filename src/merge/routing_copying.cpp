@@ -9,6 +9,7 @@
 
 #include "foundation/static_tools.h"
 #include "merge/merge_questionnaire.h"
+#include "merge/setting_markers.h"
 #include "model/question.h"
 #include "model/question_codes.h"
 #include "questionnaire/questionnaire.h"
@@ -146,24 +147,11 @@ public:
 private:
     CString TranslateBetween(const CString& text, std::u16string_view marker, bool& missing) const
     {
-        const int length = static_cast<int>(marker.size());
-        CString result;
-        int position = 0;
-        for (;;) {
-            const int open = text.Find(marker, position);
-            if (open < 0)
-                break;
-            const int start = open + length;
-            result += text.Mid(position, start - position);
-            position = start;
-            const int close = text.Find(marker, start);
-            if (close < 0)
-                break;
-            result += TranslateReference(text.Mid(start, close - start), missing);
+        return ReplaceMarkers(text, MarkerKind{marker, marker}, [&](CString& result, const Marker& reference) {
             result += marker;
-            position = close + length;
-        }
-        return result + text.Mid(position);
+            result += TranslateReference(reference.body, missing);
+            result += marker;
+        });
     }
 
     CString TranslateReference(const CString& reference, bool& missing) const
