@@ -29,6 +29,7 @@ TEST_F(HostTest, TakesARespondentToTheFinalPageAndKeepsTheRecordOverARestart)
     EXPECT_EQ(start.status, 303);
     ASSERT_EQ(start.cookies.size(), 1u);
     EXPECT_THAT(start.cookies[0], testing::StartsWith("velto-session-"));
+    EXPECT_THAT(start.Header("set-cookie"), AllOf(HasSubstr("; HttpOnly"), HasSubstr("; SameSite=Lax")));
     Begin(browser);
     EXPECT_THAT(browser.Page(), Holds(u"Gender"));
     browser.Submit({{u"U0", u"2"}});
