@@ -371,7 +371,6 @@ private:
     // The long procedures that report to the hooks, each defined in the source file that runs it.
     class ModuleImport;
     class ModuleRoutingUpdate;
-    class ResourceMerge;
     /// Translates the references in the scripts and conditions of one source's routings into one target.
     class ReferenceTranslator;
 };
