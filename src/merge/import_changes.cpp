@@ -453,7 +453,10 @@ private:
     void PlaceQuestions()
     {
         CQuestionnaire& target = m_request.target;
-        // Every question is put in the target before any is moved, so that no lookup follows a move.
+        // Every question is put in the target before any is moved to the chapter, so that no lookup follows a move.
+        // Under its parent a new question goes at once: the descendants of that parent must not yet count the new
+        // questions that follow it, which are still to come at the end.
+        const bool underParent = m_request.underParent && !m_request.treeMode;
         for (Prepared& prepared : m_prepared) {
             CQuestion& copy = *prepared.copy;
             TranslateTagsAndVersions(copy);
@@ -465,6 +468,8 @@ private:
                 position->SetChildOf(CTreePosition::kSetAside);
                 position->SetItemData(index);
                 m_request.treePositions.push_back(std::move(position));
+                if (underParent)
+                    PlaceUnderParent(prepared, index);
                 continue;
             }
             int index = 0;
@@ -490,12 +495,10 @@ private:
                 m_request.treeIndexes.push_back(static_cast<uint32_t>(index));
                 m_request.treeLevels.push_back(
                     static_cast<uint32_t>(prepared.placed->GetIndent() - m_targetRootIndent));
-            } else if (!m_request.underParent) {
+            } else if (!underParent) {
                 const int16_t indent = prepared.placed->GetIndent();
                 MoveQuestion(index, position);
                 prepared.placed->SetIndent(indent);
-            } else if (prepared.isNew) {
-                PlaceUnderParent(prepared, index);
             }
             ++position;
         }

@@ -432,5 +432,43 @@ TEST(ModulePages, ThatChangedAreReplacedAndNewQuestionsGoUnderTheirParent)
     EXPECT_EQ(InterviewWalker(target.Prepare()).Finish(u"x"), u"Ka Kb Kn After");
 }
 
+TEST(ModuleImportUnderParent, PlacesNewQuestionsInTheOrderOfTheModuleWhenTheChapterEndsTheSurvey)
+{
+    SurveyBuilder target;
+    target.Open(u"Q0");
+    target.BeginChapter(u"Part");
+    target.Open(u"Ka");
+    target.End();
+    SurveyBuilder module;
+    module.BeginChapter(u"Part");
+    module.Open(u"Ka");
+    module.BeginChapter(u"Inner");
+    module.Open(u"Kn");
+    module.Open(u"Ko");
+    module.End();
+    module.Open(u"Kz");
+    module.End();
+
+    CQuestionnaire& survey = target.Get();
+    RecordingMerge import;
+    CDWordArray indexes;
+    CDWordArray levels;
+    CMergeQuestionnaire::Owned<CTreePosition> positions;
+    CObArray actions;
+    CMergeQuestionnaire::QuestionMapping mapping;
+    CMergeQuestionnaire::ResourceMap resources;
+    ASSERT_EQ(import.ImportChanges(&survey, QuestionIndex(survey, u"Part"), module.Get(), u"MOD", indexes, levels,
+                                   positions, actions, false, true, false, mapping, resources),
+              MergeResult::Done);
+    EXPECT_EQ(Shortcuts(survey), u"Q0 Part Ka Inner Kn Ko Kz");
+    const int16_t indent = Question(survey, u"Ka").GetIndent();
+    EXPECT_EQ(Question(survey, u"Inner").GetIndent(), indent);
+    EXPECT_EQ(Question(survey, u"Kn").GetIndent(), indent + 1);
+    EXPECT_EQ(Question(survey, u"Ko").GetIndent(), indent + 1);
+    EXPECT_EQ(Question(survey, u"Kz").GetIndent(), indent);
+    ExpectSoundStructure(target.Prepare());
+    EXPECT_EQ(InterviewWalker(target.Prepare()).Finish(u"x"), u"Q0 Ka Kn Ko Kz");
+}
+
 }  // namespace
 }  // namespace velto::module_test
