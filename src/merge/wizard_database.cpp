@@ -16,6 +16,23 @@ enum Column { kCaption, kEntryCode, kResourcePath };
 
 constexpr char16_t kNoQuote = 0;
 
+/// How a value is written inside a literal or a quoted name that the query leaves open at its marker.
+enum class Escaping {
+    DoubleClosing,    ///< The closing mark is written twice.
+    AlsoBackslashes,  ///< A PostgreSQL E'...' literal, in which a backslash escapes what follows.
+    None,             ///< A PostgreSQL dollar-quoted text, which ends at its tag whatever stands before it.
+};
+
+struct OpenQuote {
+    CString closing;
+    Escaping escaping = Escaping::DoubleClosing;
+};
+
+bool IsNameUnit(char16_t unit)
+{
+    return IsLetter(unit) || IsAsciiDigit(unit) || unit == u'_';
+}
+
 /// What closes the literal or name that this unit opens.
 char16_t ClosingQuoteOf(char16_t unit, DatabaseEngine engine)
 {
@@ -27,22 +44,81 @@ char16_t ClosingQuoteOf(char16_t unit, DatabaseEngine engine)
     return unit == u'[' ? u']' : unit == u'`' ? unit : kNoQuote;
 }
 
-/// What closes the literal or name in which the start of a query ends.
-char16_t PendingQuoteOf(std::u16string_view sql, DatabaseEngine engine)
+/// The length of the "$tag$" that opens a dollar-quoted text at `at`; 0 for none.
+size_t DollarTagLength(std::u16string_view sql, size_t at)
 {
-    while (!sql.empty()) {
-        if (const char16_t closing = ClosingQuoteOf(sql.front(), engine); closing != kNoQuote) {
-            if (!TakeQuoted(sql, closing))
-                return closing;
-        } else if (sql.starts_with(u"--") || sql.starts_with(u"/*")) {
-            const std::u16string_view end = sql.front() == u'-' ? u"\n" : u"*/";
-            const size_t position = sql.find(end, 2);
-            sql.remove_prefix(position == sql.npos ? sql.size() : position + end.size());
+    // A dollar sign inside a name belongs to it, and one before a digit names a parameter.
+    if (sql[at] != u'$' || (at > 0 && IsNameUnit(sql[at - 1])))
+        return 0;
+    size_t end = at + 1;
+    if (end < sql.size() && !IsAsciiDigit(sql[end])) {
+        while (end < sql.size() && IsNameUnit(sql[end]))
+            ++end;
+    }
+    return end < sql.size() && sql[end] == u'$' ? end + 1 - at : 0;
+}
+
+bool IsEscapeLiteral(std::u16string_view sql, size_t quote)
+{
+    return quote > 0 && (sql[quote - 1] == u'E' || sql[quote - 1] == u'e') &&
+           (quote == 1 || !IsNameUnit(sql[quote - 2]));
+}
+
+/// Behind the closing mark of the literal or name that opens at `at`; npos while it is open.
+size_t EndOfQuoted(std::u16string_view sql, size_t at, char16_t closing, bool backslashEscapes)
+{
+    for (size_t position = at + 1; position < sql.size(); ++position) {
+        if (backslashEscapes && sql[position] == u'\\')
+            ++position;
+        else if (sql[position] == closing && (position + 1 == sql.size() || sql[position + 1] != closing))
+            return position + 1;
+        else if (sql[position] == closing)
+            ++position;
+    }
+    return std::u16string_view::npos;
+}
+
+/// The literal or quoted name in which the start of a query ends, if any.
+std::optional<OpenQuote> OpenQuoteAtEnd(std::u16string_view sql, DatabaseEngine engine)
+{
+    const bool isPostgreSql = engine == DatabaseEngine::PostgreSql;
+    constexpr size_t kOpen = std::u16string_view::npos;
+    for (size_t at = 0; at < sql.size();) {
+        const std::u16string_view rest = sql.substr(at);
+        if (rest.starts_with(u"--") || rest.starts_with(u"/*")) {
+            const std::u16string_view end = rest.front() == u'-' ? u"\n" : u"*/";
+            const size_t position = rest.find(end, 2);
+            at = position == rest.npos ? sql.size() : at + position + end.size();
+        } else if (const size_t tagLength = isPostgreSql ? DollarTagLength(sql, at) : 0; tagLength > 0) {
+            const size_t end = rest.find(rest.substr(0, tagLength), tagLength);
+            if (end == rest.npos)
+                return OpenQuote{CString(rest.substr(0, tagLength)), Escaping::None};
+            at += end + tagLength;
+        } else if (const char16_t closing = ClosingQuoteOf(rest.front(), engine); closing != kNoQuote) {
+            const bool backslashEscapes = isPostgreSql && closing == u'\'' && IsEscapeLiteral(sql, at);
+            at = EndOfQuoted(sql, at, closing, backslashEscapes);
+            if (at == kOpen)
+                return OpenQuote{CString(closing),
+                                 backslashEscapes ? Escaping::AlsoBackslashes : Escaping::DoubleClosing};
         } else {
-            sql.remove_prefix(1);
+            ++at;
         }
     }
-    return kNoQuote;
+    return std::nullopt;
+}
+
+/// None when the value cannot be written there without ending it.
+std::optional<CString> EscapedFor(const OpenQuote& quote, CString value)
+{
+    switch (quote.escaping) {
+    case Escaping::None: return value.Contains(u'$') ? std::nullopt : std::optional(value);
+    case Escaping::AlsoBackslashes: value.Replace(u"\\", u"\\\\"); [[fallthrough]];
+    case Escaping::DoubleClosing: {
+        const CString quoted = Quoted(value, quote.closing[0], quote.closing[0]);
+        return quoted.Mid(1, quoted.GetLength() - 2);
+    }
+    }
+    return std::nullopt;
 }
 
 bool IsNumberOrPlainName(const CString& value)
@@ -50,17 +126,16 @@ bool IsNumberOrPlainName(const CString& value)
     const std::u16string_view magnitude = value.View().substr(value.StartsWith(u"-") ? 1 : 0);
     const bool isNumber = std::ranges::any_of(magnitude, IsAsciiDigit) && std::ranges::count(magnitude, u'.') <= 1 &&
                           magnitude.find_first_not_of(u"0123456789.") == magnitude.npos;
-    const auto isNameUnit = [](char16_t unit) { return IsLetter(unit) || IsAsciiDigit(unit) || unit == u'_'; };
-    return isNumber || (!value.IsEmpty() && std::ranges::all_of(value, isNameUnit));
+    return isNumber || (!value.IsEmpty() && std::ranges::all_of(value, IsNameUnit));
 }
 
 /// False for a value that could change what the query does.
 bool AppendToQuery(CString& query, const CString& value, bool isOption, DatabaseEngine engine)
 {
-    if (const char16_t closing = PendingQuoteOf(query, engine); closing != kNoQuote) {
-        const CString quoted = Quoted(value, closing, closing);
-        query += quoted.Mid(1, quoted.GetLength() - 2);
-        return true;
+    if (const std::optional<OpenQuote> quote = OpenQuoteAtEnd(query, engine)) {
+        const std::optional<CString> escaped = EscapedFor(*quote, value);
+        query += escaped.value_or(CString());
+        return escaped.has_value();
     }
     // Two minus signs would open a comment.
     if (query.EndsWith(u"-") && value.StartsWith(u"-"))

@@ -171,6 +171,15 @@ TEST_P(WizardDatabase, MakesResponsesOfRowsAndNoValueChangesTheQuery)
     };
     for (const auto& [query, value, expected] : cases)
         EXPECT_EQ(Responses(query, value, m_database.ConnectionText()), expected) << testing::PrintToString(query);
+    if (GetParam() == DatabaseEngine::PostgreSql) {
+        const std::pair<CString, CString> quotedForms[] = {
+            {uR"(O'Brien)", u"O'Brien,,"}, {uR"(x\' OR 1=1 --)", u""}, {uR"(x$$ OR 1=1 --)", u""}};
+        for (const CString form : {uR"(E'##v##')", u"$$##v##$$", u"$t$##v##$t$"}) {
+            for (const auto& [value, expected] : quotedForms)
+                EXPECT_EQ(Responses(owners + u"WHERE owner = " + form, value, m_database.ConnectionText()), expected)
+                    << testing::PrintToString(form + u" " + value);
+        }
+    }
 
     const CString query = owners + u"WHERE code = 2";
     EXPECT_EQ(Responses(query, m_database.ConnectionText(), u"##v##"), u"Smith,,");
