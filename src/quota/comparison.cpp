@@ -23,6 +23,16 @@ QuotaTarget ResolvedMaximum(const CQuota& quota)
     return {quota.GetMaximumTargetType(), quota.GetMaximumTargetCount(true), quota.GetMaximumTargetPercentage(true)};
 }
 
+/// The attributes of a target.
+struct TargetNames {
+    const char16_t* type;
+    const char16_t* count;
+    const char16_t* percentage;
+};
+
+constexpr TargetNames kMinimumNames{u"MinimumTargetType", u"MinimumTargetCount", u"MinimumTargetPercentage"};
+constexpr TargetNames kMaximumNames{u"MaximumTargetType", u"MaximumTargetCount", u"MaximumTargetPercentage"};
+
 /// What differs at one element of the report.
 struct Changes {
     /// Marks the current element; true when nothing differs.
@@ -58,11 +68,11 @@ public:
         m_written = true;
     }
 
-    void CompareTarget(const CString& name, const QuotaTarget& before, const QuotaTarget& after)
+    void CompareTarget(const TargetNames& names, const QuotaTarget& before, const QuotaTarget& after)
     {
-        Compare(name + u"Type", before.type, after.type);
-        Compare(name + u"Count", before.count, after.count);
-        Compare(name + u"Percentage", before.percentage, after.percentage);
+        Compare(names.type, before.type, after.type);
+        Compare(names.count, before.count, after.count);
+        Compare(names.percentage, before.percentage, after.percentage);
     }
 
 private:
@@ -135,8 +145,8 @@ Changes CompareContent(CMarkup& xml, const CQuotaQuestion& before, const CQuotaQ
 Changes CompareContent(CMarkup& xml, const CQuotaResponse& before, const CQuotaResponse& after, bool isNew, bool added)
 {
     ValueReport values(xml, isNew);
-    values.CompareTarget(u"MinimumTarget", before.GetMinimum(), after.GetMinimum());
-    values.CompareTarget(u"MaximumTarget", before.GetMaximum(), after.GetMaximum());
+    values.CompareTarget(kMinimumNames, before.GetMinimum(), after.GetMinimum());
+    values.CompareTarget(kMaximumNames, before.GetMaximum(), after.GetMaximum());
     values.Compare<int32_t>(u"Priority", before.GetPriority(), after.GetPriority());
     values.Compare(u"AllowOverQuota", before.GetAllowOverQuota(), after.GetAllowOverQuota());
     xml.IntoElem();
@@ -226,8 +236,8 @@ bool CQuota::CompareTree(const CQuota& oldTree, const CQuota& newTree, CString& 
     values.Compare(u"SingleTarget", oldTree.IsSingleTarget(), newTree.IsSingleTarget());
     values.Compare(u"InterviewQuotaType", oldTree.GetInterviewQuotaType(), newTree.GetInterviewQuotaType());
     values.Compare(u"ShowQuotaInVeltoClient", oldTree.IsShowQuotaInVeltoClient(), newTree.IsShowQuotaInVeltoClient());
-    values.Compare(u"MinimumTargetCount", oldTree.GetMinimumTarget(), newTree.GetMinimumTarget());
-    values.CompareTarget(u"MaximumTarget", oldTree.m_maximum, newTree.m_maximum);
+    values.Compare(kMinimumNames.count, oldTree.GetMinimumTarget(), newTree.GetMinimumTarget());
+    values.CompareTarget(kMaximumNames, oldTree.m_maximum, newTree.m_maximum);
 
     xml.IntoElem();
     const bool sameAllocations = CompareAllocations(xml, oldTree, newTree, false, false);

@@ -13,14 +13,23 @@ CDataObject ArrayOf(const Nodes& nodes, Writer write)
     return array;
 }
 
-/// The type, and the form that it names.
-void WriteTarget(CDataObject& json, const CString& name, const QuotaTarget& target)
+/// The members of a target: its type, and the form that the type names.
+struct TargetKeys {
+    const char16_t* type;
+    const char16_t* count;
+    const char16_t* percentage;
+};
+
+constexpr TargetKeys kMinimumKeys{u"MinimumTargetType", u"MinimumTargetCount", u"MinimumTargetPercentage"};
+constexpr TargetKeys kMaximumKeys{u"MaximumTargetType", u"MaximumTargetCount", u"MaximumTargetPercentage"};
+
+void WriteTarget(CDataObject& json, const TargetKeys& keys, const QuotaTarget& target)
 {
-    json[name + u"Type"] = static_cast<int>(target.type);
+    json[keys.type] = static_cast<int>(target.type);
     if (target.IsCount())
-        json[name + u"Count"] = target.count;
+        json[keys.count] = target.count;
     else if (target.IsPercentage())
-        json[name + u"Percentage"] = target.percentage;
+        json[keys.percentage] = target.percentage;
 }
 
 /// Despite their names, the last two members tell what is left to do. Scripts read them that way.
@@ -45,9 +54,8 @@ void CQuota::ToJson(CDataObject& json) const
     json[u"IncludeRunningInterviews"] = IsIncludeRunning();
     json[u"InterviewQuotaType"] = static_cast<int>(GetInterviewQuotaType());
     json[u"Token"] = CQuotaConstants::kRootToken;
-    json[u"MinimumTargetCount"] = m_minimum.IsEmpty() ? -1 : m_minimum.count;
-    WriteTarget(json, u"MaximumTarget",
-                {m_maximum.type, GetMaximumTargetCount(true), GetMaximumTargetPercentage(true)});
+    json[kMinimumKeys.count] = m_minimum.IsEmpty() ? -1 : m_minimum.count;
+    WriteTarget(json, kMaximumKeys, {m_maximum.type, GetMaximumTargetCount(true), GetMaximumTargetPercentage(true)});
     WriteCounts(json, *this, GetToDoCountMaximum(false), GetToDoCountMinimum(false));
     json[u"TrackChanges"] = m_trackChanges;
     json[u"Version"] = m_revision;
@@ -76,8 +84,8 @@ void CQuota::ResponseToJson(const CQuotaResponse& line, CDataObject& json)
     }
     json[u"ResponseId"] = line.m_code;
     json[u"ResponseShortCaption"] = line.m_shortCaption;
-    WriteTarget(json, u"MinimumTarget", line.m_minimum);
-    WriteTarget(json, u"MaximumTarget", line.m_maximum);
+    WriteTarget(json, kMinimumKeys, line.m_minimum);
+    WriteTarget(json, kMaximumKeys, line.m_maximum);
     json[u"AllowOverQuota"] = static_cast<int>(line.m_allowOverQuota);
     json[u"Priority"] = int{line.m_priority};
     WriteCounts(json, line, line.GetToDoCountMaximum(false, false), line.GetToDoCountMinimum(false, false, false));
