@@ -1,5 +1,6 @@
 #include "foundation/data_object.h"
 #include "platform/markup.h"
+#include "platform/zip.h"
 #include "quota_trees.h"
 #include "support/archives.h"
 
@@ -47,11 +48,94 @@ TEST(QuotaArchive, TheFullFormComesBackEqualAndNoPartOfItLoads)
     EXPECT_TRUE(CQuota::CompareTree(t.quota, copy, report)) << report;
     EXPECT_EQ(Stored(copy), bytes);
     EXPECT_EQ(copy.FindResponse(t.group)->GetResponseShortCaption(), u"Adults");
-    for (size_t size = 0; size < bytes.size(); ++size) {
-        ASSERT_FALSE(Load(copy, bytes.substr(0, size))) << size;
-        ASSERT_EQ(copy.FindResponse(2), nullptr);
+    for (const Kind kind : {Kind::Questionnaire, Kind::Client, Kind::Interview}) {
+        const std::string stored = Stored(t.quota, kind);
+        for (size_t size = 0; size < stored.size(); ++size) {
+            ASSERT_FALSE(Load(copy, stored.substr(0, size), kind)) << size;
+            ASSERT_EQ(copy.FindResponse(2), nullptr);
+        }
     }
     EXPECT_FALSE(copy.DeSerializeClient({1, 2, 3}));
+}
+
+TEST(QuotaArchive, ReadsVersion5OfTheFullForm)
+{
+    const std::string bytes =
+        Bytes("0500 02000000 01000000 01 00 01000000 00 01 03000000"
+              "64000000 02000000 FFFFFFFF 0000000000805B40"
+              "01000000 04000000 0A000000 000000000000F0BF 00 14000000 000000000000F0BF 00 03000000 01000000"
+              "00000000"
+              "05000000 06000000 07000000 08000000 09000000 0A000000 0B000000 0C000000 0D000000"
+              "0E000000 0F000000 10000000 11000000"
+              "01000000 00000000 01000000 0C000000 02000000 FFFEFF01 'x' 00 0200 0300 01000000"
+              "00000000 01000000 02000000 07000000 FFFEFF01 'M' 00"
+              "02000000 FFFFFFFF 0000000000003940 01000000 1E000000 000000000000F0BF"
+              "00000000 01000000 05000000 FFFFFFFF 0000000000004940 01 02000000 000000000000F0BF 00 01000000 00000000"
+              "0100 00000000"
+              "15000000 16000000 17000000 18000000 19000000 1A000000 1B000000 1C000000 1D000000"
+              "1E000000 1F000000 20000000 21000000 00000000 00000000");
+    CQuota quota;
+    ASSERT_TRUE(Load(quota, bytes));
+    EXPECT_TRUE(quota.IsIncludeRunning() && !quota.IsSingleTarget() && quota.IsSaveRunningCounts());
+    EXPECT_EQ(quota.GetDefaultAllowOverQuota(), CQuotaConstants::AllowOverQuotaType::Always);
+    EXPECT_EQ(Targets(quota.GetMinimumTarget(), quota.GetMaximumTargetCount(false)), Targets(100, -1));
+    EXPECT_EQ(quota.GetMaximumTargetPercentage(false), 110.0);
+    CQuotaAllocation face = Allocation(10, 20, 3);
+    face.SetIncompletedCount(1);
+    EXPECT_EQ(*quota.GetAllocationForFaceAgent(4), face);
+    EXPECT_EQ(quota.GetCompletedCount(), 5);
+    EXPECT_EQ(quota.GetAllocatedForWebMaximumCount(), 17);
+
+    const CQuotaQuestion& question = *quota.GetQuestion(0);
+    EXPECT_EQ(question.GetQuestionType(), QuotaType::ClosedMultiple);
+    EXPECT_EQ(question.GetQuestionImport(), u"x");
+    EXPECT_EQ(question.GetQuestionClosedImportType(), 3);
+    const CQuotaResponse& line = *quota.FindResponse(2);
+    EXPECT_EQ(line.GetResponseShortCaption(), u"M");
+    EXPECT_EQ(line.GetMinimumTargetPercentage(), 25.0);
+    EXPECT_EQ(line.GetMaximumTargetCount(), 30);
+    EXPECT_EQ(line.GetPriority(), 1);
+    EXPECT_EQ(line.GetReservedCount(), 26);
+    EXPECT_EQ(line.GetAllocatedForWebMaximumCount(), 33);
+    const CQuotaAllocation& web = *line.GetAllocationForWebAgent(5);
+    EXPECT_TRUE(web.IsMinimumTargetPercentage() && !web.IsMaximumTargetPercentage());
+    EXPECT_EQ(web.GetMinimumTargetPercentage(), 50.0);
+    EXPECT_EQ(web.GetCompletedCount(), 1);
+    EXPECT_EQ(Hex(Stored(quota)), Hex(bytes));
+    EXPECT_EQ(AddQuestion(quota, 0, 9), 3);
+}
+
+TEST(QuotaArchive, TheClientBlobHoldsOneZippedEntryOfAnyName)
+{
+    RichTree t;
+    const std::string bytes = Stored(t.quota, Kind::Client);
+    CByteArray blob;
+    ASSERT_TRUE(t.quota.SerializeClient(blob));
+    const std::unique_ptr<CZipReader> unzipped = CZipReader::OpenMemory(blob);
+    ASSERT_TRUE(unzipped && unzipped->GetEntries().size() == 1);
+    EXPECT_EQ(unzipped->GetEntries()[0].name, u"data");
+    EXPECT_EQ(unzipped->Unzip(0), CByteArray(bytes.begin(), bytes.end()));
+
+    CQuota client;
+    ASSERT_TRUE(client.DeSerializeClient(blob));
+    EXPECT_TRUE(client.GetAllocationForFace().empty());
+    EXPECT_EQ(client.FindResponse(t.group)->GetResponseShortCaption(), u"");
+    EXPECT_EQ(client.FindResponse(t.group)->AsGroup()->GetName(), u"Adults");
+    // A zip may lose the last bytes of its end record and keep every entry whole.
+    for (size_t size = 0; size < blob.size(); ++size) {
+        CQuota truncated;
+        if (truncated.DeSerializeClient(CByteArray(blob.begin(), blob.begin() + size))) {
+            ASSERT_EQ(Stored(truncated, Kind::Client), Stored(client, Kind::Client)) << size;
+        }
+    }
+
+    CZipWriter zip;
+    ASSERT_TRUE(zip.AddBytes(u"quota", CByteArray(bytes.begin(), bytes.end())));
+    const std::optional<CByteArray> renamed = zip.Finish();
+    ASSERT_TRUE(renamed);
+    CQuota other;
+    ASSERT_TRUE(other.DeSerializeClient(*renamed));
+    EXPECT_EQ(Stored(other, Kind::Client), Stored(client, Kind::Client));
 }
 
 TEST(QuotaArchive, ReadsVersion1OfTheClientForm)
