@@ -50,11 +50,20 @@ protected:
         EXPECT_EQ(Stored(copy), Stored(quota));
     }
 
+    /// And what a part of it deleted is no longer found.
     void ExpectNoPartApplies(const std::string& message)
     {
+        Tokens tokens;
+        copy.GetAllTokens(tokens);
         for (size_t size = 0; size < message.size(); ++size) {
             CQuota receiver = copy;
             ASSERT_FALSE(Apply(receiver, message.substr(0, size))) << size;
+            for (const int token : tokens) {
+                const CQuotaResponse* line = receiver.FindResponse(token);
+                const CQuotaQuestion* question = receiver.FindQuestion(token, true);
+                ASSERT_TRUE(!line || line->GetToken() == token) << size;
+                ASSERT_TRUE(!question || question->GetToken() == token) << size;
+            }
         }
     }
 
@@ -63,7 +72,7 @@ protected:
 
 TEST_F(QuotaMessages, AnUpdateBringsACopyIntoStep)
 {
-    AddQuestion(quota, woman, 7);
+    AddQuestion(quota, man, 7);
     quota.SetSingleTarget(true);
     quota.FindResponse(old)->SetMinimumTargetCount(12);
     quota.FindResponse(old)->SetAllocationForWebAgent(3, Allocation(1, 2), true, false);
@@ -72,9 +81,10 @@ TEST_F(QuotaMessages, AnUpdateBringsACopyIntoStep)
 
     const std::string message = TakeUpdate(quota, Sections::Settings | Sections::Structure | Sections::ModifiedLines);
     ExpectNoPartApplies(message);
+    EXPECT_FALSE(copy.IsContainsQuestion(7));
     Tokens tokens;
     EXPECT_TRUE(Apply(copy, message, &tokens));
-    EXPECT_EQ(tokens, (Tokens{woman, old}));
+    EXPECT_EQ(tokens, (Tokens{man, old}));
     EXPECT_TRUE(copy.IsContainsQuestion(7));
     ExpectInStep();
     EXPECT_EQ(TakeUpdate(quota, 0).size(), 8U);
@@ -152,7 +162,44 @@ TEST_F(QuotaMessages, RuntimeDataFindsItsLinesByToken)
     EXPECT_EQ(copy.FindResponse(old)->GetObservedCount(true), 6);
     EXPECT_EQ(copy.FindResponse(old)->GetCompletedForWebCount(), 4);
     EXPECT_TRUE(copy.FindResponse(old)->GetAllocationForFace().empty());
-    EXPECT_FALSE(Apply(copy, message.substr(0, message.size() - 1), nullptr, Sections::RuntimeData));
+    for (size_t size = 0; size < message.size(); ++size)
+        ASSERT_FALSE(Apply(copy, message.substr(0, size), nullptr, Sections::RuntimeData)) << size;
+
+    EXPECT_EQ(Hex(StoredBytes(0, [&](CArchive& archive) { quota.GetRuntimeData({young}, archive); })),
+              Hex(Bytes("01000000 0C000000 03000000 00000000 00000000 00000000 00000000"
+                        "00000000 00000000 00000000 00000000 04000000 01000000 00000000 FFFFFFFF FFFFFFFF")));
+}
+
+TEST_F(QuotaMessages, ALineBlockSetsTheTargetsThatItCarries)
+{
+    ASSERT_EQ(man, 4);
+    CQuotaResponse& line = *copy.FindResponse(man);
+    line.SetAllocationForWebAgent(2, Allocation(1, 2, 3), true, true);
+    line.SetAllocationForWebAgent(9, Allocation(1, 2, 4), true, true);
+    const std::string message = Bytes("03000000 02000000 01000000 04000000 0100 03000000 07000000"
+                                      "02000000 0000000000004E40 00000000 02000000"
+                                      "09000000 00 05000000 01 0000000000004440"
+                                      "0B000000 01 0000000000003440 00 07000000");
+    ExpectNoPartApplies(message);
+    Tokens tokens;
+    ASSERT_TRUE(Apply(copy, message, &tokens));
+    EXPECT_EQ(tokens, Tokens{man});
+    EXPECT_EQ(copy.GetTreeRevisionNumber(), 3);
+    EXPECT_EQ(line.GetPriority(), 1);
+    EXPECT_EQ(line.GetAllowOverQuota(), CQuotaConstants::AllowOverQuotaType::Always);
+    EXPECT_EQ(line.GetMinimumTargetType(), CQuotaConstants::QuotaTargetType::Empty);
+    EXPECT_EQ(TargetsOf(copy, man), Targets(0, 120));
+    const CQuotaAllocation& unlisted = *line.GetAllocationForWebAgent(2);
+    EXPECT_EQ(Targets(unlisted.GetMinimumTargetCount(), unlisted.GetMaximumTargetCount()), Targets(1, 2));
+    EXPECT_EQ(unlisted.GetCompletedCount(), 3);
+    const CQuotaAllocation& kept = *line.GetAllocationForWebAgent(9);
+    EXPECT_EQ(kept.GetMinimumTargetCount(), 5);
+    EXPECT_EQ(kept.GetMaximumTargetPercentage(), 40.0);
+    EXPECT_EQ(kept.GetCompletedCount(), 4);
+    const CQuotaAllocation& added = *line.GetAllocationForWebAgent(11);
+    EXPECT_TRUE(added.IsMinimumTargetPercentage() && !added.IsMaximumTargetPercentage());
+    EXPECT_EQ(added.GetMaximumTargetCount(), 7);
+    EXPECT_EQ(added.GetCompletedCount(), 0);
 }
 
 }  // namespace
