@@ -51,13 +51,18 @@ TEST(QuotaCounting, ACellFillsUpAndEveryCopyAgrees)
 
     Category stale = t.ManAged(20);
     stale.numericAnswers[t.kAgeId] = 40;
+    const Category unknownGender{{{t.kGenderId, {9}}}, {}};
     t.quota.AddCompleteInterview(t.ManAged(17));
     t.quota.AddRunningInterview(stale);
+    t.quota.AddIncompleteInterview(unknownGender);
     EXPECT_EQ(t.quota.FindResponse(t.otherAge)->GetCompletedCount(), 1);
     EXPECT_EQ(t.quota.FindResponse(t.otherAge)->GetRunningCount(), 1);
     EXPECT_EQ(t.quota.FindResponse(t.man)->GetCompletedCount(), 51);
+    EXPECT_EQ(t.quota.GetIncompletedCount(), 1);
+    EXPECT_EQ(t.quota.GetQuestion(0)->GetTotalIncompletedCount(), 0);
     EXPECT_FALSE(t.quota.CheckCompleted(true));
 
+    t.quota.RemoveIncompleteInterview(unknownGender);
     t.quota.RemoveRunningInterview(stale);
     t.quota.RemoveCompleteInterview(t.ManAged(17));
     t.quota.UpdateInterviewCounts(t.ManAged(20), 0, -50, 0);
