@@ -41,7 +41,7 @@ CString HostPage(std::u16string_view title, std::u16string_view text)
 }
 
 // The start parameters travel through the identity page in this form: each replacement in turn, "%" first, and undone
-// in the same order.
+// in the opposite order, "%" last, so that an escaped "&" inside a value stays in its value.
 constexpr std::pair<std::u16string_view, std::u16string_view> kCarriedEscapes[] = {
     {u"%", u"%25"},  {u"=", u"%3D"}, {u"&", u"%26"}, {u"<", u"%3C"}, {u">", u"%3E"},  {u"'", u"%27"},
     {u"\"", u"%22"}, {u" ", u"%20"}, {u"+", u"%2B"}, {u":", u"%3A"}, {u"\\", u"%5C"}, {u"/", u"%2F"},
@@ -211,8 +211,8 @@ void VeltoHost::ScreenParameters(CIsapiParameter& parameters, const HostSurvey* 
 CString VeltoHost::ScreenCarriedParameters(const CString& carried, bool navigable) const
 {
     CString text = carried;
-    for (const auto& [plain, escaped] : kCarriedEscapes)
-        text.Replace(escaped, plain);
+    for (auto escape = std::rbegin(kCarriedEscapes); escape != std::rend(kCarriedEscapes); ++escape)
+        text.Replace(escape->second, escape->first);
 
     CString kept;
     std::u16string_view rest = text;

@@ -140,6 +140,22 @@ TEST_F(HostTest, LetsRespondentsMoveAboutOnlyWhereTheSurveyAllowsIt)
     }
 }
 
+TEST_F(HostTest, CarriesTheStartParametersWithTheirValuesWhole)
+{
+    WriteSurvey("free", survey);
+    Start({"--allow-navigation", "free"});
+    Browser browser = NewBrowser();
+    Begin(browser, "free");
+    browser.Submit({{u"U0", u"2"}});
+    ASSERT_THAT(browser.Page(), Holds(u"name=\"C1\""));
+
+    // The start address held x=a%26FromQuestion%3DWhy: one parameter, whose value only looks like a move, escaped
+    // as the identity page carries it and then once more for this address.
+    browser.Get(kAction + std::string("Action=SetIdentity&Survey=free&Intvw=") + ToUtf8(browser.Field(u"Intvw")) +
+                "&veltoidentity=true&Parameters=x%253Da%252526FromQuestion%25253DWhy");
+    EXPECT_THAT(browser.Page(), Holds(u"name=\"C1\""));
+}
+
 TEST_F(HostTest, GivesQuestionsAddressesOfItsOwn)
 {
     why.SetLongCaption(SurveyBuilder::kEnglish, u"Why? <a id=\"back\" href=\"!!Gender.GotoURL()!!\">Change</a>");
