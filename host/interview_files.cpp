@@ -44,6 +44,12 @@ fs::path FileOf(const HostSurvey& survey, int32_t number)
     return survey.GetInterviewFolder() / (std::string(kFilePrefix) + std::to_string(number));
 }
 
+/// Beside the interview's file. Its name is no interview's, so that the interviews are still found by their names.
+fs::path StoredMarkOf(const HostSurvey& survey, int32_t number)
+{
+    return survey.GetInterviewFolder() / (std::string(kFilePrefix) + std::to_string(number) + ".stored");
+}
+
 }  // namespace
 
 InterviewFiles::InterviewFiles(fs::path dataFolder) : m_folder(std::move(dataFolder)) {}
@@ -54,7 +60,7 @@ InterviewFiles::~InterviewFiles()
         ::close(m_lockFile);
 }
 
-bool InterviewFiles::Open(const std::vector<const HostSurvey*>& surveys, std::string& error)
+bool InterviewFiles::Lock(std::string& error)
 {
     // Two hosts on one folder would give the same numbers and overwrite each other's files.
     const fs::path lockPath = m_folder / kLockFile;
@@ -64,7 +70,11 @@ bool InterviewFiles::Open(const std::vector<const HostSurvey*>& surveys, std::st
                                      : "cannot write in the data folder " + m_folder.string();
         return false;
     }
+    return true;
+}
 
+bool InterviewFiles::Open(const std::vector<const HostSurvey*>& surveys, std::string& error)
+{
     std::error_code code;
     for (const HostSurvey* survey : surveys) {
         const fs::path& folder = survey->GetInterviewFolder();
@@ -163,6 +173,21 @@ bool InterviewFiles::Read(CMasqueSaisie& interview, const HostSurvey& survey, in
         return false;
     }
     return true;
+}
+
+bool InterviewFiles::IsStored(const HostSurvey& survey, int32_t number) const
+{
+    std::error_code code;
+    return fs::exists(StoredMarkOf(survey, number), code);
+}
+
+bool InterviewFiles::MarkStored(const HostSurvey& survey, int32_t number, CString& error) const
+{
+    CFileException failure;
+    if (ReplaceFileBytes(FromUtf8(StoredMarkOf(survey, number).string()), {}, &failure))
+        return true;
+    error = failure.GetErrorMessage();
+    return false;
 }
 
 }  // namespace velto::host

@@ -27,8 +27,11 @@ public:
     InterviewFiles(const InterviewFiles&) = delete;
     InterviewFiles& operator=(const InterviewFiles&) = delete;
 
-    /// Takes the data folder for this host alone, creates the folders of the surveys and finds their interviews. False,
-    /// with the reason, when another host has the folder or it cannot be written.
+    /// Takes the data folder for this host alone, before anything in it is read or written. False, with the reason,
+    /// when another host has the folder or it cannot be written.
+    bool Lock(std::string& error);
+    /// Creates the folders of the surveys and finds their interviews. False, with the reason, when the folder cannot
+    /// be written.
     bool Open(const std::vector<const HostSurvey*>& surveys, std::string& error);
 
     /// 0 when no more can be given safely.
@@ -42,6 +45,11 @@ public:
     bool Write(CMasqueSaisie& interview, const HostSurvey& survey, CString& error) const;
     /// Fills a new interview of the survey from its file.
     bool Read(CMasqueSaisie& interview, const HostSurvey& survey, int32_t number, CString& error) const;
+
+    /// Whether the mark beside the interview's file says that the results database holds the finished interview.
+    bool IsStored(const HostSurvey& survey, int32_t number) const;
+    /// Makes that mark, so that it lasts through a crash. False with the reason.
+    bool MarkStored(const HostSurvey& survey, int32_t number, CString& error) const;
 
 private:
     bool Reserve(int32_t last);

@@ -148,6 +148,8 @@ bool VeltoHost::SaveMasque(const WebInterviewPtr& interview, bool created)
         m_cache.Insert(saved.GetSeed(), survey.GetHostId(), std::static_pointer_cast<HostInterview>(interview));
     }
     m_cache.MarkSaved(saved.GetSeed(), &saved);
+    if (saved.IsCompleted())
+        m_results.Saved(survey.GetHostId(), saved.GetSeed());
     return true;
 }
 

@@ -69,6 +69,10 @@ int main(int argc, char** argv)
     for (const auto& survey : host.GetCatalog().All())
         std::cout << ToUtf8(survey->GetSurveyName()) << ": " << settings->baseUrl << ToUtf8(kExtensionPath)
                   << "?Action=StartSurvey&Survey=" << ToUtf8(survey->GetSurveyName()) << "\n";
+    std::cout << "Finished interviews go to " << ToUtf8(host.GetResults().GetShownConnectionText()) << "\n";
+    for (const auto& survey : host.GetCatalog().All())
+        std::cout << "  " << ToUtf8(survey->GetSurveyName()) << ": "
+                  << ToUtf8(ResultDatabase::TablesOf(survey->GetHostId())) << "\n";
     std::cout << "Listening on " << settings->listen << ":" << settings->port << std::endl;
 
     server.ServeUntilSignal(2);

@@ -6,6 +6,9 @@
 #include <limits>
 #include <string_view>
 
+#include "platform/database/connection_text.h"
+#include "platform/encoding.h"
+
 namespace velto::host {
 namespace {
 
@@ -84,11 +87,26 @@ const std::vector<Option>& Options()
          [](Settings& s, const std::string& v) { return AddTo(s.navigableSurveys, v); }},
         {"--single-session", "SURVEY", "pause a second browser that opens an interview of SURVEY; may be repeated",
          [](Settings& s, const std::string& v) { return AddTo(s.singleSessionSurveys, v); }},
+        {"--database", "TEXT", "the connection text of the database for finished interviews (DATA/results.db)",
+         [](Settings& s, const std::string& v) { return !(s.database = v).empty(); }},
+        {"--database-retry", "SECONDS", "the wait before a failed write to the database is tried again (10)",
+         [](Settings& s, const std::string& v) { return ReadDuration(v, 1, 3600, s.databaseRetry); }},
     };
     return kOptions;
 }
 
 }  // namespace
+
+std::filesystem::path DefaultDatabaseFile(const Settings& settings)
+{
+    return settings.data / "results.db";
+}
+
+std::string DefaultDatabaseText(const Settings& settings)
+{
+    return "Provider=SQLite;data source=" +
+           ToUtf8(CConnectionText::QuoteValue(FromUtf8(DefaultDatabaseFile(settings).string()))) + ";";
+}
 
 std::string UsageText()
 {

@@ -38,7 +38,18 @@ struct Settings {
     std::set<std::string> navigableSurveys;
     /// The surveys whose interviews one browser at a time may fill; the survey files have no place for it.
     std::set<std::string> singleSessionSurveys;
+
+    /// The connection text of the database that receives the finished interviews. Empty for the SQLite file of the
+    /// data folder, which the host creates.
+    std::string database;
+    /// The wait before a write that failed is tried again.
+    std::chrono::seconds databaseRetry{10};
 };
+
+/// The file of the data folder that receives the finished interviews when no database is named.
+std::filesystem::path DefaultDatabaseFile(const Settings& settings);
+/// The connection text of that file.
+std::string DefaultDatabaseText(const Settings& settings);
 
 /// The settings, or nothing with a message in `error`. `help` is set by --help, and then nothing else is read.
 std::optional<Settings> ParseCommandLine(const std::vector<std::string>& arguments, bool& help, std::string& error);

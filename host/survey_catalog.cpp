@@ -1,12 +1,14 @@
 #include "survey_catalog.h"
 
 #include <algorithm>
+#include <charconv>
 #include <fstream>
 #include <sstream>
 
 #include "interview/masque_saisie.h"
 #include "model/media_resource.h"
 #include "platform/encoding.h"
+#include "platform/file_system.h"
 #include "platform/markup.h"
 #include "quota/quota_response.h"
 #include "quota/tree_walk.h"
@@ -33,6 +35,68 @@ std::optional<std::string> ReadBytes(const fs::path& path)
     std::ostringstream bytes;
     bytes << file.rdbuf();
     return file ? std::optional(bytes.str()) : std::nullopt;
+}
+
+constexpr const char* kSurveyNumbersFile = "survey-numbers";
+
+/// The numbers given so far, from lines "NUMBER NAME". A file that cannot be read whole stops the host: guessing
+/// the numbers could send one survey's results into another's tables.
+bool ReadSurveyNumbers(const fs::path& file, std::map<std::string, int32_t>& numbers, std::string& error)
+{
+    std::error_code code;
+    if (!fs::exists(file, code))
+        return true;
+    const std::optional<std::string> text = ReadBytes(file);
+    if (!text) {
+        error = "cannot read " + file.string();
+        return false;
+    }
+    std::istringstream lines(*text);
+    std::string line;
+    std::set<int32_t> given;
+    for (int count = 1; std::getline(lines, line); ++count) {
+        const size_t blank = line.find(' ');
+        int32_t number = 0;
+        const char* end = line.data() + std::min(blank, line.size());
+        const auto [stop, status] = std::from_chars(line.data(), end, number);
+        const std::string name = blank == std::string::npos ? std::string() : line.substr(blank + 1);
+        if (status != std::errc() || stop != end || number < 1 || !IsSurveyName(name) || !given.insert(number).second ||
+            !numbers.emplace(name, number).second) {
+            error = file.string() + ": line " + std::to_string(count) + " is not a new \"NUMBER NAME\"";
+            return false;
+        }
+    }
+    return true;
+}
+
+/// Numbers the surveys that have none yet, after every number given before, and writes the list down.
+bool NumberNewSurveys(const fs::path& file, const std::vector<fs::path>& surveys,
+                      std::map<std::string, int32_t>& numbers, std::string& error)
+{
+    int32_t last = 0;
+    for (const auto& [name, number] : numbers)
+        last = std::max(last, number);
+    bool added = false;
+    for (const fs::path& path : surveys) {
+        if (numbers.try_emplace(path.stem().string(), last + 1).second) {
+            ++last;
+            added = true;
+        }
+    }
+    if (!added)
+        return true;
+    std::vector<std::pair<int32_t, std::string>> ordered;
+    for (const auto& [name, number] : numbers)
+        ordered.emplace_back(number, name);
+    std::sort(ordered.begin(), ordered.end());
+    std::string text;
+    for (const auto& [number, name] : ordered)
+        text += std::to_string(number) + " " + name + "\n";
+    if (!ReplaceFileBytes(FromUtf8(file.string()), text)) {
+        error = "cannot write " + file.string();
+        return false;
+    }
+    return true;
 }
 
 CString PathText(const fs::path& path)
@@ -134,6 +198,16 @@ bool SurveyCatalog::Load(CHttpMasqueServerVirtual& server, const Settings& setti
         return false;
     }
     std::sort(files.begin(), files.end());
+    for (const fs::path& path : files) {
+        if (!IsSurveyName(path.stem().string())) {
+            error = path.string() + ": a survey's name holds only letters, digits, '-' and '_'";
+            return false;
+        }
+    }
+    std::map<std::string, int32_t> numbers;
+    const fs::path numbersFile = settings.data / kSurveyNumbersFile;
+    if (!ReadSurveyNumbers(numbersFile, numbers, error) || !NumberNewSurveys(numbersFile, files, numbers, error))
+        return false;
 
     const fs::path resources = settings.data / "resources";
     fs::create_directories(resources, code);
@@ -141,16 +215,11 @@ bool SurveyCatalog::Load(CHttpMasqueServerVirtual& server, const Settings& setti
     for (const fs::path& path : files) {
         const std::string name = path.stem().string();
         const std::string shown = path.string();
-        if (!IsSurveyName(name)) {
-            error = shown + ": a survey's name holds only letters, digits, '-' and '_'";
-            return false;
-        }
         if (Find(FromUtf8(name))) {
             error = shown + ": another file holds a survey of the same name";
             return false;
         }
-        auto survey =
-            std::make_unique<HostSurvey>(&server, static_cast<int32_t>(m_surveys.size() + 1), FromUtf8(name), settings);
+        auto survey = std::make_unique<HostSurvey>(&server, numbers.at(name), FromUtf8(name), settings);
         if (path.extension() == ".xml") {
             const std::optional<std::string> bytes = ReadBytes(path);
             CMarkup xml;
@@ -192,6 +261,7 @@ bool SurveyCatalog::Load(CHttpMasqueServerVirtual& server, const Settings& setti
         }
 
         m_byName[survey->GetSurveyName()] = survey.get();
+        m_byId[survey->GetHostId()] = survey.get();
         m_surveys.push_back(std::move(survey));
     }
     return true;
@@ -205,8 +275,8 @@ const HostSurvey* SurveyCatalog::Find(const CString& name) const
 
 const HostSurvey* SurveyCatalog::Find(int32_t id) const
 {
-    return id >= 1 && static_cast<size_t>(id) <= m_surveys.size() ? m_surveys[static_cast<size_t>(id - 1)].get()
-                                                                  : nullptr;
+    const auto found = m_byId.find(id);
+    return found == m_byId.end() ? nullptr : found->second;
 }
 
 }  // namespace velto::host

@@ -66,6 +66,9 @@ private:
 
 /// The surveys of the surveys folder, by name. The names are those of the files, and only letters, digits, "-" and
 /// "_" make one, so that a name is safe in an address. A name that a request gives is only ever looked up here.
+///
+/// A survey keeps its number for as long as the data folder lives, also when other surveys come and go, because the
+/// tables of its results carry it. The data folder lists the numbers given, and none is given twice.
 class SurveyCatalog {
 public:
     /// Loads and prepares every survey of the folder. False, with the reason, when one of them cannot be served.
@@ -78,6 +81,7 @@ public:
 private:
     std::vector<std::unique_ptr<HostSurvey>> m_surveys;
     std::map<CString, const HostSurvey*> m_byName;
+    std::map<int32_t, const HostSurvey*> m_byId;
 };
 
 }  // namespace velto::host

@@ -62,7 +62,8 @@ VeltoHost::VeltoHost(const Settings& settings, const HostKeys& keys)
     : m_settings(settings),
       m_ticket(keys.secret),
       m_serverName(FromUtf8(HostNameOf(settings.baseUrl))),
-      m_files(settings.data)
+      m_files(settings.data),
+      m_results(settings, m_catalog, m_files, *this)
 {
     m_staticFiles.AddRoot("scripts", {settings.scripts});
     m_staticFiles.AddRoot("Scripts", {settings.scripts});
@@ -73,6 +74,7 @@ VeltoHost::VeltoHost(const Settings& settings, const HostKeys& keys)
 
 VeltoHost::~VeltoHost()
 {
+    m_results.Stop();
     CHttpMasqueSaisie::SetServer(nullptr);
     {
         const std::lock_guard lock(m_sweepLock);
@@ -85,7 +87,7 @@ VeltoHost::~VeltoHost()
 
 bool VeltoHost::Open(std::string& error)
 {
-    if (!m_catalog.Load(*this, m_settings, error))
+    if (!m_files.Lock(error) || !m_catalog.Load(*this, m_settings, error))
         return false;
     std::vector<const HostSurvey*> surveys;
     for (const auto& survey : m_catalog.All())
@@ -95,6 +97,7 @@ bool VeltoHost::Open(std::string& error)
     RebuildQuotaCounts();
     CHttpMasqueSaisie::SetServer(this);
     m_sweeper = std::thread([this] { SweepLoop(); });
+    m_results.Start();
     return true;
 }
 

@@ -9,6 +9,7 @@
 #include "http_server.h"
 #include "interview_cache.h"
 #include "interview_files.h"
+#include "result_database.h"
 #include "settings.h"
 #include "static_files.h"
 #include "survey_catalog.h"
@@ -24,7 +25,8 @@ class HostResponse;
 ///
 /// Every interview is one object, found by its number and handed out locked. An interview that no request has used
 /// for the idle time is saved and dropped. The host saves wherever the library leaves it to: at the first screen, at
-/// a quota stop, at completion and after a web-service answer. Any number of threads may call Serve.
+/// a quota stop, at completion and after a web-service answer. Each finished interview also goes to the results
+/// database, after its file is saved and without keeping the respondent waiting. Any number of threads may call Serve.
 class VeltoHost final : public CHttpMasqueServerVirtual {
 public:
     /// The library's coder keys must be those of `keys` already.
@@ -35,6 +37,7 @@ public:
     /// cannot serve them.
     bool Open(std::string& error);
     const SurveyCatalog& GetCatalog() const { return m_catalog; }
+    const ResultDatabase& GetResults() const { return m_results; }
 
     HttpResponse Serve(const HttpRequest& request, const std::string& peer);
     /// Saves every interview in memory. For the end, once no request runs any more.
@@ -122,6 +125,7 @@ private:
     InterviewCache m_cache;
     StaticFiles m_staticFiles;
     std::mutex m_logLock;
+    ResultDatabase m_results;
 
     std::mutex m_sweepLock;
     std::condition_variable m_sweepWake;

@@ -10,10 +10,12 @@
 #include <chrono>
 #include <condition_variable>
 #include <iostream>
+#include <map>
 #include <mutex>
 #include <thread>
 
 #include "host_fixture.h"
+#include "support/test_database.h"
 
 namespace velto {
 namespace {
@@ -192,6 +194,22 @@ TEST_F(HostTest, DISABLED_KeepsEveryAcknowledgedAnswerUnderLoad)
         Begin(late);
         late.Submit({{u"U0", gender}});
         EXPECT_EQ(late.Page(), u"The quota is full");
+    }
+
+    // Every finished interview reaches the results database once, those that the crash caught in the middle too.
+    CADOConnection results;
+    results.Open(u"Provider=SQLite;data source=" + data.PathOf(u"results.db") + u";");
+    const CString count = u"SELECT COUNT(*) FROM Velto0001Interview";
+    for (int wait = 0; wait < 300 && QueryText(results, count) != u"1000"; ++wait)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ASSERT_EQ(QueryText(results, count), u"1000");
+    std::map<int, CString> stored;
+    for (const Row& row : results.Execute(u"SELECT InterviewID, OpenData FROM Velto0001Data WHERE QuestionID = 3").rows)
+        stored[static_cast<int>(row[0].GetInteger())] = row[1].GetText();
+    ASSERT_EQ(stored.size(), 1000u);
+    for (const std::vector<Respondent>* round : {&first, &second}) {
+        for (const Respondent& respondent : *round)
+            EXPECT_EQ(stored[respondent.m_number], respondent.Answer(2).second);
     }
 }
 

@@ -1,0 +1,219 @@
+// The finished interviews in the results database: each once, also over restarts, crashes and outages.
+
+#include <signal.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <stdexcept>
+#include <thread>
+
+#include "host_fixture.h"
+#include "support/test_database.h"
+
+namespace velto {
+namespace {
+
+using testing::HasSubstr;
+using testing::Not;
+
+constexpr const char* kSecret = "s3cret-Word";
+
+/// A database that does not exist until it is created, as one that is down until it comes back. Its connection text
+/// holds a password, which the host must never show.
+class LateDatabase {
+public:
+    LateDatabase(DatabaseEngine engine, const TemporaryFolder& folder) : m_engine(engine)
+    {
+        if (engine == DatabaseEngine::Sqlite) {
+            m_text = Formatted(u"Provider=SQLite;data source=%s;", folder.PathOf(u"late.db"));
+        } else {
+            static int count = 0;
+            m_name = Formatted(u"late_%d_%d", static_cast<int>(::getpid()), ++count);
+            m_text = Server() + Formatted(u"Database=%s;", m_name);
+        }
+        m_text += FromUtf8(std::string("Pwd=") + kSecret + ";");
+    }
+    ~LateDatabase()
+    {
+        if (m_created && m_engine == DatabaseEngine::PostgreSql)
+            EXPECT_NO_THROW(Tell(u"DROP DATABASE " + m_name + u" WITH (FORCE)"));
+    }
+
+    std::string Text() const { return ToUtf8(m_text); }
+
+    void Create()
+    {
+        if (m_engine == DatabaseEngine::Sqlite)
+            CADOConnection().Create(m_text);
+        else
+            Tell(u"CREATE DATABASE " + m_name);
+        m_created = true;
+    }
+
+private:
+    static CString Server()
+    {
+        const char* text = std::getenv("VELTO_TEST_POSTGRES");
+        if (!text)
+            throw std::runtime_error("No PostgreSQL server: use ./run test, or tools/with-postgres.");
+        return FromUtf8(text);
+    }
+    static void Tell(const CString& statement)
+    {
+        CADOConnection server;
+        server.Open(Server() + u"Database=postgres;");
+        server.ExecuteNative(statement);
+    }
+
+    DatabaseEngine m_engine;
+    CString m_name;
+    CString m_text;
+    bool m_created = false;
+};
+
+/// The host of "demo" on each engine: SQLite in the file that the host makes in its data folder, PostgreSQL in a
+/// database of the test's own.
+class HostResults : public HostTest, public testing::WithParamInterface<DatabaseEngine> {
+protected:
+    void TearDown() override
+    {
+        // Before the database goes.
+        host.reset();
+    }
+
+    std::vector<std::string> DatabaseOptions()
+    {
+        if (GetParam() == DatabaseEngine::Sqlite)
+            return {};
+        m_server.emplace(DatabaseEngine::PostgreSql);
+        return {"--database", ToUtf8(m_server->ConnectionText())};
+    }
+
+    CString ConnectionText() const
+    {
+        return m_server ? m_server->ConnectionText()
+                        : u"Provider=SQLite;data source=" + data.PathOf(u"results.db") + u";";
+    }
+
+    CString Query(const CString& sql, const CString& connectionText = {}) const
+    {
+        CADOConnection connection;
+        connection.Open(connectionText.IsEmpty() ? ConnectionText() : connectionText);
+        return QueryText(connection, sql);
+    }
+
+    void Execute(const CString& sql) const
+    {
+        CADOConnection connection;
+        connection.Open(ConnectionText());
+        connection.Execute(sql);
+    }
+
+    /// Answers every page of "demo" and gives the interview's number.
+    int Finish(const CString& text)
+    {
+        Browser browser = NewBrowser();
+        Begin(browser);
+        browser.Submit({{u"U0", u"2"}});
+        browser.Submit({{u"C1", u"30"}});
+        const int number = NumberOf(browser);
+        browser.Submit({{u"S2", text}});
+        EXPECT_EQ(browser.Page(), u"Thank you");
+        return number;
+    }
+
+    std::filesystem::path StoredMark(int number) const
+    {
+        return ToUtf8(data.PathOf(FromUtf8("interviews/demo/Intvw" + std::to_string(number) + ".stored")));
+    }
+
+    bool WaitUntilStored(std::initializer_list<int> numbers) const
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        for (;;) {
+            if (std::all_of(numbers.begin(), numbers.end(),
+                            [&](int number) { return std::filesystem::exists(StoredMark(number)); }))
+                return true;
+            if (std::chrono::steady_clock::now() > deadline)
+                return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+    }
+
+    std::optional<TestDatabase> m_server;
+};
+INSTANTIATE_TEST_SUITE_P(On, HostResults, testing::Values(DatabaseEngine::Sqlite, DatabaseEngine::PostgreSql),
+                         EngineName);
+
+TEST_P(HostResults, StoresEachFinishedInterviewOnceAndNotAgainAfterARestart)
+{
+    WriteSurvey("demo", survey);
+    const std::vector<std::string> options = DatabaseOptions();
+    Start(options);
+    EXPECT_THAT(host->Greeting(), HasSubstr("  demo: Velto0001Interview and Velto0001Data\n"));
+    const int first = Finish(u"é€中 it's; 0x41 --");
+    const int second = Finish(u"second");
+    Browser unfinished = NewBrowser();
+    Begin(unfinished);
+    unfinished.Submit({{u"U0", u"1"}});
+    ASSERT_TRUE(WaitUntilStored({first, second})) << host->Errors();
+
+    EXPECT_EQ(Query(Formatted(u"SELECT InterviewID, Seed, Completed, CallId FROM Velto0001Interview ORDER BY 1")),
+              Formatted(u"%d,%d,1,0;%d,%d,1,0", first, first, second, second));
+    EXPECT_EQ(Query(Formatted(u"SELECT QuestionID, DataOrder, ClosedData, NumericData, OpenData FROM Velto0001Data "
+                              u"WHERE InterviewID = %d ORDER BY 1",
+                              first)),
+              u"1,1,2,NULL,NULL;2,1,NULL,30,NULL;3,1,NULL,NULL,é€中 it's; 0x41 --");
+
+    // A host that wrote an interview again would undo these changes: the first keeps its mark, and the second
+    // loses it, as in a crash between the database's commit and the mark.
+    Execute(u"UPDATE Velto0001Interview SET CallId = 42");
+    Execute(Formatted(u"DELETE FROM Velto0001Data WHERE InterviewID = %d", first));
+    std::filesystem::remove(StoredMark(second));
+    host->Stop(SIGKILL);
+    // A survey whose name comes first takes a new number; the others keep theirs.
+    WriteSurvey("alpha", survey);
+    Start(options);
+    EXPECT_THAT(host->Greeting(), HasSubstr("  alpha: Velto0002Interview and Velto0002Data\n"));
+    EXPECT_THAT(host->Greeting(), HasSubstr("  demo: Velto0001Interview and Velto0001Data\n"));
+    const int third = Finish(u"third");
+    // The interviews found at the start come before a later one.
+    ASSERT_TRUE(WaitUntilStored({third})) << host->Errors();
+    EXPECT_TRUE(std::filesystem::exists(StoredMark(second)));
+    EXPECT_EQ(Query(u"SELECT InterviewID, CallId FROM Velto0001Interview ORDER BY 1"),
+              Formatted(u"%d,42;%d,42;%d,0", first, second, third));
+    EXPECT_EQ(Query(u"SELECT COUNT(*) FROM Velto0001Data"), u"6");
+    EXPECT_EQ(Query(u"SELECT COUNT(*) FROM Velto0002Interview"), u"0");
+}
+
+TEST_P(HostResults, CatchesUpOnADatabaseThatWasDownAtCompletionAlsoAfterARestart)
+{
+    WriteSurvey("demo", survey);
+    LateDatabase late(GetParam(), data);
+    const std::vector<std::string> options = {"--database", late.Text(), "--database-retry", "1"};
+    Start(options);
+    // The respondent sees the final page at once.
+    const auto started = std::chrono::steady_clock::now();
+    const int first = Finish(u"first");
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    EXPECT_FALSE(std::filesystem::exists(StoredMark(first)));
+
+    host->Stop(SIGKILL);
+    Start(options);
+    const int second = Finish(u"second");
+    EXPECT_THAT(host->Errors(), HasSubstr("cannot be reached"));
+    late.Create();
+    ASSERT_TRUE(WaitUntilStored({first, second})) << host->Errors();
+    const CString connection = FromUtf8(late.Text());
+    EXPECT_EQ(Query(u"SELECT InterviewID, Completed FROM Velto0001Interview ORDER BY 1", connection),
+              Formatted(u"%d,1;%d,1", first, second));
+    EXPECT_EQ(Query(u"SELECT InterviewID, OpenData FROM Velto0001Data WHERE QuestionID = 3 ORDER BY 1", connection),
+              Formatted(u"%d,first;%d,second", first, second));
+    EXPECT_THAT(host->Greeting(), AllOf(HasSubstr("Pwd=*****"), Not(HasSubstr(kSecret))));
+    EXPECT_THAT(host->Errors(), Not(HasSubstr(kSecret)));
+}
+
+}  // namespace
+}  // namespace velto
