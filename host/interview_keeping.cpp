@@ -203,6 +203,8 @@ bool VeltoHost::SaveOrAnswer(CHttpOutputVirtual& response, const WebInterviewPtr
 void VeltoHost::SendInterviewHeartBeat(const CHttpMasqueSaisie& interview, HeartBeatKind kind,
                                        CHttpOutputVirtual* response)
 {
+    // The library does not save at the first screen, which is where the browser's identity is stored: the host saves
+    // then, while the answer can still become error 116.
     if (kind != HeartBeatKind::FirstScreen || !response)
         return;
     const std::optional<InterviewCache::Cached> cached = m_cache.Find(interview.GetSeed());
