@@ -35,6 +35,11 @@ TEST_F(QuotaSurvey, TheCategoryHoldsTheQuestionsThatWerePassed)
     EXPECT_EQ(categoryAfter({u"1"}), (Category{{{kGenderId, {kManCode}}}, {}}));
     EXPECT_EQ(categoryAfter({u"1", u"35"}), (Category{{{kGenderId, {kManCode}}}, {{kAgeId, 3}}}));
     EXPECT_EQ(categoryAfter({u"2"}), (Category{{{kGenderId, {kWomanCode}}, {kAgeId, {-1}}}, {}}));
+
+    // Without classic screens there is no screen to look ahead to.
+    Category category = ManAged(99);
+    EXPECT_FALSE(quota.GetCategoryForInterview(InterviewWalker(questionnaire).Interview(), category, true));
+    EXPECT_EQ(category, Category());
 }
 
 TEST_F(QuotaSurvey, LookingAheadPassesTheQuestionsThatRoutingsWillSkip)
