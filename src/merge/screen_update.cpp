@@ -268,12 +268,19 @@ void CMergeQuestionnaire::UpdateScreensV6(const CQuestionnaire& base, CQuestionn
     }
     std::set<int> claimed;
 
+    // The module may hold more than the chapter; the pages of its other questions are not the import's.
+    IdSet moduleChapter;
+    if (int root = 0; module.FindQuestionByShortcut(base.GetQuestion(chapter).GetShortcut(), root, false)) {
+        for (int index = root; index <= root + module.DonnerNbreSousQuestion(root); ++index)
+            moduleChapter.insert(module.GetQuestion(index).GetCodeQuestion());
+    }
+
     Owned<CDOMElement> previous;
     CDWordArray indexes;
     // Pages are appended while the module's are read; the module's own list does not change.
     for (int index = 0; index < module.GetDOMElementCount(); ++index) {
         const CDOMElement& page = module.GetDOMElement(index);
-        if (page.IsDeleted() || page.GetParent())
+        if (page.IsDeleted() || page.GetParent() || !screen_copies::ShowsAny(page, module, moduleChapter))
             continue;
         std::set<int32_t> wanted;
         for (const int32_t id : shownBy(page, module)) {

@@ -1,3 +1,5 @@
+#include <set>
+
 #include "model/media_resource.h"
 #include "model/modalite.h"
 #include "model/question.h"
@@ -238,6 +240,30 @@ TEST_F(ModuleImport, ThatFailsOrIsRefusedLeavesTheTargetAsItWas)
     m_module.Get().GetAdrQuestion(QuestionIndex(m_module.Get(), u"Part"))->SetShortcut(u"Renamed");
     EXPECT_EQ(m_import.Import(target, m_module.Get()), MergeResult::RootNotInSource);
     EXPECT_EQ(SurveyXml(target), before);
+}
+
+TEST_F(ModuleImport, LeavesThePagesOfQuestionsOutsideTheChapterAlone)
+{
+    CQuestionnaire& target = m_target.Get();
+    CQuestionnaire& module = m_module.Get();
+    module.GetAdrQuestion(QuestionIndex(module, u"Padding"))->SetShortcut(u"Last");
+    const auto pagesOfLast = [&] {
+        int pages = 0;
+        for (int index = 0; index < target.GetDOMElementCount(); ++index) {
+            const CDOMElement& page = target.GetDOMElement(index);
+            std::set<int32_t> shown;
+            page.GetUsedQuestionIDs(shown, target);
+            pages +=
+                !page.IsDeleted() && !page.GetParent() && shown.contains(Question(target, u"Last").GetCodeQuestion());
+        }
+        return pages;
+    };
+    ASSERT_EQ(pagesOfLast(), 1);
+    ASSERT_EQ(m_import.Import(target, module), MergeResult::Done);
+    EXPECT_EQ(pagesOfLast(), 1);
+    ASSERT_EQ(m_import.Import(target, module), MergeResult::Done);
+    EXPECT_EQ(pagesOfLast(), 1);
+    ExpectSoundStructure(m_target.Prepare());
 }
 
 }  // namespace
