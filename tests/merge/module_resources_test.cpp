@@ -52,6 +52,7 @@ TEST_F(ModuleResources, AreThoseThatTheChapterCallsOrShowsAndEveryPlainFile)
     const int32_t outer = Module(u"Outer", u"Import Limits\nExport Dim x = Limits::x");
     const int32_t helper = Module(u"Helper");
     const int32_t ends = Module(u"Ends");
+    const int32_t looks = Module(u"Looks");
     Module(u"Unused");
     Module(u"ByOutside");
     Module(u"ByReference");
@@ -65,6 +66,9 @@ TEST_F(ModuleResources, AreThoseThatTheChapterCallsOrShowsAndEveryPlainFile)
         .Routing(RoutingType::SetValueAndSkip, m1,
                  Block(BlockLogicType::Or, ScriptTest(u"^1^ > 0"), ScriptTest(Uses(u"Helper", m1))), &m2)
         .SetValueIfFalse(u"Import Outer\nOuter::x");
+    // The script of a routing that sets control properties is its value if true.
+    m_survey.Routing(RoutingType::SetQmxProperties, m2, nullptr, &m2)
+        .SetValueIfTrue(u"Import Looks\nCurrentQMC.SetProperty(\"max\", Looks::x)");
     m_survey.Routing(RoutingType::Complete, kStartAtEnd, ScriptTest(Uses(u"Ends", m1)))
         .SetDescription(u"/****Module M end*/");
     m_survey.Routing(RoutingType::Complete, kStartAtEnd, ScriptTest(Uses(u"ByOtherModule", m1)))
@@ -96,7 +100,7 @@ TEST_F(ModuleResources, AreThoseThatTheChapterCallsOrShowsAndEveryPlainFile)
     CMergeQuestionnaire::IdSet needed;
     search.IdentifyNecessaryResources(module, first, first + module.DonnerNbreSousQuestion(first), u"M",
                                       {reference.GetCodeQuestion()}, needed);
-    EXPECT_EQ(needed, (CMergeQuestionnaire::IdSet{image, limits, outer, helper, ends, control, pageTemplate}));
+    EXPECT_EQ(needed, (CMergeQuestionnaire::IdSet{image, limits, outer, helper, ends, looks, control, pageTemplate}));
 }
 
 }  // namespace
