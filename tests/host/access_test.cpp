@@ -140,20 +140,33 @@ TEST_F(HostTest, LetsRespondentsMoveAboutOnlyWhereTheSurveyAllowsIt)
     }
 }
 
-TEST_F(HostTest, CarriesTheStartParametersWithTheirValuesWhole)
+TEST_F(HostTest, ScreensTheStartParametersThatTheIdentityPageCarries)
 {
+    WriteSurvey("demo", survey);
     WriteSurvey("free", survey);
     Start({"--allow-navigation", "free"});
-    Browser browser = NewBrowser();
-    Begin(browser, "free");
-    browser.Submit({{u"U0", u"2"}});
-    ASSERT_THAT(browser.Page(), Holds(u"name=\"C1\""));
-
-    // The start address held x=a%26FromQuestion%3DWhy: one parameter, whose value only looks like a move, escaped
-    // as the identity page carries it and then once more for this address.
-    browser.Get(kAction + std::string("Action=SetIdentity&Survey=free&Intvw=") + ToUtf8(browser.Field(u"Intvw")) +
-                "&veltoidentity=true&Parameters=x%253Da%252526FromQuestion%25253DWhy");
-    EXPECT_THAT(browser.Page(), Holds(u"name=\"C1\""));
+    // Each as the identity page carries the start address's query, escaped once more for this address. The last one
+    // held x=a%26FromQuestion%3DWhy: one parameter, whose value only looks like a move.
+    struct Case {
+        std::string survey;
+        std::string carried;
+        const char16_t* field;
+    };
+    for (const Case& request : {
+             Case{"free", "FromQuestion%253DWhy", u"S2"},
+             Case{"demo", "FromQuestion%253DWhy", u"C1"},
+             Case{"demo", "Lang%253Dfr%2526FromQuestion%253DWhy", u"C1"},
+             Case{"free", "x%253Da%252526FromQuestion%25253DWhy", u"C1"},
+         }) {
+        SCOPED_TRACE(request.survey + " " + request.carried);
+        Browser browser = NewBrowser();
+        Begin(browser, request.survey);
+        browser.Submit({{u"U0", u"2"}});
+        ASSERT_THAT(browser.Page(), Holds(u"name=\"C1\""));
+        browser.Get(kAction + std::string("Action=SetIdentity&Survey=") + request.survey +
+                    "&Intvw=" + ToUtf8(browser.Field(u"Intvw")) + "&veltoidentity=true&Parameters=" + request.carried);
+        EXPECT_THAT(browser.Page(), Holds(u"name=\"" + CString(request.field) + u"\""));
+    }
 }
 
 TEST_F(HostTest, GivesQuestionsAddressesOfItsOwn)
