@@ -1,3 +1,4 @@
+#include "design-packages/qmc_control.h"
 #include "model/media_resource.h"
 #include "model/question.h"
 #include "module_fixture.h"
@@ -5,6 +6,7 @@
 #include "screens/ecran.h"
 #include "screens/element.h"
 #include "screens/screen_group.h"
+#include "support/package_builder.h"
 
 namespace velto::module_test {
 namespace {
@@ -12,6 +14,7 @@ namespace {
 class PageCopy : public CMergeQuestionnaire {
 public:
     using CMergeQuestionnaire::AddScreens;
+    using CMergeQuestionnaire::UpdateQMXQuestionAndFileProperties;
 };
 
 /// For each source question, the target question of the same shortcut, or of the shortcut less its dash.
@@ -183,6 +186,63 @@ TEST(PageCopying, ClassicScreensTakeTheTargetIdsCaptionsAndGroup)
     source.SetMajorVersion(4);
     merge.AddScreens(target, source, MapByShortcut(source, target), {}, {}, true);
     EXPECT_EQ(target.GetNbreEcran(), screensBefore + 2);
+}
+
+TEST(PageCopying, ControlPropertiesNameTheTargetQuestionsAndFiles)
+{
+    const auto image = [](CQuestionnaire& survey, const CString& name) {
+        auto resource = std::make_shared<CMediaResource>();
+        resource->SetName(name);
+        resource->SetPath(name);
+        survey.AddResource(resource);
+        return resource->GetId();
+    };
+    SurveyBuilder from;
+    const CQuestion& kept = from.Open(u"Q1");
+    const CQuestion& dropped = from.Open(u"Q2");
+    CQuestionnaire& source = from.Get();
+    const int32_t copiedFile = image(source, u"a.png");
+    const int32_t droppedFile = image(source, u"b.png");
+
+    SurveyBuilder into;
+    into.Open(u"First");
+    into.Open(u"Q1");
+    CQuestionnaire& target = into.Get();
+    image(target, u"first.png");
+    const int32_t targetFile = image(target, u"a.png");
+    CMediaResource& slider = PackageBuilder::Control("Slider")
+                                 .Property("kept", "question", "")
+                                 .Property("dropped", "question", "")
+                                 .Property("foreign", "question", "")
+                                 .Property("copied", "file", "")
+                                 .Property("notCopied", "file", "")
+                                 .Property("unknown", "file", "")
+                                 .Property("width", "number", "")
+                                 .AddTo(target);
+
+    const auto text = [](int32_t id) { return Formatted(u"%d", id); };
+    CMergeQuestionnaire::PropertyMap properties{{u"kept", text(kept.GetCodeQuestion())},
+                                                {u"dropped", text(dropped.GetCodeQuestion())},
+                                                {u"foreign", u"999"},
+                                                {u"copied", text(copiedFile)},
+                                                {u"notCopied", text(droppedFile)},
+                                                {u"unknown", u"777"},
+                                                {u"width", text(kept.GetCodeQuestion())}};
+    const CMergeQuestionnaire::QuestionMapping mapping{QuestionIndex(target, u"Q1"), -1};
+    const CMergeQuestionnaire::ResourceMap resources{{0, 1}, {1, -1}};
+    // A question without counterpart empties its property, and one that the source lacks is someone else's id and
+    // stays; a file that was not taken, or that the source lacks, is emptied.
+    ASSERT_TRUE(PageCopy::UpdateQMXQuestionAndFileProperties(slider.GetAdrControl(), properties, target, source,
+                                                             mapping, resources));
+    EXPECT_EQ(properties, (CMergeQuestionnaire::PropertyMap{
+                              {u"kept", text(Question(target, u"Q1").GetCodeQuestion())},
+                              {u"dropped", u""},
+                              {u"foreign", u"999"},
+                              {u"copied", text(targetFile)},
+                              {u"notCopied", u""},
+                              {u"unknown", u""},
+                              {u"width", text(kept.GetCodeQuestion())},
+                          }));
 }
 
 }  // namespace
