@@ -1,16 +1,19 @@
 // Which resources of a module its chapter needs: the script modules that its routings call, the controls and page
-// templates of its pages, and every other file.
+// templates of its pages and screens, and every other file.
 
 #include "interview-script/masque_language.h"
 #include "interview-script/masque_qmx_language.h"
 #include "interview-script/masque_rw_language.h"
 #include "interview-script/masque_web_service_language.h"
 #include "merge/merge_questionnaire.h"
+#include "merge/screen_copies.h"
 #include "model/media_resource.h"
 #include "model/question.h"
 #include "questionnaire/questionnaire.h"
 #include "routing/filtre.h"
 #include "screens/dom_element.h"
+#include "screens/ecran.h"
+#include "screens/element.h"
 #include "script/precompiled_module.h"
 #include "script/precompiled_script.h"
 
@@ -118,11 +121,30 @@ void CMergeQuestionnaire::IdentifyModulesInModule(const CPrecompiledModule& scri
 void CMergeQuestionnaire::IdentifyNecessaryQMX(const CQuestionnaire& module, int first, int last, const CString&,
                                                const IdSet& skipped, IdSet& needed)
 {
+    IdSet chapter;
     for (int index = std::max(first, 0); index <= last && index < module.GetNbreQuestion(); ++index) {
         const int32_t id = module.GetQuestion(index).GetCodeQuestion();
         int page = 0;
-        if (!skipped.contains(id) && module.FindDOMElementPageByQuestionId(id, page))
+        if (skipped.contains(id))
+            continue;
+        chapter.insert(id);
+        if (module.FindDOMElementPageByQuestionId(id, page))
             IdentifyNecessaryQMX(module, &module.GetDOMElement(page), needed);
+    }
+
+    // The elements of classic screens name their controls by resource index. Without them, a screen that the import
+    // copies would lose its controls.
+    for (int index = 0; index < module.GetNbreEcran(); ++index) {
+        const CEcran& screen = module.GetEcran(index);
+        if (screen.IsDeleted() || screen_copies::ShowsAny(screen, module, skipped) ||
+            !screen_copies::ShowsAny(screen, module, chapter))
+            continue;
+        for (const auto& element : screen.GetElements()) {
+            const int resource = element->GetResource();
+            if (!element->EstSupprime() && resource >= 0 && resource < module.GetResourceCount() &&
+                module.GetResource(resource).GetType() == ResourceType::Control)
+                needed.insert(module.GetResource(resource).GetId());
+        }
     }
 }
 

@@ -2,6 +2,8 @@
 #include "model/question.h"
 #include "module_fixture.h"
 #include "screens/dom_element.h"
+#include "screens/ecran.h"
+#include "screens/element.h"
 
 namespace velto::module_test {
 namespace {
@@ -60,6 +62,8 @@ TEST_F(ModuleResources, AreThoseThatTheChapterCallsOrShowsAndEveryPlainFile)
     const int32_t control = Add(ResourceType::Control, u"slider.qmc");
     Add(ResourceType::Control, u"other.qmc");
     const int32_t pageTemplate = Add(ResourceType::PageTemplate, u"page.qmp");
+    const int32_t onScreen = Add(ResourceType::Control, u"classic.qmc");
+    const int32_t onOtherScreen = Add(ResourceType::Control, u"outside.qmc");
 
     // Every script leaf counts, and both values of a setting that is not live.
     m_survey
@@ -95,12 +99,23 @@ TEST_F(ModuleResources, AreThoseThatTheChapterCallsOrShowsAndEveryPlainFile)
     page->SetPageTemplateId(pageTemplate);
     page->SetPageInPortal(false);
 
+    // Classic screens name their controls by index.
+    const auto screenControl = [&](const CQuestion& question, int32_t resource) {
+        int index = -1;
+        ASSERT_TRUE(module.FindResourceById(resource, index));
+        SurveyBuilder::Element(m_survey.Screen({&question}), ScreenElementType::Numeric, &question).SetResource(index);
+    };
+    screenControl(m2, onScreen);
+    screenControl(outside, onOtherScreen);
+    screenControl(reference, onOtherScreen);
+
     const int first = QuestionIndex(module, u"M");
     ResourceSearch search;
     CMergeQuestionnaire::IdSet needed;
     search.IdentifyNecessaryResources(module, first, first + module.DonnerNbreSousQuestion(first), u"M",
                                       {reference.GetCodeQuestion()}, needed);
-    EXPECT_EQ(needed, (CMergeQuestionnaire::IdSet{image, limits, outer, helper, ends, looks, control, pageTemplate}));
+    EXPECT_EQ(needed,
+              (CMergeQuestionnaire::IdSet{image, limits, outer, helper, ends, looks, control, pageTemplate, onScreen}));
 }
 
 }  // namespace
