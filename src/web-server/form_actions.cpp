@@ -35,7 +35,10 @@ public:
         m_server.CreateNewInterview(m_request, m_response, name, CreationKind::StartSurvey, interview);
     }
 
-    void MultiSession() { m_server.MultiSessionActionHandler(m_parameters, m_request, m_response); }
+    void MultiSession() { m_known = m_server.MultiSessionActionHandler(m_parameters, m_request, m_response); }
+
+    /// False when the action is left to the host after all.
+    bool IsKnown() const { return m_known; }
 
     void DoInterview()
     {
@@ -219,6 +222,7 @@ private:
     CIsapiParameter m_parameters;
     const bool m_noPause;
     int32_t m_position = -1;
+    bool m_known = true;
 };
 
 bool CHttpMasqueServerVirtual::ExecuteAction(CHttpInputVirtual& request, CString& action, CHttpOutputVirtual& response,
@@ -252,7 +256,7 @@ bool CHttpMasqueServerVirtual::ExecuteAction(CHttpInputVirtual& request, CString
         if (EqualsNoCase(action, known.name)) {
             FormRequest handler(*this, request, response, known.format, noPause);
             (handler.*known.handle)();
-            return true;
+            return handler.IsKnown();
         }
     }
     return false;

@@ -37,6 +37,7 @@ TEST_F(FormActions, TakeARespondentFromTheLinkToTheFinalPage)
     Open(Serve().Follow({.query = u"Action=startsurvey&Survey=Demo&Lang=xx",
                          .headers = {{u"USER-AGENT", u"Mozilla/5.0 Chrome/1 Safari/2"}}}));
     EXPECT_THAT(page, Holds(u"src=\"http://host/scripts/detection.js\""));
+    EXPECT_THAT(page, Holds(u"value=\"Action%3Dstartsurvey%26Survey%3DDemo%26Lang%3Dxx\""));
 
     const CString time = (CTimeTools::GetCurrentTimeUTC() + COleDateTimeSpan(0, 0, 10, 0)).Format(u"%Y-%m-%dT%H:%M:%S");
     const MemoryReply redirect = host->Send(Form({{u"veltoidentity", u"true"}, {u"veltotime", time}}));
@@ -228,7 +229,8 @@ TEST_F(FormActions, CarryWarningsOnAndKeepAnswersOverAPause)
 TEST_F(FormActions, ResumeWithTheParametersThatTheIdentityPageCarried)
 {
     StartOnLastPage();
-    const MemoryRequest identity = Form({{u"veltoidentity", u"again"}, {u"Parameters", u"FromStart%3D1"}});
+    const MemoryRequest identity =
+        Form({{u"Action", u"commitscreen"}, {u"veltoidentity", u"again"}, {u"Parameters", u"FromStart%3D1"}});
     EXPECT_THAT(Ask(identity), Holds(u"Gender"));
     EXPECT_EQ(Interview().GetWebIdentity(), u"again");
 
@@ -246,6 +248,12 @@ TEST_F(FormActions, ResumeWithTheParametersThatTheIdentityPageCarried)
     other.Follow(post);
     other.savesFail = true;
     EXPECT_EQ(other.Follow(post).body, u"a=b&c");
+}
+
+TEST_F(FormActions, KeepTheStartingAddressThatTheHostGave)
+{
+    Open(Serve().Follow({u"Action=StartSurvey&Survey=Demo&fullurl=x%3FFromStart%3D1"}));
+    EXPECT_THAT(page, Holds(u"name=\"Parameters\" value=\"FromStart%3D1\""));
 }
 
 TEST_F(FormActions, RunRestartRoutingsOnlyAfterALongPause)

@@ -75,6 +75,29 @@ TEST_F(JsonActions, AnswerEveryErrorInJson)
     EXPECT_THAT(Move(u"NextPage", uR"("position":0)")[u"message"].GetString(), Holds(u"(116)"));
 }
 
+TEST_F(JsonActions, AreChosenByAnEmptyActionOrAnAcceptHeaderOfJsonAlone)
+{
+    Serve();
+    const struct {
+        CString query;
+        CString accept;
+        int answers;
+    } requests[] = {
+        {u"", u"text/html", 1},
+        {u"Action=Dance", u"application/json", 1},
+        {u"Action=Dance", u"application/json; charset=utf-8", 0},
+        {u"Action=Dance", u"APPLICATION/JSON", 0},
+    };
+    for (const auto& request : requests) {
+        const MemoryReply reply =
+            host->Send({.query = request.query, .body = kStart, .headers = {{u"Accept", request.accept}}});
+        EXPECT_EQ(reply.answers, request.answers) << request.query << " " << request.accept;
+        if (reply.answers == 1) {
+            EXPECT_EQ(ParseJson(reply.body)[u"position"].GetInt(-1), 0) << request.accept;
+        }
+    }
+}
+
 TEST_F(JsonActions, StartForABrokerAndRefuseABlockedRespondent)
 {
     struct Host : MemoryHost {
