@@ -190,7 +190,8 @@ bool TestAnswer(CMasqueCall& call)
 
 // Iterations and ancestors
 
-bool IsOutermostIteration(const CMasqueSaisie& interview, int entry, bool last)
+/// Whether the entry is the first, or with `last` the last, iteration that its loop gives the respondent.
+bool IsFirstOrLastIteration(const CMasqueSaisie& interview, int entry, bool last)
 {
     const CQuestion* question = interview.GetQuestionParNroReponse(entry);
     if (!question || !question->IsLoop())
@@ -216,8 +217,8 @@ void RunPlaceProperty(CMasqueCall& call)
     const int entry = call.Entry(0);
     switch (call.GetId<Id>()) {
     case Id::InputCode: return call.Result().SetValue(call.Number(0));
-    case Id::IsFirstIteration: return call.Result().SetBoolean(IsOutermostIteration(interview, entry, false));
-    case Id::IsLastIteration: return call.Result().SetBoolean(IsOutermostIteration(interview, entry, true));
+    case Id::IsFirstIteration: return call.Result().SetBoolean(IsFirstOrLastIteration(interview, entry, false));
+    case Id::IsLastIteration: return call.Result().SetBoolean(IsFirstOrLastIteration(interview, entry, true));
     case Id::AllIterations: return call.ReturnQuestions(EntriesOfQuestion(interview, call.QuestionIndex(0)));
     case Id::ParentLoop: return call.ReturnQuestion(NearestAncestor(interview, entry, ElementKind::Loop));
     case Id::ParentChapter: return call.ReturnQuestion(NearestAncestor(interview, entry, ElementKind::Chapter));
