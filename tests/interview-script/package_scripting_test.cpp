@@ -123,6 +123,18 @@ TEST_F(PackageScripting, ReadsContentsAndErrors)
     });
 }
 
+TEST_F(PackageScripting, ReadsWhatAPropertyRoutingSet)
+{
+    m_survey.Routing(RoutingType::SetQmxProperties, *m_shown)
+        .SetValueIfTrue(u"CurrentQMC.SetProperty(\"size\", 7)\nCurrentQMC.SetProperty(\"Size\", 9)");
+    Start(u"Ann");
+    Expect({
+        {u"CurrentQMC.Var(\"size\") + 1", u"8"},
+        {u"CurrentQMC.PropsToJsonObject({\"size\"})", u"{\"size\":7}"},
+    });
+    EXPECT_EQ(m_interview->GetErrors().size(), 1u);
+}
+
 TEST_F(PackageScripting, KeepsAnAnswerInsideItsPropertyValue)
 {
     m_element.SetExtensionProperty(u"odd", u"??Name??");
