@@ -1,4 +1,5 @@
 #include "foundation/crypter.h"
+#include "foundation/json_parser.h"
 #include "interview-script/masque_web_service_language.h"
 #include "interview/debugger_messages.h"
 #include "interview/masque_saisie.h"
@@ -230,6 +231,30 @@ TEST_F(ScriptObjects, AResponseIsWrittenAsJson)
              u"{\"index\":3,\"entryCode\":\"B\",\"caption\":\"Blue\",\"isExclusive\":false,\"resourceUrl\":\"\","
              u"\"factor\":2.5,\"isSelected\":true,\"rank\":1,\"isSelectable\":true,\"indent\":1,\"isOpen\":false,"
              u"\"userData\":\"\",\"inputName\":\"M0 3\",\"inputValue\":\"3\"}"}});
+}
+
+TEST(ResponseJson, KeepsATypedCaptionInsideItsString)
+{
+    SurveyBuilder survey;
+    CQuestion& source = survey.Multiple(u"Brand", {u"<b>A</b>"});
+    survey.SemiOpen(source, u"other", u"Which");
+    CQuestion& linked = survey.Multiple(u"Best", {});
+    linked.SetTypeLiaison(LinkType::Answered);
+    linked.SetCodeQuestionSource(source.GetCodeQuestion());
+    InterviewWalker walk(survey.Prepare());
+    const CString typed = u"\"\\</script>";
+    walk.Store(u"Brand", u"2");
+    walk.Store(u"Which", typed);
+
+    CMasqueLanguage language(walk.Interview(), walk.Position(u"Best"), 0, nullptr, nullptr);
+    EXPECT_EQ(Evaluate(language, u"Best.Responses[2].Caption"), typed);
+    const CString json = Evaluate(language, u"Best.Responses[2].ToString()");
+    EXPECT_FALSE(json.Contains(u"</script>")) << ToUtf8(json);
+    CDataObject parsed;
+    ASSERT_TRUE(CJSONParser().Parse(json, parsed)) << ToUtf8(json);
+    EXPECT_EQ(parsed[u"caption"].GetString({}), typed);
+    // The author's own markup stays as it is.
+    EXPECT_TRUE(Evaluate(language, u"Best.Responses[1].ToString()").Contains(u"\"caption\":\"<b>A</b>\""));
 }
 
 TEST_F(ScriptObjects, AWebServiceScriptReadsTheResponseAndSetsAnswersButCannotSkip)
