@@ -5,6 +5,8 @@
 namespace velto {
 namespace {
 
+using testing::ElementsAre;
+
 class InterviewLock : public ServerTest {
 protected:
     InterviewLock() : first(Make(1)), second(Make(2)) {}
@@ -65,6 +67,41 @@ TEST_F(InterviewLock, EndsWhenTheHolderTakesAnotherInterview)
     holder.SetMasque(first);
     EXPECT_TRUE(IsFreeForOtherThreads(second));
     EXPECT_TRUE(IsFreeForOtherThreads(first));
+}
+
+/// Keeps the lines that its holders write to its full log.
+class LoggedInterview : public CHttpMasqueSaisie {
+public:
+    using CHttpMasqueSaisie::CHttpMasqueSaisie;
+
+    CString GetLogDescription() const override { return {}; }
+    CString GetDoInterviewQuery(CHttpInputVirtual&, CHttpOutputVirtual&) const override { return {}; }
+    void WriteToFullLog(const CString& line, const CString& /*text*/) const override { log.push_back(line); }
+
+    mutable CStringArray log;
+};
+
+TEST_F(InterviewLock, WritesEveryLockAndUnlockToTheFullLog)
+{
+    const auto interview = std::make_shared<LoggedInterview>(&host->GetSurvey(), 7);
+    {
+        CLockedMasqueVirtualPtr holder;
+        holder.Unlock(u"empty", 1);
+        holder.SetMasque(interview);
+        holder.Unlock(u"early", 2);
+        holder.Lock(u"a", 3, 0);
+        holder.Lock(u"b", 4, 0);
+        EXPECT_FALSE(IsFreeForOtherThreads(interview));
+        holder.Unlock(u"c", 5);
+    }
+    const CString end = u"(CLockedMasqueVirtualPtr::~CLockedMasqueVirtualPtr,396)";
+    EXPECT_THAT(interview->log, ElementsAre(u"Unlock masque seed:7 - Unlocking already unlocked masque (early,2)",
+                                            u"Lock masque seed:7 - first lock success (a,3)",
+                                            u"Lock masque seed:7 - current nr of locks after new lock:2 (b,4)",
+                                            u"Lock masque seed:7 - first lock failed (other,1)",
+                                            u"Unlock masque seed:7 - current nr of locks before unlock: 2 (c,5)",
+                                            u"Unlock masque seed:7 - current nr of locks before unlock: 1 " + end,
+                                            u"Unlock masque seed:7 - unlock last lock success " + end));
 }
 
 TEST_F(InterviewLock, CountsACachedScreenAsUse)
