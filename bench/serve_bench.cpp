@@ -79,7 +79,8 @@ void Serve(benchmark::State& state)
 }
 
 BENCHMARK(Serve)->Arg(100)->Arg(1'000)->Arg(10'000);
-BENCHMARK(Serve)->Arg(100)->Threads(8)->UseRealTime();
+// Pages per second of one thread and of eight, on one shared questionnaire, both by the clock.
+BENCHMARK(Serve)->Arg(100)->Threads(1)->Threads(8)->UseRealTime();
 
 }  // namespace
 }  // namespace velto
