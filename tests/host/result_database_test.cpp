@@ -36,8 +36,9 @@ public:
     }
     ~LateDatabase()
     {
-        if (m_created && m_engine == DatabaseEngine::PostgreSql)
+        if (m_created && m_engine == DatabaseEngine::PostgreSql) {
             EXPECT_NO_THROW(Tell(u"DROP DATABASE " + m_name + u" WITH (FORCE)"));
+        }
     }
 
     std::string Text() const { return ToUtf8(m_text); }
@@ -213,6 +214,26 @@ TEST_P(HostResults, CatchesUpOnADatabaseThatWasDownAtCompletionAlsoAfterARestart
               Formatted(u"%d,first;%d,second", first, second));
     EXPECT_THAT(host->Greeting(), AllOf(HasSubstr("Pwd=*****"), Not(HasSubstr(kSecret))));
     EXPECT_THAT(host->Errors(), Not(HasSubstr(kSecret)));
+}
+
+TEST_P(HostResults, OpensAgainAConnectionThatTheServerHasDropped)
+{
+    if (GetParam() == DatabaseEngine::Sqlite)
+        GTEST_SKIP() << "a file cannot drop its connection";
+    WriteSurvey("demo", survey);
+    std::vector<std::string> options = DatabaseOptions();
+    options.insert(options.end(), {"--database-retry", "1"});
+    Start(options);
+    const int first = Finish(u"first");
+    ASSERT_TRUE(WaitUntilStored({first})) << host->Errors();
+
+    Execute(u"SELECT pg_terminate_backend(pid, 5000) FROM pg_stat_activity "
+            u"WHERE datname = current_database() AND pid <> pg_backend_pid()");
+    const int second = Finish(u"second");
+    ASSERT_TRUE(WaitUntilStored({second})) << host->Errors();
+    EXPECT_EQ(Query(u"SELECT InterviewID, OpenData FROM Velto0001Data WHERE QuestionID = 3 ORDER BY 1"),
+              Formatted(u"%d,first;%d,second", first, second));
+    EXPECT_THAT(host->Errors(), HasSubstr("The results database is lost"));
 }
 
 }  // namespace
