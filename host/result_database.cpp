@@ -127,8 +127,10 @@ void ResultDatabase::Run()
         std::map<int32_t, int32_t> left;
         const bool reached = WriteWaiting(batch, left);
         lock.lock();
+        // Before the merge, which empties `left`. A failure waits its turn, also when it is the first to fail.
+        const bool waitAgain = !left.empty() && (retryDue || !reached || later.empty());
         later.merge(left);
-        if (!left.empty() && (retryDue || !reached))
+        if (waitAgain)
             retryAt = Clock::now() + m_settings.databaseRetry;
         unreachable = !reached;
     }

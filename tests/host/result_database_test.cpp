@@ -222,7 +222,7 @@ TEST_P(HostResults, OpensAgainAConnectionThatTheServerHasDropped)
         GTEST_SKIP() << "a file cannot drop its connection";
     WriteSurvey("demo", survey);
     std::vector<std::string> options = DatabaseOptions();
-    options.insert(options.end(), {"--database-retry", "1"});
+    options.insert(options.end(), {"--database-retry", "3"});
     Start(options);
     const int first = Finish(u"first");
     ASSERT_TRUE(WaitUntilStored({first})) << host->Errors();
@@ -230,6 +230,9 @@ TEST_P(HostResults, OpensAgainAConnectionThatTheServerHasDropped)
     Execute(u"SELECT pg_terminate_backend(pid, 5000) FROM pg_stat_activity "
             u"WHERE datname = current_database() AND pid <> pg_backend_pid()");
     const int second = Finish(u"second");
+    // The first attempt finds the connection dropped, and the next waits for the retry.
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    EXPECT_FALSE(std::filesystem::exists(StoredMark(second)));
     ASSERT_TRUE(WaitUntilStored({second})) << host->Errors();
     EXPECT_EQ(Query(u"SELECT InterviewID, OpenData FROM Velto0001Data WHERE QuestionID = 3 ORDER BY 1"),
               Formatted(u"%d,first;%d,second", first, second));
