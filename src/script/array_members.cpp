@@ -151,11 +151,16 @@ void Shuffle(CCall& call, int32_t seed)
     call.Result().Shuffle(seed);
 }
 
-CString Join(CCall& call)
+std::optional<CString> Join(CCall& call)
 {
     const CString separator = call.Has(1) ? call.Text(1) : CString(u';');
     CString joined;
+    bool fits = true;
     const auto append = [&](const CString& piece) {
+        const int64_t between = joined.IsEmpty() ? 0 : separator.GetLength();
+        fits = fits && joined.GetLength() + between + piece.GetLength() <= CTokenRunValue::kMaxTextLength;
+        if (!fits)
+            return;
         if (!joined.IsEmpty())
             joined += separator;
         joined += piece;
@@ -168,6 +173,8 @@ CString Join(CCall& call)
         for (const CTokenRunValue* item : Items(array))
             append(item->GetValueAsString(call.LanguageId()));
     }
+    if (!fits)
+        return std::nullopt;
     return joined;
 }
 

@@ -11,6 +11,7 @@
 #include "platform/file_system.h"
 #include "platform/ole_date_time.h"
 #include "platform/tick_count.h"
+#include "script/script_text.h"
 #include "script/shared_builtins.h"
 #include "script/velto_language.h"
 
@@ -265,7 +266,12 @@ bool RunTextFunction(CCall& call)
     case Id::InStr: result.SetValue(FindInUpperCase(call.Text(1), call.Text(0))); return true;
     case Id::UCase: result.SetValue(ToUpper(call.Text(0))); return true;
     case Id::LCase: result.SetValue(ToLower(call.Text(0))); return true;
-    case Id::Replace: result.SetValue(Replaced(call.Text(0), call.Text(1), call.Text(2))); return true;
+    case Id::Replace:
+        if (IsReplacementWithinLimit(call.Text(0), call.Text(1), call.Text(2), true))
+            result.SetValue(Replaced(call.Text(0), call.Text(1), call.Text(2)));
+        else
+            result.SetRunError();
+        return true;
     case Id::IsEmail: SetIfPlain(call, ValueType::String, CVeltoLanguage::IsEmail(call.Text(0))); return true;
     case Id::IsUKPostcode: SetIfPlain(call, ValueType::String, CVeltoLanguage::IsUKPostCode(call.Text(0))); return true;
     case Id::Format:
@@ -304,7 +310,7 @@ bool RunDateFunction(CCall& call)
 void Range(CCall& call)
 {
     // The system may grant memory that it cannot supply, so a refusal alone is no guard.
-    constexpr int64_t kMaxCount = 100'000'000;
+    constexpr int64_t kMaxCount = CTokenRunValue::kMaxElementCount;
     const bool areNumbers = call[0].IsPlainNumber() && call[1].IsPlainNumber();
     const int64_t count = areNumbers ? std::max<int64_t>(int64_t{call.Integer(1)} - call.Integer(0) + 1, 0) : 0;
     if (count > kMaxCount)

@@ -39,7 +39,14 @@ bool CVeltoLanguage::RunMethod(int index, const TokenList& tokens, SlotList& slo
     case MethodId::IsNumber: result.SetValue(IsNumber(call.Text(0), number)); return true;
     case MethodId::ToDate: result.SetDate(ReadDate(call, number) ? number : CTokenRunValue::kEmpty); return true;
     case MethodId::IsDate: result.SetValue(ReadDate(call, number)); return true;
-    case MethodId::Join: result.SetValue(Join(call)); return true;
+    case MethodId::Join: {
+        std::optional<CString> joined = Join(call);
+        if (joined)
+            result.SetValue(std::move(*joined));
+        else
+            result.SetRunError();
+        return true;
+    }
     case MethodId::SelectRandom: SelectRandom(call, call.Has(1) ? call.Integer(1) : 1); return true;
     default: return false;
     }

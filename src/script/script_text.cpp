@@ -7,6 +7,7 @@
 #include "foundation/static_tools.h"
 #include "platform/ole_date_time.h"
 #include "script/script_text.h"
+#include "script/token_run_value.h"
 #include "script/velto_language.h"
 
 namespace velto {
@@ -80,6 +81,20 @@ CStringArray SplitSet(const CString& text)
 }
 
 }  // namespace
+
+bool IsReplacementWithinLimit(const CString& text, const CString& from, const CString& to, bool caseSensitive)
+{
+    const int64_t growth = int64_t{to.GetLength()} - from.GetLength();
+    if (growth <= 0 || from.IsEmpty())
+        return true;
+    int64_t matches = text.GetLength() / from.GetLength();
+    if (caseSensitive && text.GetLength() + matches * growth > CTokenRunValue::kMaxTextLength) {
+        matches = 0;
+        for (int found = text.Find(from); found >= 0; found = text.Find(from, found + from.GetLength()))
+            ++matches;
+    }
+    return text.GetLength() + matches * growth <= CTokenRunValue::kMaxTextLength;
+}
 
 bool ReadScriptDate(const CString& text, double& date)
 {

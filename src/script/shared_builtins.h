@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <vector>
 
 #include "platform/string.h"
@@ -52,7 +53,8 @@ void Shuffle(CCall& call, int32_t seed);
 /// The date in operand 0, read by the pattern in operand 1 or else in the language's locale. False when it is none.
 bool ReadDate(CCall& call, double& date);
 
-/// The pieces of operand 0, joined by the separator in operand 1 or else by ";".
-CString Join(CCall& call);
+/// The pieces of operand 0, joined by the separator in operand 1 or else by ";". Nothing when the text would pass the
+/// longest text of a value.
+std::optional<CString> Join(CCall& call);
 
 }  // namespace velto

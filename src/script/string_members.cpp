@@ -3,6 +3,7 @@
 
 #include "foundation/static_tools.h"
 #include "script/conversions.h"
+#include "script/script_text.h"
 #include "script/shared_builtins.h"
 #include "script/text_matching.h"
 #include "script/velto_language.h"
@@ -128,7 +129,10 @@ void RunStringMethod(CCall& call)
         return result.SetValue(
             ReplacePattern(call.Text(0), call.Text(1), call.Text(2), flags.Contains(u'g'), flags.Contains(u'i')));
     }
-    case Id::Replace: return result.SetValue(Replaced(call));
+    case Id::Replace:
+        if (!IsReplacementWithinLimit(call.Text(0), call.Text(1), call.Text(2), call.Flag(3)))
+            return result.SetRunError();
+        return result.SetValue(Replaced(call));
     case Id::ToAscii: return result.SetValue(NearestWindows1252(call.Text(0)));
     case Id::Collate: return result.SetValue(CCollation(call).Compare(call.Text(0), call.Text(1)));
     case Id::CollateAny: return result.SetValue(PositionsOfEqualTexts(call));

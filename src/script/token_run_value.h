@@ -38,6 +38,27 @@ public:
     /// What GetMin gives for a value without a number; GetMax gives its negative.
     static constexpr double kNoExtreme = 1e77;
 
+    /// The most that one value may hold, far beyond what any questionnaire needs: they keep a script from taking all
+    /// the memory of the process. An operation whose result would pass them gives a run error instead, and finds that
+    /// out before it builds the result. Texts are measured in UTF-16 units, at every depth of an array or dictionary.
+    static constexpr int64_t kMaxTextLength = int64_t{64} << 20;
+    /// Elements and dictionary members, at every depth, and the numbers of compact arrays.
+    static constexpr int64_t kMaxElementCount = int64_t{16} << 20;
+
+    /// What a value holds, as the limits above measure it.
+    struct Extent {
+        int64_t elements = 0;
+        int64_t units = 0;
+
+        Extent& operator+=(const Extent& other)
+        {
+            elements += other.elements;
+            units += other.units;
+            return *this;
+        }
+        bool IsWithinLimits() const { return elements <= kMaxElementCount && units <= kMaxTextLength; }
+    };
+
     /// Gives up one reference to a value on the heap.
     struct Release {
         Release() = default;
@@ -214,6 +235,8 @@ public:
     void GetAllValues(CStringArray& texts) const;
     /// The object of every scalar, null where it has none.
     void GetAllValues(std::vector<const CObjet*>& objects) const;
+    /// The elements, members and text units of the value at every depth. The count stops soon after it passes a limit.
+    Extent GetExtent() const;
     /// The extremes leave out kEmpty and kNotAsked.
     double GetMin() const;
     double GetMax() const;
@@ -373,6 +396,7 @@ private:
     /// Below, at or above 0 as `a` sorts before, with or after `b`.
     static int SortOrder(const CTokenRunValue& a, const CTokenRunValue& b);
     void Concatenate(const CTokenRunValue& a, const CTokenRunValue& b);
+    void AddExtent(Extent& extent) const;
     void AppendText(CString& text, int32_t locale) const;
     void AppendJSON(CString& json) const;
 

@@ -118,6 +118,12 @@ double FromLinearDays(double days)
 
 void CTokenRunValue::Concatenate(const CTokenRunValue& a, const CTokenRunValue& b)
 {
+    // The display text of an array is built before it can be measured; it is bounded by what the array holds.
+    const auto length = [](const CTokenRunValue& operand) -> int64_t {
+        return operand.IsPlainString() ? operand.m_text.GetLength() : 0;
+    };
+    if (length(a) + length(b) > kMaxTextLength)
+        return SetRunError();
     if (this == &a && IsPlainString()) {
         b.AppendText(m_text);
     } else if (this == &a || this == &b) {
@@ -126,6 +132,10 @@ void CTokenRunValue::Concatenate(const CTokenRunValue& a, const CTokenRunValue& 
         m_text.Empty();
         a.AppendText(m_text);
         b.AppendText(m_text);
+    }
+    if (m_text.GetLength() > kMaxTextLength) {
+        m_text = CString();
+        return SetRunError();
     }
     Become(ValueType::String, kScalar);
 }
@@ -228,9 +238,13 @@ void CTokenRunValue::PerformOperationOnArrays(const CTokenRunValue& a, const CTo
 void CTokenRunValue::AddArraysOnDouble(CTokenRunValue& result, Numbers a, Numbers b, ValueType type)
 {
     std::vector<double> numbers;
-    numbers.reserve(a.size() + b.size());
+    // Repeats of a in b are left out, so two operands that pass the limit together may still give a result within it.
+    if (a.size() + b.size() <= kMaxElementCount)
+        numbers.reserve(a.size() + b.size());
     numbers.assign(a.begin(), a.end());
     AppendFiltered(numbers, b, a, false);
+    if (CountOf(numbers) > kMaxElementCount)
+        return result.SetRunError();
     result.SetNumbers(type, std::move(numbers));
 }
 
@@ -251,11 +265,22 @@ void CTokenRunValue::IntersectArraysOnDouble(CTokenRunValue& result, Numbers a, 
 void CTokenRunValue::AddArrays(CTokenRunValue& result, const ValueList& a, const ValueList& b, ValueType type)
 {
     std::vector<Handle> values;
-    for (const CTokenRunValue* value : a)
+    Extent extent;
+    const auto fits = [&extent](const CTokenRunValue& value) {
+        extent.elements += 1;
+        value.AddExtent(extent);
+        return extent.IsWithinLimits();
+    };
+    for (const CTokenRunValue* value : a) {
+        if (!fits(*value))
+            return result.SetRunError();
         values.push_back(NewCopy(*value));
+    }
     ValueSearch present(a);
     for (const CTokenRunValue* value : b) {
         if (!present.Contains(*value)) {
+            if (!fits(*value))
+                return result.SetRunError();
             present.Add(*value);
             values.push_back(NewCopy(*value));
         }

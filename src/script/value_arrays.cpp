@@ -76,12 +76,32 @@ std::vector<double> WithNewNumbers(std::vector<double> numbers, const std::vecto
     return numbers;
 }
 
+/// Whether `target` stays within the size limits once `value` is put in, as one element or with `spread` element by
+/// element. A short scalar is measured against the count of the target's elements alone, so that a loop of pushes
+/// stays linear; anything larger against all that the target holds.
+bool CanTake(const CTokenRunValue& target, const CTokenRunValue& value, bool spread)
+{
+    constexpr int64_t kShortText = 64;
+    const bool spreads =
+        value.IsArray() && (spread || target.IsNumberLike() || target.GetRunType() == ValueType::String);
+    CTokenRunValue::Extent extent = value.GetExtent();
+    if (!spreads)
+        extent.elements += 1;
+    if (extent.elements <= 1 && extent.units <= kShortText)
+        extent.elements += target.GetArraySize();
+    else
+        extent += target.GetExtent();
+    return extent.IsWithinLimits();
+}
+
 }  // namespace
 
 void CTokenRunValue::Place(const CTokenRunValue& source, int32_t position, const CTokenRunValue& value, bool spread,
                            Placement placement)
 {
     const bool overwrite = placement == Placement::Overwrite;
+    if (!CanTake(source, value, spread))
+        return SetRunError();
     if (source.IsNumberLike()) {
         std::vector<double> added = value.GetNumbers();
         if (&source != this || !m_isCompact)
@@ -176,15 +196,25 @@ void CTokenRunValue::Merge(const CTokenRunValue& source, const CTokenRunValue& v
 {
     if (!source.IsArray())
         return;
-    if (source.IsNumberLike())
-        return SetNumbers(source.m_type, WithNewNumbers(source.GetNumbers(), value.GetNumbers()));
+    // What is there already is not added again, so only the new elements count against the limits.
+    if (source.IsNumberLike()) {
+        std::vector<double> merged = WithNewNumbers(source.GetNumbers(), value.GetNumbers());
+        if (CountOf(merged) > kMaxElementCount)
+            return SetRunError();
+        return SetNumbers(source.m_type, std::move(merged));
+    }
     std::vector<Handle> candidates = CopiedElements(value, spread);
     MakeSubValues();
     ValueList elements;
     GetAllValues(elements);
     ValueSearch present(std::move(elements));
+    Extent extent = GetExtent();
     for (Handle& candidate : candidates) {
         if (!present.Contains(*candidate)) {
+            ++extent.elements;
+            candidate->AddExtent(extent);
+            if (!extent.IsWithinLimits())
+                return SetRunError();
             present.Add(*candidate);
             AddToArray(std::move(candidate));
         }

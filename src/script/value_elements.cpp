@@ -141,6 +141,35 @@ void CTokenRunValue::VisitLeaves(Value& value, const Visit& visit)
         VisitLeaves<Value>(*element.value, visit);
 }
 
+CTokenRunValue::Extent CTokenRunValue::GetExtent() const
+{
+    Extent extent;
+    AddExtent(extent);
+    return extent;
+}
+
+void CTokenRunValue::AddExtent(Extent& extent) const
+{
+    extent.units += m_text.GetLength();
+    extent.elements += m_isCompact ? CountOf(m_numbers) : 0;
+    const NestingGuard nesting;
+    if (nesting.IsTooDeep())
+        return;
+    const auto addChild = [&extent](const CTokenRunValue& child) {
+        ++extent.elements;
+        if (extent.IsWithinLimits())
+            child.AddExtent(extent);
+    };
+    for (const Element& element : m_elements)
+        addChild(*element.value);
+    if (m_members) {
+        for (const auto& [key, member] : *m_members) {
+            extent.units += key.GetLength();
+            addChild(*member);
+        }
+    }
+}
+
 void CTokenRunValue::GetAllValues(ValueList& elements) const
 {
     for (const Element& element : m_elements)

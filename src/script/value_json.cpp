@@ -84,7 +84,13 @@ private:
 
     bool Tokenize(const CString& text)
     {
+        // Each element takes a token and the comma after it; more tokens than that cannot build a value that fits.
+        constexpr int64_t kMaxTokens = 2 * CTokenRunValue::kMaxElementCount + 2;
         for (int position = 0; position < text.GetLength();) {
+            if (CountOf(m_tokens) >= kMaxTokens) {
+                m_errorPosition = position;
+                return false;
+            }
             const char16_t unit = text[position];
             const int length =
                 unit == u' ' || unit == u'\t' || unit == u'\n' || unit == u'\r' ? 1 : AddToken(text, position);
@@ -174,6 +180,8 @@ private:
                 index += 2;
             }
 
+            if (++m_elementCount > CTokenRunValue::kMaxElementCount)
+                return FailAt(index);
             Handle value = std::make_unique<CTokenRunValue>();
             if (!ReadValue(*value, index, last, level))
                 return false;
@@ -214,6 +222,7 @@ private:
 
     std::vector<CJSONToken> m_tokens;
     int m_errorPosition = 0;
+    int64_t m_elementCount = 0;
 };
 
 void SetXmlText(CTokenRunValue& element, const CString& key, const CString& text)

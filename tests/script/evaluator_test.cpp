@@ -157,6 +157,45 @@ TEST(ScriptEvaluator, SurvivesValuesOfAnyDepth)
     ExpectValues({{u"Dim v As Array\nv.LoadJSON(\"" + nested + u"\")\nDim w = v\n(v = w) + (v < w)", u"1"}});
 }
 
+TEST(ScriptEvaluator, StopsValuesThatWouldGrowPastTheSizeLimits)
+{
+    // A text may hold 2^26 units, an array 2^24 elements at every depth.
+    const auto repeated = [](const CString& start, const CString& step) {
+        return u"Dim v = " + start + u"\nDim i\nFor i = 1 To 40\n" + step + u"\nNext\n";
+    };
+    const CString longText = u"Dim t = \"ab\"\nDim i\nFor i = 1 To 24\nt = t + t\nNext\n";
+    const CString kilo = u"Dim k = \"a\"\nDim j\nFor j = 1 To 10\nk = k + k\nNext\n";
+    const CString nested = u"Dim d As Dictionary\nd[\"r\"] = Range(1, 4194304)\nDim v As Variant\nv.Push(d)\n";
+    ExpectValues({
+        {longText + u"t = t + t\nLen(t)", u"67108864"},
+        {longText + u"t = t + t\nt + \"c\"", u"<run error>"},
+        {repeated(u"\"ab\"", u"v = v + v") + u"v", u"<run error>"},
+        {repeated(u"\"ab\"", u"v = 1 + v + v") + u"v", u"<run error>"},
+        {u"Dim v = {1;2}\nDim i\nFor i = 1 To 23\nv.InsertAt(1, v)\nNext\nSize(v)", u"16777216"},
+        {repeated(u"{1;2}", u"v.InsertAt(1, v)") + u"v", u"<run error>"},
+        {nested + u"v.Push(v)\nSize(v)", u"2"},
+        {nested + u"v.Push(v)\nv.Push(v)\nv", u"<run error>"},
+        {nested + u"Dim i\nFor i = 1 To 40\nv.Push(v)\nNext\nv", u"<run error>"},
+        {nested + u"v.InsertAt(1, v)\nv.InsertAt(1, v)\nv", u"<run error>"},
+        {longText + u"Dim v As Variant\nv.Push(t)\nDim w As Variant\nw.Push(t + \"b\")\nv.Merge(v)\nv.Merge(w)\nv",
+         u"<run error>"},
+        {longText + u"Dim v As Variant\nv.Push(t)\nv.Merge(v)\nv.Merge(v)\nSize(v)", u"1"},
+        {longText + u"Dim v As StringArray\nv.Push(t)\nv.InsertAt(1, v)\nSize(v)", u"2"},
+        {longText + u"Dim v As StringArray\nv.Push(t)\nv.InsertAt(1, v)\nv.Push(t)\nv", u"<run error>"},
+        {longText + u"Dim v = {\"x\"} + t\nSize(v + v + {\"y\"})", u"3"},
+        {longText + u"Dim v = {\"x\"} + t\nDim w = {\"y\"} + (t + \"b\")\nv + w", u"<run error>"},
+        {u"Size(Range(1, 16777216) + Range(1, 1))", u"16777216"},
+        {u"Range(1, 16777216) + Range(0, 0)", u"<run error>"},
+        {u"Range(1, 16777217)", u"<run error>"},
+        {kilo + u"Len(Replace(k, \"a\", k)) + \";\" + Len(Replace(k + k, \"a\", k))", u"1048576;2097152"},
+        {kilo + u"Len(Replace(Replace(k, \"a\", k), \"a\", \"bb\"))", u"2097152"},
+        {kilo + u"Replace(Replace(k, \"a\", k), \"a\", k)", u"<run error>"},
+        {kilo + u"k.Replace(\"A\", k).Replace(\"A\", k)", u"<run error>"},
+        {kilo + u"Len(Range(1, 1000).Join(k))", u"1025869"},
+        {kilo + u"Range(1, 100000).Join(k + k)", u"<run error>"},
+    });
+}
+
 TEST(ScriptEvaluator, RunsTokenByTokenOnTheCallersValues)
 {
     CPrecompiledScript script;
