@@ -152,6 +152,27 @@ public:
         return removed;
     }
 
+    /// Puts the items of this list named by `order` at the positions from `first` on, in that order, and brings the
+    /// links up to date once. Throws CInvalidArgException unless `order` names each item from `first` on exactly once.
+    void Reorder(int first, const std::vector<const Item*>& order)
+    {
+        if (first < 0 || first + CountOf(order) != CountOf(m_items))
+            ThrowInvalidArgument();
+        std::vector<bool> taken(order.size());
+        for (const Item* item : order) {
+            const int position = item ? PositionOf(*item) : -1;
+            if (position < first || taken[static_cast<size_t>(position - first)])
+                ThrowInvalidArgument();
+            taken[static_cast<size_t>(position - first)] = true;
+        }
+        Items tail;
+        tail.reserve(order.size());
+        for (const Item* item : order)
+            tail.push_back(std::move(m_items[static_cast<size_t>(PositionOf(*item))]));
+        std::move(tail.begin(), tail.end(), m_items.begin() + first);
+        LinkFrom(first);
+    }
+
     /// Hands over all the items and leaves the list empty.
     Items Release()
     {

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <limits>
+#include <unordered_set>
 #include <vector>
 
 #include "model/language.h"
@@ -53,6 +54,191 @@ void FlagNeighboursOfRun(const CIndexedList<CQuestion>& questions, int position,
         questions[index]->SetCurrentlyMoving(true);
 }
 
+/// Plays the moves of a run of questions to a place, one question after the other, or the removal of questions from
+/// the last to the first, without moving any. The slots
+/// hold in order the questions before the place, the questions placed so far with room for the others, and the
+/// questions from the place on as they stood, each slot emptied when its question is placed. An empty slot is passed
+/// over, so the questions in the slots, read in order, are the list as it stands after each move. Each search for
+/// the end of a stretch of neighbours takes a logarithmic time, and each question is flagged once.
+class CMoveReplay {
+public:
+    CMoveReplay(const CIndexedList<CQuestion>& questions, int place, int count)
+        : m_place(place), m_count(count), m_size(CountOf(questions) + count), m_restHead(place + count)
+    {
+        while (m_width < m_size)
+            m_width *= 2;
+        m_slots.resize(static_cast<size_t>(m_size));
+        m_flagged.resize(static_cast<size_t>(m_size));
+        m_tree.assign(static_cast<size_t>(2 * m_width), kEmpty);
+        m_next.resize(static_cast<size_t>(m_size + 1));
+        for (int slot = 0; slot <= m_size; ++slot)
+            m_next[static_cast<size_t>(slot)] = slot;
+        for (int index = 0; index < CountOf(questions); ++index)
+            Fill(index < place ? index : index + count, questions[static_cast<size_t>(index)].get());
+        for (int node = m_width - 1; node > 0; --node)
+            m_tree[static_cast<size_t>(node)] =
+                std::min(m_tree[static_cast<size_t>(2 * node)], m_tree[static_cast<size_t>(2 * node + 1)]);
+        m_built = true;
+    }
+
+    /// The slot of the question at `index` of the list as it stood, `index` being at least the place.
+    int SlotOf(int index) const { return index + m_count; }
+
+    /// The next question of the run, in slot `from`, goes to its place.
+    void Place(int from)
+    {
+        CQuestion* question = m_slots[static_cast<size_t>(from)];
+        const bool flagged = m_flagged[static_cast<size_t>(from)];
+        while (m_restHead < m_size && !m_slots[static_cast<size_t>(m_restHead)])
+            ++m_restHead;
+        const bool moves = from != m_restHead;
+        Empty(from);
+        if (moves)
+            FlagNeighbours(from, question->GetIndent());
+        const int to = m_place + m_filled++;
+        Fill(to, question, flagged);
+        if (moves)
+            FlagNeighbours(to, question->GetIndent());
+    }
+
+    /// The question in `slot` leaves the list, and keeps the flag that it has by then, which nothing changes later.
+    void Remove(int slot)
+    {
+        CQuestion* question = m_slots[static_cast<size_t>(slot)];
+        if (m_flagged[static_cast<size_t>(slot)])
+            question->SetCurrentlyMoving(true);
+        Empty(slot);
+        FlagNeighbours(slot, question->GetIndent());
+    }
+
+    /// The questions from the place on, in their new order.
+    std::vector<const CQuestion*> Order() const
+    {
+        std::vector<const CQuestion*> order;
+        for (int slot = m_place; slot < m_size; ++slot) {
+            if (const CQuestion* question = m_slots[static_cast<size_t>(slot)])
+                order.push_back(question);
+        }
+        return order;
+    }
+
+    void SetFlags() const
+    {
+        for (int slot = 0; slot < m_size; ++slot) {
+            if (m_flagged[static_cast<size_t>(slot)])
+                m_slots[static_cast<size_t>(slot)]->SetCurrentlyMoving(true);
+        }
+    }
+
+private:
+    static constexpr int kEmpty = std::numeric_limits<int>::max();
+
+    /// Orders the questions for the searches below: under a limit of 2 × indent, the lower indents; under
+    /// 2 × indent + 1, also the questions of that indent that are not deleted.
+    static int Key(const CQuestion& question) { return 2 * question.GetIndent() + (question.IsDeleted() ? 1 : 0); }
+
+    /// As FlagNeighboursAsMoving does at `slot`.
+    void FlagNeighbours(int slot, int indent)
+    {
+        const int before = LastBelow(1, 0, m_width, slot, 2 * indent + 1);
+        if (before < 0)
+            Flag(0, slot);
+        else
+            Flag(m_slots[static_cast<size_t>(before)]->GetIndent() == indent ? before : before + 1, slot);
+        Flag(slot, FirstBelow(1, 0, m_width, slot, 2 * indent));
+    }
+
+    /// Flags the questions in the slots from `first` to before `last`.
+    void Flag(int first, int last)
+    {
+        for (int slot = Next(first); slot < last; slot = Next(slot)) {
+            if (slot >= m_place + m_filled && slot < m_place + m_count) {
+                slot = m_place + m_count;
+                continue;
+            }
+            m_flagged[static_cast<size_t>(slot)] = true;
+            Pass(slot);
+        }
+    }
+
+    void Fill(int slot, CQuestion* question, bool flagged = false)
+    {
+        m_slots[static_cast<size_t>(slot)] = question;
+        m_flagged[static_cast<size_t>(slot)] = flagged || question->IsCurrentlyMoving();
+        if (m_flagged[static_cast<size_t>(slot)])
+            Pass(slot);
+        SetKey(slot, Key(*question));
+    }
+
+    void Empty(int slot)
+    {
+        m_slots[static_cast<size_t>(slot)] = nullptr;
+        m_flagged[static_cast<size_t>(slot)] = false;
+        Pass(slot);
+        SetKey(slot, kEmpty);
+    }
+
+    void SetKey(int slot, int key)
+    {
+        size_t node = static_cast<size_t>(m_width + slot);
+        m_tree[node] = key;
+        if (m_built) {
+            for (node /= 2; node > 0; node /= 2)
+                m_tree[node] = std::min(m_tree[2 * node], m_tree[2 * node + 1]);
+        }
+    }
+
+    /// The first slot from `from` on whose key is under `limit`, or the slot count.
+    int FirstBelow(int node, int low, int high, int from, int limit) const
+    {
+        if (high <= from || m_tree[static_cast<size_t>(node)] >= limit)
+            return m_size;
+        if (high - low == 1)
+            return low;
+        const int middle = (low + high) / 2;
+        const int found = FirstBelow(2 * node, low, middle, from, limit);
+        return found < m_size ? found : FirstBelow(2 * node + 1, middle, high, from, limit);
+    }
+
+    /// The last slot before `before` whose key is under `limit`, or -1.
+    int LastBelow(int node, int low, int high, int before, int limit) const
+    {
+        if (low >= before || m_tree[static_cast<size_t>(node)] >= limit)
+            return -1;
+        if (high - low == 1)
+            return low;
+        const int middle = (low + high) / 2;
+        const int found = LastBelow(2 * node + 1, middle, high, before, limit);
+        return found >= 0 ? found : LastBelow(2 * node, low, middle, before, limit);
+    }
+
+    /// A slot that is flagged or empty for good is passed over by Next.
+    void Pass(int slot) { m_next[static_cast<size_t>(slot)] = slot + 1; }
+
+    /// The first slot from `slot` on that is not passed over.
+    int Next(int slot)
+    {
+        int root = slot;
+        while (m_next[static_cast<size_t>(root)] != root)
+            root = m_next[static_cast<size_t>(root)];
+        while (m_next[static_cast<size_t>(slot)] != root)
+            slot = std::exchange(m_next[static_cast<size_t>(slot)], root);
+        return root;
+    }
+
+    int m_place;
+    int m_count;
+    int m_size;
+    int m_restHead;
+    int m_filled = 0;
+    int m_width = 1;
+    bool m_built = false;
+    std::vector<CQuestion*> m_slots;
+    std::vector<bool> m_flagged;
+    std::vector<int> m_tree;
+    std::vector<int> m_next;
+};
+
 }  // namespace
 
 int CQuestionnaire::AddQuestion(std::unique_ptr<CQuestion> question)
@@ -95,6 +281,41 @@ int CQuestionnaire::InsertQuestions(int index, std::vector<std::unique_ptr<CQues
     return GetNbreQuestion() - 1;
 }
 
+void CQuestionnaire::MoveQuestions(int index, const std::vector<CQuestion*>& questions)
+{
+    const int count = CountOf(questions);
+    if (index < 0)
+        ThrowInvalidArgument();
+    std::vector<int> positions;
+    std::vector<bool> named(static_cast<size_t>(GetNbreQuestion()));
+    bool runFromThePlaceOn = index + count <= GetNbreQuestion();
+    for (const CQuestion* question : questions) {
+        const int position = question ? m_questions.PositionOf(*question) : -1;
+        if (position < 0)
+            ThrowInvalidArgument();
+        runFromThePlaceOn = runFromThePlaceOn && position >= index && !named[static_cast<size_t>(position)];
+        named[static_cast<size_t>(position)] = true;
+        positions.push_back(position);
+    }
+    m_entryPrepared = false;
+    if (!runFromThePlaceOn) {
+        // A question before the place shifts the place itself, and one named twice moves twice: such a run is rare
+        // and moves one question at a time.
+        for (int offset = 0; offset < count; ++offset) {
+            const int from = m_questions.PositionOf(*questions[static_cast<size_t>(offset)]);
+            if (from != index + offset)
+                InsertQuestion(index + offset, RemoveQuestion(from));
+        }
+        return;
+    }
+    const std::lock_guard lock(m_questionListLock);
+    CMoveReplay placement(m_questions, index, count);
+    for (const int position : positions)
+        placement.Place(placement.SlotOf(position));
+    m_questions.Reorder(index, placement.Order());
+    placement.SetFlags();
+}
+
 std::unique_ptr<CQuestion> CQuestionnaire::RemoveQuestion(int index)
 {
     m_entryPrepared = false;
@@ -113,6 +334,27 @@ std::vector<std::unique_ptr<CQuestion>> CQuestionnaire::RemoveQuestionTree(int i
     std::vector<std::unique_ptr<CQuestion>> removed = m_questions.RemoveRun(index, count);
     // The descendants' own neighbours lie among the root's, so the root's marks cover them.
     FlagNeighboursAsMoving(m_questions, index, indent);
+    return removed;
+}
+
+std::vector<std::unique_ptr<CQuestion>> CQuestionnaire::RemoveQuestions(std::vector<int> indexes)
+{
+    std::ranges::sort(indexes, std::greater<>());
+    const auto repeated = std::ranges::unique(indexes);
+    indexes.erase(repeated.begin(), repeated.end());
+    if (!indexes.empty() && (indexes.back() < 0 || indexes.front() >= GetNbreQuestion()))
+        ThrowInvalidArgument();
+    m_entryPrepared = false;
+    const std::lock_guard lock(m_questionListLock);
+    CMoveReplay removal(m_questions, 0, 0);
+    std::unordered_set<const CQuestion*> leaving;
+    for (const int index : indexes) {
+        leaving.insert(m_questions[static_cast<size_t>(index)].get());
+        removal.Remove(index);
+    }
+    std::vector<std::unique_ptr<CQuestion>> removed =
+        m_questions.RemoveIf([&](const CQuestion& question) { return leaving.contains(&question); });
+    removal.SetFlags();
     return removed;
 }
 

@@ -227,8 +227,15 @@ public:
     int InsertQuestion(int index, std::unique_ptr<CQuestion> question);
     /// Inserts a run of questions at once, and flags the same neighbours as inserting them one after the other would.
     int InsertQuestions(int index, std::vector<std::unique_ptr<CQuestion>> questions);
+    /// Moves each question of `questions` in turn to `index` + its place in the list, unless it is there already,
+    /// keeping its indent. The order and the moving flags are those of removing and inserting each question in turn,
+    /// but the list is rearranged once.
+    void MoveQuestions(int index, const std::vector<CQuestion*>& questions);
     /// Flags its former neighbours as moving.
     std::unique_ptr<CQuestion> RemoveQuestion(int index);
+    /// Removes the questions at these indexes at once, and flags the neighbours as removing them from the last to the
+    /// first would. Hands them over in list order.
+    std::vector<std::unique_ptr<CQuestion>> RemoveQuestions(std::vector<int> indexes);
     /// Removes a question with its descendants at once, and flags the neighbours as removing them one by one would.
     std::vector<std::unique_ptr<CQuestion>> RemoveQuestionTree(int index);
 

@@ -146,6 +146,116 @@ TEST(QuestionnaireLists, FlagTheSameNeighboursForARunAsForItsQuestionsOneByOne)
     }
 }
 
+/// The shortcuts of the questions in their order.
+CString Shortcuts(const CQuestionnaire& questionnaire)
+{
+    CString shortcuts;
+    for (int index = 0; index < questionnaire.GetNbreQuestion(); ++index)
+        shortcuts += questionnaire.GetQuestion(index).GetShortcut();
+    return shortcuts;
+}
+
+TEST(QuestionnaireLists, MoveARunAsItsQuestionsMovedOneByOne)
+{
+    const auto build = [](SurveyBuilder& survey) {
+        survey.Open(u"a");
+        survey.BeginChapter(u"B");
+        survey.Open(u"c");
+        survey.BeginChapter(u"D");
+        survey.Open(u"e");
+        survey.Open(u"f").SetDeleted(true);
+        survey.End();
+        survey.Open(u"g").SetDeleted(true);
+        survey.Open(u"h");
+        survey.BeginChapter(u"I");
+        survey.Open(u"j");
+        survey.End();
+        survey.Open(u"k");
+        survey.End();
+        survey.Open(u"l");
+        TakeMoving(survey.Get());
+    };
+    struct Case {
+        int place;
+        const char16_t* run;
+    };
+    // Runs that stand in place, that reverse, that pull questions out of deeper or shallower levels, that reach
+    // past the chapter, and ones that start before the place or name a question twice.
+    for (const auto& [place, run] : {Case{2, u"cDe"}, Case{2, u"kjIhg"}, Case{3, u"hfe"}, Case{0, u"lkB"},
+                                     Case{4, u"jl"}, Case{11, u"l"}, Case{5, u"ace"}, Case{6, u"hkh"}, Case{1, u""}}) {
+        const auto named = [&](const CQuestionnaire& questionnaire) {
+            std::vector<CQuestion*> questions;
+            for (const char16_t* shortcut = run; *shortcut; ++shortcut) {
+                int index = 0;
+                EXPECT_TRUE(questionnaire.FindQuestionByShortcut(CString(shortcut, 1), index, false));
+                questions.push_back(questionnaire.GetAdrQuestion(index));
+            }
+            return questions;
+        };
+        SurveyBuilder together;
+        build(together);
+        together.Get().MoveQuestions(place, named(together.Get()));
+        SurveyBuilder alone;
+        build(alone);
+        int to = place;
+        for (CQuestion* question : named(alone.Get())) {
+            int from = 0;
+            alone.Get().FindQuestionByAdr(question, from);
+            if (from != to)
+                alone.Get().InsertQuestion(to, alone.Get().RemoveQuestion(from));
+            ++to;
+        }
+        EXPECT_EQ(Shortcuts(together.Get()), Shortcuts(alone.Get())) << place << " " << CString(run);
+        EXPECT_EQ(TakeMoving(together.Get()), TakeMoving(alone.Get())) << place << " " << CString(run);
+        for (int index = 0; index < together.Get().GetNbreQuestion(); ++index) {
+            int found = -1;
+            EXPECT_TRUE(together.Get().FindQuestionById(together.Get().GetQuestion(index).GetCodeQuestion(), found));
+            EXPECT_EQ(found, index);
+        }
+    }
+}
+
+TEST(QuestionnaireLists, RemoveQuestionsAsIfOneByOneFromTheLast)
+{
+    const auto build = [](SurveyBuilder& survey) {
+        survey.BeginChapter(u"A");
+        survey.Open(u"b");
+        survey.BeginChapter(u"C");
+        survey.Open(u"d");
+        survey.Open(u"e").SetDeleted(true);
+        survey.End();
+        survey.Open(u"f").SetDeleted(true);
+        survey.Open(u"g");
+        survey.End();
+        survey.Open(u"h");
+        TakeMoving(survey.Get());
+    };
+    for (const std::vector<int>& indexes :
+         {std::vector<int>{}, {0}, {7}, {1, 6}, {3, 2, 5}, {2, 3, 4, 5, 6}, {1, 1, 4}, {0, 1, 2, 3, 4, 5, 6, 7}}) {
+        SurveyBuilder together;
+        build(together);
+        CString gone;
+        for (const auto& question : together.Get().RemoveQuestions(indexes))
+            gone += question->GetShortcut() + (question->IsCurrentlyMoving() ? u"*" : u"");
+        SurveyBuilder alone;
+        build(alone);
+        std::vector<int> descending = indexes;
+        std::ranges::sort(descending, std::greater<>());
+        descending.erase(std::unique(descending.begin(), descending.end()), descending.end());
+        CString goneAlone;
+        for (const int index : descending) {
+            const auto question = alone.Get().RemoveQuestion(index);
+            goneAlone.Insert(0, question->GetShortcut() + (question->IsCurrentlyMoving() ? u"*" : u""));
+        }
+        EXPECT_EQ(gone, goneAlone) << testing::PrintToString(indexes);
+        EXPECT_EQ(Shortcuts(together.Get()), Shortcuts(alone.Get())) << testing::PrintToString(indexes);
+        EXPECT_EQ(TakeMoving(together.Get()), TakeMoving(alone.Get())) << testing::PrintToString(indexes);
+    }
+    SurveyBuilder survey;
+    build(survey);
+    EXPECT_THROW(survey.Get().RemoveQuestions({8}), CInvalidArgException);
+}
+
 TEST(QuestionnaireLists, ForgetRoutingsThatAreGone)
 {
     SurveyBuilder survey;
