@@ -487,20 +487,19 @@ private:
         // A question that the host's tree does not hold is dropped.
         std::erase_if(m_prepared, [](const Prepared& prepared) { return !prepared.placed; });
 
-        int position = m_request.chapter;
-        for (const Prepared& prepared : m_prepared) {
-            int index = 0;
-            target.FindQuestionByAdr(prepared.placed, index);
-            if (m_request.treeMode) {
+        if (m_request.treeMode) {
+            for (const Prepared& prepared : m_prepared) {
+                int index = 0;
+                target.FindQuestionByAdr(prepared.placed, index);
                 m_request.treeIndexes.push_back(static_cast<uint32_t>(index));
                 m_request.treeLevels.push_back(
                     static_cast<uint32_t>(prepared.placed->GetIndent() - m_targetRootIndent));
-            } else if (!underParent) {
-                const int16_t indent = prepared.placed->GetIndent();
-                MoveQuestion(index, position);
-                prepared.placed->SetIndent(indent);
             }
-            ++position;
+        } else if (!underParent) {
+            std::vector<CQuestion*> run;
+            for (const Prepared& prepared : m_prepared)
+                run.push_back(prepared.placed);
+            target.MoveQuestions(m_request.chapter, run);
         }
     }
 
@@ -536,9 +535,7 @@ private:
             if (int index = 0; target.FindQuestionById(id, index))
                 indexes.push_back(index);
         }
-        std::ranges::sort(indexes, std::greater<>());
-        for (const int index : indexes)
-            target.RemoveQuestion(index);
+        target.RemoveQuestions(std::move(indexes));
     }
 
     void MapQuestionsAndLinks()
