@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <limits>
 #include <new>
 #include <optional>
 #include <string>
@@ -17,8 +18,12 @@ namespace {
 
 constexpr const char* kAllowedSchemes = "http,https";
 
+/// libcurl's options and answers take its own integer type, which is 64 bits here. Values cross into it only at
+/// the calls, and come back as 32-bit numbers.
+using CurlInteger = long;
+
 /// libcurl would otherwise follow a loop of redirects for ever.
-constexpr long kMostRedirects = 30;
+constexpr CurlInteger kMostRedirects = 30;
 
 /// One request on an easy handle, and its response. The handle is back to its defaults afterwards.
 class CTransfer {
@@ -109,9 +114,11 @@ private:
 
     void BeginResponse()
     {
-        long status = CHTTPClient::kNoResponse;
+        CurlInteger status = CHTTPClient::kNoResponse;
         curl_easy_getinfo(m_handle, CURLINFO_RESPONSE_CODE, &status);
-        m_status = static_cast<int>(status);
+        // A server sends the status; keep a wild one inside the 32 bits that callers store.
+        m_status = static_cast<int32_t>(
+            std::clamp<CurlInteger>(status, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
         m_headers.clear();
         m_body.clear();
         m_state = HeaderState::ReadingHeaders;

@@ -98,40 +98,60 @@ void CMergeQuestionnaire::MergeLanguages(CQuestionnaire& target, const CQuestion
     }
 }
 
-void CMergeQuestionnaire::MergeVersions(CQuestionnaire& target, const CQuestionnaire& source, IdMap& versions)
+namespace {
+
+/// Maps each source item to the target's item of the same name, and adds a copy under a new id where the target has
+/// none. `find` looks a name up in the target, `add` adds a copy there and gives back what it added.
+template <class Item, class Find, class Add>
+void MergeNamedItems(int count, const Item& (*sourceItem)(const CQuestionnaire&, int), const CQuestionnaire& source,
+                     Find find, Add add, CMergeQuestionnaire::IdMap& ids)
 {
-    for (int index = 0; index < source.GetVersionCount(); ++index) {
-        const CVersion& version = source.GetVersion(index);
-        int found = 0;
-        if (target.FindVersionByShortCaption(version.GetShortCaption(), found)) {
-            versions[version.GetId()] = target.GetVersion(found).GetId();
+    for (int index = 0; index < count; ++index) {
+        const Item& item = sourceItem(source, index);
+        if (const Item* existing = find(item)) {
+            ids[item.GetId()] = existing->GetId();
             continue;
         }
-        auto copy = std::make_unique<CVersion>(version);
+        auto copy = std::make_unique<Item>(item);
         copy->SetId(0);
-        const int addedIndex = target.AddVersion(std::move(copy));
-        const CVersion& added = target.GetVersion(addedIndex);
-        versions[version.GetId()] = added.GetId();
-        HandleAddVersion(added);
+        ids[item.GetId()] = add(std::move(copy)).GetId();
     }
+}
+
+}  // namespace
+
+void CMergeQuestionnaire::MergeVersions(CQuestionnaire& target, const CQuestionnaire& source, IdMap& versions)
+{
+    MergeNamedItems<CVersion>(
+        source.GetVersionCount(), [](const CQuestionnaire& q, int i) -> const CVersion& { return q.GetVersion(i); },
+        source,
+        [&](const CVersion& version) -> const CVersion* {
+            int found = 0;
+            return target.FindVersionByShortCaption(version.GetShortCaption(), found) ? &target.GetVersion(found)
+                                                                                      : nullptr;
+        },
+        [&](std::unique_ptr<CVersion> copy) -> const CVersion& {
+            const CVersion& added = target.GetVersion(target.AddVersion(std::move(copy)));
+            HandleAddVersion(added);
+            return added;
+        },
+        versions);
 }
 
 void CMergeQuestionnaire::MergeTags(CQuestionnaire& target, const CQuestionnaire& source, IdMap& tags)
 {
-    for (int index = 0; index < source.GetTagCount(); ++index) {
-        const CSurveyTag& tag = source.GetTag(index);
-        int found = 0;
-        if (target.FindTagByName(tag.GetCaption(), found)) {
-            tags[tag.GetId()] = target.GetTag(found).GetId();
-            continue;
-        }
-        auto copy = std::make_unique<CSurveyTag>(tag);
-        copy->SetId(0);
-        const int addedIndex = target.AddTag(std::move(copy));
-        const CSurveyTag& added = target.GetTag(addedIndex);
-        tags[tag.GetId()] = added.GetId();
-        HandleAddTag(added);
-    }
+    MergeNamedItems<CSurveyTag>(
+        source.GetTagCount(), [](const CQuestionnaire& q, int i) -> const CSurveyTag& { return q.GetTag(i); }, source,
+        [&](const CSurveyTag& tag) -> const CSurveyTag* {
+            int found = 0;
+            return target.FindTagByName(tag.GetCaption(), found) ? &target.GetTag(found) : nullptr;
+        },
+        [&](std::unique_ptr<CSurveyTag> copy) -> const CSurveyTag& {
+            const CSurveyTag& added = target.GetTag(target.AddTag(std::move(copy)));
+            HandleAddTag(added);
+            return added;
+        },
+        tags);
 }
 
 void CMergeQuestionnaire::TranslateTagsOrVersions(IdList& ids, const IdMap& map)
