@@ -5,10 +5,12 @@
 // of the module whose shortcut begins with "-" stands for a question of the target and is never imported.
 
 #include <algorithm>
+#include <optional>
 #include <set>
 
 #include "foundation/static_tools.h"
 #include "merge/merge_questionnaire.h"
+#include "merge/question_list_model.h"
 #include "merge/screen_copies.h"
 #include "model/language.h"
 #include "model/modalite.h"
@@ -455,8 +457,12 @@ private:
         CQuestionnaire& target = m_request.target;
         // Every question is put in the target before any is moved to the chapter, so that no lookup follows a move.
         // Under its parent a new question goes at once: the descendants of that parent must not yet count the new
-        // questions that follow it, which are still to come at the end.
+        // questions that follow it, which are still to come at the end. Those moves are played on a model of the
+        // list, which is then rearranged once.
         const bool underParent = m_request.underParent && !m_request.treeMode;
+        std::optional<QuestionListModel> model;
+        if (underParent)
+            model.emplace(target);
         for (Prepared& prepared : m_prepared) {
             CQuestion& copy = *prepared.copy;
             TranslateTagsAndVersions(copy);
@@ -468,18 +474,28 @@ private:
                 position->SetChildOf(CTreePosition::kSetAside);
                 position->SetItemData(index);
                 m_request.treePositions.push_back(std::move(position));
-                if (underParent)
-                    PlaceUnderParent(prepared, index);
+                if (model) {
+                    model->Append(*prepared.placed);
+                    PlaceUnderParent(*model, prepared, index);
+                }
                 continue;
             }
             int index = 0;
             CQuestion* existing = nullptr;
-            if (!target.FindQuestionById(copy.GetCodeQuestion(), index) ||
-                !target.FindQuestionById(copy.GetCodeQuestion(), existing))
+            if (model) {
+                index = model->FindById(copy.GetCodeQuestion());
+                existing = index < 0 ? nullptr : &model->QuestionAt(index);
+            } else if (!target.FindQuestionById(copy.GetCodeQuestion(), index) ||
+                       !target.FindQuestionById(copy.GetCodeQuestion(), existing)) {
+                existing = nullptr;
+            }
+            if (!existing)
                 continue;
             m_previous.push_back(std::make_unique<CQuestion>(*existing));
             m_previousIndexes.push_back(static_cast<uint32_t>(index));
             *existing = copy;
+            if (model)
+                model->Reassigned(*existing);
             TreatResponses(*existing);
             prepared.copy.reset();
             prepared.placed = existing;
@@ -495,7 +511,9 @@ private:
                 m_request.treeLevels.push_back(
                     static_cast<uint32_t>(prepared.placed->GetIndent() - m_targetRootIndent));
             }
-        } else if (!underParent) {
+        } else if (model) {
+            model->ApplyTo(target);
+        } else {
             std::vector<CQuestion*> run;
             for (const Prepared& prepared : m_prepared)
                 run.push_back(prepared.placed);
@@ -503,28 +521,21 @@ private:
         }
     }
 
-    void MoveQuestion(int from, int to)
-    {
-        if (from == to)
-            return;
-        CQuestionnaire& target = m_request.target;
-        std::unique_ptr<CQuestion> question = target.RemoveQuestion(from);
-        target.InsertQuestion(to, std::move(question));
-    }
-
-    void PlaceUnderParent(const Prepared& prepared, int index)
+    /// A new question, just appended at `index`, goes behind the last descendant of its parent.
+    void PlaceUnderParent(QuestionListModel& list, const Prepared& prepared, int index)
     {
         const CQuestionnaire& module = m_request.module;
-        CQuestionnaire& target = m_request.target;
         const int parent = module.GetParentQuestion(prepared.moduleIndex);
-        int targetParent = 0;
-        if (parent < 0 || !target.FindQuestionByShortcut(module.GetQuestion(parent).GetShortcut(), targetParent, false))
+        const int targetParent = parent < 0 ? -1 : list.FindByShortcut(module.GetQuestion(parent).GetShortcut());
+        if (targetParent < 0)
             return;
-        const int descendants = target.DonnerNbreSousQuestion(targetParent);
+        const int descendants = list.DescendantCount(targetParent);
         const bool inside = index > targetParent && index <= targetParent + descendants;
-        const int16_t indent = static_cast<int16_t>(target.GetQuestion(targetParent).GetIndent() + 1);
-        MoveQuestion(index, targetParent + descendants + (inside ? 0 : 1));
+        const int16_t indent = static_cast<int16_t>(list.QuestionAt(targetParent).GetIndent() + 1);
+        if (const int to = targetParent + descendants + (inside ? 0 : 1); to != index)
+            list.Move(index, to);
         prepared.placed->SetIndent(indent);
+        list.Reindented(*prepared.placed);
     }
 
     void RemoveDeletedQuestions()
