@@ -1,4 +1,8 @@
+#include "platform/markup.h"
 #include "questionnaire/questionnaire.h"
+#include "routing/filtre.h"
+#include "screens/ecran.h"
+#include "storage/questionnaire-file/file_fixture.h"
 #include "storage/questionnaire-file/tbl_ecran_odbc.h"
 #include "storage/questionnaire-file/tbl_propriete_odbc.h"
 #include "support/printers.h"
@@ -120,6 +124,47 @@ TEST(FileUpgrade, KeepsWhatAnOldFileHolds)
     }
 }
 
+/// What a read questionnaire shows of the tables that the upgrade steps change.
+CString Shown(const CQuestionnaire& questionnaire)
+{
+    CMarkup xml;
+    questionnaire.GetQuestionsAsXML(xml, true, true);
+    // The new columns of the questionnaire's own web options take other defaults than the old record gave.
+    CString text = xml.GetDoc();
+    const int options = text.Find(u"<InternetOptions ID");
+    text = text.Left(options) + text.Mid(text.Find(u"</InternetOptions>", options));
+    for (int index = 0; index < questionnaire.GetNbreFiltre(); ++index)
+        text.AppendFormat(u" routing %d", questionnaire.GetFiltre(index).GetRoutingOrder());
+    const CEcran& screen = questionnaire.GetEcran(0);
+    text.AppendFormat(u" screen %s %s", screen.GetMaxSubForms(), screen.GetInternetOptions().ToString());
+    return text;
+}
+
+TEST(FileUpgrade, ReadsAsBeforeWhatAnOldFileHolds)
+{
+    for (int version = 500; version <= 505; ++version) {
+        SCOPED_TRACE(version);
+        TestQuestionnaireFile file(version);
+        SurveyBuilder survey;
+        survey.Language(kFrench);
+        CQuestion& question = survey.Single(u"Q", {u"Yes", u"No"});
+        question.GetAdrModalite(0)->SetLongCaption(kFrench, u"Oui");
+        survey.Routing(RoutingType::GoTo, question);
+        survey.Routing(RoutingType::GoTo, question).SetRoutingOrder(1);
+        survey.Screen({&question}).SetMaxSubForms(u"12");
+        Save(survey.Get(), file);
+        // Only a file of 5.00 still reads the screen's own web options from these columns.
+        file.Query(u"UPDATE Ecran SET IsUsingDefault=0,htmlHeader='own',refNextPic='next.png'");
+
+        const CString before = Shown(*ReadWhole(file.Path()));
+        EXPECT_TRUE(before.Contains(u"Oui") && before.Contains(u"screen 12 ")) << before;
+        EXPECT_EQ(before.Contains(u"Header = \"own\""), version == 500) << before;
+        CQuestionnaire questionnaire;
+        ASSERT_TRUE(file.Store().MoveToMostRecentVersion(questionnaire)) << file.Store().GetLastError();
+        EXPECT_EQ(Shown(*ReadWhole(file.Path())), before);
+    }
+}
+
 TEST(FileUpgrade, GivesEveryVersionTheNewestColumns)
 {
     TestQuestionnaireFile newest(506);
@@ -195,6 +240,30 @@ TEST(FileUpgrade, ChangesNothingWhenItFails)
         EXPECT_EQ(file.Query(u"SELECT ShortCaption FROM ResponseCaption"), u"Oui");
         EXPECT_EQ(questionnaire.GetVersion(), 500);
     }
+}
+
+TEST(FileUpgrade, TakesPartInTheCallersTransaction)
+{
+    TestQuestionnaireFile failing(500);
+    Fill(failing);
+    failing.Query(u"DROP TABLE Language");
+    const CString before = failing.Query(kSchema) + failing.Query(kVersion);
+    CQuestionnaire questionnaire;
+    ASSERT_EQ(failing.Store().BeginTrans(), 1);
+    failing.Query(u"UPDATE Filtre SET TypeFiltre=7");
+    EXPECT_FALSE(failing.Store().MoveToMostRecentVersion(questionnaire));
+    EXPECT_EQ(failing.Store().GetConnection()->GetTransactionDepth(), 1);
+    ASSERT_TRUE(failing.Store().CommitTrans());
+    EXPECT_EQ(failing.Query(kSchema) + failing.Query(kVersion), before);
+    EXPECT_EQ(failing.Query(u"SELECT TypeFiltre FROM Filtre"), u"7;7");
+
+    TestQuestionnaireFile undone(500);
+    ASSERT_EQ(undone.Store().BeginTrans(), 1);
+    ASSERT_TRUE(undone.Store().MoveToMostRecentVersion(questionnaire)) << undone.Store().GetLastError();
+    EXPECT_EQ(undone.Query(kVersion), u"5.6");
+    ASSERT_TRUE(undone.Store().RollbackTrans());
+    EXPECT_EQ(undone.Query(kVersion), u"5.0");
+    EXPECT_FALSE(undone.Query(kSchema).Contains(u"StraightliningType"));
 }
 
 }  // namespace
