@@ -157,8 +157,10 @@ int ReadFileVersion(const ConnectionPtr& connection, const CQuestionnaire& quest
 void WriteNewestVersion(const ConnectionPtr& connection)
 {
     CTblProprieteOdbc properties;
-    if (!properties.OpenFirstRow(connection))
+    if (!properties.OpenFirstRow(connection)) {
         properties.ADOAddNew();
+        properties.m_Cle = 1;
+    }
     properties.SetNewestFileVersion();
     properties.ADOUpdate();
 }

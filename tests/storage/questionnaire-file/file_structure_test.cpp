@@ -195,21 +195,21 @@ TEST(FileUpgrade, DecidesByTheVersionText)
     struct Case {
         int version;
         CString change;
-        CString versionAfter;
+        CString propertiesAfter;
     };
     const Case cases[] = {
-        {604, u"", u"6.4"},
-        {505, u"DROP TABLE InternetSettings", u"5.6"},
-        {500, u"DROP TABLE Ecran; DROP TABLE GenerationSettings; DROP TABLE Element; DROP TABLE Resource", u"5.6"},
-        {506, u"UPDATE Propriete SET Version='4.0.1'", u"5.6"},
-        {506, u"DELETE FROM Propriete", u"5.6"},
+        {604, u"", u"1,6.4"},
+        {505, u"DROP TABLE InternetSettings", u"1,5.6"},
+        {500, u"DROP TABLE Ecran; DROP TABLE GenerationSettings; DROP TABLE Element; DROP TABLE Resource", u"1,5.6"},
+        {506, u"UPDATE Propriete SET Version='4.0.1'", u"1,5.6"},
+        {506, u"DELETE FROM Propriete", u"1,5.6"},
     };
     for (const Case& each : cases) {
         TestQuestionnaireFile file(each.version);
         file.Query(each.change);
         CQuestionnaire questionnaire;
         EXPECT_TRUE(file.Store().MoveToMostRecentVersion(questionnaire)) << file.Store().GetLastError();
-        EXPECT_EQ(file.Query(kVersion), each.versionAfter) << each.change;
+        EXPECT_EQ(file.Query(u"SELECT Cle,Version FROM Propriete"), each.propertiesAfter) << each.change;
     }
 }
 
