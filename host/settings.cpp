@@ -51,7 +51,7 @@ struct Option {
 const std::vector<Option>& Options()
 {
     static const std::vector<Option> kOptions = {
-        {"--surveys", "DIR", "the surveys: NAME.xml or NAME.qex, NAME.quota.xml, and Resources/ (required)",
+        {"--surveys", "DIR", "the surveys: NAME.xml, NAME.qex or NAME.zev, NAME.quota.xml, and Resources/ (required)",
          [](Settings& s, const std::string& v) { return !(s.surveys = v).empty(); }},
         {"--data", "DIR", "the interviews, the interview numbers and the host's keys (required)",
          [](Settings& s, const std::string& v) { return !(s.data = v).empty(); }},

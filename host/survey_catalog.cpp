@@ -13,6 +13,7 @@
 #include "quota/quota_response.h"
 #include "quota/tree_walk.h"
 #include "settings.h"
+#include "storage/db_structure_virtual.h"
 
 namespace velto::host {
 namespace {
@@ -116,9 +117,16 @@ void ClearCounts(CQuota& quota)
     ForEachNode(quota, [&](CQuotaResponse& line) { clear(line); });
 }
 
-/// A design package is read from its folder when the surveys folder holds one at its path, else from the survey's
-/// own copy, which is extracted.
-bool PreparePackages(CQuestionnaire& survey, const fs::path& surveys, const CString& extractTo, std::string& error)
+/// Where a survey file keeps the content of its media resources.
+enum class ResourceContent {
+    InSurvey,  ///< Copies inside the survey file.
+    InFiles,   ///< Files at the resources' paths, as a questionnaire file has them.
+};
+
+/// A design package is read from its folder when the surveys folder holds one at its path, else from its content,
+/// which is extracted.
+bool PreparePackages(CQuestionnaire& survey, const fs::path& surveys, ResourceContent content, const CString& extractTo,
+                     std::string& error)
 {
     for (int index = 0; index < survey.GetResourceCount(); ++index) {
         CMediaResource& resource = *survey.GetAdrResource(index);
@@ -131,6 +139,8 @@ bool PreparePackages(CQuestionnaire& survey, const fs::path& surveys, const CStr
         if (fs::is_directory(folder, code)) {
             resource.SetPath(PathText(folder));
             prepared = resource.PrepareQmxObjectFromDirectory({}, &message);
+        } else if (content == ResourceContent::InFiles) {
+            prepared = resource.PrepareQmxObject(extractTo, &message);
         } else {
             prepared = resource.PrepareQmxObjectFromMemory(extractTo, &message);
         }
@@ -140,6 +150,42 @@ bool PreparePackages(CQuestionnaire& survey, const fs::path& surveys, const CStr
         }
     }
     return true;
+}
+
+/// A questionnaire file names its media files from its own folder, the surveys folder, and the host serves those
+/// below Resources/ by their paths inside it, as it does those of the other survey files.
+void ServeMediaFromResourcesFolder(CQuestionnaire& survey, const fs::path& surveys)
+{
+    const fs::path served = (surveys / "Resources").lexically_normal();
+    for (int index = 0; index < survey.GetResourceCount(); ++index) {
+        CMediaResource& resource = *survey.GetAdrResource(index);
+        if (resource.IsQmx() || resource.IsStoredOutside())
+            continue;
+        const fs::path inside = fs::path(ToUtf8(resource.GetPath())).lexically_normal().lexically_relative(served);
+        if (!inside.empty() && *inside.begin() != "..")
+            resource.SetPath(PathText(inside.generic_string()));
+    }
+}
+
+/// Reads the survey from its file, and gives the reason when it cannot.
+bool ReadSurveyFile(HostSurvey& survey, const fs::path& path, const CString& resourceFolder, std::string& error)
+{
+    const std::string shown = path.string();
+    if (path.extension() == ".xml") {
+        const std::optional<std::string> bytes = ReadBytes(path);
+        CMarkup xml;
+        if (!bytes || !xml.SetDocBytes(*bytes) || !survey.FromXML(xml)) {
+            error = shown + ": not a readable \"Survey\" XML file";
+            return false;
+        }
+        return true;
+    }
+    const bool read = path.extension() == ".zev" ? survey.Read(PathText(path), true, true, true, false, true,
+                                                               DataBaseType::QuestionnaireFile, 0, false)
+                                                 : survey.ReadFromExchangeFormat(PathText(path), resourceFolder);
+    if (!read)
+        error = shown + ": " + ToUtf8(survey.GetLastError());
+    return read;
 }
 
 }  // namespace
@@ -190,7 +236,8 @@ bool SurveyCatalog::Load(CHttpMasqueServerVirtual& server, const Settings& setti
     for (const fs::directory_entry& entry : fs::directory_iterator(settings.surveys, code)) {
         const std::string file = entry.path().filename().string();
         if (entry.is_regular_file() && !file.ends_with(kQuotaSuffix) &&
-            (entry.path().extension() == ".xml" || entry.path().extension() == ".qex"))
+            (entry.path().extension() == ".xml" || entry.path().extension() == ".qex" ||
+             entry.path().extension() == ".zev"))
             files.push_back(entry.path());
     }
     if (code) {
@@ -220,21 +267,16 @@ bool SurveyCatalog::Load(CHttpMasqueServerVirtual& server, const Settings& setti
             return false;
         }
         auto survey = std::make_unique<HostSurvey>(&server, numbers.at(name), FromUtf8(name), settings);
-        if (path.extension() == ".xml") {
-            const std::optional<std::string> bytes = ReadBytes(path);
-            CMarkup xml;
-            if (!bytes || !xml.SetDocBytes(*bytes) || !survey->FromXML(xml)) {
-                error = shown + ": not a readable \"Survey\" XML file";
-                return false;
-            }
-        } else if (!survey->ReadFromExchangeFormat(PathText(path), resourceFolder)) {
-            error = shown + ": " + ToUtf8(survey->GetLastError());
+        if (!ReadSurveyFile(*survey, path, resourceFolder, error))
             return false;
-        }
-        if (!PreparePackages(*survey, settings.surveys, resourceFolder, error)) {
+        const bool isQuestionnaireFile = path.extension() == ".zev";
+        const ResourceContent content = isQuestionnaireFile ? ResourceContent::InFiles : ResourceContent::InSurvey;
+        if (!PreparePackages(*survey, settings.surveys, content, resourceFolder, error)) {
             error = shown + ": " + error;
             return false;
         }
+        if (isQuestionnaireFile)
+            ServeMediaFromResourcesFolder(*survey, settings.surveys);
         survey->SyncGenerationFromInternetOptions();
         if (settings.singleSessionSurveys.contains(name))
             survey->BlockMultipleSessions(true);

@@ -8,6 +8,8 @@
 #include <boost/asio/ip/tcp.hpp>
 
 #include "host_fixture.h"
+#include "model/media_resource.h"
+#include "storage/db_structure_ado.h"
 #include "support/loopback_http_server.h"
 
 namespace velto {
@@ -242,6 +244,34 @@ TEST_F(HostTest, AnswersWhatItCannotServeWithAnErrorAndLimitsRequests)
     // A survey that it does not serve.
     EXPECT_THAT(browser.Get("/cgi-bin/VeltoExt.dll?Action=StartSurvey&Survey=..%2Fdemo").body,
                 HasSubstr("is not available"));
+}
+
+TEST_F(HostTest, ServesAQuestionnaireFileWithTheMediaFilesBesideIt)
+{
+    const auto logo = std::make_shared<CMediaResource>();
+    logo->SetType(ResourceType::Image);
+    logo->SetPath(surveys.Write(u"Resources/logo.svg", "<svg/>"));
+    gender.GetAdrModalite(1)->SetResource(survey.Get().AddResource(logo));
+    survey.Screens();
+    const CString file = surveys.PathOf(u"demo.zev");
+    ASSERT_TRUE(CDBStructureAdo(CDBStructureAdo::GetZevConnectionString(file)).CreateDatabase(0));
+    ASSERT_TRUE(survey.Get().SaveToZevFormat(file, DataBaseType::QuestionnaireFile)) << survey.Get().GetLastError();
+    Start();
+
+    Browser client = NewBrowser();
+    const std::string screen = client.Json("/cgi-bin/VeltoExt.dll", R"({"action":"StartSurvey","survey":"demo"})").body;
+    const std::string logoUrl = "/Resources/logo.svg";
+    ASSERT_THAT(screen, HasSubstr(logoUrl + "\""));
+    EXPECT_EQ(client.Get(logoUrl).body, "<svg/>");
+
+    Browser browser = NewBrowser();
+    Begin(browser);
+    EXPECT_THAT(browser.Page(), Holds(u"Woman"));
+    browser.Submit({{u"U0", u"2"}});
+    browser.Submit({{u"C1", u"30"}});
+    browser.Submit({{u"S2", u"Fine"}});
+    EXPECT_EQ(browser.Page(), u"Thank you");
+    EXPECT_EQ(SavedInterview(LastNumber())->GetReponse(1).GetReponse(), u"30");
 }
 
 TEST_F(HostTest, EndsWithAClearMessageWhenItCannotServe)
