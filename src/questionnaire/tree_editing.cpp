@@ -259,7 +259,8 @@ bool CQuestionnaire::MoveQuestionsAndDOMElements(const std::set<int>& selection,
             moved.push_back(member);
         }
     }
-    return RearrangePagesAfterMove(*this, moved);
+    // A classic document has no pages to bring along.
+    return !IsUsingDOMScreens() || RearrangePagesAfterMove(*this, moved);
 }
 
 void CQuestionnaire::MarkNextSiblingsQuestionsAsMoved(int index)

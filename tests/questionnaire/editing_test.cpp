@@ -120,6 +120,17 @@ TEST(TreeEditing, KeepsSemiOpenQuestionsInPlace)
     EXPECT_FALSE(document.CanIndentQuestions({99}));
 }
 
+TEST(TreeEditing, MovesTheQuestionsOfAClassicDocument)
+{
+    SurveyBuilder survey;
+    CQuestionnaire& document = survey.Get();
+    AddOutline(survey, u"P1 C2 D2 E1");
+    EXPECT_TRUE(document.MoveQuestionsAndDOMElements(IdsOf(document, u"E"), 0, 1));
+    EXPECT_TRUE(document.UnindentQuestionsAndDOMElements(IdsOf(document, u"C")));
+    EXPECT_EQ(OutlineOf(document), u"E1 P1 D2 C1");
+    EXPECT_EQ(document.GetDOMElementCount(), 0);
+}
+
 TEST(MergingPages, FollowTheirQuestions)
 {
     const struct {
