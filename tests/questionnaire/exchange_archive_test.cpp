@@ -1,11 +1,17 @@
 #include <gmock/gmock.h>
 
+#include <filesystem>
+#include <random>
+
 #include "document_outlines.h"
 #include "model/language.h"
+#include "model/question_class.h"
 #include "model/revision.h"
 #include "model/survey_tag.h"
 #include "model/version.h"
+#include "platform/encoding.h"
 #include "platform/file.h"
+#include "platform/markup.h"
 #include "quota/quota.h"
 #include "screens/ecran.h"
 #include "screens/screen_group.h"
@@ -17,6 +23,7 @@ namespace {
 
 using Cause = CArchiveException::Cause;
 using testing::ElementsAre;
+using testing::HasSubstr;
 using testing::Pair;
 
 std::string Saved(CQuestionnaire& document, int32_t version = -1)
@@ -85,6 +92,28 @@ TEST(ExchangeArchive, CarriesAWholeDocumentThroughAFile)
     EXPECT_THROW(read.SaveToExchangeFormat(from.PathOf(u"missing/survey.qex"), {}, -1), CFileException);
     EXPECT_FALSE(read.ReadFromExchangeFormat(from.PathOf(u"missing.qex"), {}));
     EXPECT_NE(read.GetLastError(), u"");
+}
+
+TEST(ExchangeArchive, TakesResourceFilesFromTheFolderOfTheArchive)
+{
+    const TemporaryFolder folder;
+    folder.Write(u"logo.png", "PIXELS");
+    folder.Write(u"res/logo.png", "OTHERS");
+    CQuestionnaire document;
+    document.GetAdrResource(document.AddResource(std::make_shared<CMediaResource>()))->SetPath(u"logo.png");
+    const auto save = [&](const CString& path, const CString& resourceFolder) {
+        EXPECT_TRUE(document.SaveToExchangeFormat(path, resourceFolder, -1)) << document.GetLastError();
+    };
+    save(folder.PathOf(u"beside.qex"), {});
+    save(folder.PathOf(u"given.qex"), folder.PathOf(u"res"));
+    const auto previous = std::filesystem::current_path();
+    std::filesystem::current_path(ToUtf8(folder.Path()));
+    save(u"bare.qex", {});
+    std::filesystem::current_path(previous);
+
+    EXPECT_THAT(folder.Read(u"beside.qex"), HasSubstr("PIXELS"));
+    EXPECT_THAT(folder.Read(u"given.qex"), HasSubstr("OTHERS"));
+    EXPECT_THAT(folder.Read(u"bare.qex"), HasSubstr("PIXELS"));
 }
 
 TEST(ExchangeArchive, HasTheOldestLayoutByteForByte)
@@ -174,6 +203,127 @@ TEST(ExchangeArchive, SurvivesAnyDamagedByte)
         damaged[position] = static_cast<char>(~damaged[position]);
         CQuestionnaire read;
         EXPECT_NO_THROW(Load(read, damaged)) << position;
+    }
+}
+
+/// Has also classic screens with their groups, a loop, a semi-open question, a script and a question class.
+std::unique_ptr<CQuestionnaire> RichDocument()
+{
+    SurveyBuilder survey;
+    CQuestionnaire& document = survey.Get();
+    survey.Language(SurveyBuilder::kFrench);
+    CQuestion& drink = survey.Single(u"A", {u"x", u"y"});
+    survey.SemiOpen(drink, u"other", u"O");
+    survey.BeginLoop(u"L", LoopType::Table, {u"m", u"e"});
+    CQuestion& score = survey.Numeric(u"S", 0, 10);
+    survey.End();
+    survey.Multiple(u"M", {u"a", u"b", u"c"});
+    survey.Routing(RoutingType::DoNotAsk, drink, Has(drink, {2}), &score);
+    survey.Routing(RoutingType::Complete, score, ScriptTest(u"^4^ > 5"));
+    survey.BlockScreen({&score});
+    survey.Screens();
+    GivePages(document);
+    MergePages(document, u"AO");
+    AddPicture(document, u"a.png");
+    AddPicture(document, u"b.png");
+    document.AddQuestionClass(std::make_unique<CQuestionClass>());
+    document.AddVersion(std::make_unique<CVersion>());
+    document.AddTag(std::make_unique<CSurveyTag>());
+    document.SetCustomErrorMessage(SurveyBuilder::kFrench, 2, u"Manque");
+    document.SetQuota(std::make_unique<CQuota>());
+    return survey.Release();
+}
+
+/// Overwrites, drops, repeats or inserts a few bytes, or puts an extreme number in place of four of them.
+std::string Mutated(std::string bytes, std::mt19937& random)
+{
+    const auto at = [&](size_t size) { return static_cast<size_t>(random() % (size + 1)); };
+    for (int change = 1 + static_cast<int>(random() % 3); change > 0 && !bytes.empty(); --change) {
+        const size_t position = at(bytes.size() - 1);
+        const size_t length = std::min<size_t>(1 + random() % 8, bytes.size() - position);
+        switch (random() % 5) {
+        case 0:
+            for (size_t i = 0; i < length; ++i)
+                bytes[position + i] = static_cast<char>(random());
+            break;
+        case 1: bytes.erase(position, length); break;
+        case 2: bytes.insert(position, bytes.substr(at(bytes.size() - length), length)); break;
+        case 3: bytes.insert(position, length, static_cast<char>(random())); break;
+        default: {
+            static constexpr uint32_t kExtremes[] = {0, 1, 0xFFFF, 0xFFFFFFFF, 0x7FFFFFFF, 0x80000000};
+            const uint32_t value = kExtremes[random() % std::size(kExtremes)];
+            bytes.replace(position, std::min<size_t>(4, bytes.size() - position),
+                          std::string(reinterpret_cast<const char*>(&value), 4));
+        }
+        }
+    }
+    return bytes;
+}
+
+TEST(ExchangeArchive, SurvivesRandomDamage)
+{
+    const std::string bytes = Saved(*RichDocument());
+    std::mt19937 random(20261228);
+    int read = 0;
+    for (int round = 0; round < 2000; ++round) {
+        const std::string damaged = Mutated(bytes, random);
+        CQuestionnaire document;
+        if (Load(document, damaged) != Cause::None)
+            continue;
+        ++read;
+        CMemFile again;
+        if (document.SaveToExchangeFormat(again, u"*NO RESOURCES*", -1)) {
+            CQuestionnaire copy;
+            EXPECT_EQ(Load(copy, again.Detach()), Cause::None) << round;
+        }
+        document.PrepareSurveyForCollection(true);
+        CMarkup xml;
+        document.GetQuestionsAsXML(xml, true, true);
+        CQuestionnaireCompatibilityCheckResultList results;
+        document.CheckStructure(results);
+        document.CheckDOMElements(results);
+        document.CheckRoutings(results);
+    }
+    // Most changes break the file; those that do not still leave a document that can be used.
+    EXPECT_GT(read, 100);
+}
+
+TEST(ExchangeArchive, RefusesObjectListsThatNoDocumentHolds)
+{
+    SurveyBuilder survey;
+    CQuestion& question = survey.Open(u"A");
+    CFiltre& routing = survey.Routing(RoutingType::Complete, question);
+    const std::string rest = Saved(*std::make_unique<CQuestionnaire>()).substr(8);
+    // The version, then the lists of questions and routings, then an empty document's other blocks.
+    const auto archive = [&](std::vector<const CObject*> questions, std::vector<const CObject*> routings) {
+        return StoredBytes(506,
+                           [&](CArchiveVersion& archive) {
+                               archive.SetParentObject(&survey.Get());
+                               archive << int32_t{506};
+                               for (const auto* list : {&questions, &routings}) {
+                                   archive.WriteCount(list->size());
+                                   for (const CObject* object : *list)
+                                       archive.WriteObject(object);
+                               }
+                           }) +
+               rest;
+    };
+    const struct {
+        std::string bytes;
+        Cause cause;
+    } cases[] = {
+        {archive({&question}, {&routing}), Cause::None},
+        {archive({&question, &question}, {}), Cause::BadClass},
+        {archive({&question}, {&question}), Cause::BadClass},
+        {archive({nullptr}, {}), Cause::BadClass},
+        {archive({&routing}, {}), Cause::BadClass},
+        {Bytes("FA010000 FFFF FFFFFF7F") + rest, Cause::EndOfFile},
+    };
+    for (const auto& [bytes, cause] : cases) {
+        CQuestionnaire read;
+        EXPECT_EQ(Load(read, bytes), cause) << Hex(bytes);
+        if (cause == Cause::None)
+            EXPECT_EQ(std::pair(read.GetNbreQuestion(), read.GetNbreFiltre()), std::pair(1, 1));
     }
 }
 
