@@ -102,6 +102,9 @@ TEST(StructureCheck, ReportsEveryFaultInOrderAndRepairsWhatItCan)
     survey.End();
     survey.BeginCounterLoop(u"", 0);
     survey.End();
+    // The list at the end of the interview stands outside every loop, as does a target that is missing.
+    survey.Routing(RoutingType::GoTo, kStartAtEnd, nullptr, &hidden);
+    survey.Routing(RoutingType::DoNotAsk, first, ScriptTest(u"1 +"));
 
     EXPECT_EQ(StructureFindings(survey.Get()),
               u"34:P 37:P 37:B 10:p 29:my day 30:Mod 32:Mod 33:Loop 35:Loop 38:Hidden 39:Loop 9 31 11 39 "
@@ -114,6 +117,7 @@ TEST(StructureCheck, ReportsEveryFaultInOrderAndRepairsWhatItCan)
     EXPECT_TRUE(loop.EstNonReponse());
     EXPECT_EQ(StructureFindings(survey.Get(), false),
               u"33:Loop 35:Loop 38:Hidden 39:Loop 9 31 11 39 41:p 41:my day 44:Mod 45:Loop 40:Hidden 49");
+    EXPECT_EQ(Findings(survey.Get(), &CQuestionnaire::CheckRoutings), u"62 54 61");
 }
 
 TEST(StructureCheck, ComparesEntryCodesAsTheyAreKeyedIn)
@@ -140,6 +144,43 @@ TEST(StructureCheck, RefusesALinkInsideARotatedChapter)
     EXPECT_EQ(StructureFindings(survey.Get(), false), u"");
     chapter.SetOrdreReponse(RotationType::Random);
     EXPECT_EQ(StructureFindings(survey.Get(), false), u"34:B");
+}
+
+TEST(Reachability, FollowsDeletedFlagsUpThePageTree)
+{
+    SurveyBuilder survey;
+    CQuestionnaire& document = survey.Get();
+    survey.BeginChapter(u"C").SetDeleted(true);
+    survey.Open(u"K");
+    survey.Open(u"G").SetDeleted(true);
+    survey.End();
+    survey.BeginChapter(u"D");
+    survey.End();
+    GivePages(document);
+    // A deleted item is no other's parent, so only the item's own flag counts.
+    EXPECT_FALSE(document.IsQuestionReachable(0));
+    EXPECT_TRUE(document.IsQuestionReachable(1));
+    EXPECT_FALSE(document.IsQuestionReachable(2));
+
+    CDOMElement& stray = AppendElement(document, CDOMElement::Type::Page);
+    stray.SetQuestionId(99);
+    stray.RawAdoptChild(-1, &AppendElement(document, CDOMElement::Type::Caption));
+    CDOMElement& mergingPage = AppendElement(document, CDOMElement::Type::MergingPage);
+    mergingPage.RawAdoptChild(-1, &stray);
+    const auto reachable = [&](const CDOMElement* element, bool controlsNeedQuestion) {
+        int index = -1;
+        document.FindDOMElementByAdr(element, index);
+        return document.IsDOMElementReachable(index, controlsNeedQuestion);
+    };
+    const CDOMElement* chapterControl = PageOf(document, u"D").GetChild(0)->GetChild(1);
+    EXPECT_TRUE(reachable(PageOf(document, u"K").GetChild(0)->GetChild(0), true));
+    EXPECT_FALSE(reachable(PageOf(document, u"G").GetChild(0)->GetChild(0), false));
+    EXPECT_FALSE(reachable(chapterControl, true));
+    EXPECT_TRUE(reachable(chapterControl, false));
+    EXPECT_TRUE(reachable(stray.GetChild(0), true));
+    mergingPage.SetDeleted(true);
+    EXPECT_FALSE(reachable(stray.GetChild(0), true));
+    EXPECT_FALSE(document.IsDOMElementReachable(document.GetDOMElementCount(), false));
 }
 
 TEST(RoutingCheck, ReportsWhatEachKindOfRoutingLacks)

@@ -65,6 +65,52 @@ TEST(ScreenUpgrade, MakesAPageForEachQuestionAndMergesThoseOfOneScreen)
     EXPECT_EQ(PageOf(document, u"A").GetExtensionProperty(u"width"), u"");
 }
 
+TEST(ScreenUpgrade, MovesTheWebSettingsOfAScreenOntoItsPage)
+{
+    SurveyBuilder survey;
+    CQuestionnaire& document = survey.Get();
+    CEcran& screen = survey.Screen({&survey.Open(u"A")});
+    CInternetOptions& options = *screen.GetAdrInternetOptions();
+    options.SetUseDefaultCss(false);
+    options.SetMainCss(u".a{}");
+    options.SetMainJavaScript(u"go();");
+    options.SetUseDefaultBeforeContent(false);
+    options.SetBeforeContent(u"<hr>");
+    options.SetAfterContent(u"<br>");
+    screen.SetThemeProperty(CInternetTheme::PropId::PrimaryColor, u"red", false);
+
+    document.UpgradeScreensToD6(-1, false);
+    const CDOMElement& page = PageOf(document, u"A");
+    const auto theme = [&](CInternetTheme::PropId id) {
+        return page.GetThemeProperty(CInternetTheme::PropIdToAttributeName(id));
+    };
+    EXPECT_EQ(theme(CInternetTheme::PropId::AdditionalCSS), u".a{}");
+    EXPECT_EQ(theme(CInternetTheme::PropId::AdditionalJavascript), u"");
+    EXPECT_EQ(theme(CInternetTheme::PropId::PrimaryColor), u"red");
+    EXPECT_EQ(std::pair(page.GetBeforeStart(), page.GetAfterEnd()), std::pair(CString(u"<hr>"), CString()));
+}
+
+TEST(MissingPages, AreCompletedAroundWhatIsThere)
+{
+    SurveyBuilder survey;
+    CQuestionnaire& document = survey.Get();
+    survey.BeginChapter(u"C");
+    survey.End();
+    const CQuestion& open = survey.Open(u"A");
+    PackageBuilder::Control("Field").AddTo(document).SetPortalId(12);
+    document.SetQuestionTypeDefaultControlId(4, 12);
+    AppendElement(document, CDOMElement::Type::Page).SetQuestionId(open.GetCodeQuestion());
+
+    EXPECT_TRUE(document.GenerateMissingDOMElementsForAllQuestions());
+    // The page that A had keeps its place and its id.
+    const CString complete = u"0#1(2#6(3#7()4#8()))0#2(2#3(3#4()4#5()))";
+    EXPECT_EQ(TreesOf(document), complete);
+    EXPECT_EQ(ControlOf(document, u"A").GetControlId(), 12);
+    EXPECT_EQ(ControlOf(document, u"C").GetControlId(), -1);
+    document.GenerateMissingDOMElementsForQuestion(1);
+    EXPECT_EQ(TreesOf(document), complete);
+}
+
 TEST(ScreenDowngrade, StacksEachLivePageOnAScreen)
 {
     SurveyBuilder survey;
