@@ -9,6 +9,7 @@
 
 #include "foundation/static_tools.h"
 #include "merge/merge_questionnaire.h"
+#include "merge/reference_translator.h"
 #include "merge/setting_markers.h"
 #include "model/question.h"
 #include "model/question_codes.h"
@@ -42,180 +43,166 @@ CString JoinIds(const std::vector<int32_t>& ids)
 
 }  // namespace
 
-/// The table of quoted shortcuts is made once, when a script first needs it.
-class CMergeQuestionnaire::ReferenceTranslator {
-public:
-    ReferenceTranslator(const CQuestionnaire& target, const CQuestionnaire& source, const QuestionMapping& mapping)
-        : m_target(target), m_source(source), m_mapping(mapping)
-    {}
+const CQuestion* CMergeQuestionnaire::ReferenceTranslator::TargetOf(int sourceIndex) const
+{
+    if (sourceIndex < 0 || static_cast<size_t>(sourceIndex) >= m_mapping.size())
+        return nullptr;
+    const int mapped = m_mapping[static_cast<size_t>(sourceIndex)];
+    return mapped >= 0 && mapped < m_target.GetNbreQuestion() ? &m_target.GetQuestion(mapped) : nullptr;
+}
 
-    /// The target question of a source question, when it has one.
-    const CQuestion* TargetOf(int sourceIndex) const
-    {
-        if (sourceIndex < 0 || static_cast<size_t>(sourceIndex) >= m_mapping.size())
-            return nullptr;
-        const int mapped = m_mapping[static_cast<size_t>(sourceIndex)];
-        return mapped >= 0 && mapped < m_target.GetNbreQuestion() ? &m_target.GetQuestion(mapped) : nullptr;
-    }
+CString CMergeQuestionnaire::ReferenceTranslator::Translate(const CString& script, bool& missing)
+{
+    CString text = script;
+    for (const std::u16string_view marker : kReferenceMarkers)
+        text = TranslateBetween(text, marker, missing);
+    return TranslateQuotedShortcuts(text);
+}
 
-    CString Translate(const CString& script, bool& missing)
-    {
-        CString text = script;
-        for (const std::u16string_view marker : kReferenceMarkers)
-            text = TranslateBetween(text, marker, missing);
-        return TranslateQuotedShortcuts(text);
-    }
-
-    bool TranslateCondition(CConditionVirtual* condition)
-    {
-        if (!condition)
-            return true;
-        if (CConditionBlock* block = condition->AsBlock()) {
-            for (const auto& child : *block->GetAdrConditions()) {
-                if (!TranslateCondition(child.get()))
-                    return false;
-            }
-            return true;
-        }
-        CCondition& leaf = *condition->AsLeaf();
-        int sourceIndex = 0;
-        const bool found = m_source.FindQuestionById(leaf.GetQuestionId(), sourceIndex);
-        const CQuestion* target = nullptr;
-        if (found) {
-            // A leaf without a target question keeps the source's id, which would name another question.
-            target = TargetOf(sourceIndex);
-            if (!target)
+bool CMergeQuestionnaire::ReferenceTranslator::TranslateCondition(CConditionVirtual* condition)
+{
+    if (!condition)
+        return true;
+    if (CConditionBlock* block = condition->AsBlock()) {
+        for (const auto& child : *block->GetAdrConditions()) {
+            if (!TranslateCondition(child.get()))
                 return false;
-            leaf.SetQuestionId(target->GetCodeQuestion());
-            if (HasResponses(*target)) {
-                std::vector<int32_t> own;
-                m_source.GetQuestion(sourceIndex).GetAllModalityCodes(own, true);
-                std::vector<int32_t> kept;
-                for (const int32_t id : leaf.GetResponseIds()) {
-                    if (IsSpecialResponseCode(id) || IndexOf(own, id) >= 0)
-                        kept.push_back(id);
-                }
-                leaf.SetResponseIds(std::move(kept));
-            }
-        }
-        if (leaf.GetConditionType() == ConditionType::Script) {
-            bool missing = false;
-            leaf.SetScript(Translate(leaf.GetScript(), missing));
-            return !missing;
-        }
-        if (found && HasResponses(*target)) {
-            const CString translated =
-                TransformFilterCodeItems(JoinIds(leaf.GetResponseIds()), m_source.GetQuestion(sourceIndex), *target);
-            std::vector<int32_t> ids;
-            CStaticTools::FindTokensLong(translated, u';', ids);
-            leaf.SetResponseIds(std::move(ids));
         }
         return true;
     }
-
-    bool UpdateAllScripts(CFiltre& routing, const IdMap& versions)
-    {
-        if (!TranslateCondition(routing.GetConditionObject()))
+    CCondition& leaf = *condition->AsLeaf();
+    int sourceIndex = 0;
+    const bool found = m_source.FindQuestionById(leaf.GetQuestionId(), sourceIndex);
+    const CQuestion* target = nullptr;
+    if (found) {
+        // A leaf without a target question keeps the source's id, which would name another question.
+        target = TargetOf(sourceIndex);
+        if (!target)
             return false;
-        bool missing = false;
-        const auto translateIfTrue = [&] { routing.SetValueIfTrue(Translate(routing.GetValueIfTrue(), missing)); };
-        const auto translateIfFalse = [&] { routing.SetValueIfFalse(Translate(routing.GetValueIfFalse(), missing)); };
-        switch (routing.GetTypeFiltre()) {
-        case RoutingType::SetValue:
-        case RoutingType::SetValueAndSkip:
-        case RoutingType::WebService:
-            translateIfTrue();
-            translateIfFalse();
-            break;
-        case RoutingType::OrderQuestions:
-        case RoutingType::OrderResponses:
-        case RoutingType::RunScript:
-        case RoutingType::SetQmxProperties: translateIfTrue(); break;
-        case RoutingType::IgnoreResponses:
-            if (!routing.IsIgnoreResponseByGUI())
-                translateIfTrue();
-            break;
-        case RoutingType::ChangeVersion:
-            if (const auto found = versions.find(routing.GetVersionId()); found != versions.end())
-                routing.SetVersionId(found->second);
-            break;
-        default: break;
+        leaf.SetQuestionId(target->GetCodeQuestion());
+        if (HasResponses(*target)) {
+            std::vector<int32_t> own;
+            m_source.GetQuestion(sourceIndex).GetAllModalityCodes(own, true);
+            std::vector<int32_t> kept;
+            for (const int32_t id : leaf.GetResponseIds()) {
+                if (IsSpecialResponseCode(id) || IndexOf(own, id) >= 0)
+                    kept.push_back(id);
+            }
+            leaf.SetResponseIds(std::move(kept));
         }
+    }
+    if (leaf.GetConditionType() == ConditionType::Script) {
+        bool missing = false;
+        leaf.SetScript(Translate(leaf.GetScript(), missing));
         return !missing;
     }
-
-private:
-    CString TranslateBetween(const CString& text, std::u16string_view marker, bool& missing) const
-    {
-        return ReplaceMarkers(text, MarkerKind{marker, marker}, [&](CString& result, const Marker& reference) {
-            result += marker;
-            result += TranslateReference(reference.body, missing);
-            result += marker;
-        });
+    if (found && HasResponses(*target)) {
+        const CString translated =
+            TransformFilterCodeItems(JoinIds(leaf.GetResponseIds()), m_source.GetQuestion(sourceIndex), *target);
+        std::vector<int32_t> ids;
+        CStaticTools::FindTokensLong(translated, u';', ids);
+        leaf.SetResponseIds(std::move(ids));
     }
+    return true;
+}
 
-    CString TranslateReference(const CString& reference, bool& missing) const
-    {
-        int32_t id = 0;
-        int sourceIndex = 0;
-        if (!CStaticTools::EstLong(reference, id) || !m_source.FindQuestionById(id, sourceIndex))
-            return reference;
-        const CQuestion* target = TargetOf(sourceIndex);
-        if (!target) {
-            missing = true;
-            return reference;
+bool CMergeQuestionnaire::ReferenceTranslator::UpdateAllScripts(CFiltre& routing, const IdMap& versions)
+{
+    if (!TranslateCondition(routing.GetConditionObject()))
+        return false;
+    bool missing = false;
+    const auto translateIfTrue = [&] { routing.SetValueIfTrue(Translate(routing.GetValueIfTrue(), missing)); };
+    const auto translateIfFalse = [&] { routing.SetValueIfFalse(Translate(routing.GetValueIfFalse(), missing)); };
+    switch (routing.GetTypeFiltre()) {
+    case RoutingType::SetValue:
+    case RoutingType::SetValueAndSkip:
+    case RoutingType::WebService:
+        translateIfTrue();
+        translateIfFalse();
+        break;
+    case RoutingType::OrderQuestions:
+    case RoutingType::OrderResponses:
+    case RoutingType::RunScript:
+    case RoutingType::SetQmxProperties: translateIfTrue(); break;
+    case RoutingType::IgnoreResponses:
+        if (!routing.IsIgnoreResponseByGUI())
+            translateIfTrue();
+        break;
+    case RoutingType::ChangeVersion:
+        if (const auto found = versions.find(routing.GetVersionId()); found != versions.end())
+            routing.SetVersionId(found->second);
+        break;
+    default: break;
+    }
+    return !missing;
+}
+
+CString CMergeQuestionnaire::ReferenceTranslator::TranslateBetween(const CString& text, std::u16string_view marker,
+                                                                   bool& missing) const
+{
+    return ReplaceMarkers(text, MarkerKind{marker, marker}, [&](CString& result, const Marker& reference) {
+        result += marker;
+        result += TranslateReference(reference.body, missing);
+        result += marker;
+    });
+}
+
+CString CMergeQuestionnaire::ReferenceTranslator::TranslateReference(const CString& reference, bool& missing) const
+{
+    int32_t id = 0;
+    int sourceIndex = 0;
+    if (!CStaticTools::EstLong(reference, id) || !m_source.FindQuestionById(id, sourceIndex))
+        return reference;
+    const CQuestion* target = TargetOf(sourceIndex);
+    if (!target) {
+        missing = true;
+        return reference;
+    }
+    return Formatted(u"%d", target->GetCodeQuestion());
+}
+
+/// "Shortcut" and "Shortcut: in one pass, so that a replacement is never replaced again.
+CString CMergeQuestionnaire::ReferenceTranslator::TranslateQuotedShortcuts(const CString& text)
+{
+    if (!text.Contains(u'"'))
+        return text;
+    const auto& shortcuts = Shortcuts();
+    CString result;
+    int position = 0;
+    for (;;) {
+        const int open = text.Find(u'"', position);
+        if (open < 0)
+            break;
+        result += text.Mid(position, open + 1 - position);
+        position = open + 1;
+        int end = position;
+        while (end < text.GetLength() && text[end] != u'"' && text[end] != u':')
+            ++end;
+        if (end == text.GetLength())
+            break;
+        const auto found =
+            shortcuts.find(text.View().substr(static_cast<size_t>(position), static_cast<size_t>(end - position)));
+        if (found == shortcuts.end())
+            continue;
+        result += found->second;
+        result += text[end];
+        position = end + 1;
+    }
+    return result + text.Mid(position);
+}
+
+/// Of two source questions with one shortcut, the first one counts.
+const CMergeQuestionnaire::ReferenceTranslator::ShortcutTable& CMergeQuestionnaire::ReferenceTranslator::Shortcuts()
+{
+    if (!m_shortcuts) {
+        m_shortcuts.emplace();
+        for (int index = 0; index < m_source.GetNbreQuestion(); ++index) {
+            if (const CQuestion* target = TargetOf(index))
+                m_shortcuts->emplace(m_source.GetQuestion(index).GetShortcut(), target->GetShortcut());
         }
-        return Formatted(u"%d", target->GetCodeQuestion());
     }
-
-    /// "Shortcut" and "Shortcut: in one pass, so that a replacement is never replaced again.
-    CString TranslateQuotedShortcuts(const CString& text)
-    {
-        if (!text.Contains(u'"'))
-            return text;
-        const auto& shortcuts = Shortcuts();
-        CString result;
-        int position = 0;
-        for (;;) {
-            const int open = text.Find(u'"', position);
-            if (open < 0)
-                break;
-            result += text.Mid(position, open + 1 - position);
-            position = open + 1;
-            int end = position;
-            while (end < text.GetLength() && text[end] != u'"' && text[end] != u':')
-                ++end;
-            if (end == text.GetLength())
-                break;
-            const auto found =
-                shortcuts.find(text.View().substr(static_cast<size_t>(position), static_cast<size_t>(end - position)));
-            if (found == shortcuts.end())
-                continue;
-            result += found->second;
-            result += text[end];
-            position = end + 1;
-        }
-        return result + text.Mid(position);
-    }
-
-    /// Of two source questions with one shortcut, the first one counts.
-    const std::unordered_map<CString, CString, HashText, std::equal_to<>>& Shortcuts()
-    {
-        if (!m_shortcuts) {
-            m_shortcuts.emplace();
-            for (int index = 0; index < m_source.GetNbreQuestion(); ++index) {
-                if (const CQuestion* target = TargetOf(index))
-                    m_shortcuts->emplace(m_source.GetQuestion(index).GetShortcut(), target->GetShortcut());
-            }
-        }
-        return *m_shortcuts;
-    }
-
-    const CQuestionnaire& m_target;
-    const CQuestionnaire& m_source;
-    const QuestionMapping& m_mapping;
-    std::optional<std::unordered_map<CString, CString, HashText, std::equal_to<>>> m_shortcuts;
-};
+    return *m_shortcuts;
+}
 
 void CMergeQuestionnaire::AddRoutings(CQuestionnaire& target, const CQuestionnaire& source,
                                       const QuestionMapping& mapping, const IdMap& versions)

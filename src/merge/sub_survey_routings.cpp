@@ -9,6 +9,7 @@
 
 #include "foundation/static_tools.h"
 #include "merge/merge_questionnaire.h"
+#include "merge/reference_translator.h"
 #include "model/question.h"
 #include "platform/markup.h"
 #include "questionnaire/questionnaire.h"
@@ -85,7 +86,9 @@ public:
         const CQuestionnaire& snapshot;
     };
 
-    ModuleRoutingUpdate(CMergeQuestionnaire& merge, const Scope& scope) : m_merge(merge), m_scope(scope) {}
+    ModuleRoutingUpdate(CMergeQuestionnaire& merge, const Scope& scope)
+        : m_merge(merge), m_scope(scope), m_translator(scope.target, scope.module, scope.mapping)
+    {}
 
     void Run(CObArray& actions)
     {
@@ -195,7 +198,7 @@ private:
         std::unique_ptr<CFiltre> copy = CopyOf(routing);
         if (HasTargetQuestion(routing))
             TranslateTargetQuestion(routing, *copy);
-        if (!UpdateAllScripts(copy.get(), m_scope.target, m_scope.module, m_scope.mapping, m_scope.versions))
+        if (!m_translator.UpdateAllScripts(*copy, m_scope.versions))
             return;
 
         const int32_t start = routing.GetCodeQuestionDepart();
@@ -241,7 +244,7 @@ private:
             copy->SetModalites(TransformFilterCodeItems(routing.GetModalites(), m_scope.responses));
         if (HasTargetQuestion(routing) && !TranslateTargetQuestion(routing, *copy))
             return;
-        if (!UpdateAllScripts(copy.get(), m_scope.target, m_scope.module, m_scope.mapping, m_scope.versions))
+        if (!m_translator.UpdateAllScripts(*copy, m_scope.versions))
             return;
 
         const auto existing = std::ranges::find_if(m_removals, [&](int index) {
@@ -299,6 +302,7 @@ private:
 
     CMergeQuestionnaire& m_merge;
     const Scope& m_scope;
+    ReferenceTranslator m_translator;
     std::vector<int> m_removals;
     std::map<CString, int> m_moduleRoutings;
     std::map<int, int> m_firstOrder;
