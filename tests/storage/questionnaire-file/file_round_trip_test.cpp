@@ -1,5 +1,6 @@
 #include <filesystem>
 
+#include "foundation/property_list.h"
 #include "model/language.h"
 #include "model/question_class.h"
 #include "model/revision.h"
@@ -11,8 +12,15 @@
 #include "storage/questionnaire-file/tbl_ecran_odbc.h"
 #include "storage/questionnaire-file/tbl_element_odbc.h"
 #include "storage/questionnaire-file/tbl_filtre_odbc.h"
+#include "storage/questionnaire-file/tbl_generation_settings_odbc.h"
+#include "storage/questionnaire-file/tbl_internet_setting_odbc.h"
 #include "storage/questionnaire-file/tbl_modalite_odbc.h"
+#include "storage/questionnaire-file/tbl_question_class_odbc.h"
 #include "storage/questionnaire-file/tbl_question_odbc.h"
+#include "storage/questionnaire-file/tbl_resource_odbc.h"
+#include "storage/questionnaire-file/tbl_revision_odbc.h"
+#include "storage/questionnaire-file/tbl_tag_odbc.h"
+#include "storage/questionnaire-file/tbl_version_odbc.h"
 #include "support/interview_walker.h"
 #include "support/test_database.h"
 
@@ -103,6 +111,14 @@ CString OtherValueFor(const TableColumn& column, int number)
     }
 }
 
+/// The settings of a screen group are lists of properties in a text.
+CString PropertyListFor(int number)
+{
+    CPropertyList list(CString(), false);
+    list.SetProperty(u"Colour", number);
+    return Formatted(u"'%s'", list.GetString());
+}
+
 TEST(QuestionnaireFile, CarriesEveryPlainColumnThroughTheModel)
 {
     // Left out are keys, references, texts with a syntax, and the columns that hold nothing.
@@ -119,22 +135,36 @@ TEST(QuestionnaireFile, CarriesEveryPlainColumnThroughTheModel)
          u"refPausePic IsPauseButton IsHeaderColumn strColumn MaxSubForms IsUseHTMLTable GroupID "},
         {CTblElementOdbc::Table(),
          u" CodeElement CodeEcran CodeBitmap IsVisible ResponseBlock CustomProperties HTMLClass "},
+        {CTblResourceOdbc::Table(), u" ResourceId ResourcePath Versions "},
+        {CTblGenerationSettingsOdbc::Table(), u" SettingId IsDeleted InternetSettings "},
+        {CTblInternetSettingOdbc::Table(), u" SettingId isHTMLTable QmxPropertiesAsXML "},
+        {CTblRevisionOdbc::Table(), u" RevisionId Date Questions Modalities Routings "},
+        {CTblVersionOdbc::Table(), u" VersionId "},
+        {CTblTagOdbc::Table(), u" TagId "},
+        {CTblQuestionClassOdbc::Table(), u" QuestionClassId "},
     };
     TestQuestionnaireFile source;
     SurveyBuilder survey;
-    const CQuestion& question = survey.Single(u"Q", {u"A"});
+    CQuestion& question = survey.Single(u"Q", {u"A"});
     survey.Routing(RoutingType::SetValue, question);
     survey.Screen({&question});
+    AddResource(survey.Get(), 1, source.Folder().PathOf(u"a.png"));
+    AddDictionaries(survey.Get(), question);
+    survey.Get().AddRevision(std::make_unique<CRevision>());
     Save(survey.Get(), source);
 
     std::vector<CString> queries;
     for (const auto& [table, leftOut] : tables) {
+        const CString& name = table.layout.GetName();
         int number = 0;
         for (const TableColumn& column : table.layout.GetColumns()) {
-            if (leftOut.Contains(Formatted(u" %s ", column.name)) || column.name.starts_with(u"html"))
+            // The screens' own web options of older files lie in these; Ecran no longer writes them.
+            const bool isLegacy = name == u"Ecran" && column.name.starts_with(u"html");
+            if (leftOut.Contains(Formatted(u" %s ", column.name)) || isLegacy)
                 continue;
-            const CString& name = table.layout.GetName();
-            source.Query(Formatted(u"UPDATE [%s] SET [%s]=%s", name, column.name, OtherValueFor(column, ++number)));
+            const bool isList = name == u"GenerationSettings" && column.type == ColumnType::Memo;
+            const CString value = isList ? PropertyListFor(++number) : OtherValueFor(column, ++number);
+            source.Query(Formatted(u"UPDATE [%s] SET [%s]=%s", name, column.name, value));
             queries.push_back(Formatted(u"SELECT [%s] FROM [%s]", column.name, name));
         }
     }
