@@ -77,6 +77,9 @@ TEST_F(OdbcStore, SaysWhyItFails)
     EXPECT_FALSE(questionnaire.SaveToZevFormat(m_name, DataBaseType::OdbcDataSource));
     EXPECT_EQ(questionnaire.GetLastError(), u"CDBStructureOdbc::DoSaveQuestionnaire not supported.");
     EXPECT_FALSE(questionnaire.VerifyDataEntryStructures(m_name, DataBaseType::OdbcDataSource));
+    EXPECT_EQ(questionnaire.GetLastError(), u"CDBStructureOdbc::VerifyResponseStructure not supported.");
+    EXPECT_FALSE(questionnaire.VerifyDataEntryStructures(m_name, DataBaseType{0}));
+    EXPECT_EQ(questionnaire.GetLastError(), u"Unknown database type 0");
 
     m_file.Query(u"DROP TABLE QuestionCaption");
     EXPECT_FALSE(questionnaire.Read(m_name, true, true, true, false, true, DataBaseType::OdbcDataSource, 0, true));
