@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <optional>
 #include <set>
+#include <unordered_map>
 
 #include "foundation/static_tools.h"
 #include "merge/merge_questionnaire.h"
@@ -463,7 +464,15 @@ private:
         std::optional<QuestionListModel> model;
         if (underParent)
             model.emplace(target);
-        for (Prepared& prepared : m_prepared) {
+        // Each change to a question makes the next lookup by id catch up with the list from there on, so the
+        // questions to update are found first. A new question that takes an id of the list comes after them all, and
+        // is the one found by then.
+        std::vector<Found> existingQuestions;
+        std::unordered_map<int32_t, Found> newQuestions;
+        if (!model)
+            existingQuestions = FindExistingQuestions();
+        for (size_t step = 0; step < m_prepared.size(); ++step) {
+            Prepared& prepared = m_prepared[step];
             CQuestion& copy = *prepared.copy;
             TranslateTagsAndVersions(copy);
             if (prepared.isNew) {
@@ -477,18 +486,22 @@ private:
                 if (model) {
                     model->Append(*prepared.placed);
                     PlaceUnderParent(*model, prepared, index);
+                } else {
+                    newQuestions[prepared.placed->GetCodeQuestion()] = {prepared.placed, index};
                 }
                 continue;
             }
-            int index = 0;
-            CQuestion* existing = nullptr;
+            Found found;
             if (model) {
-                index = model->FindById(copy.GetCodeQuestion());
-                existing = index < 0 ? nullptr : &model->QuestionAt(index);
-            } else if (!target.FindQuestionById(copy.GetCodeQuestion(), index) ||
-                       !target.FindQuestionById(copy.GetCodeQuestion(), existing)) {
-                existing = nullptr;
+                found.index = model->FindById(copy.GetCodeQuestion());
+                found.question = found.index < 0 ? nullptr : &model->QuestionAt(found.index);
+            } else if (const auto taken = newQuestions.find(copy.GetCodeQuestion()); taken != newQuestions.end()) {
+                found = taken->second;
+            } else {
+                found = existingQuestions[step];
             }
+            CQuestion* existing = found.question;
+            const int index = found.index;
             if (!existing)
                 continue;
             m_previous.push_back(std::make_unique<CQuestion>(*existing));
@@ -519,6 +532,25 @@ private:
                 run.push_back(prepared.placed);
             target.MoveQuestions(m_request.chapter, run);
         }
+    }
+
+    struct Found {
+        CQuestion* question = nullptr;
+        int index = -1;
+    };
+
+    /// The target's question for each prepared update, as the list stands.
+    std::vector<Found> FindExistingQuestions() const
+    {
+        std::vector<Found> found(m_prepared.size());
+        for (size_t step = 0; step < m_prepared.size(); ++step) {
+            const Prepared& prepared = m_prepared[step];
+            Found& entry = found[step];
+            if (prepared.isNew || !m_request.target.FindQuestionById(prepared.copy->GetCodeQuestion(), entry.index) ||
+                !m_request.target.FindQuestionById(prepared.copy->GetCodeQuestion(), entry.question))
+                entry = Found();
+        }
+        return found;
     }
 
     /// A new question, just appended at `index`, goes behind the last descendant of its parent.
