@@ -85,6 +85,46 @@ TEST_P(StoredInterview, ReturnsWithNestedLoopsAndLosesTheRowsOfADroppedIteration
     EXPECT_NE(Answers(Load(otherKey)), Answers(walk.Interview()));
 }
 
+TEST_P(StoredInterview, ReturnsDatesLongTextsAndTimes)
+{
+    m_survey.BeginChapter(u"Part").SetArret(true);
+    m_survey.Date(u"Day");
+    m_survey.Date(u"Stamp", DateType::DateAndTime);
+    m_survey.Numeric(u"Price").SetNbreDecimal(3);
+    m_survey.Open(u"Letter");
+    m_survey.Open(u"Blank");
+    m_survey.Single(u"Pick", {u"A", u"B"}).SetNonReponse(true);
+    m_survey.End();
+    ASSERT_TRUE(Verify());
+
+    InterviewWalker walk(m_survey.Get());
+    CString letter;
+    for (int line = 0; line < 700; ++line)
+        letter += u"it's \"é中😀\";\n";
+    const std::pair<CString, CString> answers[] = {
+        {u"Day", u"06/05/2024"}, {u"Stamp", u"06/05/2024 10:30:15"}, {u"Price", u"0.125"}, {u"Letter", letter},
+        {u"Pick", u"-1"},
+    };
+    for (const auto& [name, answer] : answers)
+        walk.Store(name, answer);
+    // An empty text is an answer only when time was spent on it.
+    bool changed = false;
+    walk.Entry(u"Blank").SetReponse({}, changed);
+    walk.Entry(u"Blank").SetTypeReponse(EntryState::Answered);
+    walk.Entry(u"Blank").SetDuration(3.7);
+    walk.Entry(u"Part").SetDuration(44);
+
+    int32_t key = Save(walk.Interview());
+    CMasqueSaisie first = Load(key);
+    ASSERT_TRUE(Succeeds(Store().WriteMasque(m_survey.Get(), first, key, 7, 9, true, true, nullptr)));
+    const CMasqueSaisie loaded = Load(key);
+    EXPECT_EQ(Rows(1, u"count(*)"), u"1");
+    EXPECT_EQ(Answers(loaded), Answers(walk.Interview()));
+    EXPECT_EQ(loaded.GetReponse(walk.Position(u"Letter")).GetReponse(), letter);
+    EXPECT_EQ(loaded.GetReponse(walk.Position(u"Blank")).GetDuration(), 3);
+    EXPECT_EQ(loaded.GetReponse(walk.Position(u"Part")).GetDuration(), 44);
+}
+
 TEST_P(StoredInterview, KeepsItsBackgroundData)
 {
     m_survey.Numeric(u"Age");
