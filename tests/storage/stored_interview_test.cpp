@@ -48,19 +48,22 @@ TEST_P(StoredInterview, ReturnsWithNestedLoopsAndLosesTheRowsOfADroppedIteration
     trips.SetNonReponse(true);
     m_survey.Numeric(u"Nights");
     m_survey.End();
+    const CQuestion& colour = AddSemiOpenQuestion();
     ASSERT_TRUE(Verify());
 
     InterviewWalker walk(m_survey.Get());
     for (const CString answer :
-         {u"1", u"3;1", u"it's é中😀", u"2", u"12.5", u"-3", u"x", u"1", u"7", u"3;1", u"2", u"2", u"14", u"-1"})
+         {u"1", u"3;1", u"it's é中😀", u"2", u"12.5", u"-3", u"x", u"1", u"7", u"3;1", u"2", u"2", u"14", u"-1", u"1"})
         walk.Answer(answer);
     ASSERT_EQ(walk.Current(), u"");
+    TypeAnswer(walk, colour, u"Teal");
     walk.Entry(u"Owner").SetDuration(12.9);
     walk->SetQuotaCategory({3, 0, 255});
     const int32_t key = Save(walk.Interview());
 
     const CString itemSlots = Field(brands, 1) + u',' + Field(brands, 2) + u',' + Field(brands, 3);
-    EXPECT_EQ(Rows(1, Field(owner, 0) + u',' + Field(why, 0) + u',' + Field(why, 1)), u"12,-1,NULL");
+    EXPECT_EQ(Rows(1, Field(owner, 0) + u',' + Field(why, 0) + u',' + Field(why, 1) + u',' + Field(colour, 1)),
+              u"12,-1,NULL,-11");
     EXPECT_EQ(Rows(1, itemSlots), u"5,3,NULL");
     EXPECT_EQ(Rows(2, u"Ordre,Cle2," + Field(cars, 1)), u"1,5,2;2,3,1");
     EXPECT_EQ(Rows(3, Field(price, 1) + u",Cle1,Cle2,Cle3,Ordre"), u"-3,1,5,2,2;7,1,3,1,1;12.5,1,5,1,1");
