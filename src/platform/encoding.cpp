@@ -58,11 +58,21 @@ std::string ToUtf8(std::u16string_view text)
 
 void AppendUtf8(std::string& bytes, std::u16string_view text)
 {
+    // Markup, names and numbers are mostly ASCII, which is copied as it stands.
+    size_t start = bytes.size();
+    bytes.resize(start + text.size());
+    size_t ascii = 0;
+    for (char* out = bytes.data() + start; ascii < text.size() && text[ascii] < 0x80; ++ascii)
+        out[ascii] = static_cast<char>(text[ascii]);
+    start += ascii;
+    text.remove_prefix(ascii);
+
     size_t room = 0;
     for (const char16_t unit : text)
         room += unit < 0x80 ? 1 : kMostUtf8BytesForAUnit;
-    const size_t start = bytes.size();
     bytes.resize(start + room);
+    if (text.empty())
+        return;
 
     int32_t length = 0;
     UErrorCode status = U_ZERO_ERROR;
@@ -73,13 +83,20 @@ void AppendUtf8(std::string& bytes, std::u16string_view text)
 
 CString FromUtf8(std::string_view bytes)
 {
+    CString text(u'\0', IcuLength(bytes.size()));
+    char16_t* out = text.Units().data();
+    size_t ascii = 0;
+    for (; ascii < bytes.size() && static_cast<unsigned char>(bytes[ascii]) < 0x80; ++ascii)
+        out[ascii] = static_cast<char16_t>(bytes[ascii]);
+    bytes.remove_prefix(ascii);
+    if (bytes.empty())
+        return text;
+
     const int32_t room = IcuLength(bytes.size());
-    CString text(u'\0', room);
     int32_t length = 0;
     UErrorCode status = U_ZERO_ERROR;
-    u_strFromUTF8WithSub(text.Units().data(), room, &length, bytes.data(), room, kReplacementCharacter, nullptr,
-                         &status);
-    text.Truncate(length);
+    u_strFromUTF8WithSub(out + ascii, room, &length, bytes.data(), room, kReplacementCharacter, nullptr, &status);
+    text.Truncate(static_cast<int>(ascii) + length);
     return text;
 }
 

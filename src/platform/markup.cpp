@@ -1,6 +1,7 @@
 #include "platform/markup.h"
 
 #include <algorithm>
+#include <array>
 #include <pugixml.hpp>
 #include <string>
 #include <unordered_map>
@@ -47,12 +48,75 @@ std::string Stored(std::u16string_view text)
     return bytes;
 }
 
-/// Readers ask for far more attributes than an element has, so a usual name is looked up in one call, without the heap.
-pugi::xml_attribute AttributeOf(Node element, std::u16string_view name)
+/// The bit that stands for a name in an AttributeNames summary: a mix of its length in UTF-16 units and of its first
+/// and last characters, all of which other than ASCII count as one.
+uint64_t NameBit(size_t length, unsigned first, unsigned last)
+{
+    constexpr unsigned kOther = 0x80;
+    return uint64_t{1} << ((length * 31 + std::min(first, kOther) * 7 + std::min(last, kOther)) % 64);
+}
+
+uint64_t NameBit(std::u16string_view name)
+{
+    return name.empty() ? 1 : NameBit(name.size(), name.front(), name.back());
+}
+
+uint64_t NameBit(std::string_view utf8)
+{
+    if (utf8.empty())
+        return 1;
+    size_t units = 0;
+    for (const char byte : utf8) {
+        const auto code = static_cast<unsigned char>(byte);
+        units += (code & 0xC0) != 0x80 ? 1 : 0;
+        units += code >= 0xF0 ? 1 : 0;
+    }
+    return NameBit(units, static_cast<unsigned char>(utf8.front()), static_cast<unsigned char>(utf8.back()));
+}
+
+/// Which names the attributes of the last elements read have, one bit for each kind of name. Readers ask for far more
+/// attributes than an element has, and most of the names that it lacks are turned down here without a scan.
+class AttributeNames {
+public:
+    bool MayHave(Node element, std::u16string_view name) { return (BitsOf(element) & NameBit(name)) != 0; }
+
+    /// Any change to the document may add an attribute, or put a new element where a removed one was.
+    void Forget() { m_summaries = {}; }
+
+private:
+    struct Summary {
+        const void* element = nullptr;
+        uint64_t bits = 0;
+    };
+
+    uint64_t BitsOf(Node element)
+    {
+        const void* object = element.internal_object();
+        for (const Summary& summary : m_summaries) {
+            if (summary.element == object)
+                return summary.bits;
+        }
+        m_next = (m_next + 1) % m_summaries.size();
+        Summary& summary = m_summaries[m_next];
+        summary = {object, 0};
+        for (const pugi::xml_attribute attribute : element.attributes())
+            summary.bits |= NameBit(attribute.name());
+        return summary.bits;
+    }
+
+    /// The main element and the child are read in turn.
+    std::array<Summary, 2> m_summaries{};
+    size_t m_next = 0;
+};
+
+/// A usual name is looked up in one call, without the heap, and is first tested against the summary when one is given.
+pugi::xml_attribute AttributeOf(Node element, std::u16string_view name, AttributeNames* names = nullptr)
 {
     constexpr size_t kLongestUsualName = 63;
     char ascii[kLongestUsualName + 1];
     size_t length = 0;
+    if (names && !names->MayHave(element, name))
+        return {};
     for (const char16_t unit : name) {
         if (unit == 0)
             return {};
@@ -64,9 +128,9 @@ pugi::xml_attribute AttributeOf(Node element, std::u16string_view name)
     return element.attribute(ascii);
 }
 
-CString AttributeText(Node element, std::u16string_view name)
+CString AttributeText(Node element, std::u16string_view name, AttributeNames& names)
 {
-    const pugi::xml_attribute attribute = AttributeOf(element, name);
+    const pugi::xml_attribute attribute = AttributeOf(element, name, &names);
     return attribute ? FromUtf8(attribute.value()) : CString();
 }
 
@@ -162,6 +226,7 @@ struct CMarkup::Document {
     /// For each long list of siblings, the names that do not occur behind the cursor. A reader that asks for an
     /// optional element after every item would otherwise scan the rest of the list each time.
     std::unordered_map<const void*, std::vector<CString>> absentNames;
+    AttributeNames attributeNames;
 
     Node FindAfter(Node list, Node position, std::u16string_view name);
     bool Parse(std::string_view bytes, pugi::xml_encoding encoding);
@@ -353,17 +418,17 @@ CString CMarkup::GetChildData() const
 
 CString CMarkup::GetAttrib(std::u16string_view name) const
 {
-    return AttributeText(m_document->main, name);
+    return AttributeText(m_document->main, name, m_document->attributeNames);
 }
 
 CString CMarkup::GetChildAttrib(std::u16string_view name) const
 {
-    return AttributeText(m_document->child, name);
+    return AttributeText(m_document->child, name, m_document->attributeNames);
 }
 
 bool CMarkup::HasAttrib(std::u16string_view name) const
 {
-    return !AttributeOf(m_document->main, name).empty();
+    return !AttributeOf(m_document->main, name, &m_document->attributeNames).empty();
 }
 
 bool CMarkup::GetNthAttrib(int index, CString& name, CString& value) const
@@ -386,6 +451,7 @@ CString CMarkup::GetSubDoc() const
 bool CMarkup::AddElem(std::u16string_view name, std::u16string_view data, TextForm form)
 {
     Document& document = *m_document;
+    document.attributeNames.Forget();
     const Node added = AddElement(document.parent, document.main, name, data, form);
     if (!added)
         return false;
@@ -397,6 +463,7 @@ bool CMarkup::AddElem(std::u16string_view name, std::u16string_view data, TextFo
 bool CMarkup::AddChildElem(std::u16string_view name, std::u16string_view data, TextForm form)
 {
     Document& document = *m_document;
+    document.attributeNames.Forget();
     const Node added = AddElement(document.main, document.child, name, data, form);
     if (added)
         document.child = added;
@@ -405,11 +472,13 @@ bool CMarkup::AddChildElem(std::u16string_view name, std::u16string_view data, T
 
 bool CMarkup::SetAttrib(std::u16string_view name, std::u16string_view value)
 {
+    m_document->attributeNames.Forget();
     return SetAttribute(m_document->main, name, value);
 }
 
 bool CMarkup::SetChildAttrib(std::u16string_view name, std::u16string_view value)
 {
+    m_document->attributeNames.Forget();
     return SetAttribute(m_document->child, name, value);
 }
 
@@ -431,6 +500,7 @@ bool CMarkup::SetData(std::u16string_view data, TextForm form)
 bool CMarkup::RemoveElem()
 {
     m_document->absentNames.clear();
+    m_document->attributeNames.Forget();
     ResetChildPos();
     return RemoveElement(m_document->main);
 }
@@ -438,6 +508,7 @@ bool CMarkup::RemoveElem()
 bool CMarkup::RemoveChildElem()
 {
     m_document->absentNames.clear();
+    m_document->attributeNames.Forget();
     return RemoveElement(m_document->child);
 }
 

@@ -63,6 +63,39 @@ TEST(Markup, EditsAtTheCursor)
     EXPECT_EQ(xml.GetDoc(), u"<r>\n<a />\n<b z=\"3\" y=\"2\">&lt;</b>\n</r>\n");
 }
 
+TEST(Markup, FindsEveryAttributeAndNoOther)
+{
+    const CString names[] = {u"a", u"ID", u"BackCol", u"é", u"aé", u"éa", u"\U0001F600", u"x\U0001F600y", u"日本"};
+    CMarkup xml;
+    xml.AddElem(u"e");
+    for (const CString& name : names)
+        xml.SetAttrib(name, name + u"!");
+    xml.AddChildElem(u"c");
+    xml.SetChildAttrib(u"k", u"1");
+
+    CMarkup read(xml.GetDoc());
+    ASSERT_TRUE(read.FindElem(u"e"));
+    ASSERT_TRUE(read.FindChildElem(u"c"));
+    for (int pass = 0; pass < 2; ++pass) {
+        for (const CString& name : names) {
+            EXPECT_EQ(read.GetAttrib(name), name + u"!");
+            EXPECT_EQ(read.GetChildAttrib(name), u"");
+        }
+        for (const CString absent : {u"b", u"Id", u"BackColour", u"e", u"\U0001F601", u"日", u"k"})
+            EXPECT_FALSE(read.HasAttrib(absent)) << absent;
+        EXPECT_EQ(read.GetChildAttrib(u"k"), u"1");
+    }
+
+    // What was missing a moment ago may be added, and a new element may take the place of a removed one.
+    read.SetAttrib(u"b", u"2");
+    EXPECT_EQ(read.GetAttrib(u"b"), u"2");
+    read.RemoveChildElem();
+    read.AddChildElem(u"d");
+    read.SetChildAttrib(u"z", u"3");
+    EXPECT_EQ(read.GetChildAttrib(u"z"), u"3");
+    EXPECT_EQ(read.GetChildAttrib(u"k"), u"");
+}
+
 TEST(Markup, TextsSurviveAWriteAndARead)
 {
     for (const CString text : {u"a\r\nb\rc\n", u"  ", u"\t x \t", u"<&>\"' &amp; ]]>", u"é\U0001F600\x01", u""}) {
