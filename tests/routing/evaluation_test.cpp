@@ -165,6 +165,13 @@ TEST_F(ConditionsOnInterviews, UseAModuleThatIsCompiledOnlyAfterTheyAreLoaded)
     InterviewWalker walk(loaded);
     walk.Store(u"Age", u"18");
     EXPECT_TRUE(Holds(loaded.GetFiltre(0), walk, u"Age"));
+
+    // The modules are compiled anew, and the routings must not keep what they compiled against the former ones.
+    std::vector<int> failed;
+    std::vector<int> errors;
+    EXPECT_TRUE(loaded.PrepareExtensions(false, failed, errors));
+    walk.Store(u"Age", u"17");
+    EXPECT_FALSE(Holds(loaded.GetFiltre(0), walk, u"Age"));
 }
 
 TEST_F(ConditionsOnInterviews, AreAnnouncedToADebuggerOnRequest)
