@@ -21,6 +21,7 @@
 #include "storage/questionnaire-file/tbl_revision_odbc.h"
 #include "storage/questionnaire-file/tbl_tag_odbc.h"
 #include "storage/questionnaire-file/tbl_version_odbc.h"
+#include "storage/single/db_structure_single.h"
 #include "support/interview_walker.h"
 #include "support/test_database.h"
 
@@ -407,18 +408,12 @@ TEST(QuestionnaireFile, GivesStoredAnswersByShortcut)
     EXPECT_FALSE(file.Store().ReadInterviewResponses(survey.Get(), key, {u"Unknown"}, answers));
 }
 
-class SingleTableStore : public CDBStructureAdo {
-public:
-    using CDBStructureAdo::CDBStructureAdo;
-    bool IsSqlServerSingle() const override { return true; }
-};
-
 using SemiOpenAnswers = OnEachEngine;
 INSTANTIATE_TEST_SUITE_P(On, SemiOpenAnswers, EachEngine(), EngineName);
 
 TEST_P(SemiOpenAnswers, TakeTheIdOfTheirRowAndKeepTheirCoding)
 {
-    SingleTableStore store(m_connection, 42, false);
+    CDBStructureSingle store(m_connection, 42);
     store.OpenCatalog();
     ASSERT_TRUE(store.VerifySemiOpenTable(506));
     SurveyBuilder survey;
