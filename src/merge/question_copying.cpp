@@ -7,6 +7,7 @@
 #include "foundation/property_list.h"
 #include "foundation/static_tools.h"
 #include "merge/merge_questionnaire.h"
+#include "merge/unique_shortcuts.h"
 #include "model/question.h"
 #include "questionnaire/questionnaire.h"
 
@@ -183,7 +184,7 @@ void CMergeQuestionnaire::AddQuestions(CQuestionnaire& target, const CQuestionna
             copy.SetLocalisedLongCaption(targetLanguage, CString(original.GetLocalisedLongCaption(sourceLanguage)));
     };
 
-    std::set<CString> shortcuts = ShortcutsOf(target, false);
+    UniqueShortcuts shortcuts(ShortcutsOf(target, false), kMaxShortcutLength);
     const int16_t anchorIndent = position == -1 ? 0 : target.GetQuestion(position).GetIndent();
     std::vector<std::unique_ptr<CQuestion>> run;
     IdMap responseIds;
@@ -193,9 +194,7 @@ void CMergeQuestionnaire::AddQuestions(CQuestionnaire& target, const CQuestionna
         copy->SetCodeQuestion(highestId + 1 + index);
         fillLongCaption(*copy, original);
         TranslateTagsAndVersions(*copy, tags, versions);
-        CString shortcut;
-        CQuestionnaire::MakeShortcutUnique(copy->GetShortcut(), shortcut, shortcuts, kMaxShortcutLength);
-        copy->SetShortcut(shortcut);
+        copy->SetShortcut(shortcuts.Make(copy->GetShortcut()));
         if (copy->GetTypeLiaison() != LinkType::None) {
             int linked = 0;
             if (source.FindQuestionById(copy->GetCodeQuestionSource(), linked))
@@ -266,7 +265,7 @@ void CMergeQuestionnaire::InsertQuestions(CQuestionnaire& target, const CQuestio
     const int32_t targetLanguage = target.GetDefaultLanguageId();
     const int32_t sourceLanguage = source.GetDefaultLanguageId();
 
-    std::set<CString> shortcuts = ShortcutsOf(target, true);
+    UniqueShortcuts shortcuts(ShortcutsOf(target, true), kMaxShortcutLength);
     std::vector<std::unique_ptr<CQuestion>> run;
     IdList inserted;
     IdMap responseIds;
@@ -281,9 +280,7 @@ void CMergeQuestionnaire::InsertQuestions(CQuestionnaire& target, const CQuestio
         questionIds[original.GetCodeQuestion()] = highestId;
         inserted.push_back(original.GetCodeQuestion());
 
-        CString shortcut;
-        CQuestionnaire::MakeShortcutUnique(copy->GetShortcut(), shortcut, shortcuts, kMaxShortcutLength);
-        copy->SetShortcut(shortcut);
+        copy->SetShortcut(shortcuts.Make(copy->GetShortcut()));
         TranslateTagsAndVersions(*copy, tags, versions);
         AdaptCaptionLanguages(*copy, languages, mergeLanguages, targetLanguage, sourceLanguage);
         if (copy->GetTypeLiaison() != LinkType::None) {
