@@ -143,11 +143,17 @@ bool CQuestionnaire::UpdateSubSurvey(const CQuestionnaire& source, int32_t rootI
     for (const uint32_t index : sourceIndexes)
         FindQuestionById(At(source.m_questions, index)->GetCodeQuestion(), counterparts.emplace_back());
 
+    // Questions added with their own ids may have left the highest id behind, and a new one must not repeat theirs.
+    int32_t highestPresent = 0;
+    for (const auto& question : m_questions)
+        RaiseTo(highestPresent, question->GetCodeQuestion());
+
     OwnedList<CQuestion> merged;
     for (const CQuestion* counterpart : counterparts) {
         if (int index = 0; counterpart != root && FindQuestionByAdr(counterpart, index)) {
             merged.push_back(RemoveQuestion(index));
         } else {
+            RaiseTo(m_highestIds.question, highestPresent);
             merged.push_back(std::make_unique<CQuestion>());
             merged.back()->SetQuestionnaire(this);
             merged.back()->SetCodeQuestion(NextId(m_highestIds.question));

@@ -141,6 +141,8 @@ TEST(SubSurvey, IsMergedUnderItsRootWhereverThatStands)
         part.Get().GetAdrQuestion(index)->SetCodeQuestion(id);
 
     EXPECT_FALSE(own.Get().UpdateSubSurvey(part.Get(), 7));
+    // As a host may leave it after adding questions with their own ids.
+    own.Get().SetCodeQuestionMax(1);
     EXPECT_TRUE(own.Get().UpdateSubSurvey(part.Get(), 2));
     EXPECT_EQ(OutlineOf(own.Get()), u"P1 R2 N3 B3 M4 A3 Z1");
     EXPECT_THAT(IdsOf(own.Get(), u"NBM"), ElementsAre(4, 6, 7));
