@@ -6,6 +6,7 @@
 #include "model/version.h"
 #include "questionnaire/questionnaire.h"
 #include "screens/element_virtual.h"
+#include "script/run_budget.h"
 #include "web-pages/internet_page_state.h"
 
 namespace velto {
@@ -135,6 +136,7 @@ bool CMasqueLanguage::Run(const CPrecompiledScript& script, SlotList& slots, CPr
                           CTokenRunValue& result, int& error, int runContext)
 {
     const COutsideTextLog::Scope reading(m_outsideText);
+    const CRunBudget::Scope budget;
     m_runContext = runContext;
     m_responseWrite = {};
     const int count = script.GetTokenCount();

@@ -11,6 +11,7 @@
 #include "platform/file_system.h"
 #include "platform/ole_date_time.h"
 #include "platform/tick_count.h"
+#include "script/run_budget.h"
 #include "script/script_text.h"
 #include "script/shared_builtins.h"
 #include "script/velto_language.h"
@@ -319,6 +320,8 @@ void Range(CCall& call)
         std::vector<double> numbers(static_cast<size_t>(count));
         std::iota(numbers.begin(), numbers.end(), static_cast<double>(call.Integer(0)));
         call.Result().SetNumbers(ValueType::Number, std::move(numbers));
+    } catch (const CRunBudget::Exceeded&) {
+        throw;
     } catch (const std::bad_alloc&) {
         call.Result().SetRunError();
     }

@@ -6,6 +6,7 @@
 #include "script/call.h"
 #include "script/evaluator.h"
 #include "script/precompiled_module.h"
+#include "script/run_budget.h"
 
 namespace velto {
 namespace {
@@ -52,6 +53,7 @@ bool CVeltoLanguage::Run(const CPrecompiledScript& script, CTokenRunValue& resul
     if (script.GetTokenCount() == 0)
         return false;
     try {
+        const CRunBudget::Scope budget;
         const CBorrowedValues storage;
         Values& values = storage.Get();
         if (!AllocateValuesAndModules(script, values, error) || !CEvaluator(*this, values, values, error, 0).RunStack())
@@ -78,7 +80,13 @@ bool CVeltoLanguage::RunToken(const CPrecompiledScript& script, SlotList& slots,
     if (!IsValidIndex(script.GetTokens(), index) || CountOf(slots) < script.GetTokenCount())
         return false;
     const CLentSlots lent(frame->slots, slots);
-    return CEvaluator(*this, globals, *frame, error, depth).RunToken(index, steps);
+    try {
+        return CEvaluator(*this, globals, *frame, error, depth).RunToken(index, steps);
+    } catch (const std::bad_alloc&) {
+        return false;
+    } catch (const std::length_error&) {
+        return false;
+    }
 }
 
 bool CVeltoLanguage::AllocateValuesAndModules(const CPrecompiledScript& script, Values& values, int& error)

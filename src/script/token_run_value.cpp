@@ -5,6 +5,7 @@
 
 #include "platform/ole_date_time.h"
 #include "script/nesting_guard.h"
+#include "script/run_budget.h"
 
 namespace velto {
 
@@ -18,8 +19,10 @@ CTokenRunValue::CTokenRunValue(const CTokenRunValue& source)
       m_object(source.m_object),
       m_owner(source.m_owner)
 {
-    if (!source.HasChildren())
+    if (!source.HasChildren()) {
+        Settle();
         return;
+    }
     const NestingGuard nesting;
     if (nesting.IsTooDeep()) {
         SetRunError();
@@ -32,6 +35,7 @@ CTokenRunValue::CTokenRunValue(const CTokenRunValue& source)
         for (const auto& [key, member] : *source.m_members)
             SetPropertyAdr(key, std::make_unique<CTokenRunValue>(*member));
     }
+    Settle();
 }
 
 CTokenRunValue::CTokenRunValue(CTokenRunValue&& source) noexcept
@@ -57,6 +61,15 @@ CTokenRunValue::~CTokenRunValue()
 {
     if (HasChildren())
         DropContents();
+    if (m_charge != 0)
+        CRunBudget::Charge(-m_charge);
+}
+
+void CTokenRunValue::Recharge(int64_t bytes)
+{
+    const int64_t added = bytes - m_charge;
+    m_charge = bytes;
+    CRunBudget::Charge(added);
 }
 
 void CTokenRunValue::Swap(CTokenRunValue& other) noexcept
@@ -72,6 +85,7 @@ void CTokenRunValue::Swap(CTokenRunValue& other) noexcept
     m_members.swap(other.m_members);
     std::swap(m_object, other.m_object);
     m_owner.swap(other.m_owner);
+    std::swap(m_charge, other.m_charge);
 }
 
 void CTokenRunValue::MoveChildrenTo(std::vector<Handle>& children)
@@ -103,6 +117,7 @@ void CTokenRunValue::DropContents()
         if (child && child->m_referenceCount == 1)
             child->MoveChildrenTo(pending);
     }
+    Settle();
 }
 
 void CTokenRunValue::Reinitialize()
@@ -158,7 +173,12 @@ void CTokenRunValue::CopyScalar(const CTokenRunValue& source)
     case ValueType::Number:
     case ValueType::Date:
     case ValueType::Question: m_number = source.m_number; break;
-    case ValueType::String: m_text = source.m_text; break;
+    case ValueType::String: {
+        const size_t units = m_text.Units().capacity();
+        m_text = source.m_text;
+        SettleText(units);
+        break;
+    }
     case ValueType::Dictionary: CopyDictionary(source); break;
     case ValueType::Boolean: m_number = source.m_number != 0 ? 1 : 0; break;
     case ValueType::Qmc:
@@ -180,7 +200,7 @@ void CTokenRunValue::CopyArray(const CTokenRunValue& source, CopyOne copyOne)
     m_isCompact = source.m_isCompact;
     if (m_isCompact) {
         m_numbers = source.m_numbers;
-        return;
+        return Settle();
     }
     const NestingGuard nesting;
     if (nesting.IsTooDeep())
@@ -190,6 +210,7 @@ void CTokenRunValue::CopyArray(const CTokenRunValue& source, CopyOne copyOne)
         m_elements.push_back({element.position, std::make_unique<CTokenRunValue>()});
         copyOne(*m_elements.back().value, *element.value);
     }
+    Settle();
 }
 
 void CTokenRunValue::Copy(const CTokenRunValue& source)
@@ -237,23 +258,30 @@ void CTokenRunValue::CopyDictionary(const CTokenRunValue& source)
     std::unique_ptr<Members> members;
     if (source.m_members) {
         members = std::make_unique<Members>();
-        for (const auto& [key, member] : *source.m_members)
-            members->emplace_hint(members->end(), key, NewCopy(*member));
+        for (const auto& [key, member] : *source.m_members) {
+            const auto added = members->emplace_hint(members->end(), key, NewCopy(*member));
+            members->keyBytes += TextBytes(added->first);
+        }
     }
     Become(source.m_type, source.m_dimension);
     m_members = std::move(members);
+    Settle();
 }
 
 void CTokenRunValue::SetValue(CString text)
 {
     Become(ValueType::String, kScalar);
+    const size_t units = m_text.Units().capacity();
     m_text = std::move(text);
+    SettleText(units);
 }
 
 void CTokenRunValue::SetText(std::u16string_view text)
 {
+    const size_t units = m_text.Units().capacity();
     m_text.Units().assign(text);
     Become(ValueType::String, kScalar);
+    SettleText(units);
 }
 
 void CTokenRunValue::SetValue(const COleDateTime& date)
@@ -272,6 +300,7 @@ void CTokenRunValue::SetValue(const std::vector<double>& numbers)
     Become(ValueType::Number, kArray);
     m_numbers = numbers;
     m_isCompact = true;
+    Settle();
 }
 
 void CTokenRunValue::SetValue(const std::vector<int32_t>& numbers)
@@ -279,6 +308,7 @@ void CTokenRunValue::SetValue(const std::vector<int32_t>& numbers)
     Become(ValueType::Number, kArray);
     m_numbers.assign(numbers.begin(), numbers.end());
     m_isCompact = true;
+    Settle();
 }
 
 void CTokenRunValue::SetNumbers(ValueType type, std::vector<double> numbers)
@@ -286,6 +316,7 @@ void CTokenRunValue::SetNumbers(ValueType type, std::vector<double> numbers)
     Become(type, kArray);
     m_numbers = std::move(numbers);
     m_isCompact = true;
+    Settle();
 }
 
 void CTokenRunValue::SetValue(const CStringArray& texts)

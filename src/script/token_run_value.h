@@ -163,7 +163,12 @@ public:
     /// These three set one field and nothing else.
     void SetRunType(ValueType type) { m_type = type; }
     void SetRunDimension(int16_t dimension) { m_dimension = dimension; }
-    void SetRunStringValue(std::u16string_view text) { m_text.Units().assign(text); }
+    void SetRunStringValue(std::u16string_view text)
+    {
+        const size_t units = m_text.Units().capacity();
+        m_text.Units().assign(text);
+        SettleText(units);
+    }
 
     // Getters
 
@@ -253,7 +258,11 @@ public:
     void SetProperty(const CString& key, const CTokenRunValue& value);
     void SetPropertyAdr(const CString& key, Handle value);
     void RemoveKey(std::u16string_view key);
-    void DeleteAllKeys() { m_members.reset(); }
+    void DeleteAllKeys()
+    {
+        m_members.reset();
+        Settle();
+    }
     /// These two append, in key order.
     void GetKeys(CStringArray& keys) const;
     void GetKeyValues(ValueList& values) const;
@@ -364,7 +373,12 @@ private:
         size_t position;
         Handle value;
     };
-    using Members = std::map<CString, Handle, std::less<>>;
+    /// What the allocator adds to each block.
+    static constexpr int64_t kAllocationBytes = 16;
+    /// The members, with the heap memory that their keys take.
+    struct Members : std::map<CString, Handle, std::less<>> {
+        int64_t keyBytes = 0;
+    };
     enum class Placement { Insert, Overwrite };
 
     void Become(ValueType type, int16_t dimension)
@@ -397,6 +411,36 @@ private:
     static int SortOrder(const CTokenRunValue& a, const CTokenRunValue& b);
     void Concatenate(const CTokenRunValue& a, const CTokenRunValue& b);
     void AddExtent(Extent& extent) const;
+    /// The heap memory that the value itself takes, without that of its elements and members.
+    static int64_t TextBytes(const CString& text)
+    {
+        constexpr size_t kInlineUnits = std::u16string().capacity();
+        const size_t units = text.Units().capacity();
+        return units > kInlineUnits ? static_cast<int64_t>((units + 1) * sizeof(char16_t)) + kAllocationBytes : 0;
+    }
+    int64_t HeapBytes() const
+    {
+        const int64_t text = TextBytes(m_text);
+        // An element or a member is a value on the heap; a member also takes the node of its map.
+        constexpr int64_t kValueBytes = sizeof(CTokenRunValue) + kAllocationBytes;
+        constexpr int64_t kNodeBytes = sizeof(Members::value_type) + 4 * sizeof(void*) + kAllocationBytes;
+        const int64_t members = m_members ? m_members->keyBytes + (kNodeBytes + kValueBytes) * CountOf(*m_members) : 0;
+        const auto buffers = m_numbers.capacity() * sizeof(double) + m_elements.capacity() * sizeof(Element);
+        return text + static_cast<int64_t>(buffers) + kValueBytes * CountOf(m_elements) + members;
+    }
+    /// Brings what the run budget counts for this value up to date. It may throw CRunBudget::Exceeded.
+    void Settle()
+    {
+        if (const int64_t bytes = HeapBytes(); bytes != m_charge) [[unlikely]]
+            Recharge(bytes);
+    }
+    void Recharge(int64_t bytes);
+    /// Settle after a change of the text alone, which costs nothing while the text keeps its buffer.
+    void SettleText(size_t unitsBefore)
+    {
+        if (m_text.Units().capacity() != unitsBefore) [[unlikely]]
+            Settle();
+    }
     void AppendText(CString& text, int32_t locale) const;
     void AppendJSON(CString& json) const;
 
@@ -413,6 +457,8 @@ private:
     std::unique_ptr<Members> m_members;
     const CObjet* m_object = nullptr;
     std::shared_ptr<const CObjet> m_owner;
+    /// What the run budget counts for the value: HeapBytes as it was when the value was last settled.
+    int64_t m_charge = 0;
 };
 
 }  // namespace velto

@@ -124,6 +124,7 @@ void CTokenRunValue::Concatenate(const CTokenRunValue& a, const CTokenRunValue& 
     };
     if (length(a) + length(b) > kMaxTextLength)
         return SetRunError();
+    const size_t units = m_text.Units().capacity();
     if (this == &a && IsPlainString()) {
         b.AppendText(m_text);
     } else if (this == &a || this == &b) {
@@ -135,9 +136,11 @@ void CTokenRunValue::Concatenate(const CTokenRunValue& a, const CTokenRunValue& 
     }
     if (m_text.GetLength() > kMaxTextLength) {
         m_text = CString();
-        return SetRunError();
+        SetRunError();
+    } else {
+        Become(ValueType::String, kScalar);
     }
-    Become(ValueType::String, kScalar);
+    SettleText(units);
 }
 
 void CTokenRunValue::Add(const CTokenRunValue& a, const CTokenRunValue& b)

@@ -107,7 +107,7 @@ void CTokenRunValue::Place(const CTokenRunValue& source, int32_t position, const
         if (&source != this || !m_isCompact)
             SetNumbers(source.m_type, source.GetNumbers());
         PlaceItems(m_numbers, PlaceIndex(position, m_numbers.size()), std::move(added), overwrite);
-        return;
+        return Settle();
     }
 
     const bool ofTexts = source.m_type == ValueType::String;
@@ -127,6 +127,7 @@ void CTokenRunValue::Place(const CTokenRunValue& source, int32_t position, const
     PlaceItems(m_elements, index, std::move(added), overwrite);
     if (!overwrite)
         RenumberElements(index);
+    Settle();
 }
 
 void CTokenRunValue::Push(const CTokenRunValue& value, bool spread)
@@ -160,6 +161,7 @@ void CTokenRunValue::RemoveElementsIf(const std::function<bool(const CTokenRunVa
     }
     std::erase_if(m_elements, [](const Element& element) { return !element.value; });
     RenumberElements();
+    Settle();
 }
 
 void CTokenRunValue::Remove(const CTokenRunValue& source, const CTokenRunValue& value, bool spread)
@@ -190,6 +192,7 @@ void CTokenRunValue::RemoveAt(const CTokenRunValue& source, const CTokenRunValue
         m_elements.erase(m_elements.begin() + (removed - 1));
         RenumberElements();
     }
+    Settle();
 }
 
 void CTokenRunValue::Merge(const CTokenRunValue& source, const CTokenRunValue& value, bool spread)

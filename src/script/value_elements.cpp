@@ -58,6 +58,7 @@ void CTokenRunValue::ResetArray(std::vector<Handle> elements)
     m_elements.reserve(elements.size());
     for (Handle& element : elements)
         m_elements.push_back({m_elements.size(), std::move(element)});
+    Settle();
 }
 
 void CTokenRunValue::RenumberElements(size_t first)
@@ -82,7 +83,9 @@ CTokenRunValue* CTokenRunValue::CreateSubValue(int position)
     auto place = std::ranges::lower_bound(m_elements, key, {}, &Element::position);
     if (place == m_elements.end() || place->position != key)
         place = m_elements.insert(place, {key, std::make_unique<CTokenRunValue>()});
-    return place->value.get();
+    CTokenRunValue* element = place->value.get();
+    Settle();
+    return element;
 }
 
 void CTokenRunValue::AddToArray(Handle element)
@@ -90,6 +93,7 @@ void CTokenRunValue::AddToArray(Handle element)
     MakeSubValues();
     m_isTextList = false;
     m_elements.push_back({m_elements.empty() ? 0 : m_elements.back().position + 1, std::move(element)});
+    Settle();
 }
 
 void CTokenRunValue::GetIndexesInArray(std::vector<int>& positions) const
@@ -267,15 +271,22 @@ void CTokenRunValue::SetPropertyAdr(const CString& key, Handle value)
 {
     if (!m_members)
         m_members = std::make_unique<Members>();
-    (*m_members)[key] = std::move(value);
+    const auto [place, isNew] = m_members->try_emplace(key);
+    if (isNew)
+        m_members->keyBytes += TextBytes(place->first);
+    place->second = std::move(value);
+    Settle();
 }
 
 void CTokenRunValue::RemoveKey(std::u16string_view key)
 {
     if (!m_members)
         return;
-    if (const auto found = m_members->find(key); found != m_members->end())
+    if (const auto found = m_members->find(key); found != m_members->end()) {
+        m_members->keyBytes -= TextBytes(found->first);
         m_members->erase(found);
+        Settle();
+    }
 }
 
 void CTokenRunValue::GetKeys(CStringArray& keys) const

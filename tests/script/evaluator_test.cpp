@@ -196,6 +196,23 @@ TEST(ScriptEvaluator, StopsValuesThatWouldGrowPastTheSizeLimits)
     });
 }
 
+TEST(ScriptEvaluator, StopsARunWhoseValuesTogetherHoldTooMuch)
+{
+    // Each of these values is within the limits of one value, but together they pass what a run may hold.
+    const CString longText = u"Dim t = \"ab\"\nDim i\nFor i = 1 To 24\nt = t + t\nNext\n";
+    const CString down = u"Function Down(n As Number, t As String) As Number\nDim u = t + n\nIf n = 0 Then\n"
+                         u"Return Len(u)\nEndIf\nReturn Down(n - 1, u)\nEndFunction\n";
+    ExpectValues({
+        {longText + u"Dim d As Dictionary\nFor i = 1 To 40\nd[\"k\" + i] = t + i\nNext\ni", u"<stopped 0>"},
+        {u"Dim r = Range(1, 16777216)\nDim d As Dictionary\nDim i\nFor i = 1 To 20\nd[\"k\" + i] = r\nNext\ni",
+         u"<stopped 0>"},
+        {longText + down + u"Down(30, t)", u"<stopped 0>"},
+        // What is given back counts no more.
+        {longText + u"Dim n = 0\nFor i = 1 To 40\nDim u = t + i\nn = n + Len(u)\nNext\nn", u"1342177351"},
+        {longText + down + u"Down(1, t)", u"33554434"},
+    });
+}
+
 TEST(ScriptEvaluator, RunsTokenByTokenOnTheCallersValues)
 {
     CPrecompiledScript script;

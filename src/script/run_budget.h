@@ -1,0 +1,60 @@
+#pragma once
+
+#include <cstdint>
+#include <new>
+
+namespace velto {
+
+/// The memory that the values of one run may hold together. Each value may hold only so much, but many values near
+/// that size would still fill the memory of the process, so the values of a thread count the heap memory that they
+/// take and give back, and a run may add only so much to that count before it is stopped.
+///
+/// The count is kept per thread and only its growth during a run is measured: a value that another thread made and
+/// this one frees, or one that outlives its run, leaves no error in the count.
+class CRunBudget {
+public:
+    /// Some thousand times what the largest questionnaire's scripts hold, and a small part of a server's memory even
+    /// when every thread runs a script that reaches it.
+    static constexpr int64_t kMaxRunBytes = int64_t{1} << 30;
+
+    /// Thrown where a run would pass its budget. It is a failed allocation, so that what survives one survives this.
+    class Exceeded : public std::bad_alloc {
+    public:
+        const char* what() const noexcept override { return "the run holds too much memory"; }
+    };
+
+    /// Measures the growth of the count while it lives. A run inside another belongs to the outer one.
+    class Scope {
+    public:
+        Scope();
+        Scope(const Scope&) = delete;
+        Scope& operator=(const Scope&) = delete;
+        ~Scope();
+    };
+
+    /// Memory that a temporary of a run takes for as long as this lives.
+    class Reservation {
+    public:
+        Reservation() = default;
+        explicit Reservation(int64_t bytes) { Resize(bytes); }
+        Reservation(const Reservation&) = delete;
+        Reservation& operator=(const Reservation&) = delete;
+        ~Reservation() { Charge(-m_bytes); }
+
+        void Resize(int64_t bytes)
+        {
+            const int64_t added = bytes - m_bytes;
+            m_bytes = bytes;
+            Charge(added);
+        }
+
+    private:
+        int64_t m_bytes = 0;
+    };
+
+    /// Adds memory to the count of the thread, or with a negative number gives it back. Growth inside a run that
+    /// passes the budget throws Exceeded; the memory then counts all the same, until it is given back.
+    static void Charge(int64_t bytes);
+};
+
+}  // namespace velto
