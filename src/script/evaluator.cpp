@@ -41,8 +41,17 @@ void StartSum(CTokenRunValue& sum, const CToken& item)
         sum.SetValue(CString());
 }
 
-void AddToSet(CTokenRunValue& set, const CTokenRunValue& item)
+void AddToSet(CTokenRunValue& set, const CTokenRunValue& item, GrowingNumberSet& growing)
 {
+    // The union of two number arrays, without a copy of the set for each item.
+    const bool isNumberSet =
+        set.IsCompact() && set.GetRunDimension() == kArray && set.GetRunType() == ValueType::Number;
+    if (isNumberSet && !item.IsArray()) {
+        const double number = item.GetValue();
+        return growing.Unite(set, {&number, 1});
+    }
+    if (isNumberSet && item.GetRunDimension() == kArray && item.GetRunType() == ValueType::Number)
+        return growing.Unite(set, item.GetNumbers());
     if (item.IsArray())
         return set.Add(set, item);
     CTokenRunValue single;
@@ -298,6 +307,8 @@ void CEvaluator::RunSetVariable(const CToken& token)
         StartSum(accumulator, *m_tokens[loop.GetParameter(0)]);
     else if (id == LoopId::ForSet)
         accumulator.SetNumbers(ValueType::Number, {});
+    if (id == LoopId::ForSet)
+        m_sets.erase(token.GetParameter(1));
     else if (id == LoopId::ForMax || id == LoopId::ForMin)
         accumulator.SetValue(kEmpty);
 }
@@ -310,7 +321,7 @@ int CEvaluator::RunFor(int index, const CToken& token)
     if (id == LoopId::ForSum) {
         accumulator.Add(accumulator, item);
     } else if (id == LoopId::ForSet) {
-        AddToSet(accumulator, item);
+        AddToSet(accumulator, item, m_sets[index]);
     } else if (id == LoopId::ForMax || id == LoopId::ForMin) {
         if (accumulator.GetRunType() == ValueType::Unset)
             m_language.CopyRunValue(accumulator, item);

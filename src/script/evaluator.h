@@ -2,8 +2,10 @@
 
 #include <cstdint>
 #include <memory>
+#include <unordered_map>
 
 #include "script/global_values.h"
+#include "script/value_sets.h"
 #include "script/velto_language.h"
 
 namespace velto {
@@ -87,6 +89,8 @@ private:
     int m_depth;
     int64_t m_ownRunSteps = 0;
     int64_t* m_runSteps;
+    /// The sets that "ForSet" tokens gather, by the index of the token.
+    std::unordered_map<int, GrowingNumberSet> m_sets;
 };
 
 inline CEvaluator::Variable CEvaluator::Resolve(Values& frame, int position)

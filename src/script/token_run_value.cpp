@@ -319,6 +319,14 @@ void CTokenRunValue::SetNumbers(ValueType type, std::vector<double> numbers)
     Settle();
 }
 
+void CTokenRunValue::AppendNumbers(std::span<const double> numbers)
+{
+    if (CountOf(m_numbers) + CountOf(numbers) > kMaxElementCount)
+        return SetRunError();
+    m_numbers.insert(m_numbers.end(), numbers.begin(), numbers.end());
+    Settle();
+}
+
 void CTokenRunValue::SetValue(const CStringArray& texts)
 {
     std::vector<Handle> elements;

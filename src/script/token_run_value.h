@@ -202,6 +202,12 @@ public:
     // Elements. Positions count from 0, and may have gaps where CreateSubValue left them.
 
     int GetArraySize() const { return m_isCompact ? CountOf(m_numbers) : CountOf(m_elements); }
+    /// An array held as plain numbers.
+    bool IsCompact() const { return m_isCompact; }
+    /// The numbers of a compact array.
+    std::span<const double> GetCompactNumbers() const { return m_numbers; }
+    /// Appends to a compact array in place. Past the size limit the value becomes a run error.
+    void AppendNumbers(std::span<const double> numbers);
     /// The element at the position, which is created unset when there is none.
     CTokenRunValue* CreateSubValue(int position);
     /// Appends an element. The type and the dimension are the caller's business.

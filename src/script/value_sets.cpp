@@ -56,6 +56,34 @@ size_t ValueSearch::Count(const CTokenRunValue& value)
     return std::ranges::count_if(m_values, [&](const CTokenRunValue* other) { return value == *other; });
 }
 
+void GrowingNumberSet::Unite(CTokenRunValue& set, std::span<const double> items)
+{
+    const auto remember = [this](std::span<const double> numbers) {
+        for (const double number : numbers) {
+            if (!std::isnan(number))
+                m_numbers.insert(number);
+        }
+    };
+    if (!m_isKnown || m_count != set.GetCompactNumbers().size()) {
+        m_numbers.clear();
+        remember(set.GetCompactNumbers());
+    }
+    std::vector<double> added;
+    for (const double number : items) {
+        if (!m_numbers.contains(number))
+            added.push_back(number);
+    }
+    set.AppendNumbers(added);
+    m_isKnown = set.IsArray();
+    if (!m_isKnown)
+        return;
+    remember(added);
+    m_count = set.GetCompactNumbers().size();
+    // A node and a bucket for each number.
+    constexpr int64_t kBytesPerNumber = 48;
+    m_memory.Resize(kBytesPerNumber * CountOf(m_numbers));
+}
+
 std::vector<int> DrawOrdinals(int size, int count)
 {
     std::vector<int> pool(size);

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "script/run_budget.h"
 #include "script/token_run_value.h"
 
 // The searched side of a set operation. Most sets are a handful of response codes, for which a scan is quickest; a
@@ -48,6 +49,20 @@ private:
     size_t m_searches = 0;
     size_t m_hashedCount = 0;
     std::unordered_map<std::u16string_view, size_t> m_textCounts;
+};
+
+/// The numbers of a compact number array to which a loop keeps adding, so that each addition costs only its own size.
+class GrowingNumberSet {
+public:
+    /// Appends to `set` the numbers of `items` that it lacked, as the union of two number arrays does: a repeat within
+    /// `items` is kept.
+    void Unite(CTokenRunValue& set, std::span<const double> items);
+
+private:
+    std::unordered_set<double> m_numbers;  ///< Of the first m_count numbers of the set, which NaN never equals.
+    size_t m_count = 0;
+    bool m_isKnown = false;
+    CRunBudget::Reservation m_memory;
 };
 
 /// Draws `count` of the numbers 0 to `size` - 1, at most all of them, from the thread's generator and without repeats.

@@ -104,6 +104,10 @@ TEST(ScriptLoops, GatherValuesInAggregates)
         {uR"(ForSum("I",3,ForSum("J",I,I*J)))", u"25"},
         {uR"(100 + ForSum("I", ForMax("J", 2, J * 2), I))", u"110"},
         {u"ForSet(\n\"i\",\n3, i * i)", u"1;4;9"},
+        {uR"(ForSet("I", 40, I Mod 7))", u"1;2;3;4;5;6;0"},
+        {uR"(ForSet("I", 3, ("1,1," + I).SplitToNumbers()))", u"1;1;1;2;3"},
+        {uR"(ForSet("I", 2, ForSet("J", 3, J * I)))", u"1;2;3;4;6"},
+        {uR"(Size(ForSet("I", 100000, I Mod 60000)) + ForSet("I", 100000, I).Sum())", u"5000110000"},
         {uR"(ForMin("I", 3, 10 - I))", u"7"},
         {uR"(ForSum("I", 3, "x" + I))", u"x1x2x3"},
     });
