@@ -24,6 +24,7 @@
 #include "storage/single/db_structure_single.h"
 #include "support/interview_walker.h"
 #include "support/test_database.h"
+#include "web-pages/internet_options.h"
 
 namespace velto {
 namespace {
@@ -218,6 +219,34 @@ TEST(QuestionnaireFile, ReadsRowsWrittenByHand)
     EXPECT_TRUE(file.Store().LireQuestions(codesOnly, false) && file.Store().LireModalites(codesOnly, false));
     EXPECT_EQ(codesOnly.GetQuestion(0).GetModalite(0).GetCode(), 2);
     EXPECT_EQ(codesOnly.GetQuestion(0).GetModalite(0).GetLongCaption(0), u"");
+}
+
+TEST(QuestionnaireFile, ReadsTheScreensOfOlderFilesFromTheColumnsOfTheirTime)
+{
+    TestQuestionnaireFile file(500);
+    file.Query(u"INSERT INTO Language(LanguageId,IsDefault) VALUES(2057,1)");
+    file.Query(u"INSERT INTO Ecran(IsUsingDefault,htmlHeader,IsUseHTMLTable,IsPreviousButton) "
+               u"VALUES(1,'unused',1,0),(0,'own',0,1)");
+    const auto read = ReadWhole(file.Path());
+    ASSERT_EQ(read->GetNbreEcran(), 2);
+    const CInternetOptions& byDefault = read->GetEcran(0).GetInternetOptions();
+    EXPECT_TRUE(byDefault.IsUseDefaultHeader() && byDefault.IsUseDefaultBodyTag());
+    EXPECT_EQ(byDefault.GetHeader(), u"");
+    const CEcran& own = read->GetEcran(1);
+    EXPECT_FALSE(own.GetInternetOptions().IsUseDefaultHeader());
+    EXPECT_EQ(own.GetInternetOptions().GetHeader(), u"own");
+    EXPECT_EQ(own.GetInternetOptions().GetPageLayout(), CInternetOptions::PageLayout::Flow);
+    EXPECT_TRUE(own.IsPreviousButton() && own.GetInternetOptions().IsPreviousButton());
+
+    // Before form positions, an element of a question stood in the band.
+    TestQuestionnaireFile older(309);
+    older.Query(u"INSERT INTO Ecran(LibelleEcran) VALUES('S')");
+    older.Query(u"INSERT INTO Element(CodeEcran,CodeQuestion) VALUES(1,0),(1,4)");
+    const auto fromOlder = ReadWhole(older.Path());
+    const CEcran& screen = fromOlder->GetEcran(0);
+    ASSERT_EQ(screen.GetNbreElement(), 2);
+    EXPECT_EQ(screen.GetElement(0).GetFormPosition(), FormPosition::Fixed);
+    EXPECT_EQ(screen.GetElement(1).GetFormPosition(), FormPosition::Band);
 }
 
 TEST(QuestionnaireFile, KeepsToWhatAnOlderVersionHolds)
