@@ -282,6 +282,8 @@ TEST_F(HostTest, EndsWithAClearMessageWhenItCannotServe)
     broken.Write(u"broken.xml", "<NotASurvey/>");
     TemporaryFolder badName;
     badName.Write(u"two words.xml", "<Survey/>");
+    TemporaryFolder notAFile;
+    notAFile.Write(u"plain.zev", "plain text");
     Start();
     const std::string busyPort = std::to_string(host->Port());
 
@@ -304,6 +306,9 @@ TEST_F(HostTest, EndsWithAClearMessageWhenItCannotServe)
              Case{{"--surveys", ToUtf8(badName.Path()), "--data", ToUtf8(data.PathOf(u"fresh")), "--port", "0"},
                   1,
                   "two words.xml"},
+             Case{{"--surveys", ToUtf8(notAFile.Path()), "--data", ToUtf8(data.PathOf(u"fresh")), "--port", "0"},
+                  1,
+                  "plain.zev: Error accessing database in CDBStructureAdo::Open"},
              Case{{"--surveys", surveysPath, "--data", ToUtf8(data.PathOf(u"fresh")), "--port", busyPort},
                   1,
                   "cannot listen on 127.0.0.1:" + busyPort},
@@ -319,6 +324,7 @@ TEST_F(HostTest, EndsWithAClearMessageWhenItCannotServe)
         EXPECT_EQ(RunHostToEnd(run.arguments, output), run.status);
         EXPECT_THAT(output, HasSubstr(run.message));
     }
+    EXPECT_EQ(notAFile.Read(u"plain.zev"), "plain text");
 }
 
 }  // namespace
