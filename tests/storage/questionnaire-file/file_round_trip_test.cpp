@@ -80,6 +80,10 @@ TEST(QuestionnaireFile, GivesBackWhatWasSaved)
     saved.GetInternetOptions().SetId(1);
     saved.GetInternetOptions().SetName(u"Spring");
     saved.GetInternetOptions().SetHeader(u"<h1>春</h1>");
+    auto revision = std::make_unique<CRevision>(1, u"Ζωή", COleDateTime(2026, 3, 4, 5, 6, 7), u"2.1");
+    revision->ModifyQuestion(drinks.GetCodeQuestion());
+    revision->ModifyModality(drinks.GetModalite(1).GetCode());
+    saved.AddRevision(std::move(revision));
     Save(saved, file);
 
     const auto read = ReadWhole(file.Path());
@@ -87,6 +91,8 @@ TEST(QuestionnaireFile, GivesBackWhatWasSaved)
     EXPECT_EQ(read->GetQuestion(0).GetNbMinReponse(), 2);
     EXPECT_EQ(read->GetQuestion(0).GetQuestionClass(), 0);
     EXPECT_EQ(read->GetInternetOptions().GetName(), u"Spring");
+    ASSERT_EQ(read->GetRevisionCount(), 1);
+    EXPECT_TRUE(read->GetRevision(0) == saved.GetRevision(0));
 
     CElement& element = *read->GetAdrEcran(0)->GetAdrElement(1);
     element.SetHTMLInputType(u"email");
