@@ -12,6 +12,7 @@
 #include "design-packages/qmx_page.h"
 #include "foundation/static_tools.h"
 #include "merge/merge_questionnaire.h"
+#include "merge/unique_shortcuts.h"
 #include "model/media_resource.h"
 #include "platform/encoding.h"
 #include "platform/file_system.h"
@@ -68,12 +69,11 @@ int NextPortalId(const CQuestionnaire& target, ResourceType type)
     return highest + 1;
 }
 
-/// `title` numbered until its lower-case form is none of `taken`, keeping its own letters.
-CString UniqueTitle(const CString& title, std::set<CString>& taken)
+/// `title` numbered until its lower-case form, `unique`, is none of `taken`, keeping its own letters.
+CString UniqueTitle(const CString& title, UniqueShortcuts& taken, CString& unique)
 {
     const CString lower = ToLower(title);
-    CString unique;
-    CQuestionnaire::MakeShortcutUnique(lower, unique, taken, kMaxPathLength);
+    unique = taken.Make(lower);
     CString stem = lower;
     stem.TrimRight(u"0123456789");
     const int kept = std::min(stem.GetLength(), unique.GetLength());
@@ -99,6 +99,21 @@ bool CMergeQuestionnaire::AddResources(CQuestionnaire& target, const CQuestionna
         byName.emplace(std::pair{resource.GetName(), resource.GetType()}, index);
     }
     std::map<int, int> codes;
+    // The lower-case file titles of the target's resources, for each extension that a duplicate has, kept up to date
+    // as resources are added, so that each duplicate does not read them all again.
+    std::vector<std::pair<CString, UniqueShortcuts>> titlesByExtension;
+    const auto titlesOf = [&](const CString& extension) -> UniqueShortcuts& {
+        for (auto& [known, titles] : titlesByExtension) {
+            if (known == extension)
+                return titles;
+        }
+        std::set<CString> titles;
+        for (const auto& other : target.AccessResources()) {
+            if (EqualsNoCase(ExtensionOf(other->GetPath()), extension))
+                titles.insert(ToLower(GetFileTitle(other->GetPath())));
+        }
+        return titlesByExtension.emplace_back(extension, UniqueShortcuts(std::move(titles), kMaxPathLength)).second;
+    };
 
     const auto addCopy = [&](const CMediaResource& original, const CString* name, const CString* path,
                              const int* code) {
@@ -120,6 +135,10 @@ bool CMergeQuestionnaire::AddResources(CQuestionnaire& target, const CQuestionna
         if (copy->GetPortalId() != -1)
             copy->SetPortalId(NextPortalId(target, copy->GetType()));
         const int index = target.AddResource(copy);
+        for (auto& [extension, titles] : titlesByExtension) {
+            if (EqualsNoCase(ExtensionOf(copy->GetPath()), extension))
+                titles.Take(ToLower(GetFileTitle(copy->GetPath())));
+        }
         byFileName.emplace(FileNameOf(copy->GetPath()), index);
         byName.emplace(std::pair{copy->GetName(), copy->GetType()}, index);
         HandleAddResource(*copy);
@@ -177,14 +196,13 @@ bool CMergeQuestionnaire::AddResources(CQuestionnaire& target, const CQuestionna
         }
 
         const CString extension = ExtensionOf(resource.GetPath());
-        std::set<CString> titles;
-        for (const auto& other : target.AccessResources()) {
-            if (EqualsNoCase(ExtensionOf(other->GetPath()), extension))
-                titles.insert(ToLower(GetFileTitle(other->GetPath())));
-        }
-        const CString title = UniqueTitle(GetFileTitle(resource.GetPath()), titles);
+        CString unique;
+        const CString title = UniqueTitle(GetFileTitle(resource.GetPath()), titlesOf(extension), unique);
         const CString path = JoinPath(GetFileDirectory(existing->GetPath()), title + extension);
         resources[index] = addCopy(resource, &title, &path, &code);
+        // The titles hold the unique one now; should the path read back as another, they are read again next time.
+        if (ToLower(GetFileTitle(path)) != unique)
+            std::erase_if(titlesByExtension, [&](const auto& entry) { return entry.first == extension; });
     }
     return true;
 }

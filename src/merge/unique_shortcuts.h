@@ -19,6 +19,8 @@ public:
 
     /// The name that `wanted` becomes, which is taken from then on.
     CString Make(const CString& wanted);
+    /// A name taken by other means.
+    void Take(const CString& name) { m_used.insert(name); }
 
 private:
     /// A name read as a stem and the number that ends it; the number of a name without digits is 0.

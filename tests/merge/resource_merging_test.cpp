@@ -98,6 +98,25 @@ TEST(MergeResources, ReuseTheSameFileAndAddTheOthersWithSharedCodes)
     EXPECT_EQ(target.GetResource(0).GetFileSize(), 0);
 }
 
+// Each duplicate is numbered past the titles of every resource added before it, duplicates or not, whatever the
+// case of the extension.
+TEST(MergeResources, NumberEachDuplicatePastTheTitlesAddedBeforeIt)
+{
+    CQuestionnaire target;
+    AddResource(target, u"img/logo.png");
+    AddResource(target, u"img/logo1.png");
+    CQuestionnaire source;
+    for (const char16_t* path : {u"a/logo.png", u"logo3.png", u"b/LOGO.png", u"c/logo.PNG"})
+        AddResource(source, path);
+
+    CMergeQuestionnaire::ResourceMap resources;
+    ASSERT_TRUE(Merger().AddResources(target, source, u"logo.png", resources, {}, false, nullptr));
+    CString paths;
+    for (int index = 2; index < target.GetResourceCount(); ++index)
+        paths += target.GetResource(index).GetPath() + u" ";
+    EXPECT_EQ(paths, u"img/logo2.png logo3.png img/LOGO4.png img/logo5.PNG ");
+}
+
 /// Packages with another version or code have other bytes.
 CMediaResource& AddControl(CQuestionnaire& survey, const std::string& version, int code)
 {
