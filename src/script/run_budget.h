@@ -16,8 +16,12 @@ public:
     /// Some thousand times what the largest questionnaire's scripts hold, and a small part of a server's memory even
     /// when every thread runs a script that reaches it.
     static constexpr int64_t kMaxRunBytes = int64_t{1} << 30;
+    /// The values that a run may compare one with another, where no hash can find them: some seconds of work, and
+    /// hundreds of times what the largest questionnaire's scripts do.
+    static constexpr int64_t kMaxRunComparisons = int64_t{1} << 28;
 
     /// Thrown where a run would pass its budget. It is a failed allocation, so that what survives one survives this.
+    /// The run stops.
     class Exceeded : public std::bad_alloc {
     public:
         const char* what() const noexcept override { return "the run holds too much memory"; }
@@ -55,6 +59,8 @@ public:
     /// Adds memory to the count of the thread, or with a negative number gives it back. Growth inside a run that
     /// passes the budget throws Exceeded; the memory then counts all the same, until it is given back.
     static void Charge(int64_t bytes);
+    /// Counts comparisons of values. Inside a run past its budget it throws Exceeded.
+    static void Compare(int64_t comparisons);
 };
 
 }  // namespace velto

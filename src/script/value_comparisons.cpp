@@ -4,6 +4,7 @@
 #include "platform/numbers.h"
 #include "script/conversions.h"
 #include "script/nesting_guard.h"
+#include "script/run_budget.h"
 #include "script/token_run_value.h"
 #include "script/value_sets.h"
 
@@ -85,6 +86,7 @@ bool EqualItems(const CTokenRunValue& a, const CTokenRunValue& b, bool caseSensi
 
     std::vector<bool> matched(right.List().size());
     for (const CTokenRunValue* item : left) {
+        CRunBudget::Compare(CountOf(matched));
         bool found = false;
         for (size_t index = 0; index < matched.size(); ++index) {
             if ((!found || !matched[index]) && item->IsEqual(*right.List()[index], caseSensitive))

@@ -40,11 +40,35 @@ bool ValueSearch::CanLookUp(const CTokenRunValue& value)
     return m_hashedCount == m_values.size();
 }
 
+bool ValueSearch::CanLookUpNumber(const CTokenRunValue& value)
+{
+    if (!value.IsPlainNumber() || !IsWorthHashing(m_values.size(), m_numberSearches))
+        return false;
+    for (; m_numberedCount < m_values.size(); ++m_numberedCount) {
+        const CTokenRunValue& other = *m_values[m_numberedCount];
+        if (!other.IsPlainNumberOrBoolean())
+            m_others.push_back(&other);
+        else if (!std::isnan(other.GetValue()))
+            ++m_numberCounts[other.GetValue()];
+    }
+    return true;
+}
+
+size_t ValueSearch::CountEqual(const CTokenRunValue& value, const CTokenRunValue::ValueList& values, bool stopAtFirst)
+{
+    CRunBudget::Compare(CountOf(values));
+    if (stopAtFirst)
+        return std::ranges::any_of(values, [&](const CTokenRunValue* other) { return value == *other; }) ? 1 : 0;
+    return std::ranges::count_if(values, [&](const CTokenRunValue* other) { return value == *other; });
+}
+
 bool ValueSearch::Contains(const CTokenRunValue& value)
 {
     if (CanLookUp(value))
         return m_textCounts.contains(value.GetRunStringValue());
-    return std::ranges::any_of(m_values, [&](const CTokenRunValue* other) { return value == *other; });
+    if (CanLookUpNumber(value))
+        return m_numberCounts.contains(value.GetValue()) || CountEqual(value, m_others, true) > 0;
+    return CountEqual(value, m_values, true) > 0;
 }
 
 size_t ValueSearch::Count(const CTokenRunValue& value)
@@ -53,7 +77,11 @@ size_t ValueSearch::Count(const CTokenRunValue& value)
         const auto found = m_textCounts.find(value.GetRunStringValue());
         return found == m_textCounts.end() ? 0 : found->second;
     }
-    return std::ranges::count_if(m_values, [&](const CTokenRunValue* other) { return value == *other; });
+    if (CanLookUpNumber(value)) {
+        const auto found = m_numberCounts.find(value.GetValue());
+        return (found == m_numberCounts.end() ? 0 : found->second) + CountEqual(value, m_others, false);
+    }
+    return CountEqual(value, m_values, false);
 }
 
 void GrowingNumberSet::Unite(CTokenRunValue& set, std::span<const double> items)

@@ -33,7 +33,8 @@ private:
     std::unique_ptr<std::unordered_set<double>> m_hashed;
 };
 
-/// Searches values that it borrows. They match by operator==, which only for texts is exact enough to be hashed.
+/// Searches values that it borrows. They match by operator==. Texts among texts, and numbers among numbers and
+/// booleans, are found through a hash; every other value is compared with every other, against the run's budget.
 class ValueSearch {
 public:
     explicit ValueSearch(CTokenRunValue::ValueList values = {}) : m_values(std::move(values)) {}
@@ -44,11 +45,20 @@ public:
 
 private:
     bool CanLookUp(const CTokenRunValue& value);
+    bool CanLookUpNumber(const CTokenRunValue& value);
+    /// The matches among `values`, compared one by one.
+    static size_t CountEqual(const CTokenRunValue& value, const CTokenRunValue::ValueList& values, bool stopAtFirst);
 
     CTokenRunValue::ValueList m_values;
     size_t m_searches = 0;
     size_t m_hashedCount = 0;
     std::unordered_map<std::u16string_view, size_t> m_textCounts;
+    size_t m_numberSearches = 0;
+    size_t m_numberedCount = 0;
+    /// The plain numbers and booleans by their number, which is what a number matches in them.
+    std::unordered_map<double, size_t> m_numberCounts;
+    /// The values that a number may match otherwise, such as arrays that hold it.
+    CTokenRunValue::ValueList m_others;
 };
 
 /// The numbers of a compact number array to which a loop keeps adding, so that each addition costs only its own size.

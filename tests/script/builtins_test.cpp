@@ -329,6 +329,13 @@ TEST(ScriptBuiltins, ChangeArraysInPlace)
         {u"Dim v = @[\"x\",2,null,1,true]\nv.Sort()\nv", uR"([null,true,1,2,"x"])"},
         {u"Dim v = @[1,\"x\"]\nv.Push(v)\nv.InsertAt(2, v)\nv.Merge(v)\nv.RemoveDuplicates()\nv", uR"([1,"x"])"},
         {u"Dim v = @[1,\"x\"]\nv.Remove(v)\nv.Count", u"0"},
+        // Numbers are found among many others through a hash, which must match as a comparison does.
+        {u"Dim w = Range(0, 39).ToVariant()\nw.Push(@[50])\nw.Merge(Range(30, 60).ToVariant())\nw.Merge(True)\n"
+         u"Dim b = Range(1, 70).ToVariant()\nb.Push(False)\nb.Remove(w)\nSize(w) + \";\" + b.ToString()",
+         u"61;61;62;63;64;65;66;67;68;69;70"},
+        {u"Dim w = Range(1, 300000).ToVariant()\nw.Merge(Range(150001, 450000).ToVariant())\nw.RemoveDuplicates()\n"
+         u"Size(w)",
+         u"450000"},
         {u"Dim s = {#02/01/2020#;#01/01/2020#}\ns.Shuffle()\ns[1].Year + \";\" + s.Sort()[1]",
          u"2020;01/01/2020 00:00:00"},
     });

@@ -196,7 +196,7 @@ TEST(ScriptEvaluator, StopsValuesThatWouldGrowPastTheSizeLimits)
     });
 }
 
-TEST(ScriptEvaluator, StopsARunWhoseValuesTogetherHoldTooMuch)
+TEST(ScriptEvaluator, StopsARunThatHoldsOrComparesTooMuch)
 {
     // Each of these values is within the limits of one value, but together they pass what a run may hold.
     const CString longText = u"Dim t = \"ab\"\nDim i\nFor i = 1 To 24\nt = t + t\nNext\n";
@@ -211,6 +211,14 @@ TEST(ScriptEvaluator, StopsARunWhoseValuesTogetherHoldTooMuch)
         {longText + u"Dim n = 0\nFor i = 1 To 40\nDim u = t + i\nn = n + Len(u)\nNext\nn", u"1342177351"},
         {longText + down + u"Down(1, t)", u"33554434"},
     });
+    // Dates match within half a second, so they are compared one with another.
+    const auto merge = [](int count) {
+        return Formatted(
+            u"Dim w As Variant\nDim x As Variant\nDim i\nFor i = 1 To %d\nw.Push(Now + i)\nx.Push(Now - i)\n"
+            u"Next\nSize(w + x)",
+            count);
+    };
+    ExpectValues({{merge(2000), u"4000"}, {merge(20000), u"<stopped 0>"}});
 }
 
 TEST(ScriptEvaluator, RunsTokenByTokenOnTheCallersValues)
