@@ -4,8 +4,11 @@
 // its marker, "/****Module NAME TEXT*/". The text tells the module's own routings apart from each other.
 
 #include <algorithm>
+#include <deque>
 #include <map>
 #include <set>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "foundation/static_tools.h"
 #include "merge/merge_questionnaire.h"
@@ -96,6 +99,7 @@ public:
         target.PrepareSurveyForCollection(true);
         target.DefragmentRoutingsOrder();
         SortOutTargetRoutings();
+        FileRemovalsByStart();
         for (int index = 0; index < m_scope.module.GetNbreFiltre(); ++index) {
             const CFiltre& routing = m_scope.module.GetFiltre(index);
             if (routing.IsDeleted() || routing.IsImplicit())
@@ -142,6 +146,29 @@ private:
             if (m_scope.module.FindQuestionByShortcut(shortcut, moduleIndex, false) || !m_scope.keepMissing)
                 m_removals.push_back(index);
         }
+    }
+
+    /// The removals that a routing of a question may take over, by start question, in the order of the removals.
+    /// Nothing but a takeover changes whether a routing of the target is deleted or implicit, or where it starts.
+    void FileRemovalsByStart()
+    {
+        for (const int index : m_removals) {
+            const CFiltre& routing = m_scope.target.GetFiltre(index);
+            if (!routing.IsDeleted() && !routing.IsImplicit())
+                m_removalsByStart[routing.GetCodeQuestionDepart()].push_back(index);
+        }
+    }
+
+    /// The first removal not yet taken over whose routing starts at the question; -1 when none.
+    int FirstRemovalStartingAt(int32_t questionId)
+    {
+        const auto filed = m_removalsByStart.find(questionId);
+        if (filed == m_removalsByStart.end())
+            return -1;
+        std::deque<int>& removals = filed->second;
+        while (!removals.empty() && m_taken.contains(removals.front()))
+            removals.pop_front();
+        return removals.empty() ? -1 : removals.front();
     }
 
     /// The target question that a question of the module became, or null.
@@ -247,13 +274,8 @@ private:
         if (!m_translator.UpdateAllScripts(*copy, m_scope.versions))
             return;
 
-        const auto existing = std::ranges::find_if(m_removals, [&](int index) {
-            const CFiltre& candidate = m_scope.target.GetFiltre(index);
-            return !candidate.IsDeleted() && !candidate.IsImplicit() &&
-                   candidate.GetCodeQuestionDepart() == start->GetCodeQuestion();
-        });
-        if (existing != m_removals.end())
-            TakeOver(*existing, *copy);
+        if (const int existing = FirstRemovalStartingAt(start->GetCodeQuestion()); existing >= 0)
+            TakeOver(existing, *copy);
         else
             Add(std::move(copy));
     }
@@ -268,7 +290,7 @@ private:
         const int32_t id = routing.GetCodeFiltre();
         routing = copy;
         routing.SetCodeFiltre(id);
-        std::erase(m_removals, index);
+        m_taken.insert(index);
         if (const CString after = ExchangeText(routing, m_scope.target); after != before)
             m_merge.HandleRoutingUpdated(before, after);
         return routing;
@@ -289,6 +311,8 @@ private:
     void DeleteReplacedRoutings()
     {
         for (const int index : m_removals) {
+            if (m_taken.contains(index))
+                continue;
             CFiltre& routing = *m_scope.target.GetAdrFiltre(index);
             // Implicit routings come and go with the preparation; deleted ones went with an earlier change.
             if (routing.IsImplicit() || routing.IsDeleted())
@@ -303,7 +327,10 @@ private:
     CMergeQuestionnaire& m_merge;
     const Scope& m_scope;
     ReferenceTranslator m_translator;
+    /// Target routings to mark deleted unless a routing of the module takes them over, which puts them in m_taken.
     std::vector<int> m_removals;
+    std::unordered_set<int> m_taken;
+    std::unordered_map<int32_t, std::deque<int>> m_removalsByStart;
     std::map<CString, int> m_moduleRoutings;
     std::map<int, int> m_firstOrder;
     std::map<int, int> m_placed;
