@@ -131,6 +131,42 @@ TEST(TreeEditing, MovesTheQuestionsOfAClassicDocument)
     EXPECT_EQ(document.GetDOMElementCount(), 0);
 }
 
+TEST(MergingPages, DisappearWithFewerThanTwoPages)
+{
+    const struct {
+        CString merged;
+        bool questionGone;
+        bool result;
+        CString pages;
+    } cases[] = {
+        {u"ABC", false, true, u"[ABC]"}, {u"AB", false, true, u"[AB]"}, {u"A", false, true, u""},
+        {u"A", true, false, u""},        {u"", false, true, u""},
+    };
+    for (const auto& [merged, questionGone, result, pages] : cases) {
+        SCOPED_TRACE(merged);
+        Outlined tree(u"A1 B1 C1");
+        CDOMElement& mergingPage = MergePages(tree.document, merged);
+        if (questionGone)
+            tree.document.RemoveQuestion(0);
+        EXPECT_EQ(tree.document.TryDeleteDesertedMergingPage(mergingPage.GetId()), result);
+        EXPECT_EQ(mergingPage.IsDeleted(), pages.IsEmpty());
+        if (!questionGone)
+            EXPECT_EQ(MergedPagesOf(tree.document), pages);
+    }
+
+    Outlined tree(u"A1 B1");
+    CDOMElement& page = PageOf(tree.document, u"A");
+    EXPECT_FALSE(tree.document.TryDeleteDesertedMergingPage(&page));
+    EXPECT_TRUE(tree.document.TryDeleteDesertedMergingPage(nullptr));
+    EXPECT_TRUE(tree.document.TryDeleteDesertedMergingPage(999));
+    EXPECT_FALSE(page.IsDeleted());
+
+    tree.document.RawMoveDOMElement(999, 0, &PageOf(tree.document, u"B"));
+    EXPECT_EQ(PageOf(tree.document, u"B").GetParent(), nullptr);
+    tree.document.RawMoveDOMElement(page.GetId(), -1, &PageOf(tree.document, u"B"));
+    EXPECT_EQ(PageOf(tree.document, u"B").GetParent(), &page);
+}
+
 TEST(MergingPages, FollowTheirQuestions)
 {
     const struct {
