@@ -5,7 +5,8 @@
 #include "storage/questionnaire-file/tbl_question_odbc.h"
 
 // In which response tables each question's answers lie. A questionnaire file keeps that in the question's own row, a
-// server in the survey's data-structure table.
+// server in the survey's data-structure table. The Access flag alone tells the two apart, in reading, checking and
+// saving alike, so that a placement is always found where it was written.
 
 namespace velto {
 namespace {
@@ -83,8 +84,8 @@ bool CDBStructureAdo::VerifyDataStructureTable()
 
 bool CDBStructureAdo::SaveQuestionsStructure(const CQuestionnaire& questionnaire)
 {
-    return m_surveyId == kNoSurvey ? SaveQuestionsStructureToZEV(questionnaire)
-                                   : SaveQuestionsStructureToSQL(questionnaire);
+    // Written where ReadDataStructure looks for it, whatever the survey id.
+    return m_isAccess ? SaveQuestionsStructureToZEV(questionnaire) : SaveQuestionsStructureToSQL(questionnaire);
 }
 
 bool CDBStructureAdo::SaveQuestionsStructureToZEV(const CQuestionnaire& questionnaire)

@@ -13,8 +13,9 @@ class CTblQuestionOdbc;
 
 /// The store on a database connection: a questionnaire file, or a server that holds the response tables of a survey.
 ///
-/// The survey id chooses the names of the response tables and their fields, and the Access flag the column types; the
-/// SQL dialect is the connection's own. Copies share the connection, and closing one closes it for all.
+/// The survey id chooses the names of the response tables and their fields, and the Access flag the column types and
+/// whether each question's placement in them lies in its questionnaire row or in the data-structure table; the SQL
+/// dialect is the connection's own. Copies share the connection, and closing one closes it for all.
 class CDBStructureAdo : public CDBStructureVirtual {
 public:
     /// The survey id of the questionnaire-file layout.

@@ -1,5 +1,7 @@
 #include "storage/qry_sql_data_structure.h"
 
+#include "platform/database/sql_lexer.h"
+
 namespace velto {
 
 const TableLayout& CQrySQLDataStructure::Layout()
@@ -14,6 +16,12 @@ const TableLayout& CQrySQLDataStructure::Layout()
     };
     static const TableLayout layout({}, kColumns, {{u"PK", {u"QuestionID"}, true, true}});
     return layout;
+}
+
+// The name holds the survey id, which may be negative.
+CString CQrySQLDataStructure::GetDefaultSQL()
+{
+    return SqlName(m_strTableName);
 }
 
 }  // namespace velto

@@ -11,7 +11,7 @@ public:
 
     /// Without a table name, since each survey has its own.
     static const TableLayout& Layout();
-    CString GetDefaultSQL() override { return m_strTableName; }
+    CString GetDefaultSQL() override;
     CString GetDefaultConnect() override { return u"ODBC;DSN="; }
 
     int32_t m_QuestionID = 0;

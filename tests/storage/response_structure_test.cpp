@@ -157,6 +157,42 @@ TEST_P(ResponseStructure, IsCopiedToGhostTables)
     }
 }
 
+TEST(AnswerPlacement, IsFoundWhereItWasSavedWhateverTheSurveyId)
+{
+    constexpr int32_t kFile = CDBStructureAdo::kNoSurvey;
+    for (const auto& [surveyId, isAccess] : {std::pair{kFile, true}, {15, false}, {kFile, false}, {15, true}}) {
+        SCOPED_TRACE(testing::Message() << "survey " << surveyId << (isAccess ? ", Access" : ", server"));
+        TestQuestionnaireFile file;
+        CDBStructureAdo& store = file.Store();
+        store.SetSurveyId(surveyId);
+        store.SetAccessDB(isAccess);
+        SurveyBuilder survey;
+        survey.Numeric(u"Age");
+        const CQuestion& wide = WideQuestion(survey, u"Wide", 200);
+        // The rows that the file layout keeps a placement in.
+        for (int id = 1; id <= survey.Get().GetNbreQuestion(); ++id)
+            file.Query(Formatted(u"INSERT INTO Questionnaire (CodeQuestion,EstSupprime) VALUES (%d,0)", id));
+        ASSERT_TRUE(store.VerifyResponseStructure(survey.Prepare())) << store.GetLastError();
+        const CString spread = wide.GetAdditionalTables();
+        ASSERT_FALSE(spread.IsEmpty());
+
+        ASSERT_TRUE(store.ReadDataStructure(survey.Get())) << store.GetLastError();
+        EXPECT_EQ(wide.GetNroTableReponse(), 1);
+        EXPECT_EQ(wide.GetAdditionalTables(), spread);
+        InterviewWalker walk(survey.Get());
+        walk.Answer(u"41");
+        walk.Answer(FirstResponses(150));
+        int32_t key = 0;
+        CMasqueSaisie::SemiOpens added;
+        ASSERT_TRUE(store.WriteMasque(survey.Get(), walk.Interview(), key, 7, 9, true, true, added, nullptr))
+            << store.GetLastError();
+        CMasqueSaisie loaded(&survey.Get());
+        ASSERT_TRUE(store.ReadMasque(loaded, key, true)) << store.GetLastError();
+        EXPECT_EQ(loaded.GetReponse(0).GetReponse(), u"41");
+        EXPECT_EQ(loaded.GetReponse(1).GetReponse(), FirstResponses(150));
+    }
+}
+
 TEST(FieldLists, NameTheFieldsOfEachTableInBothLayouts)
 {
     TestQuestionnaireFile file;
