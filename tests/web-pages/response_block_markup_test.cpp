@@ -79,5 +79,30 @@ TEST_F(ResponseBlockMarkup, ACellMayHoldOneControl)
                               u"id=\"n3\" />\r\n</td>"));
 }
 
+TEST_F(ResponseBlockMarkup, EachKindOfControlFillsItsCellWithTheAnswer)
+{
+    CEcran& screen = survey.Screen({});
+    SurveyBuilder::Element(screen, Type::ResponseBlock, &survey.Open(u"Why"));
+    SurveyBuilder::Element(screen, Type::ResponseBlock, &survey.Date(u"Day")).SetRBHtmlType(CElement::Markup::List);
+    SurveyBuilder::Element(screen, Type::ResponseBlock, &survey.Single(u"Pick", {u"A", u"B"}))
+        .SetRBControlType(CElement::ControlType::DropDown);
+    Start();
+    Enter(u"Why", u"<b>\"?");
+    Enter(u"Day", u"03/04/2020");
+    Enter(u"Pick", u"2");
+
+    EXPECT_THAT(
+        Html(),
+        AllOf(Holds(u"<td width=\"200\" ><input type=\"text\" name=\"S0\" size=\"40\" "
+                    u"value=\"&lt;b&gt;&#34;&#63;\" />\r\n</td>"),
+              Holds(u"<ul><li style=\"list-style: none;\"><input type=\"text\" name=\"D1\" "
+                    u"value=\"03/04/2020\" /><input name=\"btnD1\" type=\"button\" value=\"...\" />\r\n</li>"),
+              Holds(u"<td width=\"200\" ><select name=\"B2\" >\r\n<option value=\"0\">Specify"),
+              Holds(u"<option selected=\"selected\" value=\"2\">                                       B</option>"),
+              Holds(u"(0,'Why','Why',eQuestionType.open,false,false)"),
+              Holds(u"(1,'Day','Day',eQuestionType.date,false,false)"),
+              Holds(u"(2,'Pick','Pick',eQuestionType.single,false,false)")));
+}
+
 }  // namespace
 }  // namespace velto
