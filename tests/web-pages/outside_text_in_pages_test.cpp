@@ -63,6 +63,18 @@ int CountTexts(const ParsedPage& page, const CString& text)
         std::ranges::count_if(page.Elements(), [&](const auto& element) { return Trimmed(element.text) == text; }));
 }
 
+/// The values of the inputs that show an answer again: the lines, the text area, the semi-open text, and the inputs of
+/// response blocks.
+CStringArray AnswerFields(const ParsedPage& page)
+{
+    CStringArray values;
+    for (const auto& [name, value] : page.FormFields()) {
+        if (name == u"S1" || name == u"S3" || name == u"O2")
+            values.push_back(value);
+    }
+    return values;
+}
+
 /// The answer of Q1 is shown again and piped into every kind of text of the second screen.
 class OutsideTextInPages : public PageTest {
 protected:
@@ -74,9 +86,12 @@ protected:
         CQuestion& brand = survey.Single(u"Brand", {u"<i>??Q1?\?</i>"});
         brand.SetSemiOuverte(true);
         screen = &survey.Screen({&line});
-        SurveyBuilder::Element(*screen, Type::Open, &survey.Open(u"Area")).SetEditHeight(3);
+        CQuestion& area = survey.Open(u"Area");
+        SurveyBuilder::Element(*screen, Type::Open, &area).SetEditHeight(3);
         for (const Type type : {Type::ComboBox, Type::ListBox, Type::SemiOpen, Type::ResponseBlock})
             SurveyBuilder::Element(*screen, type, &brand);
+        SurveyBuilder::Element(*screen, Type::ResponseBlock, &area);
+        SurveyBuilder::Element(*screen, Type::ResponseBlock, &line).SetRBHtmlType(CElement::Markup::List);
         CElement& broadcast = SurveyBuilder::Element(*screen, Type::Broadcast, &line);
         broadcast.SetDynamicCaption(false);
         broadcast.SetLibelle(u"??Q1??");
@@ -111,14 +126,14 @@ protected:
     {
         const ParsedPage harmless(PageAfter(u"harmless"));
         ASSERT_EQ(CountTexts(harmless, u"harmless"), 9);
+        ASSERT_EQ(AnswerFields(harmless).size(), 5);
         for (const CString& attack : kAttacks) {
             SCOPED_TRACE(attack);
             const ParsedPage page(PageAfter(attack));
             EXPECT_EQ(page.Outline(), harmless.Outline());
             EXPECT_EQ(CodeIn(page), CodeIn(harmless));
             EXPECT_EQ(CountTexts(page, attack), CountTexts(harmless, u"harmless"));
-            EXPECT_THAT(page.FormFields(), AllOf(Contains(Pair(u"S1", attack)), Contains(Pair(u"O2", attack)),
-                                                 Contains(Pair(u"S3", attack))));
+            EXPECT_EQ(AnswerFields(page), CStringArray(AnswerFields(harmless).size(), attack));
         }
     }
 
