@@ -8,7 +8,7 @@ namespace {
 struct BudgetState {
     int64_t held = 0;
     int64_t limit = std::numeric_limits<int64_t>::max();
-    int64_t comparisons = 0;
+    int64_t work = 0;
     int runs = 0;
 };
 
@@ -21,7 +21,7 @@ CRunBudget::Scope::Scope()
     BudgetState& state = budget;
     if (state.runs++ == 0) {
         state.limit = state.held + kMaxRunBytes;
-        state.comparisons = 0;
+        state.work = 0;
     }
 }
 
@@ -40,11 +40,11 @@ void CRunBudget::Charge(int64_t bytes)
         throw Exceeded();
 }
 
-void CRunBudget::Compare(int64_t comparisons)
+void CRunBudget::Work(int64_t units)
 {
     BudgetState& state = budget;
-    state.comparisons += comparisons;
-    if (state.runs > 0 && state.comparisons > kMaxRunComparisons)
+    state.work += units;
+    if (state.runs > 0 && state.work > kMaxRunWork)
         throw Exceeded();
 }
 

@@ -16,9 +16,11 @@ public:
     /// Some thousand times what the largest questionnaire's scripts hold, and a small part of a server's memory even
     /// when every thread runs a script that reaches it.
     static constexpr int64_t kMaxRunBytes = int64_t{1} << 30;
-    /// The values that a run may compare one with another, where no hash can find them: some seconds of work, and
-    /// hundreds of times what the largest questionnaire's scripts do.
-    static constexpr int64_t kMaxRunComparisons = int64_t{1} << 28;
+    /// The work that a run may do where the step limit does not measure it: some seconds, and hundreds of times what
+    /// the largest questionnaire's scripts do. A move of the matcher of a regular expression is one unit.
+    static constexpr int64_t kMaxRunWork = int64_t{1} << 31;
+    /// A comparison of two values, where no hash can find one among the others.
+    static constexpr int64_t kComparisonWork = 8;
 
     /// Thrown where a run would pass its budget. It is a failed allocation, so that what survives one survives this.
     /// The run stops.
@@ -59,8 +61,8 @@ public:
     /// Adds memory to the count of the thread, or with a negative number gives it back. Growth inside a run that
     /// passes the budget throws Exceeded; the memory then counts all the same, until it is given back.
     static void Charge(int64_t bytes);
-    /// Counts comparisons of values. Inside a run past its budget it throws Exceeded.
-    static void Compare(int64_t comparisons);
+    /// Counts work. Inside a run past its budget it throws Exceeded.
+    static void Work(int64_t units);
 };
 
 }  // namespace velto

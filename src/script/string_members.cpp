@@ -126,8 +126,9 @@ void RunStringMethod(CCall& call)
     case Id::IsMatch: return result.SetValue(MatchesPattern(call.Text(0), call.Text(1)));
     case Id::ReplaceRegexp: {
         const CString& flags = call.Text(3);
-        return result.SetValue(
-            ReplacePattern(call.Text(0), call.Text(1), call.Text(2), flags.Contains(u'g'), flags.Contains(u'i')));
+        std::optional<CString> replaced =
+            ReplacePattern(call.Text(0), call.Text(1), call.Text(2), flags.Contains(u'g'), flags.Contains(u'i'));
+        return replaced ? result.SetValue(std::move(*replaced)) : result.SetRunError();
     }
     case Id::Replace:
         if (!IsReplacementWithinLimit(call.Text(0), call.Text(1), call.Text(2), call.Flag(3)))

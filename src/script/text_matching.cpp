@@ -5,12 +5,16 @@
 #include <boost/locale/collator.hpp>
 #include <boost/locale/generator.hpp>
 #include <boost/regex.hpp>
+#include <compare>
 #include <exception>
+#include <iterator>
 #include <locale>
 #include <string>
 
 #include "platform/collections.h"
 #include "platform/encoding.h"
+#include "script/run_budget.h"
+#include "script/token_run_value.h"
 
 namespace velto {
 namespace {
@@ -41,6 +45,103 @@ boost::wregex CompilePattern(const CString& pattern, boost::wregex::flag_type fl
     expression.assign(Widened(pattern), flags);
     return expression;
 }
+
+/// Counts the moves of the matcher, so that a pattern that backtracks without end uses up the run's budget instead
+/// of the time of the process. The library's own limit grows with the length of the text.
+class CCountedMoves {
+public:
+    CCountedMoves() = default;
+    CCountedMoves(const CCountedMoves&) = delete;
+    CCountedMoves& operator=(const CCountedMoves&) = delete;
+
+    void Add(std::ptrdiff_t moves)
+    {
+        m_pending += moves < 0 ? -moves : moves;
+        if (m_pending >= kBatch) {
+            const int64_t moved = m_pending;
+            m_pending = 0;
+            CRunBudget::Work(moved);
+        }
+    }
+
+private:
+    static constexpr int64_t kBatch = 4096;
+    int64_t m_pending = 0;
+};
+
+/// A position in the widened text that reports each move to its count.
+class CCountedPosition {
+public:
+    using iterator_category = std::random_access_iterator_tag;
+    using value_type = wchar_t;
+    using difference_type = std::ptrdiff_t;
+    using pointer = const wchar_t*;
+    using reference = const wchar_t&;
+
+    CCountedPosition() = default;
+    CCountedPosition(const wchar_t* at, CCountedMoves* moves) : m_at(at), m_moves(moves) {}
+
+    reference operator*() const { return *m_at; }
+    reference operator[](difference_type offset) const { return m_at[offset]; }
+    CCountedPosition& operator+=(difference_type offset)
+    {
+        m_at += offset;
+        m_moves->Add(offset);
+        return *this;
+    }
+    CCountedPosition& operator-=(difference_type offset) { return *this += -offset; }
+    CCountedPosition& operator++() { return *this += 1; }
+    CCountedPosition& operator--() { return *this += -1; }
+    CCountedPosition operator++(int)
+    {
+        CCountedPosition before = *this;
+        *this += 1;
+        return before;
+    }
+    CCountedPosition operator--(int)
+    {
+        CCountedPosition before = *this;
+        *this += -1;
+        return before;
+    }
+    friend CCountedPosition operator+(CCountedPosition position, difference_type offset) { return position += offset; }
+    friend CCountedPosition operator+(difference_type offset, CCountedPosition position) { return position += offset; }
+    friend CCountedPosition operator-(CCountedPosition position, difference_type offset) { return position -= offset; }
+    friend difference_type operator-(const CCountedPosition& a, const CCountedPosition& b) { return a.m_at - b.m_at; }
+    friend bool operator==(const CCountedPosition& a, const CCountedPosition& b) { return a.m_at == b.m_at; }
+    friend auto operator<=>(const CCountedPosition& a, const CCountedPosition& b) { return a.m_at <=> b.m_at; }
+
+private:
+    const wchar_t* m_at = nullptr;
+    CCountedMoves* m_moves = nullptr;
+};
+
+/// Collects the replaced text, and gives up where it would pass the longest text of a value.
+class CBoundedOutput {
+public:
+    struct TooLong {};
+
+    using iterator_category = std::output_iterator_tag;
+    using value_type = void;
+    using difference_type = std::ptrdiff_t;
+    using pointer = void;
+    using reference = void;
+
+    explicit CBoundedOutput(std::u16string& text) : m_text(&text) {}
+    CBoundedOutput& operator*() { return *this; }
+    CBoundedOutput& operator++() { return *this; }
+    CBoundedOutput& operator++(int) { return *this; }
+    CBoundedOutput& operator=(wchar_t unit)
+    {
+        if (CountOf(*m_text) >= CTokenRunValue::kMaxTextLength)
+            throw TooLong();
+        m_text->push_back(static_cast<char16_t>(unit));
+        return *this;
+    }
+
+private:
+    std::u16string* m_text;
+};
 
 class CCollationLocales : public boost::locale::generator {
 public:
@@ -78,23 +179,44 @@ char16_t PlainForm(char16_t unit)
 bool MatchesPattern(const CString& text, const CString& pattern)
 {
     try {
-        return boost::regex_search(Widened(text), CompilePattern(pattern, boost::wregex::perl | boost::wregex::nosubs));
+        const boost::wregex expression = CompilePattern(pattern, boost::wregex::perl | boost::wregex::nosubs);
+        const CRunBudget::Reservation memory(int64_t{text.GetLength()} * sizeof(wchar_t));
+        const std::wstring widened = Widened(text);
+        CCountedMoves moves;
+        const CCountedPosition start(widened.data(), &moves);
+        return boost::regex_search(start, start + CountOf(widened), expression);
+    } catch (const CRunBudget::Exceeded&) {
+        throw;
     } catch (const std::exception&) {
         return false;
     }
 }
 
-CString ReplacePattern(const CString& text, const CString& pattern, const CString& replacement, bool all,
-                       bool ignoreCase)
+std::optional<CString> ReplacePattern(const CString& text, const CString& pattern, const CString& replacement, bool all,
+                                      bool ignoreCase)
 {
+    boost::wregex expression;
     try {
-        const boost::wregex expression =
-            CompilePattern(pattern, ignoreCase ? boost::wregex::icase : boost::wregex::perl);
-        const std::wstring replaced = boost::regex_replace(Widened(text), expression, Widened(replacement),
-                                                           all ? boost::format_default : boost::format_first_only);
-        return std::u16string(replaced.begin(), replaced.end());
+        expression = CompilePattern(pattern, ignoreCase ? boost::wregex::icase : boost::wregex::perl);
     } catch (const std::exception&) {
         return text;
+    }
+    try {
+        const CRunBudget::Reservation memory(int64_t{text.GetLength()} * sizeof(wchar_t));
+        const std::wstring widened = Widened(text);
+        CCountedMoves moves;
+        const CCountedPosition start(widened.data(), &moves);
+        std::u16string replaced;
+        boost::regex_replace(CBoundedOutput(replaced), start, start + CountOf(widened), expression,
+                             Widened(replacement), all ? boost::format_default : boost::format_first_only);
+        return CString(std::move(replaced));
+    } catch (const CRunBudget::Exceeded&) {
+        throw;
+    } catch (const CBoundedOutput::TooLong&) {
+        return std::nullopt;
+    } catch (const std::exception&) {
+        // The library gave up on a pattern that backtracks too much.
+        return std::nullopt;
     }
 }
 

@@ -11,12 +11,15 @@
 
 namespace velto {
 
-/// Whether the Perl expression matches anywhere. False when it is invalid or too costly to match.
+/// Whether the Perl expression matches anywhere. False when it is invalid or too costly to match. Matching counts
+/// against the run's budget of work, and may throw CRunBudget::Exceeded.
 bool MatchesPattern(const CString& text, const CString& pattern);
 
-/// Replaces the first match, or all, by a Perl format ("$1", "$&"). The text is unchanged where MatchesPattern fails.
-CString ReplacePattern(const CString& text, const CString& pattern, const CString& replacement, bool all,
-                       bool ignoreCase);
+/// Replaces the first match, or all, by a Perl format ("$1", "$&"). The text is unchanged when the pattern is invalid;
+/// nothing when matching costs too much or the result would pass the longest text of a value. Matching counts against
+/// the run's budget of work, and may throw CRunBudget::Exceeded.
+std::optional<CString> ReplacePattern(const CString& text, const CString& pattern, const CString& replacement, bool all,
+                                      bool ignoreCase);
 
 inline constexpr int kPrimaryCollation = 1;
 inline constexpr int kIdenticalCollation = 5;

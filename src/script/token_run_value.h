@@ -359,8 +359,9 @@ public:
     bool ParseJSON(const CString& text, int& errorPosition);
     /// A JSON null gives an unset value.
     void FromCDataObject(const CDataObject& data);
-    /// Makes the value a dictionary of the elements at the reader's current level.
-    void FromXML(CMarkup& reader);
+    /// Makes the value a dictionary of the elements at the reader's current level. False, with only some of them
+    /// read, when they would pass the size limits.
+    bool FromXML(CMarkup& reader);
 
 protected:
     /// Turns a compact array into one value for each element.

@@ -86,7 +86,7 @@ bool EqualItems(const CTokenRunValue& a, const CTokenRunValue& b, bool caseSensi
 
     std::vector<bool> matched(right.List().size());
     for (const CTokenRunValue* item : left) {
-        CRunBudget::Compare(CountOf(matched));
+        CRunBudget::Work(CRunBudget::kComparisonWork * CountOf(matched));
         bool found = false;
         for (size_t index = 0; index < matched.size(); ++index) {
             if ((!found || !matched[index]) && item->IsEqual(*right.List()[index], caseSensitive))

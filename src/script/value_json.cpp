@@ -10,6 +10,7 @@
 #include "platform/numbers.h"
 #include "platform/ole_date_time.h"
 #include "script/nesting_guard.h"
+#include "script/run_budget.h"
 #include "script/token_run_value.h"
 #include "script/velto_language.h"
 
@@ -225,6 +226,21 @@ private:
     int64_t m_elementCount = 0;
 };
 
+/// What the elements read so far hold, against the limits of one value.
+class CXmlExtent {
+public:
+    bool Take(const CString& key, const CString& text)
+    {
+        ++m_elements;
+        m_units += key.GetLength() + text.GetLength();
+        return m_elements <= CTokenRunValue::kMaxElementCount && m_units <= CTokenRunValue::kMaxTextLength;
+    }
+
+private:
+    int64_t m_elements = 0;
+    int64_t m_units = 0;
+};
+
 void SetXmlText(CTokenRunValue& element, const CString& key, const CString& text)
 {
     Handle value = std::make_unique<CTokenRunValue>();
@@ -252,22 +268,34 @@ void AddXmlElement(CTokenRunValue& parent, const CString& name, Handle element)
     }
 }
 
-void ReadXmlLevel(CTokenRunValue& parent, CMarkup& reader, int level)
+/// False when the elements would pass the limits of one value.
+bool ReadXmlLevel(CTokenRunValue& parent, CMarkup& reader, int level, CXmlExtent& extent)
 {
     while (level <= kMaxLevel && reader.FindElem()) {
         Handle element = std::make_unique<CTokenRunValue>();
         element->TransformNullIntoDictionary();
-        if (const CString text = reader.GetData(); !text.IsEmpty())
+        if (!extent.Take(reader.GetTagName(), CString()))
+            return false;
+        if (const CString text = reader.GetData(); !text.IsEmpty()) {
+            if (!extent.Take(u"#text", text))
+                return false;
             SetXmlText(*element, u"#text", text);
+        }
         CString name;
         CString value;
-        for (int index = 0; reader.GetNthAttrib(index, name, value); ++index)
+        for (int index = 0; reader.GetNthAttrib(index, name, value); ++index) {
+            if (!extent.Take(name, value))
+                return false;
             SetXmlText(*element, u'@' + name, value);
+        }
         reader.IntoElem();
-        ReadXmlLevel(*element, reader, level + 1);
+        const bool isWhole = ReadXmlLevel(*element, reader, level + 1, extent);
         reader.OutOfElem();
+        if (!isWhole)
+            return false;
         AddXmlElement(parent, reader.GetTagName(), std::move(element));
     }
+    return true;
 }
 
 }  // namespace
@@ -309,11 +337,12 @@ void CTokenRunValue::FromCDataObject(const CDataObject& data)
     }
 }
 
-void CTokenRunValue::FromXML(CMarkup& reader)
+bool CTokenRunValue::FromXML(CMarkup& reader)
 {
     if (!IsPlain(ValueType::Dictionary))
         Become(ValueType::Dictionary, kScalar);
-    ReadXmlLevel(*this, reader, 1);
+    CXmlExtent extent;
+    return ReadXmlLevel(*this, reader, 1, extent);
 }
 
 bool CVeltoLanguage::FromJSON(CTokenRunValue* value, const CString& text, bool needDictionary, bool needArray,
@@ -337,12 +366,18 @@ bool CVeltoLanguage::FromJSON(CTokenRunValue* value, const CString& text, bool n
 
 bool CVeltoLanguage::FromXML(CTokenRunValue* value, const CString& text, CString& error)
 {
+    // The document takes a copy of the text in UTF-8, and a node for each element, attribute and text.
+    constexpr int64_t kDocumentBytesPerUnit = 8;
+    const CRunBudget::Reservation document(kDocumentBytesPerUnit * text.GetLength());
     CMarkup reader;
     if (!reader.SetDoc(text)) {
         error = reader.GetError();
         return false;
     }
-    value->FromXML(reader);
+    if (!value->FromXML(reader)) {
+        error = u"The XML holds more than one value may";
+        return false;
+    }
     return true;
 }
 

@@ -56,7 +56,7 @@ bool ValueSearch::CanLookUpNumber(const CTokenRunValue& value)
 
 size_t ValueSearch::CountEqual(const CTokenRunValue& value, const CTokenRunValue::ValueList& values, bool stopAtFirst)
 {
-    CRunBudget::Compare(CountOf(values));
+    CRunBudget::Work(CRunBudget::kComparisonWork * CountOf(values));
     if (stopAtFirst)
         return std::ranges::any_of(values, [&](const CTokenRunValue* other) { return value == *other; }) ? 1 : 0;
     return std::ranges::count_if(values, [&](const CTokenRunValue* other) { return value == *other; });

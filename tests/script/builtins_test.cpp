@@ -242,6 +242,21 @@ TEST(ScriptBuiltins, MatchPatternsAndCollate)
         {uR"("Été été".ReplaceRegexp("é", "e", "gi"))", u"ete ete"},
         {uR"("abc".ReplaceRegexp("[", "x"))", u"abc"},
         {uR"("xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx".IsMatch("(x+x+)+y"))", u"0"},
+        {uR"("xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx".ReplaceRegexp("(x+x+)+y", "z"))", u"<run error>"},
+        {uR"("abc".ReplaceRegexp("b", "$&$&", "g"))", u"abbc"},
+    });
+    // Each unit of a text of 2^20 becomes 128, or the matcher backtracks at every position of a long text.
+    const CString mega = u"Dim t = \"x\"\nDim i\nFor i = 1 To 20\nt = t + t\nNext\n";
+    ExpectValues({
+        {mega + u"Len(t.ReplaceRegexp(\"x\", \"$&$&$&$&$&$&$&$&$&$&$&$&$&$&$&$&$&$&$&$&$&$&$&$&$&$&$&$&$&$&$&$&\", "
+                u"\"g\"))",
+         u"33554432"},
+        {mega + u"t.ReplaceRegexp(\"x\", \"$&$&$&$&$&$&$&$&$&$&$&$&$&$&$&$&$&$&$&$&$&$&$&$&$&$&$&$&$&$&$&$&"
+                u"$&$&$&$&$&$&$&$&$&$&$&$&$&$&$&$&$&$&$&$&$&$&$&$&$&$&$&$&$&$&$&$&$&\", \"g\")",
+         u"<run error>"},
+        {mega + u"t.ReplaceRegexp(\"(x+x+)+y\", \"z\", \"g\")", u"<run error>"},
+        {mega + u"t.ReplaceRegexp(\"x*y|x\", \"z\", \"g\")", u"<stopped 0>"},
+        {mega + u"t.IsMatch(\"(x|xx)*y\")", u"0"},
         {uR"("Été".Collate("ete", 9) + ";" + "Été".Collate("été", 2) + ";" + "été".Collate("Été", 3))", u"0;0;-1"},
         {uR"("ä".Collate("z", 1, "sv-SE") + ";" + "ä".Collate("z", 1, 1031) + ";" + "a".Collate("a", 1, "none"))",
          u"1;-1;1"},

@@ -207,6 +207,9 @@ TEST(ScriptEvaluator, StopsARunThatHoldsOrComparesTooMuch)
         {u"Dim r = Range(1, 16777216)\nDim d As Dictionary\nDim i\nFor i = 1 To 20\nd[\"k\" + i] = r\nNext\ni",
          u"<stopped 0>"},
         {longText + down + u"Down(30, t)", u"<stopped 0>"},
+        {u"Dim x = \"<i a='1'/>\"\nDim i\nFor i = 1 To 22\nx = x + x\nNext\nDim d As Dictionary\n"
+         u"d.LoadXML(\"<r>\" + x + \"</r>\").Success",
+         u"<stopped 0>"},
         // What is given back counts no more.
         {longText + u"Dim n = 0\nFor i = 1 To 40\nDim u = t + i\nn = n + Len(u)\nNext\nn", u"1342177351"},
         {longText + down + u"Down(1, t)", u"33554434"},
