@@ -22,13 +22,37 @@ CString Concatenate(std::initializer_list<std::u16string_view> pieces)
     return text;
 }
 
+int SkipBlanks(const CString& attributes, int index)
+{
+    while (attributes[index] == u' ')
+        ++index;
+    return index;
+}
+
 bool IsAttributeName(const CString& attributes, int start, int end)
 {
     if (start > 0 && (IsLetter(attributes[start - 1]) || IsAsciiDigit(attributes[start - 1])))
         return false;
-    while (attributes[end] == u' ')
-        ++end;
-    return attributes[end] == u'=';
+    return attributes[SkipBlanks(attributes, end)] == u'=';
+}
+
+/// Where the next attribute called `name` starts, from `from` on; -1 when there is none. Quoted values are passed
+/// over, since a value may hold what a respondent typed.
+int FindAttributeName(const CString& attributes, std::u16string_view name, bool anyCase, int from)
+{
+    const int length = CountOf(name);
+    for (int index = from; index < attributes.GetLength(); ++index) {
+        const std::u16string_view rest = attributes.View().substr(index);
+        if (anyCase ? StartsWithNoCase(rest, name) : rest.starts_with(name)) {
+            if (IsAttributeName(attributes, index, index + length))
+                return index;
+        } else if (attributes[index] == u'=') {
+            const int value = SkipBlanks(attributes, index + 1);
+            if (const char16_t quote = attributes[value]; quote == u'"' || quote == u'\'')
+                index = std::max(attributes.Find(quote, value + 1), value);
+        }
+    }
+    return -1;
 }
 
 void ExtractAttribute(std::u16string_view name, std::u16string_view separator, CMixedText& attributes,
@@ -38,12 +62,11 @@ void ExtractAttribute(std::u16string_view name, std::u16string_view separator, C
     CMixedText kept;
     int keptUpTo = 0;
     int next = 0;
-    for (int start; (start = FindNoCase(text, name, next)) >= 0;) {
+    for (int start; (start = FindAttributeName(text, name, true, next)) >= 0;) {
         next = start + static_cast<int>(name.size());
-        if (!IsAttributeName(text, start, next))
-            continue;
-        const int open = text.Find(u'"', next);
-        const int close = open < 0 ? -1 : text.Find(u'"', open + 1);
+        // Only a value in double quotes is moved.
+        const int open = SkipBlanks(text, SkipBlanks(text, next) + 1);
+        const int close = text[open] == u'"' ? text.Find(u'"', open + 1) : -1;
         if (close < 0)
             continue;
 
@@ -70,28 +93,6 @@ void ExtractAttribute(std::u16string_view name, std::u16string_view separator, C
     ExtractAttribute(name, separator, mixedAttributes, mixedValues);
     attributes = mixedAttributes.Text();
     values = mixedValues.Text();
-}
-
-/// The position after the first "style" that is followed by "=" and stands in no quoted value, or -1.
-int FindStyleAttribute(const CString& attributes)
-{
-    constexpr std::u16string_view kName = u"style";
-    const auto skipBlanks = [&](int index) {
-        while (attributes[index] == u' ')
-            ++index;
-        return index;
-    };
-    for (int index = 0; index < attributes.GetLength(); ++index) {
-        if (attributes.View().substr(index).starts_with(kName)) {
-            if (const int end = index + CountOf(kName); attributes[skipBlanks(end)] == u'=')
-                return end;
-        } else if (attributes[index] == u'=') {
-            const int value = skipBlanks(index + 1);
-            if (const char16_t quote = attributes[value]; quote == u'"' || quote == u'\'')
-                index = std::max(attributes.Find(quote, value + 1), value);
-        }
-    }
-    return -1;
 }
 
 }  // namespace
@@ -154,8 +155,15 @@ void ExtractStyleAttributeFromTD(CMixedText& attributes, CMixedText& styles)
 
 void AddInvisibleInAttributes(CMixedText& attributes)
 {
-    const int style = FindStyleAttribute(attributes.Text());
-    const int quote = style < 0 ? -1 : attributes.Text().Find(u'"', style);
+    constexpr std::u16string_view kName = u"style";
+    const CString& text = attributes.Text();
+    const int style = FindAttributeName(text, kName, false, 0);
+    int quote = -1;
+    if (style >= 0) {
+        // A value in single quotes is hidden in place; otherwise the first double quote after the name opens it.
+        const int value = SkipBlanks(text, SkipBlanks(text, style + CountOf(kName)) + 1);
+        quote = text[value] == u'\'' ? value : text.Find(u'"', value);
+    }
     if (quote < 0)
         return attributes.Append(GetHTMLAttr(u"style", u"visibility:hidden"));
     CMixedText hidden = attributes.Slice(0, quote + 1);

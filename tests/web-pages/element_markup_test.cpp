@@ -223,6 +223,8 @@ TEST(InvisibleAttributes, GoIntoTheStyleAttributeAndPassOverValues)
         {u" value=\"style=\" id=\"a\"", u" value=\"style=\" id=\"a\" style=\"visibility:hidden\""},
         {u" title='style=\"' style=\"\"", u" title='style=\"' style=\"visibility:hidden;\""},
         {u" style=", u" style= style=\"visibility:hidden\""},
+        {u" value=\"a style=\" style = 'color:red' id=\"b\"",
+         u" value=\"a style=\" style = 'visibility:hidden;color:red' id=\"b\""},
     };
     for (auto [attributes, hidden] : cases) {
         CInternetOptions::AddInvisibleInAttributes(attributes);

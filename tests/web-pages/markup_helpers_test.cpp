@@ -26,6 +26,8 @@ TEST(HtmlTags, MoveClassAndStyleAttributesIntoLists)
         {u"id=\"x\"class=\"a\"class=\"b\"", u"", u"id=\"x\"", u"a b"},
         {u" subclass=\"a\" classic=\"b\" class", u"", u" subclass=\"a\" classic=\"b\" class", u""},
         {u" class=\"open", u"", u" class=\"open", u""},
+        {u" class='a' title=\"b\" class=\"c\"", u"", u"class='a' title=\"b\"", u"c"},
+        {u" title=\"class=\" alt='class=\"' class=\"mine\"", u"", u"title=\"class=\" alt='class=\"'", u"mine"},
     };
     for (auto test : cases) {
         SCOPED_TRACE(test.attributes);

@@ -24,6 +24,7 @@ const CString kAttacks[] = {
     u"');alert(1);//",
     u"<!--<script>",
     u"Good!! Thanks!! \u00E9 100%",
+    u"x class= style=",
 };
 
 /// The script without its comments and with every string emptied; a string that its line does not close stays.
@@ -100,7 +101,7 @@ protected:
 
         options.SetUsedInLocal(true);
         options.SetResponseSkin(u"??Q1??");
-        options.SetDefaultTD(u"title=\"??Q1??\"");
+        options.SetDefaultTD(u"title=\"??Q1??\" class=\"own\"");
         options.SetAfterContent(u"<u>??Q1?\?</u>");
         options.SetErrorDisplayType(Options::ErrorDisplayType::AllInAlert);
     }
@@ -134,6 +135,10 @@ protected:
             EXPECT_EQ(CodeIn(page), CodeIn(harmless));
             EXPECT_EQ(CountTexts(page, attack), CountTexts(harmless, u"harmless"));
             EXPECT_EQ(AnswerFields(page), CStringArray(AnswerFields(harmless).size(), attack));
+            for (const auto& element : page.Elements()) {
+                if (element.Has(u"title"))
+                    EXPECT_EQ(element[u"title"], attack) << element.tag;
+            }
         }
     }
 
