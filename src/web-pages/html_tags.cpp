@@ -158,17 +158,19 @@ void AddInvisibleInAttributes(CMixedText& attributes)
     constexpr std::u16string_view kName = u"style";
     const CString& text = attributes.Text();
     const int style = FindAttributeName(text, kName, false, 0);
-    int quote = -1;
+    int valueStart = -1;
     if (style >= 0) {
-        // A value in single quotes is hidden in place; otherwise the first double quote after the name opens it.
         const int value = SkipBlanks(text, SkipBlanks(text, style + CountOf(kName)) + 1);
-        quote = text[value] == u'\'' ? value : text.Find(u'"', value);
+        if (const char16_t first = text[value]; first == u'"' || first == u'\'')
+            valueStart = value + 1;
+        else if (first != 0 && first != u' ')
+            valueStart = value;
     }
-    if (quote < 0)
+    if (valueStart < 0)
         return attributes.Append(GetHTMLAttr(u"style", u"visibility:hidden"));
-    CMixedText hidden = attributes.Slice(0, quote + 1);
+    CMixedText hidden = attributes.Slice(0, valueStart);
     hidden.Append(u"visibility:hidden;");
-    hidden.Append(attributes, quote + 1, attributes.GetLength());
+    hidden.Append(attributes, valueStart, attributes.GetLength());
     attributes = std::move(hidden);
 }
 

@@ -223,6 +223,7 @@ TEST(InvisibleAttributes, GoIntoTheStyleAttributeAndPassOverValues)
         {u" value=\"style=\" id=\"a\"", u" value=\"style=\" id=\"a\" style=\"visibility:hidden\""},
         {u" title='style=\"' style=\"\"", u" title='style=\"' style=\"visibility:hidden;\""},
         {u" style=", u" style= style=\"visibility:hidden\""},
+        {u" style=color:red id=\"b\"", u" style=visibility:hidden;color:red id=\"b\""},
         {u" value=\"a style=\" style = 'color:red' id=\"b\"",
          u" value=\"a style=\" style = 'visibility:hidden;color:red' id=\"b\""},
     };
