@@ -2,6 +2,8 @@
 
 #include "page_fixture.h"
 #include "platform/numbers.h"
+#include "support/memory_host.h"
+#include "web-server/isapi_parameter.h"
 
 namespace velto {
 namespace {
@@ -142,6 +144,31 @@ protected:
         }
     }
 
+    /// The page of PageAfter, posted back with `answer` typed into the lines and the text areas, and shown again.
+    CString PostedBack(const CString& answer)
+    {
+        ParsedPage::Fields fields = ParsedPage(PageAfter(u"harmless")).FormFields();
+        for (auto& [name, value] : fields) {
+            if (name == u"S1" || name == u"S3")
+                value = answer;
+        }
+        CIsapiParameter parameters(false);
+        parameters.Parse(EncodeForm(fields));
+        std::unique_ptr<CEcran> shown;
+        walk->Interview().AvancerEcran(shown, nullptr, nullptr, true);
+        NavigationAction action = NavigationAction::Stay;
+        CStringArray routingErrors;
+        std::set<int> entries;
+        std::set<int> routed;
+        bool movedBack = false;
+        errors.clear();
+        Options::ReadEntryFromWeb(parameters, shown.get(), walk->Interview(), action, routingErrors, errors, entries,
+                                  routed, movedBack, nullptr);
+        for (const CString name : {u"Line", u"Area"})
+            walk->Entry(name).SetTypeReponse(EntryState::AskAgain);
+        return Html();
+    }
+
     CEcran* screen = nullptr;
 };
 
@@ -154,6 +181,20 @@ TEST_F(OutsideTextInPages, StaysTextInAPageTemplate)
 {
     UseTemplate();
     ExpectAnswersToStayText();
+}
+
+TEST_F(OutsideTextInPages, ComesBackAsTypedFromAPostedPage)
+{
+    for (const CString& attack : kAttacks) {
+        SCOPED_TRACE(attack);
+        const ParsedPage page(PostedBack(attack));
+        EXPECT_EQ(walk->Entry(u"Line").GetReponse(), attack);
+        EXPECT_EQ(walk->Entry(u"Area").GetReponse(), attack);
+        for (const auto& [name, value] : page.FormFields()) {
+            if (name == u"S1" || name == u"S3")
+                EXPECT_EQ(value, attack) << name;
+        }
+    }
 }
 
 TEST_F(OutsideTextInPages, IsNotEvaluatedAfterAScriptHasWrittenIt)
