@@ -134,6 +134,59 @@ Options ThroughArchive(Options options, int32_t version)
     return loaded;
 }
 
+/// Options to read into. Every group is taken from above, and each setting that some stored form leaves out has a
+/// value of its own, which a reader must keep.
+Options Receiver()
+{
+    Options options;
+    *options.GetAdrSettings() = {
+        .htmlTag = u"ownHtmlTag",
+        .headTag = u"ownHeadTag",
+        .beforeContent = u"ownBeforeContent",
+        .pageUnit = 1,
+        .assumedPageWidth = 800,
+        .pauseBitmap = u"ownPauseBitmap",
+        .pauseProperties = u"ownPauseProperties",
+        .errorDisplayType = 2,
+        .errorControlTR = u"ownErrorControlTR",
+        .jsVersion = u"ownJsVersion",
+        .validationType = 2,
+        .jsLivePath = u"ownScripts/",
+        .responseSkin = u"ownSkin",
+        .finalPage = u"ownFinalPage",
+        .outOfQuotaPage = u"ownOutOfQuotaPage",
+        .screenOutPage = u"ownScreenOutPage",
+        .frauderPage = u"ownFrauderPage",
+        .cookieDuration = 5,
+        .reconnectionTimeOut = 60,
+    };
+    options.SetUseDefaultAll(true);
+    options.SetUsedInLocal(true);
+    options.SetId(99);
+    options.SetName(u"own");
+    options.GetAdrTheme()->SetPropValue(u"LargeFS", u"3rem");
+    options.SetMainCss(u"own css");
+    options.SetMainJavaScript(u"own();");
+    options.SetMainQmp(u"own");
+    options.SetQmpProperty(u"logo", u"own.png");
+    options.SetGenerationOptions({{u"Open", {{u"QMCName", u"memo"}}}});
+    return options;
+}
+
+/// Gives `expected` the receiver's value of each member.
+template <typename... Members>
+void KeepSettings(Options& expected, const Options& receiver, Members... members)
+{
+    ((expected.GetAdrSettings()->*members = receiver.GetSettings().*members), ...);
+}
+
+void KeepThemeAndTemplate(Options& expected, const Options& receiver)
+{
+    expected.ApplyTheme(receiver.GetTheme());
+    expected.SetMainQmp(receiver.GetMainQmp());
+    expected.SetQMPValues(receiver.GetQMPValues());
+}
+
 TEST(WebOptions, InheritOnlyTheGroupsThatAreDefined)
 {
     Options group = ChangedOptions();
@@ -242,6 +295,27 @@ TEST(WebOptionsXml, ReadsOlderAndHandWrittenElements)
     EXPECT_FALSE(expected.Import(without));
 }
 
+TEST(WebOptionsXml, MissingAttributesAndTextsTakeDefaultsWhileMissingElementsKeepTheirSettings)
+{
+    const Options receiver = Receiver();
+    Options read = receiver;
+    CMarkup xml(u"<Survey><InternetOptions><Page/></InternetOptions></Survey>");
+    EXPECT_TRUE(read.Import(xml));
+
+    Options expected = receiver;
+    InternetSettings& s = *expected.GetAdrSettings();
+    const InternetSettings defaults;
+    s.cookieDuration = defaults.cookieDuration;
+    s.reconnectionTimeOut = defaults.reconnectionTimeOut;
+    s.pauseButton = false;
+    s.pageUnit = defaults.pageUnit;
+    s.assumedPageWidth = defaults.assumedPageWidth;
+    s.htmlTag = s.headTag = s.beforeContent = u"";
+    EXPECT_TRUE(read == expected);
+    EXPECT_EQ(read.GetId(), 0);
+    EXPECT_EQ(read.GetName(), u"");
+}
+
 TEST(WebOptionsXml, UnreadableThemeTextResetsTheThemeAndTheTemplate)
 {
     for (const char16_t* text : {u"", u"<ThemeQMP>", u"<Other><MainCss>x</MainCss></Other>"}) {
@@ -267,6 +341,72 @@ TEST(WebOptionsArchive, EachVersionCarriesItsOwnFields)
     expected.SetThemeAndQmxProperties(u"");
     expected.SetReconnectionTimeOut(180);
     EXPECT_TRUE(ThroughArchive(changed, 503) == expected);
+}
+
+TEST(WebOptionsForms, EachCarriesExactlyItsOwnFields)
+{
+    using S = InternetSettings;
+    const Options changed = ChangedOptions();
+    const Options receiver = Receiver();
+
+    Options fromText = receiver;
+    fromText.FromString(changed.ToString());
+    Options expected = changed;
+    KeepSettings(expected, receiver, &S::finalPage, &S::pausePage, &S::offlinePage, &S::alreadyCompletedPage,
+                 &S::internalErrorPage, &S::outOfQuotaPage, &S::screenOutPage, &S::frauderPage, &S::useCookies,
+                 &S::cookieDuration, &S::storeQuotasInDat, &S::reconnectionTimeOut);
+    KeepThemeAndTemplate(expected, receiver);
+    expected.SetMainCss(changed.GetMainCss());
+    expected.SetMainJavaScript(changed.GetMainJavaScript());
+    expected.SetGenerationOptions(receiver.GetGenerationOptions());
+    EXPECT_TRUE(fromText == expected);
+    EXPECT_EQ(fromText.ToString(), changed.ToString());
+    EXPECT_EQ(fromText.GetId(), 99);
+
+    CMarkup exported;
+    changed.Export(exported);
+    CMarkup xml(u"<Survey>" + exported.GetDoc() + u"</Survey>");
+    Options fromXml = receiver;
+    EXPECT_TRUE(fromXml.Import(xml));
+    expected = changed;
+    expected.SetPauseButton(false);
+    KeepSettings(expected, receiver, &S::pauseBitmap, &S::pauseProperties, &S::errorFromZev);
+    expected.SetGenerationOptions({*receiver.GetGenerationOptions().begin(), *changed.GetGenerationOptions().begin()});
+    EXPECT_TRUE(fromXml == expected);
+    EXPECT_EQ(fromXml.ToString(), u"");
+    EXPECT_EQ(fromXml.GetId(), 12);
+    EXPECT_TRUE(fromXml.IsUsedInLocal());
+
+    const auto fromArchive = [&](int32_t version) {
+        Options from = changed;
+        Options loaded = receiver;
+        RoundTrip(from, loaded, version);
+        EXPECT_EQ(loaded.ToString(), u"") << version;
+        EXPECT_TRUE(loaded.IsUsedInLocal()) << version;
+        EXPECT_EQ(loaded.GetId(), 12) << version;
+        EXPECT_EQ(loaded.GetName(), u"name") << version;
+        return loaded;
+    };
+    EXPECT_TRUE(fromArchive(604) == changed);
+
+    expected = changed;
+    KeepSettings(expected, receiver, &S::frauderPage);
+    KeepThemeAndTemplate(expected, receiver);
+    expected.SetGenerationOptions(receiver.GetGenerationOptions());
+    expected.SetReconnectionTimeOut(180);
+    EXPECT_TRUE(fromArchive(503) == expected);
+
+    expected = receiver;
+    KeepSettings(expected, changed, &S::previousBitmap, &S::nextBitmap, &S::pauseBitmap, &S::betweenButtons, &S::header,
+                 &S::footer, &S::bodyTag, &S::tableTag, &S::headerColumn, &S::headerColumnText, &S::headerColumnTD,
+                 &S::defaultTD, &S::previousButton, &S::pauseButton, &S::beforeError, &S::betweenError, &S::afterError,
+                 &S::afterButtons, &S::beforeButtons, &S::nextProperties, &S::pauseProperties, &S::previousProperties);
+    expected.SetPageLayout(Options::PageLayout::Flow);
+    expected.SetButtonsPosition(Options::ButtonsPosition::Bottom);
+    expected.SetGenerateVeltoScript(false);
+    expected.SetHtmlType(Options::HtmlType::Html);
+    expected.SetReconnectionTimeOut(180);
+    EXPECT_TRUE(fromArchive(500) == expected);
 }
 
 TEST(WebOptionsArchive, ReadsTheOldestFormat)
