@@ -1,7 +1,6 @@
 #include <algorithm>
 
 #include "screens/ecran.h"
-#include "screens/screen_group.h"
 #include "storage/db_structure_ado.h"
 #include "storage/questionnaire-file/file_rows.h"
 #include "storage/questionnaire-file/tbl_ecran_odbc.h"
@@ -15,19 +14,15 @@ namespace {
 /// The id of a screen or an element that has no row.
 constexpr int32_t kNotStored = -1;
 
-bool IsInLiveGroup(const CQuestionnaire& questionnaire, const CEcran& screen)
-{
-    const CScreenGroup* group = GroupOf(questionnaire, screen);
-    return group && !group->IsDeleted();
-}
-
 /// `fill(screen, row)` sets the columns.
 template <class Filler>
 void SaveScreenRows(const ConnectionPtr& connection, CQuestionnaire& questionnaire, Filler fill)
 {
     CTblEcranOdbc row(questionnaire.GetVersion());
+    // A screen in no group, or in a deleted one, is still the questionnaire's: it keeps its row, as it would get a
+    // new one. Only a deleted screen, or one that is gone, loses it.
     const auto updateOrDelete = [&](CEcran* screen) {
-        if (screen && !screen->IsDeleted() && IsInLiveGroup(questionnaire, *screen)) {
+        if (screen && !screen->IsDeleted()) {
             fill(*screen, row);
             row.ADOUpdate();
             return;

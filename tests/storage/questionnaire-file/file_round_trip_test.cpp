@@ -347,15 +347,12 @@ TEST(QuestionnaireFile, RemovesTheRowsOfWhatIsDeletedFromScreens)
     const CQuestion& question = survey.Open(u"Q");
     CEcran& kept = survey.Screen({&question});
     CEcran& deleted = survey.Screen({&question});
-    CScreenGroup& group = survey.ScreenGroup(u"Phone");
-    CEcran& ofGroup = survey.Screen({&question});
     AddResource(survey.Get(), 1, u"removed.png");
     AddResource(survey.Get(), 2, u"deleted.png");
     Save(survey.Get(), file);
 
     kept.GetAdrElement(0)->SetSupprime(true);
     deleted.SetDeleted(true);
-    group.SetDeleted(true);
     survey.Get().RemoveResource(0);
     survey.Get().GetAdrResource(0)->SetDeleted(true);
     Save(survey.Get(), file);
@@ -364,8 +361,44 @@ TEST(QuestionnaireFile, RemovesTheRowsOfWhatIsDeletedFromScreens)
     EXPECT_EQ(file.Query(u"SELECT COUNT(*) FROM Resource"), u"0");
     EXPECT_EQ(kept.GetElement(0).GetCodeElement(), -1);
     EXPECT_EQ(deleted.GetCodeEcran(), -1);
-    EXPECT_EQ(ofGroup.GetCodeEcran(), -1);
-    EXPECT_EQ(ReadWhole(file.Path())->GetScreenGroupCount(), 1);
+}
+
+// A file can name a group that it does not hold, and a group can be deleted while its screens stay.
+TEST(QuestionnaireFile, KeepsEveryScreenThatItHoldsWhateverItsGroup)
+{
+    TestQuestionnaireFile file;
+    SurveyBuilder survey;
+    const CQuestion& question = survey.Open(u"Q");
+    survey.Screen({&question});
+    survey.Screen({&question}).SetGroup(-1);
+    survey.Screen({&question}).SetGroup(7);
+    CScreenGroup& dropped = survey.ScreenGroup(u"Dropped");
+    survey.Screen({&question});
+    dropped.SetDeleted(true);
+
+    const auto expectEveryRow = [&](const char* after) {
+        SCOPED_TRACE(after);
+        EXPECT_EQ(file.Query(u"SELECT CodeEcran FROM Ecran ORDER BY 1"), u"1;2;3;4");
+        EXPECT_EQ(file.Query(u"SELECT CodeEcran, CodeElement FROM Element ORDER BY 2"),
+                  u"1,1;1,2;2,3;2,4;3,5;3,6;4,7;4,8");
+    };
+    Save(survey.Get(), file);
+    Save(survey.Get(), file);
+    expectEveryRow("two saves");
+
+    auto read = ReadWhole(file.Path());
+    for (const char* after : {"a read and a save", "two reads and saves"}) {
+        ASSERT_EQ(read->GetNbreEcran(), 4);
+        EXPECT_EQ(read->GetScreenGroupCount(), 1);
+        for (const int screen : {1, 2, 3}) {
+            EXPECT_EQ(read->GetEcran(screen).GetGroup(), -1);
+            EXPECT_EQ(read->GetEcran(screen).GetNbreElement(), 2);
+        }
+        Save(*read, file);
+        expectEveryRow(after);
+        read = ReadWhole(file.Path());
+    }
+    EXPECT_EQ(read->GetNbreEcran(), 4);
 }
 
 TEST(QuestionnaireFile, FollowsRenumberedGroupsAndResourcesToAnotherFolder)
