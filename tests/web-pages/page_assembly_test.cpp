@@ -1,6 +1,7 @@
 #include <atomic>
 #include <thread>
 
+#include "design-packages/qmx_page.h"
 #include "page_fixture.h"
 #include "web-pages/internet_page_state.h"
 
@@ -149,6 +150,30 @@ TEST_F(PageAssembly, FillsTheScreensTemplateOrElseTheMainOne)
 
     own.SetDeleted(true);
     EXPECT_EQ(Rendered().OutputName, u"main");
+}
+
+TEST(Placeholders, TakeTheirTextsAsWrittenInEveryForm)
+{
+    // Each later placeholder is also found in what an earlier one put in.
+    const CString head = u"$1<velto-questions/>";
+    const CString foot = u"/\\d/.test(\"\\\"\") \\' \\";
+    const struct {
+        CString page, filled, form;
+    } cases[] = {
+        {u"<velto-head><VELTO-HEAD /><Velto-Head\t/>", u"$1Q$1Q$1Q", u""},
+        {u"<velto-form >[<velto-questions>]</VELTO-form\r\n>", u"<form>[Q]</form>", u"<form>[Q]</form>"},
+        {u"<velto-form/>.</velto-form>.<velto-form>", u"<velto-form/>.</form>.<form>", u""},
+        {u"<velto-foot><velto-foot />", foot + foot, u""},
+        {u"<velto-heads><velto-foot/ >", u"<velto-heads><velto-foot/ >", u""},
+    };
+    for (const auto& [page, filled, form] : cases) {
+        CString text = page;
+        CInternetOptions::ReplacePlaceholders(text, head, u"<form>", u"Q", foot);
+        EXPECT_EQ(text, filled) << page;
+        CString block = CQmxPage::FindFormBlock(page);
+        CInternetOptions::ReplacePlaceholders(block, {}, u"<form>", u"Q", {});
+        EXPECT_EQ(block, form) << page;
+    }
 }
 
 TEST_F(PageAssembly, ReportsATemplateThatFails)
