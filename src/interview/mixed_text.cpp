@@ -60,6 +60,10 @@ void AppendForHtml(CString& out, const CMixedText& text, int index)
     case u'>': return out.Append(u"&gt;");
     case u'"': return out.Append(u"&quot;");
     case u'\'':
+    // Inside a string of a script that the author wrote around the answer, these would end or break the string.
+    case u'\\':
+    case u'\r':
+    case u'\n':
     case u'!':
     case u'?':
     case u'%': return AppendReference(out, unit);

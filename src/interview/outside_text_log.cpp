@@ -10,7 +10,8 @@ namespace {
 
 thread_local COutsideTextLog* t_runningLog = nullptr;
 
-constexpr std::u16string_view kEscapedForHtml = u"&<>\"'!?%";
+/// What the HTML target writes as character references.
+constexpr std::u16string_view kEscapedForHtml = u"&<>\"'\\\r\n!?%";
 
 bool IsWordUnit(char16_t unit)
 {
@@ -21,11 +22,11 @@ bool IsWordUnit(char16_t unit)
 bool IsSpecial(char16_t unit, TextTarget target)
 {
     const auto isOneOf = [unit](std::u16string_view units) { return units.find(unit) != units.npos; };
-    if (isOneOf(kEscapedForHtml) || isOneOf(u"{}()\\"))
+    if (isOneOf(u"&<>\"'!?%{}()\\"))
         return true;
     switch (target) {
-    case TextTarget::Plain:
-    case TextTarget::Html: return false;
+    case TextTarget::Plain: return false;
+    case TextTarget::Html: return isOneOf(u"\r\n");
     case TextTarget::Sql: return isOneOf(u";=/*");
     case TextTarget::Url: return !IsAsciiLetter(unit) && !IsAsciiDigit(unit) && !isOneOf(u"-._~");
     case TextTarget::ProgramArgument: return isOneOf(u" \t/;=");

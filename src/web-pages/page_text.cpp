@@ -62,7 +62,8 @@ CMixedText GetValueAttribute(const CString& value)
 
 CMixedText GetTextAreaContent(const CString& value)
 {
-    // The entities hold none of these units, which are the ones that the HTML target escapes besides.
+    // The entities hold none of these units, which the HTML target escapes as well. Line ends and backslashes stay as
+    // typed, since no script stands in a text area.
     CString escaped = CStaticTools::MakeHtmlProof(value);
     for (const std::u16string_view unit : {u"'", u"!", u"?", u"%"})
         escaped.Replace(unit, EscapeOutsideText(unit, TextTarget::Html));

@@ -142,7 +142,7 @@ TEST_F(PackageScripting, KeepsAnAnswerInsideItsPropertyValue)
         .SetValueIfTrue(u"CurrentQMP.SetProperty(\"title\", ^1^.Value)");
     Start(u"\"\\\n</script>!!1+1!!");
     const CString json = u"\\\"\\\\\\n\\u003c/script>\\u0021\\u00211+1\\u0021\\u0021";
-    const CString html = u"&quot;\\\n&lt;/script&gt;&#33;&#33;1+1&#33;&#33;";
+    const CString html = u"&quot;&#92;&#10;&lt;/script&gt;&#33;&#33;1+1&#33;&#33;";
     Expect({
         {u"CurrentQMC.PropsToJsonObject({\"label\";\"odd\"})",
          u"{\"label\":\"Hi " + json + u"\",\"odd\":\"" + json + u"\"}"},

@@ -22,6 +22,7 @@ const CString kAttacks[] = {
     u"<velto-foot>",
     u"a&amp;b",
     u"a\\",
+    u";alert(1)//\\",
     u"a\rb",
     u"');alert(1);//",
     u"<!--<script>",
@@ -100,6 +101,18 @@ protected:
         broadcast.SetLibelle(u"??Q1??");
         SurveyBuilder::Element(*screen, Type::SelectSound, &line)
             .SetMMInControl(u"CAPType = \"1\" CAPUser = \"??Q1??\" ");
+
+        // Scripts of the author's that hold the answer twice on one line.
+        const CString script = u"var first='??Q1??', last='??Q1??';";
+        CElement& movie = SurveyBuilder::Element(*screen, Type::Caption);
+        auto flash = std::make_shared<CMediaResource>();
+        flash->SetType(ResourceType::Flash);
+        flash->SetPath(u"a.swf");
+        flash->SetStoredOutside(true);
+        movie.SetResource(survey.Get().AddResource(flash));
+        movie.SetMMInControl(u"title=\"??Q1??\"");
+        movie.SetMMAfter(script);
+        options.SetMainJavaScript(script);
 
         options.SetUsedInLocal(true);
         options.SetResponseSkin(u"??Q1??");
