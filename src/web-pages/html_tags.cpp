@@ -29,9 +29,12 @@ int SkipBlanks(const CString& attributes, int index)
     return index;
 }
 
+/// Whether the name from `start` to `end` is the whole name of an attribute with a value; in "data-class" the word
+/// "class" is not.
 bool IsAttributeName(const CString& attributes, int start, int end)
 {
-    if (start > 0 && (IsLetter(attributes[start - 1]) || IsAsciiDigit(attributes[start - 1])))
+    if (const char16_t before = start > 0 ? attributes[start - 1] : u' ';
+        !IsSpace(before) && before != u'"' && before != u'\'')
         return false;
     return attributes[SkipBlanks(attributes, end)] == u'=';
 }

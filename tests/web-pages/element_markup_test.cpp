@@ -224,6 +224,7 @@ TEST(InvisibleAttributes, GoIntoTheStyleAttributeAndPassOverValues)
         {u" title='style=\"' style=\"\"", u" title='style=\"' style=\"visibility:hidden;\""},
         {u" style=", u" style= style=\"visibility:hidden\""},
         {u" style=color:red id=\"b\"", u" style=visibility:hidden;color:red id=\"b\""},
+        {u" data-style=\"a\"", u" data-style=\"a\" style=\"visibility:hidden\""},
         {u" value=\"a style=\" style = 'color:red' id=\"b\"",
          u" value=\"a style=\" style = 'visibility:hidden;color:red' id=\"b\""},
     };

@@ -27,6 +27,7 @@ TEST(HtmlTags, MoveClassAndStyleAttributesIntoLists)
         {u" subclass=\"a\" classic=\"b\" class", u"", u" subclass=\"a\" classic=\"b\" class", u""},
         {u" class=\"open", u"", u" class=\"open", u""},
         {u" class='a' title=\"b\" class=\"c\"", u"", u"class='a' title=\"b\"", u"c"},
+        {u"data-class=\"a\" x:class=\"b\"\tclass=\"c\"", u"", u"data-class=\"a\" x:class=\"b\"", u"c"},
         {u" title=\"class=\" alt='class=\"' class=\"mine\"", u"", u"title=\"class=\" alt='class=\"'", u"mine"},
     };
     for (auto test : cases) {
