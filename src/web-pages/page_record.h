@@ -45,6 +45,9 @@ struct PageRecord {
     /// The interview may be null. Without a page template the page gets the options' own frame.
     PageRecord(const CInternetOptions& options, const CQuestionnaire& questionnaire, const CMasqueSaisie* interview,
                const CEcran& screen, const EntryErrorList& errors, const CQmxPage* pageTemplate);
+    /// The page state points into the record.
+    PageRecord(const PageRecord&) = delete;
+    PageRecord& operator=(const PageRecord&) = delete;
 
     /// Resolves the author's markers, for HTML. Without an interview the text stays as it is.
     CString Translate(const CMixedText& text, int entry, int32_t responseCode,

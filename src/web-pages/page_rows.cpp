@@ -28,8 +28,8 @@ struct Row {
     CString attributes;
     std::vector<Cell> cells;
     CString headerText;
-    CString headerCell;  ///< The attributes of the header column's cell, and of the only cell of an empty row.
-    CString defaultCell;
+    CString headerCell;   ///< The attributes of the header column's cell.
+    CString defaultCell;  ///< Those of the only cell of an empty row.
     int forcedHeight = 0;
     bool hasResponseBlock = false;
 };

@@ -126,6 +126,7 @@ TEST_F(ElementMarkup, WritesEachOtherKind)
         {Type::Date, u"name=\"D0\" value=\"\" /><input name=\"btnD0\" type=\"button\" value=\"...\" />\r\n"},
         {Type::Date, u"eQuestionType.date,false,false,null,'03/04/2020')"},
         {Type::Time, u"<input type=\"text\" name=\"T0\" size=\"12\" value=\"\" />\r\n"},
+        {Type::Time, u"eQuestionType.date,false,false,null,'03/04/2020')"},
         {Type::Gauge, u"<p>\r\n<input type=\"hidden\" name=\"C0\" value=\""},
         {Type::Gauge, u"</form>\r\n\"l&#39;\"\r\n\r\n\t</body>"},
         {Type::ExclusiveCheckBox, u"<input type=\"checkbox\" name=\"M0 -1\" class=\"velto-exclusive\" />"},
@@ -179,6 +180,8 @@ TEST_F(ElementMarkup, ShowsMediaBehindTheCaption)
 TEST_F(ElementMarkup, AQuestionControlReplacesTheInputUnlessItFails)
 {
     CElement& input = Add(Type::Numeric, survey.Numeric(u"Age"));
+    CElement& option = Add(Type::OptionButton, survey.Single(u"Sex", {u"M"}), 1);
+    CElement& none = Add(Type::ExclusiveCheckBox, survey.Multiple(u"Pets", {u"Cat"}), -1);
     PackageBuilder::Control("Slider")
         .Output("main")
         .Html("[{%= CurrentQuestion.InputName() %}]")
@@ -186,11 +189,15 @@ TEST_F(ElementMarkup, AQuestionControlReplacesTheInputUnlessItFails)
         .AddTo(survey.Get());
     PackageBuilder::Control("Broken").Output("first", "1 +* (").Html("no").Output("last").AddTo(survey.Get());
 
-    input.SetResource(0);
+    // The handler of an input is given before its media are drawn, that of a response option after them.
+    for (CElement* element : {&input, &option, &none})
+        element->SetResource(0);
     EXPECT_THAT(Html(), AllOf(Holds(u"> [C0]\r\n</td>"), Holds(u">slide()</script>"), Holds(u"new Question(0,"),
-                              Not(Holds(u"name=\"C0\""))));
+                              Not(Holds(u"name=\"C0\"")), Not(Holds(u"new Question(1,")), Holds(u"new Question(2,")));
     input.SetResource(1);
-    EXPECT_THAT(Html(), Holds(u"> <input type=\"text\" name=\"C0\" size=\"40\" value=\"\" />\r\n</td>"));
+    option.SetResource(1);
+    EXPECT_THAT(Html(), AllOf(Holds(u"> <input type=\"text\" name=\"C0\" size=\"40\" value=\"\" />\r\n</td>"),
+                              Holds(u"name=\"U1\" value=\"1\""), Holds(u"new Question(1,")));
 }
 
 TEST_F(ElementMarkup, AFlashControlGetsItsPropertiesAndHidesTheInput)
