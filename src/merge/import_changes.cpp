@@ -7,9 +7,9 @@
 #include <algorithm>
 #include <optional>
 #include <set>
-#include <unordered_map>
 
 #include "foundation/static_tools.h"
+#include "merge/id_counters.h"
 #include "merge/merge_questionnaire.h"
 #include "merge/question_list_model.h"
 #include "merge/screen_copies.h"
@@ -259,8 +259,9 @@ private:
         m_moduleRootIndent = m_request.module.GetQuestion(m_moduleRoot).GetIndent();
         m_moduleDescendants = m_request.module.DonnerNbreSousQuestion(m_moduleRoot);
         m_baseDescendants = base.DonnerNbreSousQuestion(m_request.chapter);
-        m_questionCounter = m_request.target.GetCodeQuestionMax();
-        m_responseCounter = m_request.target.GetCodeModaliteMax();
+        const IdCounters counters = CountersFor(m_request.target);
+        m_questionCounter = counters.question;
+        m_responseCounter = counters.response;
         return true;
     }
 
@@ -464,11 +465,9 @@ private:
         std::optional<QuestionListModel> model;
         if (underParent)
             model.emplace(target);
-        // Each change to a question makes the next lookup by id catch up with the list from there on, so the
-        // questions to update are found first. A new question that takes an id of the list comes after them all, and
-        // is the one found by then.
+        // Each change to a question makes the next lookup catch up with the list from there on, so the questions to
+        // update are found first.
         std::vector<Found> existingQuestions;
-        std::unordered_map<int32_t, Found> newQuestions;
         if (!model)
             existingQuestions = FindExistingQuestions();
         for (size_t step = 0; step < m_prepared.size(); ++step) {
@@ -486,8 +485,6 @@ private:
                 if (model) {
                     model->Append(*prepared.placed);
                     PlaceUnderParent(*model, prepared, index);
-                } else {
-                    newQuestions[prepared.placed->GetCodeQuestion()] = {prepared.placed, index};
                 }
                 continue;
             }
@@ -495,8 +492,6 @@ private:
             if (model) {
                 found.index = model->FindById(copy.GetCodeQuestion());
                 found.question = found.index < 0 ? nullptr : &model->QuestionAt(found.index);
-            } else if (const auto taken = newQuestions.find(copy.GetCodeQuestion()); taken != newQuestions.end()) {
-                found = taken->second;
             } else {
                 found = existingQuestions[step];
             }

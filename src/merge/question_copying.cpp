@@ -6,6 +6,7 @@
 
 #include "foundation/property_list.h"
 #include "foundation/static_tools.h"
+#include "merge/id_counters.h"
 #include "merge/merge_questionnaire.h"
 #include "merge/unique_shortcuts.h"
 #include "model/question.h"
@@ -174,6 +175,7 @@ void CMergeQuestionnaire::AdaptCaptionLanguages(CModalite& copy, const IdSet& la
 void CMergeQuestionnaire::AddQuestions(CQuestionnaire& target, const CQuestionnaire& source, const IdMap& tags,
                                        const IdMap& versions, const ResourceMap& resources, int position)
 {
+    RaiseIdCounters(target);
     const int32_t highestId = target.GetCodeQuestionMax();
     const int count = source.GetNbreQuestion();
     const int32_t targetLanguage = target.GetDefaultLanguageId();
@@ -269,6 +271,7 @@ void CMergeQuestionnaire::InsertQuestions(CQuestionnaire& target, const CQuestio
     std::vector<std::unique_ptr<CQuestion>> run;
     IdList inserted;
     IdMap responseIds;
+    RaiseIdCounters(target);
     int32_t highestId = target.GetCodeQuestionMax();
     for (int index = 0; index < source.GetNbreQuestion(); ++index) {
         const CQuestion& original = source.GetQuestion(index);

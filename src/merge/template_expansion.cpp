@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "foundation/static_tools.h"
+#include "merge/id_counters.h"
 #include "merge/merge_questionnaire.h"
 #include "model/modalite.h"
 #include "model/question.h"
@@ -218,6 +219,7 @@ void CMergeQuestionnaire::MergeQuestionStructure(CQuestionnaire& target, const C
             return stands->second;
         return index < CountOf(mapping) ? mapping[static_cast<size_t>(index)] : -1;
     };
+    RaiseIdCounters(target);
 
     for (int index = 0; index < pattern.GetNbreQuestion(); ++index) {
         if (const auto stands = existing.find(index); stands != existing.end()) {
