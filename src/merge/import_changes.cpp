@@ -242,6 +242,8 @@ private:
     struct Prepared {
         int moduleIndex = -1;
         std::unique_ptr<CQuestion> copy;
+        /// The base's question that an update replaces.
+        const CQuestion* existing = nullptr;
         /// The target's question once it is placed.
         CQuestion* placed = nullptr;
         bool isNew = false;
@@ -342,7 +344,7 @@ private:
             AdaptNewCaptions(response, m_languages);
         }
         m_newQuestions.push_back(question.GetCodeQuestion());
-        m_prepared.push_back({index, std::move(copy), nullptr, true});
+        m_prepared.push_back({index, std::move(copy), nullptr, nullptr, true});
     }
 
     void PrepareUpdate(int index, const CQuestion& existing)
@@ -362,7 +364,7 @@ private:
         AdaptUpdatedCaptions(*copy, existing, m_languages);
         KeepUnspecifiedTags(*copy, existing, m_unspecifiedTags);
         MatchResponses(*copy, question, existing);
-        m_prepared.push_back({index, std::move(copy), nullptr, false});
+        m_prepared.push_back({index, std::move(copy), &existing, nullptr, false});
     }
 
     /// Responses of the same entry code keep the target's ids, and so the answers stored under them.
@@ -406,8 +408,10 @@ private:
             const CQuestion& question = base.GetQuestion(index);
             int moduleIndex = 0;
             if (!m_request.module.FindQuestionByShortcut(question.GetShortcut(), moduleIndex, false) ||
-                !InModuleChapter(moduleIndex))
+                !InModuleChapter(moduleIndex)) {
                 m_deletedQuestions.push_back(question.GetCodeQuestion());
+                m_deletedObjects.push_back(&question);
+            }
         }
     }
 
@@ -490,7 +494,8 @@ private:
             }
             Found found;
             if (model) {
-                found.index = model->FindById(copy.GetCodeQuestion());
+                found.index =
+                    IntoItself() ? model->PositionOf(*prepared.existing) : model->FindById(copy.GetCodeQuestion());
                 found.question = found.index < 0 ? nullptr : &model->QuestionAt(found.index);
             } else {
                 found = existingQuestions[step];
@@ -534,16 +539,24 @@ private:
         int index = -1;
     };
 
-    /// The target's question for each prepared update, as the list stands.
+    /// Whether the chapter is brought up to date in the questionnaire that holds it, so that the base's questions are
+    /// the target's own.
+    bool IntoItself() const { return &m_request.base == &m_request.target; }
+
+    /// The target's question for each prepared update, as the list stands. In the base itself that is the very
+    /// question that the update was prepared from, whatever other question may share its id.
     std::vector<Found> FindExistingQuestions() const
     {
+        const CQuestionnaire& target = m_request.target;
         std::vector<Found> found(m_prepared.size());
         for (size_t step = 0; step < m_prepared.size(); ++step) {
             const Prepared& prepared = m_prepared[step];
             Found& entry = found[step];
-            if (prepared.isNew || !m_request.target.FindQuestionById(prepared.copy->GetCodeQuestion(), entry.index) ||
-                !m_request.target.FindQuestionById(prepared.copy->GetCodeQuestion(), entry.question))
-                entry = Found();
+            const bool located =
+                !prepared.isNew &&
+                (IntoItself() ? target.FindQuestionByAdr(prepared.existing, entry.index)
+                              : target.FindQuestionById(prepared.copy->GetCodeQuestion(), entry.index));
+            entry = located ? Found{target.GetAdrQuestion(entry.index), entry.index} : Found();
         }
         return found;
     }
@@ -565,12 +578,13 @@ private:
         list.Reindented(*prepared.placed);
     }
 
+    /// The chapter's own questions that the module lacks go, and no other question that may share an id with one.
     void RemoveDeletedQuestions()
     {
         CQuestionnaire& target = m_request.target;
         std::vector<int> indexes;
-        for (const int32_t id : m_deletedQuestions) {
-            if (int index = 0; target.FindQuestionById(id, index))
+        for (const CQuestion* question : m_deletedObjects) {
+            if (int index = 0; target.FindQuestionByAdr(question, index))
                 indexes.push_back(index);
         }
         target.RemoveQuestions(std::move(indexes));
@@ -654,6 +668,8 @@ private:
     std::vector<CModalite*> m_semiOpenResponses;
 
     IdList m_deletedQuestions;
+    /// The base's questions of that list, in its order.
+    std::vector<const CQuestion*> m_deletedObjects;
     IdList m_deletedResponses;
     IdList m_questionsOfDeletedResponses;
     IdList m_newQuestions;

@@ -117,5 +117,33 @@ TEST(ModuleIds, StayUniqueWhenTheTargetsHighestIdsLagBehind)
     }
 }
 
+TEST(ModuleIds, NameNoOtherQuestionWhenTwoOfTheChapterShareOne)
+{
+    for (const bool underParent : {false, true}) {
+        SCOPED_TRACE(underParent ? "under the parent" : "in the module's order");
+        SurveyBuilder target;
+        target.BeginChapter(u"Part");
+        const CQuestion& kept = target.Open(u"Ka");
+        CQuestion& dropped = target.Open(u"Kc");
+        target.End();
+        target.Open(u"After");
+        // A host's copy of Ka whose id it did not change.
+        dropped.SetCodeQuestion(kept.GetCodeQuestion());
+
+        SurveyBuilder module;
+        module.BeginChapter(u"Part");
+        module.Open(u"Ka").SetLocalisedLongCaption(kEnglish, u"Edited");
+        module.End();
+
+        CQuestionnaire& survey = target.Get();
+        RecordingMerge import;
+        ASSERT_EQ(ImportUnder(import, survey, module.Get(), underParent), MergeResult::Done);
+        EXPECT_EQ(Shortcuts(survey), u"Part Ka After");
+        EXPECT_EQ(Question(survey, u"Ka").GetLocalisedLongCaption(kEnglish), u"Edited");
+        ExpectSoundStructure(target.Prepare());
+        EXPECT_EQ(InterviewWalker(target.Prepare()).Finish(u"1"), u"Ka After");
+    }
+}
+
 }  // namespace
 }  // namespace velto::module_test
