@@ -567,7 +567,9 @@ private:
         const CQuestionnaire& module = m_request.module;
         const int parent = module.GetParentQuestion(prepared.moduleIndex);
         const int targetParent = parent < 0 ? -1 : list.FindByShortcut(module.GetQuestion(parent).GetShortcut());
-        if (targetParent < 0)
+        // A module may repeat a shortcut, so the first question with its parent's shortcut may be the new question
+        // itself, which cannot stand for its own parent. No question before it has that shortcut then.
+        if (targetParent < 0 || targetParent == index)
             return;
         const int descendants = list.DescendantCount(targetParent);
         const bool inside = index > targetParent && index <= targetParent + descendants;

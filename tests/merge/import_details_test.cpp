@@ -470,5 +470,42 @@ TEST(ModuleImportUnderParent, PlacesNewQuestionsInTheOrderOfTheModuleWhenTheChap
     EXPECT_EQ(InterviewWalker(target.Prepare()).Finish(u"x"), u"Q0 Ka Kn Ko Kz");
 }
 
+TEST(ModuleImportUnderParent, NeverTakesANewQuestionForItsOwnParent)
+{
+    SurveyBuilder target;
+    target.BeginChapter(u"Part");
+    target.Open(u"Ka");
+    target.End();
+    target.Open(u"After");
+
+    // With the module's root deleted, the parent of the root's children is the question before it, which the target
+    // lacks; the new question that shares its shortcut must not stand for it.
+    SurveyBuilder module;
+    module.Open(u"Kn");
+    module.BeginChapter(u"Part");
+    module.Open(u"Ka");
+    module.Open(u"Kn");
+    module.End();
+    CQuestionnaire& edited = module.Get();
+    edited.GetAdrQuestion(QuestionIndex(edited, u"Part"))->SetDeleted(true);
+    ASSERT_EQ(edited.GetParentQuestion(3), 0);
+
+    CQuestionnaire& survey = target.Get();
+    RecordingMerge import;
+    CDWordArray indexes;
+    CDWordArray levels;
+    CMergeQuestionnaire::Owned<CTreePosition> positions;
+    CObArray actions;
+    CMergeQuestionnaire::QuestionMapping mapping;
+    CMergeQuestionnaire::ResourceMap resources;
+    ASSERT_EQ(import.ImportChanges(&survey, QuestionIndex(survey, u"Part"), edited, u"MOD", indexes, levels, positions,
+                                   actions, false, true, false, mapping, resources),
+              MergeResult::Done);
+    EXPECT_EQ(Shortcuts(survey), u"~Part Ka After Kn") << "without a parent in the target it stays where it was added";
+    EXPECT_EQ(Question(survey, u"Kn").GetIndent(), Question(survey, u"Ka").GetIndent());
+    ExpectSoundStructure(target.Prepare());
+    EXPECT_EQ(InterviewWalker(target.Prepare()).Finish(u"x"), u"Ka After Kn");
+}
+
 }  // namespace
 }  // namespace velto::module_test
