@@ -42,6 +42,12 @@ TEST_F(ResponseBlockMarkup, AGridHasHeadersAndMarksTheRowInError)
 
     options.SetPageLayout(Options::PageLayout::Fixed);
     EXPECT_THAT(Html(), AllOf(Holds(u"<tr style=\"height:27px\" "), Holds(u"HEIGHT: 81px;\"><table ")));
+    options.SetResponseSkin(u"round");
+    EXPECT_THAT(Html(), Holds(u"name=\"U1\" value=\"3\"  checked=\"checked\" class=\"velto-skin\" />"));
+    options.SetHtmlType(Options::HtmlType::Html);
+    EXPECT_THAT(Html(), Holds(u"name=\"U1\" value=\"3\"  checked=\"checked\"isCustomCtrl=\"1\" ModalityID=\"3\" />"));
+    options.SetResponseSkin({});
+    options.SetHtmlType(Options::HtmlType::XhtmlTransitional);
     UseTemplate();
     EXPECT_THAT(Html(), Holds(u"value=\"3\"  id=\"velto-input3_3\" />"
                               u"<label for=\"velto-input3_3\" class=\"velto-radio\"></label></td>"));
