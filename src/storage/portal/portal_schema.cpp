@@ -27,6 +27,9 @@ CString Creation(const TableLayout& layout, DatabaseEngine engine)
         if (key != layout.GetIndexes().end() && IndexOf(key->columns, column.name) >= 0)
             column.nullable = false;
         table.AppendColumn(column);
+        // An identity is the key. Only SQL Server needs to be told so apart from its declaration.
+        if (column.autoNumber)
+            table.AppendIndex(PrimaryKey({column.name}));
     }
     for (const IndexDefinition& index : layout.GetIndexes())
         table.AppendIndex(isKey(index) ? PrimaryKey(index.columns) : index);

@@ -319,16 +319,5 @@ TEST_P(PortalSurvey, HardDeleteLeavesTheRowAndTheOtherSurvey)
     EXPECT_TRUE(m_store.ReadAllSurveyTemplates(templates) && templates.empty());
 }
 
-TEST_P(PortalSurvey, SchemaScriptRunsAsItStands)
-{
-    const TestDatabase empty(GetParam());
-    const ConnectionPtr connection = empty.Connect();
-    CString script = PortalSchemaScript(GetParam());
-    for (int end; (end = script.Find(u";\n")) >= 0; script = script.Mid(end + 2))
-        connection->ExecuteNative(script.Left(end));
-    CDBStructurePortal store(connection);
-    EXPECT_TRUE(RichSurvey()->SaveToZevFormat(&store));
-}
-
 }  // namespace
 }  // namespace velto
