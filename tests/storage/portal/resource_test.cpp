@@ -66,6 +66,9 @@ TEST_P(PortalResources, ModulesAreSharedAndSurviveAReadByPath)
     EXPECT_EQ(read.GetResource(0).GetPath(), u"Quotas.duz");
     EXPECT_EQ(read.GetResource(0).GetFileBytes(), module->GetFileBytes());
     EXPECT_EQ(Query(u"SELECT COUNT(*) FROM RoutingModules"), u"1");
+
+    Save(read);
+    EXPECT_EQ(Query(u"SELECT SurveyId, RoutingModuleId FROM SurveyRoutingModules"), u"1,1");
 }
 
 TEST_P(PortalResources, ControlsAreFoundByTheirLiteralName)
