@@ -65,11 +65,28 @@ bool KeepsRefusedChoice(MessageCode::Code code)
            code != MessageCode::MultipleExpectedInRow && code != MessageCode::MultipleExpectedInColumn;
 }
 
-bool IsOneExclusiveResponse(const CQuestion& question, const CDWordArray& codes)
+const CModalite* FindExclusiveResponse(const CQuestion& question, uint32_t code)
 {
     const CModalite* response = nullptr;
-    return codes.size() == 1 && question.FindModaliteById(static_cast<int32_t>(codes[0]), response) &&
-           response->IsExclusive();
+    return question.FindModaliteById(static_cast<int32_t>(code), response) && response->IsExclusive() ? response
+                                                                                                      : nullptr;
+}
+
+bool IsOneExclusiveResponse(const CQuestion& question, const CDWordArray& codes)
+{
+    return codes.size() == 1 && FindExclusiveResponse(question, codes[0]);
+}
+
+/// An exclusive response chosen together with another; null when there is none. A 0 stands for a place of an ordered
+/// answer that nothing filled.
+const CModalite* FindExclusiveAmongOthers(const CQuestion& question, const CDWordArray& codes)
+{
+    for (const uint32_t code : codes) {
+        const CModalite* response = FindExclusiveResponse(question, code);
+        if (response && std::ranges::any_of(codes, [code](uint32_t other) { return other != code && other != 0; }))
+            return response;
+    }
+    return nullptr;
 }
 
 struct NumberLimits {
@@ -169,6 +186,9 @@ std::optional<CMasqueSaisie::Refusal> CMasqueSaisie::CheckChoiceCount(const CQue
 
     const int count = CountOf(codes);
     if (multiple) {
+        // Only the page's script keeps such a response apart from the others, and a post need not come from it.
+        if (const CModalite* exclusive = FindExclusiveAmongOthers(question, codes))
+            return Refusal(MessageCode::UnexpectedAnswer, exclusive->GetLongCaption(m_languageId));
         if (count < question.GetNbMinReponse() && !IsOneExclusiveResponse(question, codes))
             return Refusal(MessageCode::TooFewAnswers, IntegerText(question.GetNbMinReponse()));
         if (count > question.GetNbMaxReponse())

@@ -42,21 +42,15 @@ TEST(AnswerChecks, JudgeChoices)
         bool confirm = true;
         GridPlace grid = GridPlace::None;
     } cases[] = {
-        {0, {1}, kAccepted},
-        {0, {99}, kAccepted},
-        {0, {}, 27},
-        {0, {}, 30, true, GridPlace::Column},
-        {0, {-1}, 2},
-        {0, {}, kRefusedSilently, false},
-        {0, {1, 2}, 3},
-        {0, {2}, 9},
-        {1, {}, 28},
-        {1, {}, 31, true, GridPlace::Row},
-        {1, {3}, 26},
-        {1, {6}, kAccepted},
-        {1, {3, 4, 5}, 8},
-        {1, {3, -3}, 20},
-        {1, {3, -100001}, kAccepted},
+        {0, {1}, kAccepted},  {0, {99}, kAccepted},
+        {0, {}, 27},          {0, {}, 30, true, GridPlace::Column},
+        {0, {-1}, 2},         {0, {}, kRefusedSilently, false},
+        {0, {1, 2}, 3},       {0, {2}, 9},
+        {1, {}, 28},          {1, {}, 31, true, GridPlace::Row},
+        {1, {3}, 26},         {1, {6}, kAccepted},
+        {1, {3, 6}, 9},       {1, {0, 6}, kAccepted},
+        {1, {6, -100001}, 9}, {1, {3, 4, 5}, 8},
+        {1, {3, -3}, 20},     {1, {3, -100001}, kAccepted},
     };
     for (const auto& each : cases) {
         const CDWordArray codes(each.codes.begin(), each.codes.end());

@@ -130,6 +130,21 @@ TEST_F(PageReading, CollectsTheCodesOfAClosedEntry)
     EXPECT_EQ(Answer(u"Q"), IntegerText(-(kSemiOpenCodeBase + 1)));
 }
 
+TEST_F(PageReading, RefusesAnExclusiveResponseTickedBesideAnother)
+{
+    CQuestion& question = survey.Multiple(u"Q", three);
+    survey.Response(question, u"None").SetExclusive(true);
+    AddEach(Type::CheckBox, question);
+    Post(u"M0+1=on&M0+4=on");
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0]->GetCode(), MessageCode::UnexpectedAnswer);
+    EXPECT_EQ(walk->State(u"Q"), EntryState::AskAgain);
+
+    Post(u"M0+4=on");
+    EXPECT_THAT(errors, ElementsAre());
+    EXPECT_EQ(walk->State(u"Q"), EntryState::Answered);
+}
+
 TEST_F(PageReading, TellsTheButtonAndChecksOnlyWhenMovingOn)
 {
     Add(Type::Numeric, survey.Numeric(u"Q"));
@@ -191,7 +206,7 @@ TEST_F(PageReading, SetsOtherQuestionsThroughHiddenFields)
     Add(Type::Numeric, survey.Numeric(u"Shown"));
     survey.Single(u"Closed", three);
     survey.Numeric(u"Small", 0, 9);
-    Post(u"C0=1&_Closed=2&_Small=10&_Nothing=1&_=1");
+    Post(u"C0=1&_Closed=2&_Small=10&_Nothing=1&_=1&=1");
     EXPECT_THAT(errors, ElementsAre());
     EXPECT_EQ(Answer(u"Closed") + u'|' + Answer(u"Small"), u"2|");
 }
