@@ -14,6 +14,7 @@
 #include "script/run_budget.h"
 #include "script/script_text.h"
 #include "script/shared_builtins.h"
+#include "script/text_search.h"
 #include "script/velto_language.h"
 
 namespace velto {
@@ -250,6 +251,8 @@ CString Mid(CCall& call)
 
 CString Replaced(CString text, const CString& from, const CString& to)
 {
+    if (from.GetLength() > kLongestPlainSearch)
+        return ReplacedEverywhere(text, from, to, CTextSearch::Case::Exact);
     text.Replace(from, to);
     return text;
 }

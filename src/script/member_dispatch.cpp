@@ -25,7 +25,15 @@ bool CVeltoLanguage::RunMethod(int index, const TokenList& tokens, SlotList& slo
     CTokenRunValue& result = call.Result();
     double number = 0;
     switch (call.GetId<MethodId>()) {
-    case MethodId::ToString: result.SetValue(GetRunValueAsString(call.TokenOf(0), call[0])); return true;
+    case MethodId::ToString: {
+        // The text of an array can only be measured once it is written.
+        CString text = GetRunValueAsString(call.TokenOf(0), call[0]);
+        if (text.GetLength() > CTokenRunValue::kMaxTextLength)
+            result.SetRunError();
+        else
+            result.SetValue(std::move(text));
+        return true;
+    }
     case MethodId::TypeOf:
         result.SetValue(RunObjectType(call.TokenOf(0).GetValueType(), call.TokenOf(0).GetValueDimension()));
         return true;

@@ -7,6 +7,7 @@
 #include "foundation/static_tools.h"
 #include "platform/ole_date_time.h"
 #include "script/script_text.h"
+#include "script/text_search.h"
 #include "script/token_run_value.h"
 #include "script/velto_language.h"
 
@@ -90,7 +91,8 @@ bool IsReplacementWithinLimit(const CString& text, const CString& from, const CS
     int64_t matches = text.GetLength() / from.GetLength();
     if (caseSensitive && text.GetLength() + matches * growth > CTokenRunValue::kMaxTextLength) {
         matches = 0;
-        for (int found = text.Find(from); found >= 0; found = text.Find(from, found + from.GetLength()))
+        const CTextSearch search(from, CTextSearch::Case::Exact);
+        for (int found = search.FindIn(text); found >= 0; found = search.FindIn(text, found + from.GetLength()))
             ++matches;
     }
     return text.GetLength() + matches * growth <= CTokenRunValue::kMaxTextLength;

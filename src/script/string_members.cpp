@@ -3,9 +3,11 @@
 
 #include "foundation/static_tools.h"
 #include "script/conversions.h"
+#include "script/run_budget.h"
 #include "script/script_text.h"
 #include "script/shared_builtins.h"
 #include "script/text_matching.h"
+#include "script/text_search.h"
 #include "script/velto_language.h"
 
 namespace velto {
@@ -25,9 +27,34 @@ int32_t IntegerOr(CCall& call, int operand, int32_t missing)
 
 double IndexOfText(CCall& call)
 {
-    const int position =
-        call.Flag(2) ? call.Text(0).Find(call.Text(1)) + 1 : FindInUpperCase(call.Text(0), call.Text(1));
+    const CString& text = call.Text(0);
+    const CString& sought = call.Text(1);
+    const auto findWithCase = [&] {
+        if (sought.GetLength() > kLongestPlainSearch)
+            return CTextSearch(sought, CTextSearch::Case::Exact).FindIn(text) + 1;
+        return text.Find(sought) + 1;
+    };
+    const int position = call.Flag(2) ? findWithCase() : FindInUpperCase(text, sought);
     return position > 0 ? position : kEmpty;
+}
+
+/// The distance takes time for each pair of units, and keeps a row of the length of `right` for each unit that both
+/// hold, so both count against the run's budget.
+int Distance(const CString& left, const CString& right)
+{
+    CRunBudget::Work(int64_t{left.GetLength()} * right.GetLength());
+    std::vector<bool> inRight(size_t{1} << 16);
+    for (const char16_t unit : right)
+        inRight[unit] = true;
+    int64_t shared = 0;
+    for (const char16_t unit : left) {
+        if (inRight[unit]) {
+            inRight[unit] = false;
+            ++shared;
+        }
+    }
+    const CRunBudget::Reservation rows(shared * (int64_t{right.GetLength()} + 1) * int64_t{sizeof(int)});
+    return CStaticTools::DamerauLevenshteinDistance(left, right);
 }
 
 CString SubString(CCall& call)
@@ -42,6 +69,10 @@ CString SubString(CCall& call)
 
 CString Replaced(CCall& call)
 {
+    if (call.Text(1).GetLength() > kLongestPlainSearch) {
+        const auto fold = call.Flag(3) ? CTextSearch::Case::Exact : CTextSearch::Case::Lower;
+        return ReplacedEverywhere(call.Text(0), call.Text(1), call.Text(2), fold);
+    }
     CString text = call.Text(0);
     if (call.Flag(3))
         text.Replace(call.Text(1), call.Text(2));
@@ -56,8 +87,9 @@ CStringArray Pieces(CCall& call, bool forNumbers)
     const CString separator = call.Text(1).IsEmpty() ? CString(u',') : call.Text(1);
     CStringArray pieces;
     if (separator.GetLength() > 1) {
+        const CTextSearch search(separator, CTextSearch::Case::Exact);
         int start = 0;
-        for (int end = text.Find(separator); end >= 0; end = text.Find(separator, start)) {
+        for (int end = search.FindIn(text); end >= 0; end = search.FindIn(text, start)) {
             pieces.push_back(text.Mid(start, end - start));
             start = end + separator.GetLength();
         }
@@ -137,7 +169,7 @@ void RunStringMethod(CCall& call)
     case Id::ToAscii: return result.SetValue(NearestWindows1252(call.Text(0)));
     case Id::Collate: return result.SetValue(CCollation(call).Compare(call.Text(0), call.Text(1)));
     case Id::CollateAny: return result.SetValue(PositionsOfEqualTexts(call));
-    case Id::DLdistance: return result.SetValue(CStaticTools::DamerauLevenshteinDistance(call.Text(0), call.Text(1)));
+    case Id::DLdistance: return result.SetValue(Distance(call.Text(0), call.Text(1)));
     case Id::IsEmail: return result.SetValue(CVeltoLanguage::IsEmail(call.Text(0)));
     case Id::IsUKPostcode: return result.SetValue(CVeltoLanguage::IsUKPostCode(call.Text(0)));
     default: return;
@@ -186,6 +218,8 @@ int FindInUpperCase(const CString& text, const CString& sought)
 {
     if (sought.IsEmpty())
         return 1;
+    if (sought.GetLength() > kLongestPlainSearch)
+        return CTextSearch(sought, CTextSearch::Case::Upper).FindIn(text) + 1;
     const char16_t first = ToUpper(sought[0]);
     const auto matches = [](char16_t a, char16_t b) { return a == b || ToUpper(a) == ToUpper(b); };
     for (int position = 0; position + sought.GetLength() <= text.GetLength(); ++position) {

@@ -28,9 +28,11 @@ CTokenRunValue::CTokenRunValue(const CTokenRunValue& source)
         SetRunError();
         return;
     }
+    CRunBudget::Reservation made = ReserveElements(source.m_elements.size());
     m_elements.reserve(source.m_elements.size());
     for (const Element& element : source.m_elements)
         m_elements.push_back({element.position, std::make_unique<CTokenRunValue>(*element.value)});
+    made.Resize(0);
     if (source.m_members) {
         for (const auto& [key, member] : *source.m_members)
             SetPropertyAdr(key, std::make_unique<CTokenRunValue>(*member));
@@ -205,11 +207,13 @@ void CTokenRunValue::CopyArray(const CTokenRunValue& source, CopyOne copyOne)
     const NestingGuard nesting;
     if (nesting.IsTooDeep())
         return SetRunError();
+    CRunBudget::Reservation made = ReserveElements(source.m_elements.size());
     m_elements.reserve(source.m_elements.size());
     for (const Element& element : source.m_elements) {
         m_elements.push_back({element.position, std::make_unique<CTokenRunValue>()});
         copyOne(*m_elements.back().value, *element.value);
     }
+    made.Resize(0);
     Settle();
 }
 
@@ -329,10 +333,12 @@ void CTokenRunValue::AppendNumbers(std::span<const double> numbers)
 
 void CTokenRunValue::SetValue(const CStringArray& texts)
 {
+    CRunBudget::Reservation made = ReserveElements(texts.size());
     std::vector<Handle> elements;
     elements.reserve(texts.size());
     for (const CString& text : texts)
         elements.emplace_back(std::make_unique<CTokenRunValue>())->SetText(text);
+    made.Resize(0);
     SetValue(std::move(elements));
     m_type = ValueType::String;
     m_isTextList = true;

@@ -11,6 +11,7 @@
 
 #include "platform/collections.h"
 #include "platform/string.h"
+#include "script/run_budget.h"
 #include "script/value_type.h"
 
 namespace velto {
@@ -231,6 +232,7 @@ public:
         ValueList::const_iterator end() const { return m_items.end(); }
 
     private:
+        CRunBudget::Reservation m_memory;
         std::vector<CTokenRunValue> m_temporaries;
         ValueList m_items;
     };
@@ -442,6 +444,11 @@ private:
             Recharge(bytes);
     }
     void Recharge(int64_t bytes);
+    /// Counts elements that are about to be made on the heap, so that the budget can stop a run before they are.
+    static CRunBudget::Reservation ReserveElements(size_t count)
+    {
+        return CRunBudget::Reservation(static_cast<int64_t>(count * (sizeof(CTokenRunValue) + sizeof(Element))));
+    }
     /// Settle after a change of the text alone, which costs nothing while the text keeps its buffer.
     void SettleText(size_t unitsBefore)
     {

@@ -42,10 +42,12 @@ void CTokenRunValue::MakeSubValues()
     if (!m_isCompact)
         return;
     const ValueType type = m_type == ValueType::Date || m_type == ValueType::Boolean ? m_type : ValueType::Number;
+    CRunBudget::Reservation made = ReserveElements(m_numbers.size());
     std::vector<Handle> elements;
     elements.reserve(m_numbers.size());
     for (const double number : m_numbers)
         elements.emplace_back(std::make_unique<CTokenRunValue>())->SetScalar(type, number);
+    made.Resize(0);
     ResetArray(std::move(elements));
 }
 
@@ -123,6 +125,7 @@ CTokenRunValue::Items::Items(const CTokenRunValue& value)
     if (!value.IsArray()) {
         m_items.push_back(&value);
     } else if (value.m_isCompact) {
+        m_memory.Resize(static_cast<int64_t>(value.m_numbers.size() * (sizeof(CTokenRunValue) + sizeof(void*))));
         m_temporaries.reserve(value.m_numbers.size());
         for (const double number : value.m_numbers) {
             m_temporaries.emplace_back().SetScalar(value.m_type, number);

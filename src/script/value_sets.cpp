@@ -1,8 +1,8 @@
 #include "script/value_sets.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
-#include <numeric>
 
 #include "platform/random.h"
 
@@ -114,13 +114,35 @@ void GrowingNumberSet::Unite(CTokenRunValue& set, std::span<const double> items)
 
 std::vector<int> DrawOrdinals(int size, int count)
 {
-    std::vector<int> pool(size);
-    std::iota(pool.begin(), pool.end(), 0);
+    // Each draw takes the chosen one of the numbers left in order. A Fenwick tree of how many are left below each
+    // point finds it, and takes it out, in log time, where removing it from a list would make the draw quadratic.
+    const int total = std::max(size, 0);
+    std::vector<int> left(static_cast<size_t>(total) + 1);
+    for (int node = 1; node <= total; ++node) {
+        left[node] += 1;
+        if (const int parent = node + (node & -node); parent <= total)
+            left[parent] += left[node];
+    }
+    int highestStep = 1;
+    while (highestStep * 2 <= total)
+        highestStep *= 2;
+    // A step through a large tree waits for memory.
+    constexpr int64_t kStepWork = 16;
+    CRunBudget::Work(kStepWork * std::clamp(count, 0, total) * std::bit_width(static_cast<unsigned>(total)));
+
     std::vector<int> drawn;
-    while (!pool.empty() && CountOf(drawn) < count) {
-        const auto chosen = pool.begin() + int64_t{Rand()} * CountOf(pool) / (kRandMax + 1);
-        drawn.push_back(*chosen);
-        pool.erase(chosen);
+    for (int remaining = total; remaining > 0 && CountOf(drawn) < count; --remaining) {
+        int rank = static_cast<int>(int64_t{Rand()} * remaining / (kRandMax + 1)) + 1;
+        int node = 0;
+        for (int step = highestStep; step > 0; step /= 2) {
+            if (node + step <= total && left[node + step] < rank) {
+                node += step;
+                rank -= left[node];
+            }
+        }
+        drawn.push_back(node);
+        for (int taken = node + 1; taken <= total; taken += taken & -taken)
+            --left[taken];
     }
     return drawn;
 }

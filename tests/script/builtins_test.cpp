@@ -344,6 +344,8 @@ TEST(ScriptBuiltins, ChangeArraysInPlace)
         {u"Dim v = @[\"x\",2,null,1,true]\nv.Sort()\nv", uR"([null,true,1,2,"x"])"},
         {u"Dim v = @[1,\"x\"]\nv.Push(v)\nv.InsertAt(2, v)\nv.Merge(v)\nv.RemoveDuplicates()\nv", uR"([1,"x"])"},
         {u"Dim v = @[1,\"x\"]\nv.Remove(v)\nv.Count", u"0"},
+        {u"Dim v = Range(1, 300000)\nv.Shuffle(3)\nv.Sum() + Size(Range(1, 300000).SelectRandom(299999))",
+         u"45000449999"},
         // Numbers are found among many others through a hash, which must match as a comparison does.
         {u"Dim w = Range(0, 39).ToVariant()\nw.Push(@[50])\nw.Merge(Range(30, 60).ToVariant())\nw.Merge(True)\n"
          u"Dim b = Range(1, 70).ToVariant()\nb.Push(False)\nb.Remove(w)\nSize(w) + \";\" + b.ToString()",

@@ -214,6 +214,19 @@ TEST(ScriptEvaluator, StopsARunThatHoldsOrComparesTooMuch)
         {longText + u"Dim n = 0\nFor i = 1 To 40\nDim u = t + i\nn = n + Len(u)\nNext\nn", u"1342177351"},
         {longText + down + u"Down(1, t)", u"33554434"},
     });
+    // A long sought text that nearly matches everywhere, and the distance of two long texts.
+    const CString mega = u"Dim t = \"a\"\nDim i\nFor i = 1 To 24\nt = t + t\nNext\nDim n = t.Left(65536) + \"b\"\n";
+    ExpectValues({
+        {mega + u"InStr(n, t + n) + \";\" + (t + n).IndexOf(n, True) + \";\" + (t + n).IndexOf(UCase(n))",
+         u"16777217;16777217;16777217"},
+        {mega + u"Len(Replace(t + n, n, \"x\")) + \";\" + Len((t + n).Replace(UCase(n), \"x\")) + \";\" + "
+                u"Size((t + n).Split(n))",
+         u"16777217;16777217;2"},
+        {mega + u"n.DLdistance(n + \"c\")", u"<stopped 0>"},
+        {mega + u"n.Left(1000).DLdistance(n.Left(999) + \"c\")", u"1"},
+        {u"Len(Range(1, 1000000).ToString()) + \";\" + Range(1, 10000000).ToString()", u"<run error>"},
+        {u"Len(Range(1, 1000000).ToString())", u"6888895"},
+    });
     // Dates match within half a second, so they are compared one with another.
     const auto merge = [](int count) {
         return Formatted(
