@@ -158,8 +158,13 @@ TEST_P(PortalSurvey, OrdersRowsByPositionAndSurvivesOddOnes)
         u"(1,1,'A',NULL,30,0,0,2), (1,2,'B',0,10,0,1,0), (1,3,'C',NULL,20,0,1,0), (1,99,'Gone',NULL,1,1,0,0), "
         u"(1,4,'Orphan',99,0,0,1,0), (1,5,'Twin',NULL,10,NULL,1,0), (1,0,'Zero',NULL,40,0,1,0), "
         u"(1,6,'Child',1,0,0,0,0), (1,7,'Grandchild',6,0,0,1,0)");
-    m_connection->Execute(u"INSERT INTO Captions(SurveyId, EntityType, EntityId, Type) VALUES (1,0,2,0), (1,0,5,0)");
-    m_connection->Execute(u"INSERT INTO Translations(CaptionId, LanguageId, Text) VALUES (1,2057,'b'), (2,2057,'t')");
+    m_connection->Execute(
+        u"INSERT INTO Responses(SurveyId, Id, QuestionId, ParentId, Position, IsDeleted) VALUES (1,10,2,NULL,1,0), "
+        u"(1,11,2,0,1,0), (1,0,2,NULL,0,0), (1,12,2,10,0,0), (1,13,2,0,NULL,0), (1,40,2,NULL,9,1)");
+    m_connection->Execute(u"INSERT INTO Captions(SurveyId, EntityType, EntityId, Type) VALUES (1,0,2,0), (1,0,5,0), "
+                          u"(1,1,10,0), (1,1,11,0)");
+    m_connection->Execute(u"INSERT INTO Translations(CaptionId, LanguageId, Text) VALUES (1,2057,'b'), (2,2057,'t'), "
+                          u"(3,2057,'ten'), (4,2057,'eleven')");
     m_connection->Execute(u"INSERT INTO Categories(SurveyId, Id, Name, IsDeleted) VALUES (1,3,'x',0), (1,7,'y',0)");
     m_connection->Execute(u"INSERT INTO QuestionCategories(SurveyId, QuestionId, CategoryId) VALUES (1,2,7), (1,2,3)");
 
@@ -171,6 +176,16 @@ TEST_P(PortalSurvey, OrdersRowsByPositionAndSurvivesOddOnes)
     EXPECT_EQ(read->GetQuestion(0).GetQuestionClass(), 1);
     EXPECT_FALSE(read->GetQuestion(4).EstVisible());
     EXPECT_TRUE(read->GetQuestion(5).EstVisible());
+
+    CString responses;
+    const CQuestion& withResponses = read->GetQuestion(0);
+    for (int i = 0; i < withResponses.GetNbreModalite(); ++i) {
+        const CModalite& response = withResponses.GetModalite(i);
+        responses.AppendFormat(u"%d/%d/%s ", response.GetCode(), response.GetIndent(),
+                               response.GetLongCaption(kEnglish));
+    }
+    EXPECT_EQ(responses, u"13/1/ 0/1/ 10/1/ten 12/2/ 11/1/eleven ");
+    EXPECT_EQ(read->GetCodeModaliteMax(), 40);
 }
 
 TEST_P(PortalSurvey, KeepsWhoDeletedFirst)
@@ -277,13 +292,15 @@ TEST_P(PortalSurvey, ChildrenOfAPageComeBackInTheirOrder)
         page.RawAdoptChild(0, &child);
     }
     Save(questionnaire);
-    m_connection->Execute(u"INSERT INTO Elements(SurveyId, Id, ParentId) VALUES (1,8,9), (1,9,8), (1,10,55)");
+    m_connection->Execute(u"INSERT INTO Elements(SurveyId, Id, ParentId, Position) VALUES (1,8,9,0), (1,9,8,0), "
+                          u"(1,10,55,0), (1,20,1,NULL), (1,21,1,-5), (1,22,1,3)");
 
     const auto read = Load(questionnaire.GetId());
-    ASSERT_EQ(read->GetDOMElementCount(), 4);
+    ASSERT_EQ(read->GetDOMElementCount(), 7);
+    const auto element = [&](int index) { return read->GetAdrDOMElement(index); };
     EXPECT_THAT(read->GetDOMElement(0).GetChildren(),
-                testing::ElementsAre(read->GetAdrDOMElement(3), read->GetAdrDOMElement(2), read->GetAdrDOMElement(1)));
-    EXPECT_EQ(read->GetCodeDOMElementMax(), 10);
+                testing::ElementsAre(element(3), element(2), element(1), element(6), element(4), element(5)));
+    EXPECT_EQ(read->GetCodeDOMElementMax(), 22);
     ASSERT_EQ(read->GetResourceCount(), 1);
     EXPECT_EQ(read->GetResource(0).GetPath(), u"Grid.qmc");
 
