@@ -134,7 +134,13 @@ TEST_P(PortalSurvey, ComesBackAsSavedBesideAnotherWithTheSameIds)
             return xml.GetDoc();
         };
         EXPECT_EQ(xmlOf(read), xmlOf(*saved));
+        // What the XML does not hold.
+        const CQuestion& question = read.GetQuestion(i);
+        EXPECT_EQ(question.GetPattern(), saved->GetQuestion(i).GetPattern());
+        EXPECT_EQ(question.IsInvisibleWhenImported(), saved->GetQuestion(i).IsInvisibleWhenImported());
+        EXPECT_EQ(question.GetHierarchicalSeparator(), saved->GetQuestion(i).GetHierarchicalSeparator());
     }
+    EXPECT_EQ(read.GetQuestion(7).GetPattern(), u"[A-Z]+");
     EXPECT_EQ(read.GetQuestion(2).GetHierarchicalSeparator(), u'/');
     EXPECT_EQ(read.GetQuestion(4).AccessLinkedModalitiesVisibility(),
               saved->GetQuestion(4).AccessLinkedModalitiesVisibility());
