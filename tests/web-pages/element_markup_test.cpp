@@ -205,19 +205,25 @@ TEST_F(ElementMarkup, AFlashControlGetsItsPropertiesAndHidesTheInput)
     survey.BeginLoop(u"Rows", LoopType::Table, {u"Tea", u"Milk"});
     CElement& input = Add(Type::Numeric, survey.Numeric(u"Cups"));
     survey.End();
+    Add(Type::Open, survey.Open(u"Note"));
     screen.SetSubFormType(SubFormType::Vertical);
     PackageBuilder::Control("Dial")
         .File("Config.xml", R"(<control version="1"><info><name>Dial</name></info><properties>
             <property id="veltowidth" type="string"><value>!!2*40!!</value></property>
             <property id="VeltoHeight" type="string"><value>-5</value></property>
             <property id="entry" type="string"><value>??RESPONSENO??0</value></property>
-            <property id="unit" type="string"><value>cups</value></property></properties></control>)")
+            <property id="unit" type="string"><value>cups</value></property>
+            <property id="note" type="string"><value>??Note??</value></property></properties></control>)")
         .AddTo(survey.Get());
     input.SetResource(0);
     input.SetMMInControl(u"<control><property><name>unit</name><value>12\"</value></property></control>");
+    // An answer that a value pipes is escaped once, for the script's string.
+    Start();
+    Enter(u"Note", u"a\"</script>\\\r\nb");
 
     EXPECT_THAT(Html(), AllOf(Holds(u"value=\"\" style=\"visibility:hidden\" /><div id=\"flashObj2\"  ></div>"),
-                              Holds(u"additionalFlashVars={entry:\"30\",unit:encodeURIComponent(\"12\\\"\")};"),
+                              Holds(u"additionalFlashVars={entry:\"30\",unit:encodeURIComponent(\"12\\\"\"),"
+                                    u"note:encodeURIComponent(\"a\\\"\\u003C/script>\\\\  b\")};"),
                               Holds(u"nWidth=80;\r\n\t\t  var nHeight=20;\r\n\t\t  var strShortcut='Cups';"),
                               Holds(u"strShortcut='Cups#index:1';")));
 }
