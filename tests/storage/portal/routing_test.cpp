@@ -114,6 +114,32 @@ TEST_P(PortalRoutings, ConditionsHoldAsBeforeWhateverTheirInterfaceType)
     EXPECT_EQ(InterviewWalker(*read).Finish(u"2"), u"Choice Q2 Q3 Q4 Q5 Q6 Q7");
 }
 
+TEST_P(PortalRoutings, PlacesAloneAreSavedAgainAfterAFailure)
+{
+    SurveyBuilder survey;
+    const CQuestion& start = survey.Open(u"Start");
+    CFiltre& moved = survey.Routing(RoutingType::DoNotAsk, start);
+    survey.Routing(RoutingType::DoNotAsk, start);
+    Save(survey.Get());
+    const CString gone = Formatted(u"%ld", survey.Get().GetFiltre(1).GetCodeFiltre());
+
+    moved.SetRoutingOrder(5);
+    moved.SetMoved(true);
+    moved.SetName(u"NotSaved");
+    survey.Get().RemoveRouting(1);
+    m_connection->Execute(u"ALTER TABLE Routings RENAME TO Away");
+    EXPECT_FALSE(m_store.SaveAllFiltresLocation(survey.Get(), 2));
+    m_connection->Execute(u"ALTER TABLE Away RENAME TO Routings");
+    EXPECT_TRUE(moved.HasMoved());
+    ASSERT_TRUE(m_store.SaveAllFiltresLocation(survey.Get(), 2));
+    EXPECT_FALSE(moved.HasMoved());
+
+    EXPECT_EQ(Query(u"SELECT Position, Name, IsDeleted, UpdatedBy FROM Routings WHERE Id = " +
+                    Formatted(u"%ld", moved.GetCodeFiltre())),
+              u"5,,0,2");
+    EXPECT_EQ(Query(u"SELECT IsDeleted, DeletedBy, UpdatedBy FROM Routings WHERE Id = " + gone), u"1,NULL,2");
+}
+
 TEST_P(PortalRoutings, AFailedSaveReportsAndKeepsWhatItWrote)
 {
     SurveyBuilder survey;
