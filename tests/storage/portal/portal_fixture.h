@@ -50,6 +50,25 @@ protected:
         return counts;
     }
 
+    /// Every row that belongs to one survey, table by table.
+    CString RowsOfSurvey(int32_t surveyId) const
+    {
+        const CString id = Formatted(u"%ld", surveyId);
+        const CString captions = u"SurveyId = " + id + u" OR (EntityType = 5 AND EntityId = " + id + u')';
+        CString rows = u"Surveys: " + Query(u"SELECT * FROM Surveys WHERE Id = " + id);
+        for (const TableLayout* table : PortalTables()) {
+            const auto& columns = table->GetColumns();
+            if (std::ranges::none_of(columns, [](const TableColumn& column) { return column.name == u"SurveyId"; }))
+                continue;
+            const CString filter = table->GetName() == u"Captions" ? captions : u"SurveyId = " + id;
+            rows +=
+                u'\n' + table->GetName() + u": " + Query(u"SELECT * FROM [" + table->GetName() + u"] WHERE " + filter);
+        }
+        return rows + u"\nTranslations: " +
+               Query(u"SELECT * FROM Translations WHERE CaptionId IN (SELECT Id FROM Captions WHERE " + captions +
+                     u')');
+    }
+
     CDBStructurePortal m_store{m_connection};
 };
 

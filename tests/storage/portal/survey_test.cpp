@@ -109,6 +109,7 @@ TEST_P(PortalSurvey, ComesBackAsSavedBesideAnotherWithTheSameIds)
     SurveyBuilder other;
     other.Single(u"Stranger", {u"X"}).SetTags({AddTag(other.Get(), u"Theirs")});
     Save(other.Get());
+    const CString otherRows = RowsOfSurvey(other.Get().GetId());
     const CString otherBefore = AsXml(*Load(other.Get().GetId()));
 
     const auto saved = RichSurvey();
@@ -153,6 +154,7 @@ TEST_P(PortalSurvey, ComesBackAsSavedBesideAnotherWithTheSameIds)
     EXPECT_EQ(read.GetCustomErrorMessage(kFrench, 3), u"Oups");
     EXPECT_EQ(read.GetTagCount(), 1);
     EXPECT_EQ(AsXml(*Load(other.Get().GetId())), otherBefore);
+    EXPECT_EQ(RowsOfSurvey(other.Get().GetId()), otherRows);
 }
 
 TEST_P(PortalSurvey, OrdersRowsByPositionAndSurvivesOddOnes)
