@@ -1,6 +1,7 @@
 #include <atomic>
 #include <thread>
 
+#include "design-packages/qmc_control.h"
 #include "design-packages/qmx_page.h"
 #include "page_fixture.h"
 #include "web-pages/internet_page_state.h"
@@ -150,6 +151,48 @@ TEST_F(PageAssembly, FillsTheScreensTemplateOrElseTheMainOne)
 
     own.SetDeleted(true);
     EXPECT_EQ(Rendered().OutputName, u"main");
+}
+
+/// A question control of the page whose own value of the property "tone" is `tone`.
+CElement ControlElement(int32_t id, int number, const CString& tone)
+{
+    CElement element;
+    element.SetCodeElement(id);
+    element.SetQmcIndex(number);
+    element.SetMMInControl(CQmcControl::PropertiesToString({{u"tone", tone}}));
+    return element;
+}
+
+TEST(PageState, GivesAnOverrideOnlyToTheElementOfItsIdAndNumberOnceItIsCurrent)
+{
+    CInternetPageState state;
+    CString value = u"untouched";
+    EXPECT_FALSE(state.IsQmcPropertyValue(u"tone", value));
+    EXPECT_FALSE(state.IsQmpPropertyValue(u"tone", value));
+    EXPECT_EQ(value, u"untouched");
+    EXPECT_EQ(state.GetSelectedQmpOutput(), -1);
+
+    const CElement first = ControlElement(12, 0, u"plain");
+    const CElement second = ControlElement(12, 1, u"own");
+    state.SetElement(&first);
+    state.SetOverridenQmcProperty({12, 0}, u"tone", u"warm");
+    state.SetOverridenQmcProperty({12, 0}, u"Tone", u"loud");
+    EXPECT_TRUE(state.IsQmcPropertyValue(u"tone", value));
+    EXPECT_EQ(value, u"plain");
+
+    state.SetElement(&first);
+    state.IsQmcPropertyValue(u"tone", value);
+    EXPECT_EQ(value, u"warm");
+    EXPECT_TRUE(state.IsQmcPropertyValue(u"Tone", value));
+    EXPECT_EQ(value, u"loud");
+    state.SetElement(nullptr);
+    EXPECT_TRUE(state.IsQmcPropertyValue(u"Tone", value));
+
+    const CInternetPageState forSecond(state, &second);
+    EXPECT_FALSE(forSecond.IsQmcPropertyValue(u"Tone", value));
+    forSecond.IsQmcPropertyValue(u"tone", value);
+    EXPECT_EQ(value, u"own");
+    EXPECT_TRUE(CInternetPageState(forSecond, &first).IsQmcPropertyValue(u"Tone", value));
 }
 
 TEST(Placeholders, TakeTheirTextsAsWrittenInEveryForm)

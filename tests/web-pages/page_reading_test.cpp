@@ -111,6 +111,53 @@ TEST_F(PageReading, StoresWhatEveryKindOfInputShowsInEveryLayout)
     }
 }
 
+TEST_F(PageReading, NamesAndValuesTheFieldsOfEachKindOfEntry)
+{
+    const CQuestion& many = survey.Multiple(u"Many", three);
+    survey.Single(u"One", three);
+    survey.Numeric(u"Number");
+    survey.Open(u"Text");
+    survey.Date(u"Moment", DateType::DateAndTime);
+    survey.Date(u"Odd").SetDateType(DateType{3});
+    Start();
+    const CString third = IntegerText(ResponseId(many, 3));
+    const CString first = IntegerText(ResponseId(many, 1));
+    bool changed = false;
+    walk->Entry(u"Many").SetReponse(third + u";99;" + first + u';' + third, changed);
+    walk->Store(u"Moment", u"03/04/2020 10:30");
+    const CMasqueSaisie& interview = walk->Interview();
+    const CString codes = third + u',' + first + u',' + third;
+    const auto name = [&](int entry, const CString& type) { return Options::GetInputName(entry, interview, type); };
+    const auto value = [&](int entry, const CString& type) {
+        return Options::GetInputValue(entry, interview, type, nullptr);
+    };
+
+    const struct {
+        CString shortcut;
+        CString controlType;
+        CString name;
+        CString value;
+    } cases[] = {
+        {u"Many", u"", u"M0", codes},          {u"Many", u"LIST", u"L0", codes}, {u"One", u"ranking", u"U1", u""},
+        {u"Number", u"", u"C2", u""},          {u"Text", u"list", u"S3", u""},   {u"Moment", u"", u"D4", u"03/04/2020"},
+        {u"Moment", u"Time", u"T4", u"10:30"}, {u"Odd", u"", u"", u""},
+    };
+    for (const auto& each : cases) {
+        EXPECT_EQ(name(walk->Position(each.shortcut), each.controlType), each.name) << each.shortcut;
+        EXPECT_EQ(value(walk->Position(each.shortcut), each.controlType), each.value) << each.shortcut;
+    }
+    EXPECT_EQ(name(-1, {}) + value(-1, {}), u"");
+    EXPECT_EQ(Options::GetInputName(0, interview, 12, u"") + u'|' +
+                  Options::GetInputName(0, interview, 12, u"Ranking") + u'|' +
+                  Options::GetInputName(1, interview, 12, u""),
+              u"M0 12|R0 12|U1");
+    CString single;
+    CString multiple;
+    CString ranking;
+    Options::GetInputNamePrefixesForClosed(3, single, multiple, ranking);
+    EXPECT_EQ(single + u'|' + multiple + u'|' + ranking, u"U3|M3 |R3 ");
+}
+
 TEST_F(PageReading, CollectsTheCodesOfAClosedEntry)
 {
     AddEach(Type::CheckBox, survey.Multiple(u"Q", {u"A", u"B", u"C", u"D"}));
@@ -232,16 +279,20 @@ TEST_F(PageReading, ShowsPostedValuesAgainAndPassesOverStrayFields)
     AddEach(Type::CheckBox, survey.Multiple(u"Multiple", three));
     Add(Type::ComboBox, survey.Single(u"DropDown", three));
     Add(Type::Numeric, survey.Numeric(u"Number"));
+    Add(Type::Open, survey.Open(u"Text")).SetEditHeight(3);
     Start();
     const std::unique_ptr<CEcran> shown = CurrentScreen();
     (*walk)->PreparerEcran(shown.get(), true, false);
-    CIsapiParameter parameters;
-    parameters.Parse(u"U0=2&M1+6=on&B2=8&C3=x&S99999=a&U-1=1&Next=1");
+    const CString typed = u"</textarea><img src=x onerror=alert(1)>??Q1??";
+    const std::vector<std::pair<CString, CString>> posted = {
+        {u"U0", u"2"}, {u"M1 6", u"on"}, {u"B2", u"8"}, {u"C3", u"\\"}, {u"S4", typed}};
+    CIsapiParameter parameters(false);
+    parameters.Parse(EncodeForm(posted) + u"&S99999=a&U-1=1&M99999+1=1&Next=1");
     Options::DisplayPreviousEntries(shown.get(), walk->Interview(), parameters);
 
     const CString html = options.RenderScreen(*shown, {}, {}, false, true, survey.Get(), &walk->Interview()).Html;
-    EXPECT_EQ(EncodeForm(ParsedPage(html).FormFields()), u"U0=2&M1%206=on&B2=8&C3=x&");
-    EXPECT_EQ((*walk)->GetPreviousEntries().size(), 4u);
+    EXPECT_EQ(ParsedPage(html).FormFields(), posted);
+    EXPECT_EQ((*walk)->GetPreviousEntries().size(), 5u);
 }
 
 TEST_F(PageReading, TakesBackADateThatLiveRoutingWroteInTheInterviewsLanguage)
