@@ -1,3 +1,5 @@
+#include <random>
+
 #include "foundation/data_object.h"
 #include "page_fixture.h"
 #include "platform/markup.h"
@@ -271,6 +273,69 @@ TEST_F(PageReading, TurnsIntoAStepBackWhenARoutingGoesBack)
     EXPECT_TRUE(movedBack);
     EXPECT_EQ(Answer(u"Second"), u"2");
     EXPECT_EQ(walk->State(u"Second"), EntryState::AskAgain);
+}
+
+TEST_F(PageReading, SurvivesAnyPostedNamesAndValues)
+{
+    AddEach(Type::OptionButton, survey.Single(u"Single", three));
+    AddEach(Type::CheckBox, survey.Multiple(u"Multiple", three));
+    Add(Type::ListBox, survey.Multiple(u"List", three));
+    Add(Type::ComboBox, survey.Single(u"DropDown", three));
+    CQuestion& ranking = survey.Multiple(u"Ranking", three);
+    ranking.SetClasse(true);
+    AddEach(Type::Ranking, ranking);
+    Add(Type::Numeric, survey.Numeric(u"Number"));
+    const CQuestion& text = survey.Open(u"Text");
+    Add(Type::Open, text);
+    Add(Type::ExclusiveCheckBox, text, kDontKnowCode);
+    const CQuestion& moment = survey.Date(u"Moment", DateType::DateAndTime);
+    Add(Type::Date, moment);
+    Add(Type::Time, moment);
+    AddGrid();
+    survey.Single(u"Hidden", three);
+
+    const CString starts[] = {u"U", u"M", u"L", u"R",    u"C", u"S", u"D", u"T",
+                              u"B", u"O", u"H", u"chkM", u"_", u"",  u"X"};
+    const CString numbers[] = {u"0",     u"1",          u"2",          u"3",           u"4",  u"5",
+                               u"6",     u"7",          u"9",          u"-1",          u"-3", u"32767",
+                               u"32768", u"2000000000", u"2147483648", u"99999999999", u"x",  u""};
+    const CString separators[] = {u" ", u"_", u"  ", u"+", u""};
+    const CString values[] = {u"",
+                              u"1",
+                              u"2",
+                              u"0",
+                              u"-3",
+                              u"2000000000",
+                              u"1,0,x,,",
+                              u"a0D0A0D0Ab",
+                              u"03/04/2020",
+                              u"99/99/9999 25:61",
+                              u"on",
+                              u"Hidden",
+                              u"%\u00E9\uFFFD\r\n<b>&amp;"};
+    const CString buttons[] = {u"", u"&Next=1", u"&Previous=1", u"&Action=GoTo"};
+    std::mt19937 random(1);
+    const auto pick = [&](const auto& list) { return list[random() % std::size(list)]; };
+    Start();
+    for (int post = 0; post < 1500; ++post) {
+        std::vector<std::pair<CString, CString>> fields;
+        for (int count = random() % 12; count > 0; --count) {
+            CString name = pick(starts);
+            name += name == u"_" && random() % 2 ? CString(u"Hidden") : pick(numbers);
+            if (random() % 2)
+                name += pick(separators) + pick(numbers);
+            fields.emplace_back(name, pick(values));
+        }
+        const CString body = EncodeForm(fields) + pick(buttons);
+        SCOPED_TRACE(body);
+        ASSERT_NO_THROW(Read(body));
+        CIsapiParameter parameters(false);
+        parameters.Parse(body);
+        const std::unique_ptr<CEcran> shown = CurrentScreen();
+        ASSERT_NO_THROW(Options::DisplayPreviousEntries(shown.get(), walk->Interview(), parameters));
+        if (post % 100 == 0)
+            Start();
+    }
 }
 
 TEST_F(PageReading, ShowsPostedValuesAgainAndPassesOverStrayFields)
