@@ -166,6 +166,17 @@ protected:
     bool SaveQuestionClasses(const std::vector<CQuestionClass*>& classes, CQuestionnaire* questionnaire,
                              int32_t userId);
 
+    // The update and deletion stamps of an object's row and, for a question or a response, its place in the tree.
+    // The index is ignored: the object is found in its list. The list saves place all their rows in one pass.
+    void SaveQuestionInTbl(const CQuestionnaire* questionnaire, CQuestion* question, int index,
+                           CTblQuestionsPortal& row, int32_t userId, TIMESTAMP_STRUCT now);
+    void SaveModaliteInTbl(const CQuestionnaire* questionnaire, const CQuestion* question, CModalite* response,
+                           int index, CTblResponsesPortal& row, int32_t userId, TIMESTAMP_STRUCT now);
+    void SaveElementInTbl(const CQuestionnaire* questionnaire, CDOMElement* element, CTblElementsPortal& row,
+                          int32_t userId, COleDateTime now);
+    void SaveRoutingInTbl(const CQuestionnaire* questionnaire, const CFiltre* routing, CTblRoutingsPortal& row,
+                          int32_t userId, TIMESTAMP_STRUCT now);
+
     void SaveRoutingInTbl(const CQuestionnaire* questionnaire, const CFiltre* routing, CTblRoutingsPortal& row,
                           bool isNew);
     /// These three add a routing's rows to record sets that are open.

@@ -180,6 +180,13 @@ void CDBStructurePortal::SaveElementInTbl(const CQuestionnaire& questionnaire, i
     row.m_isDeleted = element.IsDeleted();
 }
 
+void CDBStructurePortal::SaveElementInTbl(const CQuestionnaire* /*questionnaire*/, CDOMElement* element,
+                                          CTblElementsPortal& row, int32_t userId, COleDateTime now)
+{
+    row.StampUpdated(userId, now);
+    row.StampDeleted(element->IsDeleted(), userId, now);
+}
+
 bool CDBStructurePortal::SaveAllDOMElements(CQuestionnaire& questionnaire, int32_t userId)
 {
     for (int i = 0; i < questionnaire.GetDOMElementCount(); ++i) {
@@ -214,7 +221,9 @@ bool CDBStructurePortal::SaveDOMElements(CQuestionnaire& questionnaire, const st
 {
     const SaveStamp stamp = SaveStamp::Local(userId);
     const auto fill = [&](CTblElementsPortal& row, CDOMElement& element, bool isNew) {
-        row.Stamp(isNew, element.IsDeleted(), userId, stamp.date);
+        if (isNew)
+            row.StampCreated(userId, stamp.date);
+        SaveElementInTbl(&questionnaire, &element, row, userId, stamp.date);
         SaveElementInTbl(questionnaire, -1, element, row, isNew);
         MarkUpdated(element, userId, stamp.date);
     };

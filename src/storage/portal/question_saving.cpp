@@ -91,6 +91,14 @@ void CDBStructurePortal::SaveQuestionInTbl(const CQuestionnaire& questionnaire, 
     WriteQuestionColumns(question, row);
 }
 
+void CDBStructurePortal::SaveQuestionInTbl(const CQuestionnaire* questionnaire, CQuestion* question, int /*index*/,
+                                           CTblQuestionsPortal& row, int32_t userId, TIMESTAMP_STRUCT now)
+{
+    row.StampUpdated(userId, now);
+    row.StampDeleted(question->IsDeleted(), userId, now);
+    TreePlaces(*questionnaire, TreePlaces::Top::IndentOne).Write(*question, row);
+}
+
 bool CDBStructurePortal::SaveQuestion(CQuestion& question, int32_t userId)
 {
     return SaveQuestions({&question}, userId);
@@ -133,6 +141,15 @@ void CDBStructurePortal::SaveModaliteInTbl(const CQuestionnaire& questionnaire, 
         row.m_resourceId = questionnaire.GetResource(response.GetResource()).GetCode();
     else
         CADORecordset::SetNull(row.m_resourceId);
+}
+
+void CDBStructurePortal::SaveModaliteInTbl(const CQuestionnaire* /*questionnaire*/, const CQuestion* question,
+                                           CModalite* response, int /*index*/, CTblResponsesPortal& row, int32_t userId,
+                                           TIMESTAMP_STRUCT now)
+{
+    row.StampUpdated(userId, now);
+    row.StampDeleted(response->IsDeleted(), userId, now);
+    TreePlaces(*question).Write(*response, row);
 }
 
 bool CDBStructurePortal::SaveModalite(CModalite& response, int32_t userId)

@@ -94,6 +94,13 @@ bool CDBStructurePortal::LireFiltres(CQuestionnaire& questionnaire)
     });
 }
 
+void CDBStructurePortal::SaveRoutingInTbl(const CQuestionnaire* /*questionnaire*/, const CFiltre* routing,
+                                          CTblRoutingsPortal& row, int32_t userId, TIMESTAMP_STRUCT now)
+{
+    row.StampUpdated(userId, now);
+    row.StampDeleted(routing->IsDeleted(), userId, now);
+}
+
 void CDBStructurePortal::SaveRoutingInTbl(const CQuestionnaire* questionnaire, const CFiltre* routing,
                                           CTblRoutingsPortal& row, bool /*isNew*/)
 {
@@ -158,7 +165,9 @@ bool CDBStructurePortal::SaveFiltres(const std::vector<CFiltre*>& list, int32_t 
         const SaveStamp stamp = SaveStamp::Local(userId);
         const CString ids = IdList(routings, &CFiltre::GetCodeFiltre);
         const auto fill = [&](CTblRoutingsPortal& row, CFiltre& routing, bool isNew) {
-            row.Stamp(isNew, routing.IsDeleted(), userId, stamp.timeStamp);
+            if (isNew)
+                row.StampCreated(userId, stamp.timeStamp);
+            SaveRoutingInTbl(questionnaire, &routing, row, userId, stamp.timeStamp);
             SaveRoutingInTbl(questionnaire, &routing, row, isNew);
             MarkUpdated(routing, userId, stamp.time);
         };

@@ -221,5 +221,44 @@ TEST_P(PortalQuestions, KeepEveryColumnOfEachKind)
               u"1,0,0,0;12,0,0,1;2,0,0,0;4,0,0,0;4,0,3,0;3,2,0,0;5,0,0,0;8,0,0,1;9,0,0,2");
 }
 
+/// Lets a test call what derived stores may call.
+class RowWriter : public CDBStructurePortal {
+public:
+    using CDBStructurePortal::CDBStructurePortal;
+    using CDBStructurePortal::SaveModaliteInTbl;
+    using CDBStructurePortal::SaveQuestionInTbl;
+};
+
+TEST_P(PortalQuestions, RowWritersStampAndPlaceOneRow)
+{
+    SurveyBuilder survey;
+    const CQuestion& chapter = survey.BeginChapter(u"Chapter");
+    survey.Open(u"Gone").SetDeleted(true);
+    CQuestion& colour = survey.Single(u"Colour", {u"Red", u"Green", u"Blue", u"Navy"});
+    survey.End();
+    CModalite& red = *colour.GetAdrModalite(0);
+    red.SetDeleted(true);
+    colour.GetAdrModalite(2)->SetIndent(2);
+    colour.GetAdrModalite(3)->SetIndent(2);
+    RowWriter writer(m_connection);
+    const TIMESTAMP_STRUCT now{2024, 5, 6, 7, 8, 9, 0};
+
+    CTblQuestionsPortal question;
+    question.m_deletedBy = 8;
+    writer.SaveQuestionInTbl(&survey.Get(), &colour, -1, question, 3, now);
+    EXPECT_EQ(question.m_parentId, chapter.GetCodeQuestion());
+    EXPECT_EQ(question.m_position, 0);
+    EXPECT_EQ(question.m_updatedBy, 3);
+    EXPECT_TRUE(!question.m_isDeleted && CADORecordset::IsNull(question.m_deletedBy));
+
+    CTblResponsesPortal response;
+    writer.SaveModaliteInTbl(&survey.Get(), &colour, colour.GetAdrModalite(3), -1, response, 3, now);
+    EXPECT_EQ(response.m_parentId, colour.GetModalite(1).GetCode());
+    EXPECT_EQ(response.m_position, 1);
+    writer.SaveModaliteInTbl(&survey.Get(), &colour, &red, -1, response, 3, now);
+    EXPECT_TRUE(CADORecordset::IsNull(response.m_parentId));
+    EXPECT_TRUE(response.m_isDeleted && response.m_deletedBy == 3);
+}
+
 }  // namespace
 }  // namespace velto
