@@ -84,7 +84,7 @@ CREATE INDEX "captions:owner" ON "captions" ("surveyid","entitytype","entityid")
 CREATE INDEX "captions:entity" ON "captions" ("entitytype","entityid");
 CREATE TABLE "translations" ("captionid" integer, "languageid" integer, "text" text);
 ALTER TABLE "translations" ADD velto_row bigint GENERATED ALWAYS AS IDENTITY;
-CREATE INDEX "translations:owner" ON "translations" ("captionid");
+CREATE UNIQUE INDEX "translations:rowkey" ON "translations" ("captionid","languageid") NULLS NOT DISTINCT;
 CREATE TABLE "scenarioentities" ("surveyid" integer, "scenarioid" integer, "entitytype" integer, "entityid" integer);
 ALTER TABLE "scenarioentities" ADD velto_row bigint GENERATED ALWAYS AS IDENTITY;
 CREATE INDEX "scenarioentities:owner" ON "scenarioentities" ("surveyid","entitytype","entityid");

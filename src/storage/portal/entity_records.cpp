@@ -39,7 +39,7 @@ const TableLayout& CTblTranslationsPortal::Layout()
         {u"LanguageId", &CTblTranslationsPortal::m_languageId, ColumnType::Long},
         {u"Text", &CTblTranslationsPortal::m_text, ColumnType::Memo},
     };
-    static const TableLayout layout(u"Translations", kColumns, {OwnerIndex({u"CaptionId"})});
+    static const TableLayout layout(u"Translations", kColumns, {RowKey({u"CaptionId", u"LanguageId"})});
     return layout;
 }
 
