@@ -35,6 +35,8 @@ TEST_P(PortalResources, FilesKeepTheirBytesResponsesAndVersions)
     for (const CDWordArray& versions : {CDWordArray{3}, CDWordArray{4}, CDWordArray{}}) {
         first.SetVersions(versions);
         const auto read = SaveAndLoad(questionnaire);
+        EXPECT_EQ(Query(u"SELECT COUNT(*) FROM Resources"), u"3");
+        EXPECT_EQ(Query(u"SELECT COUNT(*) FROM ResourceFiles"), u"4");
         ASSERT_EQ(read->GetResourceCount(), 4);
         EXPECT_EQ(read->GetResource(0).GetVersions(), versions);
         EXPECT_EQ(read->GetResource(3).GetFileBytes(), (CByteArray{13, 0}));

@@ -1,3 +1,4 @@
+#include "model/language.h"
 #include "model/revision.h"
 #include "model/survey_tag.h"
 #include "model/version.h"
@@ -55,6 +56,12 @@ std::unique_ptr<CQuestionnaire> RichSurvey()
     const int32_t tag = AddTag(questionnaire, u"Key");
     AddVersion(questionnaire, u"North");
     const uint32_t south = AddVersion(questionnaire, u"South");
+    questionnaire.SetDescription(u"Nested, looped and linked");
+    questionnaire.GetAdrVersion(1)->SetLongCaption(u"Southern towns");
+    questionnaire.SetQuestionTypeDefaultControlId(1, 41);
+    questionnaire.SetDefaultControlProperty(1, u"columns", u"2");
+    questionnaire.SetDefaultControlProperty(2, u"without control", u"x");
+    questionnaire.GetInternetOptions().GetAdrTheme()->SetPropValue(u"PrimaryColor", u"#336699");
 
     survey.BeginChapter(u"Outer");
     survey.BeginChapter(u"Inner").SetBundleType(BundleType::OfLoop);
@@ -74,6 +81,11 @@ std::unique_ptr<CQuestionnaire> RichSurvey()
     second.SetLongCaption(SurveyBuilder::kFrench, u"Bé");
     survey.SemiOpen(brands, u"Other", u"Which");
     survey.End();
+    auto revision = std::make_unique<CRevision>(1, u"Ann", COleDateTime(2020, 1, 2, 0, 0, 0), u"");
+    revision->SetDescription(u"First draft");
+    revision->ModifyQuestion(brands.GetCodeQuestion());
+    revision->ModifyModality(second.GetCode());
+    questionnaire.AddRevision(std::move(revision));
     CQuestion& best = survey.Single(u"Best", {});
     best.SetTypeLiaison(LinkType::Answered);
     best.SetCodeQuestionSource(brands.GetCodeQuestion());
@@ -113,6 +125,7 @@ TEST_P(PortalSurvey, ComesBackAsSavedBesideAnotherWithTheSameIds)
     const CString otherBefore = AsXml(*Load(other.Get().GetId()));
 
     const auto saved = RichSurvey();
+    saved->SetContextUserId(1);
     ASSERT_TRUE(saved->SaveToZevFormat(m_database.ConnectionText(), DataBaseType::Portal));
     const CString counts = RowCounts();
     const CString captions = Query(u"SELECT Id, CreatedAt FROM Captions ORDER BY Id");
@@ -155,6 +168,49 @@ TEST_P(PortalSurvey, ComesBackAsSavedBesideAnotherWithTheSameIds)
     EXPECT_EQ(read.GetTagCount(), 1);
     EXPECT_EQ(AsXml(*Load(other.Get().GetId())), otherBefore);
     EXPECT_EQ(RowsOfSurvey(other.Get().GetId()), otherRows);
+}
+
+TEST_P(PortalSurvey, KeepsTheSurveyRowAndItsSettings)
+{
+    const auto saved = RichSurvey();
+    saved->SetContextUserId(1);
+    ASSERT_TRUE(saved->SaveToZevFormat(m_database.ConnectionText(), DataBaseType::Portal));
+    Save(*saved, 2);
+    const CString scenarios = Formatted(
+        u"SELECT Name, Description, CreatedBy, UpdatedBy, IsDeleted, DeletedBy FROM Scenarios WHERE SurveyId = %ld "
+        u"ORDER BY Id",
+        saved->GetId());
+    EXPECT_EQ(Query(scenarios), u"North,,1,1,0,NULL;South,Southern towns,1,1,0,NULL");
+
+    const auto read = Load(saved->GetId());
+    EXPECT_EQ(read->GetName(), u"Rich");
+    EXPECT_EQ(read->GetDescription(), saved->GetDescription());
+    EXPECT_EQ(read->GetPortalId(), 77);
+    EXPECT_EQ(read->GetType(), SurveyType::Survey);
+    EXPECT_EQ(read->GetDefaultLanguageId(), kEnglish);
+    std::set<uint32_t> languages;
+    for (int i = 0; i < read->GetLanguageCount(); ++i)
+        languages.insert(read->GetLanguage(i).GetId());
+    EXPECT_EQ(languages, (std::set<uint32_t>{kEnglish, kFrench}));
+    EXPECT_EQ(read->AccessMapQuestionTypeToDefaultControlId(), (std::map<int32_t, int32_t>{{1, 41}}));
+    ASSERT_EQ(read->AccessMapQuestionTypeDefaultControlProperties().size(), 1U);
+    EXPECT_EQ(read->AccessMapQuestionTypeDefaultControlProperties().at(1),
+              saved->AccessMapQuestionTypeDefaultControlProperties().at(1));
+    EXPECT_TRUE(*read->GetInternetOptions().GetAdrTheme() == *saved->GetInternetOptions().GetAdrTheme());
+    ASSERT_EQ(read->GetVersionCount(), 2);
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(read->GetVersion(i).GetId(), saved->GetVersion(i).GetId());
+        EXPECT_EQ(read->GetVersion(i).GetShortCaption(), saved->GetVersion(i).GetShortCaption());
+        EXPECT_EQ(read->GetVersion(i).GetLongCaption(), saved->GetVersion(i).GetLongCaption());
+    }
+    ASSERT_EQ(read->GetTagCount(), 1);
+    EXPECT_EQ(read->GetTag(0).GetCaption(), u"Key");
+    ASSERT_EQ(read->GetRevisionCount(), 1);
+    const CRevision& revision = read->GetRevision(0);
+    EXPECT_EQ(revision.GetDescription(), u"First draft");
+    EXPECT_EQ(revision.GetAuthor(), u"Ann");
+    EXPECT_EQ(revision.GetQuestionsAsString(), saved->GetRevision(0).GetQuestionsAsString());
+    EXPECT_EQ(revision.GetModalitiesAsString(), saved->GetRevision(0).GetModalitiesAsString());
 }
 
 TEST_P(PortalSurvey, OrdersRowsByPositionAndSurvivesOddOnes)
