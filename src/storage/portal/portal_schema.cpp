@@ -31,8 +31,13 @@ CString Creation(const TableLayout& layout, DatabaseEngine engine)
         if (column.autoNumber)
             table.AppendIndex(PrimaryKey({column.name}));
     }
-    for (const IndexDefinition& index : layout.GetIndexes())
+    for (const IndexDefinition& index : layout.GetIndexes()) {
         table.AppendIndex(isKey(index) ? PrimaryKey(index.columns) : index);
+        // SQLite's unique index holds a stand-in for NULL in place of the later columns, so that a look-up by them,
+        // such as the rows of some ids of a survey, cannot use it.
+        if (index.unique && !isKey(index) && engine == DatabaseEngine::Sqlite)
+            table.AppendIndex({index.name + u"Lookup", index.columns});
+    }
     return table.GetCreation(CSqlDialect::Of(engine));
 }
 
