@@ -68,6 +68,7 @@ CREATE INDEX [Captions:Owner] ON [Captions] ([SurveyId],[EntityType],[EntityId])
 CREATE INDEX [Captions:Entity] ON [Captions] ([EntityType],[EntityId]);
 CREATE TABLE [Translations] ([CaptionId] INT, [LanguageId] INT, [Text] TEXT);
 CREATE UNIQUE INDEX [Translations:RowKey] ON [Translations] ([CaptionId],ifnull([LanguageId],-9e999));
+CREATE INDEX [Translations:RowKeyLookup] ON [Translations] ([CaptionId],[LanguageId]);
 CREATE TABLE [ScenarioEntities] ([SurveyId] INT, [ScenarioId] INT, [EntityType] INT, [EntityId] INT);
 CREATE INDEX [ScenarioEntities:Owner] ON [ScenarioEntities] ([SurveyId],[EntityType],[EntityId]);
 CREATE TABLE [Languages] ([Id] INT NOT NULL, [LocalName] TEXT);
