@@ -9,7 +9,11 @@ namespace velto {
 /// An element of a DOM page. The ids and the position are NULL for none.
 class CTblElementsPortal : public CDatedRecord {
 public:
-    explicit CTblElementsPortal(CDatabase* database = nullptr) : CDatedRecord(Layout(), database) {}
+    explicit CTblElementsPortal(CDatabase* database = nullptr) : CDatedRecord(Layout(), database)
+    {
+        m_deletedBy = -1;
+        m_deletedAt = COleDateTime::Null();
+    }
     static const TableLayout& Layout();
 
     int32_t m_surveyId = 0;
@@ -34,7 +38,11 @@ public:
 /// A theme property that an element overrides.
 class CTblElementThemePropertiesPortal : public CPropertyRecord {
 public:
-    explicit CTblElementThemePropertiesPortal(CDatabase* database = nullptr) : CPropertyRecord(Layout(), database) {}
+    explicit CTblElementThemePropertiesPortal(CDatabase* database = nullptr) : CPropertyRecord(Layout(), database)
+    {
+        m_surveyId = -1;
+        m_ownerId = -1;
+    }
     static const TableLayout& Layout();
 };
 
@@ -42,7 +50,9 @@ public:
 class CTblElementExtensionPropertiesPortal : public CPropertyRecord {
 public:
     explicit CTblElementExtensionPropertiesPortal(CDatabase* database = nullptr) : CPropertyRecord(Layout(), database)
-    {}
+    {
+        m_surveyId = -1;
+    }
     static const TableLayout& Layout();
 };
 

@@ -30,7 +30,10 @@ public:
 /// A property of a theme.
 class CTblThemePropertiesPortal : public CPropertyRecord {
 public:
-    explicit CTblThemePropertiesPortal(CDatabase* database = nullptr) : CPropertyRecord(Layout(), database) {}
+    explicit CTblThemePropertiesPortal(CDatabase* database = nullptr) : CPropertyRecord(Layout(), database)
+    {
+        m_ownerId = -1;
+    }
     static const TableLayout& Layout();
 };
 
@@ -46,7 +49,11 @@ public:
     bool m_isSystem = false;
 
 protected:
-    using CDatedRecord::CDatedRecord;
+    CPackageRecord(const TableLayout& layout, CDatabase* database) : CDatedRecord(layout, database)
+    {
+        m_deletedBy = -1;
+        m_deletedAt = COleDateTime::Null();
+    }
     static TableLayout MakeLayout(const CString& table);
 };
 

@@ -106,8 +106,8 @@ public:
             Add(surveyId, ownerId, name, value);
     }
 
-    int32_t m_surveyId = -1;
-    int32_t m_ownerId = -1;  ///< The question, routing, element or theme.
+    int32_t m_surveyId = 0;
+    int32_t m_ownerId = 0;  ///< The question, routing, element or theme.
     CString m_name;
     CString m_value;
 
@@ -122,7 +122,7 @@ class CListItemRecord : public CPortalRecord {
 public:
     void Add(int32_t surveyId, int32_t ownerId, int32_t itemId);
 
-    int32_t m_surveyId = -1;
+    int32_t m_surveyId = 0;
     int32_t m_ownerId = 0;  ///< The question or response.
     int32_t m_itemId = 0;   ///< The tag, category, language or routing module.
 

@@ -84,7 +84,10 @@ public:
 /// A class of a question. Only the portal application writes these.
 class CTblQuestionCategoriesPortal : public CListItemRecord {
 public:
-    explicit CTblQuestionCategoriesPortal(CDatabase* database = nullptr) : CListItemRecord(Layout(), database) {}
+    explicit CTblQuestionCategoriesPortal(CDatabase* database = nullptr) : CListItemRecord(Layout(), database)
+    {
+        m_surveyId = -1;
+    }
     static const TableLayout& Layout();
 };
 

@@ -45,7 +45,10 @@ public:
 /// A setting of a routing's action.
 class CTblRoutingActionParametersPortal : public CPropertyRecord {
 public:
-    explicit CTblRoutingActionParametersPortal(CDatabase* database = nullptr) : CPropertyRecord(Layout(), database) {}
+    explicit CTblRoutingActionParametersPortal(CDatabase* database = nullptr) : CPropertyRecord(Layout(), database)
+    {
+        m_surveyId = -1;
+    }
     static const TableLayout& Layout();
 };
 

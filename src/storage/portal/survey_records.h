@@ -39,7 +39,10 @@ public:
 /// A property of a survey's theme.
 class CTblSurveyThemePropertiesPortal : public CPropertyRecord {
 public:
-    explicit CTblSurveyThemePropertiesPortal(CDatabase* database = nullptr) : CPropertyRecord(Layout(), database) {}
+    explicit CTblSurveyThemePropertiesPortal(CDatabase* database = nullptr) : CPropertyRecord(Layout(), database)
+    {
+        m_surveyId = -1;
+    }
     static const TableLayout& Layout();
 };
 
