@@ -127,15 +127,17 @@ void SaveTexts(const ConnectionPtr& connection, int32_t surveyId, CaptionEntityT
 
     std::map<CaptionKey, int32_t> captionIds;
     ReadRows<CTblCaptionsPortal>(connection, filter, [&](const auto& row) { captionIds[KeyOf(row)] = row.m_id; });
-    TranslationDocument document;
-    for (const EntityText& text : texts) {
-        const auto caption = captionIds.find({text.entityId, text.type});
-        if (caption == captionIds.end()) {
-            throw CDatabaseError(CDatabaseError::Code::RowNotFound,
-                                 Formatted(u"No caption was stored for the id %ld.", text.entityId));
+    for (const int32_t entityId : entityIds) {
+        for (const CaptionType type : types) {
+            if (!captionIds.contains({entityId, type})) {
+                throw CDatabaseError(CDatabaseError::Code::RowNotFound,
+                                     Formatted(u"No caption was stored for the id %ld.", entityId));
+            }
         }
-        document.Add(caption->second, text.languageId, text.text);
     }
+    TranslationDocument document;
+    for (const EntityText& text : texts)
+        document.Add(captionIds.at({text.entityId, text.type}), text.languageId, text.text);
     document.Insert(connection);
 }
 

@@ -260,5 +260,31 @@ TEST_P(PortalQuestions, RowWritersStampAndPlaceOneRow)
     EXPECT_TRUE(response.m_isDeleted && response.m_deletedBy == 3);
 }
 
+TEST_P(PortalQuestions, FailWhenACaptionCannotBeReadBack)
+{
+    SurveyBuilder survey;
+    CQuestion& colour = survey.Single(u"Colour", {u"Red"});
+    Save(survey.Get());
+    if (GetParam() == DatabaseEngine::Sqlite) {
+        m_connection->ExecuteNative(
+            u"CREATE TRIGGER LoseCaptions AFTER INSERT ON Captions BEGIN DELETE FROM Captions WHERE Id = NEW.Id; END");
+    } else {
+        m_connection->ExecuteNative(u"CREATE FUNCTION lose_captions() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
+                                    u"DELETE FROM captions WHERE id = NEW.id; RETURN NULL; END $$");
+        m_connection->ExecuteNative(u"CREATE TRIGGER lose_captions AFTER INSERT ON captions FOR EACH ROW "
+                                    u"EXECUTE FUNCTION lose_captions()");
+    }
+
+    // Without a text, so that nothing but the caption row is missing.
+    CQuestion& added = survey.Open(u"Added");
+    added.SetLongCaption(kEnglish, u"");
+    added.SetShortCaption(kEnglish, u"");
+    EXPECT_FALSE(m_store.SaveQuestion(added, 1));
+    EXPECT_EQ(m_store.GetLastError().Find(u"Error accessing database in CDBStructurePortal::SaveQuestions"), 0);
+    CModalite& response = survey.Response(colour, u"Green");
+    EXPECT_FALSE(m_store.SaveModalite(response, 1));
+    EXPECT_EQ(survey.Get().GetLastError().Find(u"Error accessing database in CDBStructurePortal::SaveModalities"), 0);
+}
+
 }  // namespace
 }  // namespace velto
