@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "foundation/property_list.h"
 #include "platform/markup.h"
 #include "quota/quota.h"
@@ -38,9 +40,9 @@ CString Answers(const CMasqueSaisie& interview)
     return answers;
 }
 
-TEST(InterviewXml, CarriesAnswersThroughEveryKindOfLoop)
+/// A chapter, a table loop inside a preliminary one, a counter loop and a last question.
+void BuildLoops(SurveyBuilder& survey)
 {
-    SurveyBuilder survey;
     survey.BeginChapter(u"Intro");
     survey.Open(u"Name");
     survey.Date(u"Born");
@@ -55,10 +57,20 @@ TEST(InterviewXml, CarriesAnswersThroughEveryKindOfLoop)
     survey.End();
     survey.Numeric(u"Last");
     survey.Screens();
+}
 
-    InterviewWalker walk(survey.Prepare(), 77);
+void AnswerLoops(InterviewWalker& walk)
+{
     for (const CString answer : {u" <a & b>\r\n", u"01/02/2003", u"3;1", u"1", u"2", u"3", u"4", u"2", u"2;1", u"2"})
         walk.Answer(answer);
+}
+
+TEST(InterviewXml, CarriesAnswersThroughEveryKindOfLoop)
+{
+    SurveyBuilder survey;
+    BuildLoops(survey);
+    InterviewWalker walk(survey.Prepare(), 77);
+    AnswerLoops(walk);
     ASSERT_EQ(walk.Current(), u"Last");
     walk.Entry(u"Intro").SetDuration(3);
     walk.Entry(u"Name").SetDuration(12.5);
@@ -82,6 +94,48 @@ TEST(InterviewXml, CarriesAnswersThroughEveryKindOfLoop)
     EXPECT_TRUE(read.GetGUID() == walk->GetGUID());
     EXPECT_EQ(read.GetStartTime().Format(u"%Y-%m-%d %H:%M:%S"), u"2021-03-04 05:06:07");
     EXPECT_EQ(read.GetQuota().GetMaximumTargetCount(false), 1000);
+}
+
+TEST(InterviewXml, SurvivesRandomDamage)
+{
+    SurveyBuilder survey;
+    BuildLoops(survey);
+    InterviewWalker walk(survey.Prepare(), 77);
+    AnswerLoops(walk);
+    walk->AddSemiOpen(&survey.Get().GetQuestion(1), u"typed");
+    const std::u16string xml(XmlOf(walk.Interview()).View());
+    const std::u16string pieces[] = {u"<",
+                                     u">",
+                                     u"/",
+                                     u"\"",
+                                     u"=",
+                                     u"0",
+                                     u"-1",
+                                     u"2147483647",
+                                     u"<Loop QuestionId=\"7\">",
+                                     u"<Item iteration=\"2\">",
+                                     u"</Item>"};
+    std::mt19937 random(5);
+    for (int round = 0; round < 1000; ++round) {
+        std::u16string damaged = xml;
+        for (int change = std::uniform_int_distribution(1, 2)(random); change > 0 && !damaged.empty(); --change) {
+            const size_t at = std::uniform_int_distribution<size_t>(0, damaged.size() - 1)(random);
+            const size_t length = std::uniform_int_distribution<size_t>(0, 8)(random);
+            switch (std::uniform_int_distribution(0, 3)(random)) {
+            case 0: damaged.replace(at, 1, pieces[random() % std::size(pieces)]); break;
+            case 1: damaged.erase(at, length); break;
+            case 2: damaged.insert(at, damaged.substr(at, length)); break;
+            default: damaged.resize(at); break;
+            }
+        }
+        CMarkup parsed(damaged);
+        if (!parsed.FindElem(u"Interview"))
+            continue;
+        CMasqueSaisie read(&survey.Get());
+        EntryErrorList errors;
+        read.FromXml(parsed, errors);
+        XmlOf(read);
+    }
 }
 
 TEST(InterviewXml, ReportsWhatHasNoPlaceAndReadsOn)

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "foundation/time_tools.h"
 #include "platform/file.h"
 #include "platform/file_system.h"
@@ -190,6 +192,57 @@ TEST_F(InterviewFile, TellsARecordThatEndsEarlyFromADamagedOne)
     }
 }
 
+TEST_F(InterviewFile, ReadsA503RecordThatEndsBeforeItsWebFields)
+{
+    SetFormat(503);
+    CMasqueSaisie& written = Started();
+    const std::string record = RecordOf(written);
+    // The marked-incomplete byte and the empty web identity stand before the resolution's prefix.
+    const size_t webFields = record.find(Bytes("'s'00'c'00'r'00")) - 4 - 4 - 1;
+    CMasqueSaisie read(&survey.Get());
+    read.SetCompletionState(ForcedCompletionState::Incomplete);
+    read.SetWebResolution(u"screen-width:640");
+    ASSERT_TRUE(ReadRecord(read, record.substr(0, webFields)));
+    EXPECT_EQ(read.GetLastError(), u"");
+    EXPECT_EQ(read.GetNbreReponse(), 3);
+    EXPECT_EQ(read.GetSecondaryInterviewCode(), -2);
+    EXPECT_FALSE(read.IsForcedIncomplete());
+    EXPECT_EQ(read.GetResolutionX(), 640);
+    const int offset = CTimeTools::GetCurrentUTCOffsetLocal();
+    EXPECT_EQ(read.GetStartTimeUTCOffset(), offset);
+    EXPECT_EQ(read.GetEndTimeUTCOffset(), offset);
+    EXPECT_EQ(read.GetStartTimeUTC().m_dt, CTimeTools::DateTimeLocalToUTC_offset(COleDateTime(45000.5), offset).m_dt);
+}
+
+TEST_F(InterviewFile, SurvivesRandomDamageInEveryFormat)
+{
+    survey.Get().GetInternetOptions().SetStoreQuotasInDat(true);
+    std::mt19937 random(11);
+    for (const int version : {402, 503, 504, 506, 600, 604}) {
+        SetFormat(version);
+        CMasqueSaisie& written = Started(version == 402 ? -3 : 3);
+        GiveQuota(written);
+        const std::string record = RecordOf(written);
+        for (int round = 0; round < 300; ++round) {
+            std::string damaged = record;
+            for (int change = std::uniform_int_distribution(1, 4)(random); change > 0 && !damaged.empty(); --change) {
+                const size_t at = std::uniform_int_distribution<size_t>(0, damaged.size() - 1)(random);
+                switch (std::uniform_int_distribution(0, 3)(random)) {
+                case 0: damaged[at] = static_cast<char>(random()); break;
+                case 1: damaged.replace(at, std::min<size_t>(4, damaged.size() - at), "\xFF\xFF\xFF\x7F"); break;
+                case 2: damaged.insert(at, 1, static_cast<char>(random())); break;
+                default: damaged.resize(at); break;
+                }
+            }
+            CMasqueSaisie interview(&survey.Get());
+            if (ReadRecord(interview, damaged))
+                RecordOf(interview);
+            else
+                EXPECT_NE(interview.GetLastError(), u"") << version << " " << round;
+        }
+    }
+}
+
 TEST_F(InterviewFile, SurvivesAnyDamagedByte)
 {
     survey.Get().GetInternetOptions().SetStoreQuotasInDat(true);
@@ -272,13 +325,20 @@ TEST_F(InterviewFile, KeepsTheOldFileWhenSavingFails)
         }
     };
     const TemporaryFolder folder;
-    folder.Write(u"Intvw1", "old");
-    FailingInterview interview(&survey.Prepare());
+    CMasqueSaisie& saved = Started();
+    saved.SetDirectory(folder.Path());
+    ASSERT_TRUE(saved.Save(1));
+    const std::string old = folder.Read(u"Intvw1");
+    FailingInterview interview(&survey.Get());
     interview.SetDirectory(folder.Path());
     EXPECT_FALSE(interview.Save(1));
     EXPECT_NE(interview.GetLastError(), u"");
-    EXPECT_EQ(folder.Read(u"Intvw1"), "old");
+    EXPECT_EQ(folder.Read(u"Intvw1"), old);
     EXPECT_EQ(ListFolder(folder.Path()).size(), 1u);
+    CMasqueSaisie read(&survey.Get());
+    read.SetDirectory(folder.Path());
+    ASSERT_TRUE(read.Lire(1, false));
+    EXPECT_EQ(read.GetDeviceId(), u"tablet");
 }
 
 TEST_F(InterviewFile, MovesOntoAnotherQuestionnaireByQuestionId)
