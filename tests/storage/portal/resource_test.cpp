@@ -25,8 +25,8 @@ TEST_P(PortalResources, FilesKeepTheirBytesResponsesAndVersions)
     CQuestion& question = survey.Single(u"Pictures", {u"A", u"B", u"C"});
     CMediaResource& first = AddImage(questionnaire, 0, 0, 10);
     AddImage(questionnaire, 0, 0, 11);
-    AddImage(questionnaire, 5, kEnglish, 12);
-    AddImage(questionnaire, 5, kFrench, 13);
+    AddImage(questionnaire, 5, kEnglish, 12).SetName(u"Flag");
+    AddImage(questionnaire, 5, kFrench, 13).SetName(u"Drapeau");
     for (int i = 0; i < 3; ++i)
         question.GetAdrModalite(i)->SetResource(i);
     Save(questionnaire);
@@ -40,6 +40,7 @@ TEST_P(PortalResources, FilesKeepTheirBytesResponsesAndVersions)
         ASSERT_EQ(read->GetResourceCount(), 4);
         EXPECT_EQ(read->GetResource(0).GetVersions(), versions);
         EXPECT_EQ(read->GetResource(3).GetFileBytes(), (CByteArray{13, 0}));
+        EXPECT_EQ(read->GetResource(3).GetName(), u"Flag");
         for (uint8_t i = 0; i < 3; ++i)
             EXPECT_EQ(read->GetResource(read->GetQuestion(0).GetModalite(i).GetResource()).GetFileBytes()[0], 10 + i);
     }

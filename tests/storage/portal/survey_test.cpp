@@ -213,6 +213,27 @@ TEST_P(PortalSurvey, KeepsTheSurveyRowAndItsSettings)
     EXPECT_EQ(revision.GetModalitiesAsString(), saved->GetRevision(0).GetModalitiesAsString());
 }
 
+TEST_P(PortalSurvey, WritesAnOptionAloneAndNoSurveyOfAnotherKind)
+{
+    SurveyBuilder other;
+    other.Get().SetType(SurveyType::Other);
+    EXPECT_FALSE(m_store.SaveSurvey(other.Get(), 1));
+    EXPECT_EQ(m_store.GetLastError(), u"");
+
+    SurveyBuilder survey;
+    CQuestionnaire& questionnaire = survey.Get();
+    questionnaire.SetAdditionalOption(AdditionalOptionTypes::PausePage, u"Later");
+    ASSERT_TRUE(m_store.SaveAdditionalOption(questionnaire, AdditionalOptionTypes::FinalPage, u"Bye"));
+    ASSERT_NE(questionnaire.GetId(), -1);
+    const CString options = u"SELECT OptionType, Text FROM SurveyAdditionalOptions ORDER BY OptionType";
+    EXPECT_EQ(Query(options), u"0,Bye;1,Later");
+
+    const CString surveys = Query(u"SELECT * FROM Surveys");
+    ASSERT_TRUE(m_store.SaveAdditionalOption(questionnaire, AdditionalOptionTypes::FinalPage, u""));
+    EXPECT_EQ(Query(options), u"1,Later");
+    EXPECT_EQ(Query(u"SELECT * FROM Surveys"), surveys);
+}
+
 TEST_P(PortalSurvey, OrdersRowsByPositionAndSurvivesOddOnes)
 {
     SurveyBuilder survey;
@@ -329,12 +350,22 @@ TEST_P(PortalSurvey, OwnMessagesHideGlobalOnesAndAreUpdatedInPlace)
     CQuestionnaire& questionnaire = survey.Get();
     questionnaire.SetErrorMessages({{205750, u"own"}, {205752, u"old"}, {205753, u"gone"}, {205799, u"odd"}});
     Save(questionnaire);
+    const CString changed = Query(u"SELECT CaptionId, LanguageId FROM Translations WHERE Text = 'old'");
 
     questionnaire.SetErrorMessages({{205750, u"own"}, {205752, u"new"}, {103654, u"added"}, {205799, u"odd"}});
     ASSERT_TRUE(m_store.SaveErrorMessages(questionnaire));
     const std::map<int32_t, CString> expected{{205750, u"own"}, {205751, u"g51"}, {205752, u"new"}, {103654, u"added"}};
     EXPECT_EQ(Load(questionnaire.GetId())->GetErrorMessages(), expected);
-    EXPECT_EQ(Query(u"SELECT COUNT(*) FROM Captions WHERE Type = 99"), u"1");
+    EXPECT_EQ(Query(u"SELECT CaptionId, LanguageId FROM Translations WHERE Text = 'new'"), changed);
+    const CString ownCaptions = u"SELECT Type, SurveyId FROM Captions WHERE EntityType = 5 ORDER BY Id";
+    EXPECT_EQ(Query(ownCaptions), u"50,NULL;52,NULL;53,NULL;99,NULL;54,NULL");
+
+    questionnaire.SetErrorMessages({});
+    ASSERT_TRUE(m_store.SaveErrorMessages(questionnaire));
+    EXPECT_EQ(Query(ownCaptions), u"50,NULL;52,NULL;53,NULL;99,NULL;54,NULL");
+    // A code that is no message code is only known while the survey has a message of it.
+    EXPECT_EQ(Query(u"SELECT Text FROM Translations WHERE CaptionId IN (SELECT Id FROM Captions WHERE EntityType = 5)"),
+              u"odd");
 
     std::map<int32_t, std::map<int32_t, CString>> global;
     ASSERT_TRUE(m_store.ReadAllGlobalErrorMessages(global));
