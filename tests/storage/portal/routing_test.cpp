@@ -46,6 +46,35 @@ TEST_P(PortalRoutings, KeepTheirTypeAndItsTexts)
         EXPECT_EQ(routing.GetValueIfFalse(), withBothTexts.contains(type) ? u"2" : u"");
     }
     EXPECT_EQ(this->Query(u"SELECT ActionType FROM Routings WHERE Id <= 6 ORDER BY Id"), u"2;0;5;3;6;4");
+
+    // The portal application reads these rows too. The other types have none.
+    const std::map<RoutingType, CString> parameters{
+        {DoNotAsk, u"DiscardData,true"},
+        {Message, u"IsBlocking,false"},
+        {GoToWithoutSaving, u"ResultCode,1;SubResultCode,2;DiscardData,true"},
+        {IgnoreResponses, u"Mode,Script;Script,1"},
+        {SetValue, u"SkipQuestion,false;Value,1;ElseValue,2"},
+        {Query, u"Database,1;Query,2"},
+        {StartProgram, u"Path,1;Parameters,2"},
+        {OrderQuestions, u"Order,1"},
+        {Invisible, u"DiscardData,false"},
+        {SetValueAndSkip, u"SkipQuestion,true;Value,1;ElseValue,2"},
+        {StartRecording, u"FilePrefix,1"},
+        {GoToIncomplete, u"ResultCode,1;SubResultCode,2;DiscardData,false"},
+        {OrderResponses, u"Order,1"},
+        {RunScript, u"Script,1"},
+        {WebService, u"WebServiceURL;WebServiceMethod;WebServiceIsWait;WebServiceInterfaceType;WebServiceHeaders;"
+                     u"WebServiceBody;WebServiceOnSuccess;WebServiceOnError"},
+        {SetQmxProperties, u"QmxPropertiesScript,1"},
+    };
+    for (const CFiltre* saved : routings) {
+        const RoutingType type = saved->GetTypeFiltre();
+        SCOPED_TRACE(static_cast<int>(type));
+        const CString columns = type == WebService ? u"Name" : u"Name, Value";
+        const CString rows = this->Query(u"SELECT " + columns + u" FROM RoutingActionParameters WHERE RoutingId = " +
+                                         Formatted(u"%ld", saved->GetCodeFiltre()));
+        EXPECT_EQ(rows, parameters.contains(type) ? parameters.at(type) : CString());
+    }
 }
 
 TEST_P(PortalRoutings, KeepMessagesMailAndWebServiceSettings)
