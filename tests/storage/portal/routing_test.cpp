@@ -117,6 +117,42 @@ TEST_P(PortalRoutings, KeepMessagesMailAndWebServiceSettings)
     EXPECT_EQ(RoutingOf(*read, language).GetLanguageId(), kFrench);
 }
 
+TEST_P(PortalRoutings, KeepTheirOwnColumnsAndTargets)
+{
+    SurveyBuilder survey;
+    const CQuestion& start = survey.Single(u"Start", {u"A", u"B", u"C"});
+    CFiltre& ignore = survey.Routing(RoutingType::IgnoreResponses, start);
+    ignore.SetName(u"Ignore 'them'");
+    ignore.SetDescription(u"\u0394\r\nnote");
+    ignore.SetBefore(true);
+    ignore.SetDuring(false);
+    ignore.SetAfter(false);
+    ignore.SetEdits(true);
+    ignore.SetOnError(true);
+    ignore.SetEvenWhenSkipped(true);
+    ignore.SetRoutingOrder(7);
+    ignore.SetModalites(u"3;5");
+    ignore.SetIgnoredReponses(u"7");
+    ignore.SetCodeQuestionArrivee(-1);
+    CFiltre& version = survey.Routing(RoutingType::ChangeVersion, start);
+    version.SetVersionId(4);
+    version.SetCodeQuestionArrivee(0);
+
+    const auto read = SaveAndLoad(survey.Get());
+    const CString targets = u"SELECT TargetType, TargetId FROM RoutingTargets WHERE RoutingId = ";
+    EXPECT_EQ(Query(targets + Formatted(u"%ld", ignore.GetCodeFiltre())), u"6,1;1,3;1,5;2,7");
+    EXPECT_EQ(Query(targets + Formatted(u"%ld", version.GetCodeFiltre())), u"4,4");
+    const auto columnsOf = [](const CFiltre& routing) {
+        return Formatted(u"%s|%s|%d%d%d%d%d%d|%d|%ld|%s|%s|%ld", routing.GetName(), routing.GetDescription(),
+                         routing.IsBefore(), routing.IsDuring(), routing.IsAfter(), routing.IsEdits(),
+                         routing.IsOnError(), routing.IsEvenWhenSkipped(), routing.GetRoutingOrder(),
+                         routing.GetCodeQuestionDepart(), routing.GetModalites(), routing.GetIgnoredReponses(),
+                         routing.GetCodeQuestionArrivee());
+    };
+    EXPECT_EQ(columnsOf(RoutingOf(*read, ignore)), columnsOf(ignore));
+    EXPECT_EQ(RoutingOf(*read, version).GetVersionId(), 4);
+}
+
 TEST_P(PortalRoutings, ConditionsHoldAsBeforeWhateverTheirInterfaceType)
 {
     SurveyBuilder survey;
