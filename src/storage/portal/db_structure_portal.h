@@ -176,6 +176,8 @@ protected:
                           int32_t userId, COleDateTime now);
     void SaveRoutingInTbl(const CQuestionnaire* questionnaire, const CFiltre* routing, CTblRoutingsPortal& row,
                           int32_t userId, TIMESTAMP_STRUCT now);
+    void SaveTagInTbl(const CQuestionnaire* questionnaire, CSurveyTag* tag, CTblTagPortal& row, int32_t userId,
+                      COleDateTime now);
 
     void SaveRoutingInTbl(const CQuestionnaire* questionnaire, const CFiltre* routing, CTblRoutingsPortal& row,
                           bool isNew);

@@ -241,6 +241,13 @@ void CDBStructurePortal::SaveTagInTbl(const CQuestionnaire& questionnaire, CSurv
     WriteLabel(tag, questionnaire.GetId(), row);
 }
 
+void CDBStructurePortal::SaveTagInTbl(const CQuestionnaire* /*questionnaire*/, CSurveyTag* tag, CTblTagPortal& row,
+                                      int32_t userId, COleDateTime now)
+{
+    row.StampUpdated(userId, now);
+    row.StampDeleted(tag->IsDeleted(), userId, now);
+}
+
 bool CDBStructurePortal::SaveTags(CQuestionnaire& questionnaire)
 {
     return SaveTags(questionnaire, questionnaire.GetContextUserId());
@@ -263,7 +270,9 @@ bool CDBStructurePortal::SaveTags(CQuestionnaire& questionnaire, const std::vect
     return Write(u"SaveTags", &questionnaire, [&](const ConnectionPtr& connection) {
         MergeRows<CTblTagPortal>(connection, OfSurvey(questionnaire.GetId()), tags, &CSurveyTag::GetId, OtherRows::Keep,
                                  [&](auto& row, CSurveyTag& tag, bool isNew) {
-                                     row.Stamp(isNew, tag.IsDeleted(), userId, stamp.date);
+                                     if (isNew)
+                                         row.StampCreated(userId, stamp.date);
+                                     SaveTagInTbl(&questionnaire, &tag, row, userId, stamp.date);
                                      SaveTagInTbl(questionnaire, tag, row);
                                      MarkUpdated(tag, userId, stamp.date);
                                  });

@@ -280,21 +280,27 @@ TEST_P(PortalSurvey, KeepsWhoDeletedFirst)
     CQuestion& first = survey.Open(u"First");
     survey.Open(u"Second");
     questionnaire.AddRevision(std::make_unique<CRevision>(1, u"Ann", COleDateTime(2020, 1, 2, 0, 0, 0), u""));
+    AddTag(questionnaire, u"Old");
     Save(questionnaire);
 
     first.SetDeleted(true);
     questionnaire.GetAdrRevision(0)->SetDeleted(true);
+    questionnaire.GetAdrTag(0)->SetDeleted(true);
     ASSERT_TRUE(m_store.SaveQuestion(first, 1));
     ASSERT_TRUE(m_store.SaveRevision(questionnaire, *questionnaire.GetAdrRevision(0), 1));
+    ASSERT_TRUE(m_store.SaveTag(questionnaire, questionnaire.GetAdrTag(0), 1));
     Save(questionnaire, 2);
     const CString questions = u"SELECT Position, IsDeleted, DeletedBy, UpdatedBy FROM Questions ORDER BY Id";
     EXPECT_EQ(Query(questions), u"0,1,1,2;0,0,NULL,2");
     EXPECT_EQ(Query(u"SELECT IsDeleted, DeletedBy FROM SurveyRevisions"), u"1,1");
+    EXPECT_EQ(Query(u"SELECT IsDeleted, DeletedBy, UpdatedBy FROM Tags"), u"1,1,2");
 
     first.SetDeleted(false);
+    questionnaire.GetAdrTag(0)->SetDeleted(false);
     Save(questionnaire, 3);
     EXPECT_EQ(Query(questions), u"0,0,NULL,3;1,0,NULL,3");
     EXPECT_EQ(Query(u"SELECT DeletedAt FROM Questions"), u"NULL;NULL");
+    EXPECT_EQ(Query(u"SELECT IsDeleted, DeletedBy, DeletedAt FROM Tags"), u"0,NULL,NULL");
 }
 
 TEST_P(PortalSurvey, SavesPlacesAloneAndRepeatsASaveThatFailed)
