@@ -891,7 +891,9 @@ private:
     CMixedText TranslateDynamic(CMixedText text, TranslateContext context) const;
     CMixedText TranslateStatic(CMixedText text, TranslateContext context) const;
     CMixedText EvaluateMarkedExpression(const CString& expression, TranslateContext& context) const;
-    CMixedText ResolveName(const CString& name, const TranslateContext& context) const;
+    /// `target` is the one of the whole text, which decides how a date answer reads.
+    CMixedText ResolveName(const CString& name, const TranslateContext& context, TextTarget target) const;
+    CMixedText GetMixedAnswerForCaption(int position, TextTarget target) const;
     bool ResolveKeyword(const CString& name, const TranslateContext& context, CMixedText& value) const;
     CMixedText GetMixedLabelsAsXML(int position) const;
     CMixedText GetMixedSemiopensAsXML(const CQuestion& question) const;

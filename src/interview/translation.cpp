@@ -1,4 +1,5 @@
 #include "foundation/property_list.h"
+#include "foundation/static_tools.h"
 #include "interview-script/masque_language.h"
 #include "interview-script/masque_language_context.h"
 #include "interview/masque_saisie.h"
@@ -231,7 +232,18 @@ CMixedText CMasqueSaisie::TranslateDynamic(CMixedText text, TranslateContext con
     return ReplaceSpans(text, spans, values);
 }
 
-CMixedText CMasqueSaisie::ResolveName(const CString& name, const TranslateContext& context) const
+CMixedText CMasqueSaisie::GetMixedAnswerForCaption(int position, TextTarget target) const
+{
+    // A date is stored as its day number. A query may compare with that number, but a reader needs the date.
+    const CQuestion* question = GetQuestionParNroReponse(position);
+    double day = 0;
+    if (!question || !question->EstDate() || target == TextTarget::Sql ||
+        !CStaticTools::EstDouble(GetReponse(position).GetReponse(), day, true))
+        return GetMixedClearAnswer(position);
+    return CMixedText::Outside(question->FormatDateTime(COleDateTime(day), m_languageId));
+}
+
+CMixedText CMasqueSaisie::ResolveName(const CString& name, const TranslateContext& context, TextTarget target) const
 {
     CMixedText value;
     if (int index = 0; m_questionnaire->FindQuestionByShortcut(name, index, false)) {
@@ -240,7 +252,7 @@ CMixedText CMasqueSaisie::ResolveName(const CString& name, const TranslateContex
         if (entry < 0)
             entry = TrouverCodeQuestion(id, SearchDirection::Forward, context.position);
         if (entry >= 0)
-            value = TranslateStatic(TranslateDynamic(GetMixedClearAnswer(entry), context), context);
+            value = TranslateStatic(TranslateDynamic(GetMixedAnswerForCaption(entry, target), context), context);
     } else if (!ResolveKeyword(name, context, value)) {
         if (CString property; context.properties && context.properties->GetProperty(name, property))
             value = CMixedText(std::move(property));
@@ -270,8 +282,9 @@ CMixedText CMasqueSaisie::TranslateStatic(CMixedText text, TranslateContext cont
     for (size_t index = spans.size(); index-- > 0;) {
         nested.nesting = (index == 0 ? context.nesting : 0) + 1;
         const CMixedText name = spans[index].Inside(text);
-        values[index] = name.HasOutsideText() ? Disarmed(kNameMarker, name)
-                                              : QuotedFor(context.target, ResolveName(name.Text(), nested));
+        values[index] = name.HasOutsideText()
+                            ? Disarmed(kNameMarker, name)
+                            : QuotedFor(context.target, ResolveName(name.Text(), nested, context.target));
     }
     return ReplaceSpans(text, spans, values);
 }

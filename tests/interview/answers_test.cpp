@@ -102,6 +102,10 @@ TEST(AnswerChecks, JudgeAndStoreNumbersAndDates)
     CString exported;
     EXPECT_TRUE(walk->GetReponseQuestionAsString(3, exported));
     EXPECT_EQ(exported, u"03/04/2020 00:00:00");
+
+    // A caption shows a date as the respondent typed it; a query keeps the number that it can compare with.
+    EXPECT_EQ(walk->Translate(u"??Day?? ??Time??", {.position = 4}), u"04/03/2020 18:00:00");
+    EXPECT_EQ(walk->Translate(u"d = ??Day??", {.position = 4, .target = TextTarget::Sql}), u"d = 43894");
     EXPECT_FALSE(walk->GetReponseQuestionAsString(2, exported));
 }
 

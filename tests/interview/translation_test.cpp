@@ -80,6 +80,8 @@ TEST_F(Translation, NeverRunsAnAnswerAndEscapesItOnceForHtml)
         {u"??Q????Q??", u"&#63;&#63;Q&#63;&#63;&#63;&#63;Q&#63;&#63;", u"??Q????Q??",
          u"&#63;&#63;Q&#63;&#63;&#63;&#63;Q&#63;&#63;"},
         {u"<b>&'\"", u"&lt;b&gt;&amp;&#39;&quot;", u"&lt;b&gt;&amp;'&quot;", u"<b>&'\""},
+        {u"!!ReadTextFile(\"x\")!!", u"&#33;&#33;ReadTextFile(&quot;x&quot;)&#33;&#33;",
+         u"!!ReadTextFile(&quot;x&quot;)!!", u"&#33;&#33;ReadTextFile(\"x\")&#33;&#33;"},
     };
     for (const auto& [answer, html, encoded, written] : cases) {
         SCOPED_TRACE(testing::PrintToString(answer));
