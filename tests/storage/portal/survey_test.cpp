@@ -410,6 +410,30 @@ TEST_P(PortalSurvey, ChildrenOfAPageComeBackInTheirOrder)
     EXPECT_EQ(read->GetLastError().Find(u"Error accessing database in CDBStructurePortal::LireControles : ["), 0);
 }
 
+TEST_P(PortalSurvey, ElementRowsKeepTheirPlacesAndTheirCaption)
+{
+    SurveyBuilder survey;
+    CQuestionnaire& questionnaire = survey.Get();
+    CDOMElement& page = AddElement(questionnaire, CDOMElement::Type::Page, nullptr);
+    AddElement(questionnaire, CDOMElement::Type::Container, &page).SetDeleted(true);
+    CDOMElement& caption = AddElement(questionnaire, CDOMElement::Type::Caption, &page);
+    caption.SetLanguageCaption(0, u"none");
+    caption.SetLanguageCaption(kFrench, u"Titre");
+    Save(questionnaire);
+    const CString elements = u"SELECT ParentId, Position, QuestionId, ControlId, CaptionType, UpdatedBy FROM Elements";
+    EXPECT_EQ(Query(elements), u"NULL,NULL,NULL,NULL,NULL,1;1,0,NULL,NULL,NULL,1;1,0,NULL,NULL,NULL,1");
+    const CString captions = u"SELECT Id, EntityType, EntityId, Type FROM Captions";
+    const CString stored = Query(captions);
+    EXPECT_EQ(stored.Mid(stored.Find(u',')), u",6,3,0");
+
+    caption.SetLanguageCaption(kFrench, u"Nouveau");
+    ASSERT_TRUE(m_store.SaveDOMElement(questionnaire, caption, 2));
+    EXPECT_EQ(Query(captions), stored);
+    EXPECT_EQ(Query(u"SELECT LanguageId, Text FROM Translations"), u"1036,Nouveau");
+    ASSERT_TRUE(m_store.SaveDOMElements(questionnaire, {&page}, 3));
+    EXPECT_EQ(Query(u"SELECT UpdatedBy FROM Elements ORDER BY Id"), u"3;1;1");
+}
+
 TEST_P(PortalSurvey, HardDeleteLeavesTheRowAndTheOtherSurvey)
 {
     const auto kept = RichSurvey();
