@@ -189,6 +189,22 @@ TEST(ScreenPreparation, AControlThatManagesALoopCoversAllItsIterations)
     EXPECT_EQ(control.GetPositionSaisie(), -1);
 }
 
+TEST(ScreenPreparation, BindsItsOwnCopyOfAPageAndLeavesTheSharedOneAlone)
+{
+    SurveyBuilder survey;
+    CQuestion& name = survey.Open(u"Name");
+    const CDOMElement& design = survey.Page({&name});
+    InterviewWalker walk(survey.Prepare());
+    std::shared_ptr<CEcranVirtual> shown;
+    ASSERT_TRUE(walk->GetActiveScreen(shown, nullptr, nullptr, true, true));
+    const auto* page = dynamic_cast<const CDOMElement*>(shown.get());
+    ASSERT_TRUE(page);
+    EXPECT_NE(page, &design);
+    EXPECT_EQ(page->GetChild(0)->GetChild(1)->GetPositionSaisie(), 0);
+    EXPECT_EQ(design.GetChild(0)->GetChild(1)->GetPositionSaisie(), -1);
+    EXPECT_TRUE(walk.Entry(u"Name").EstArret());
+}
+
 TEST(LiveCaptions, DependOnTheQuestionsThatTheirMarkersName)
 {
     SurveyBuilder survey;
