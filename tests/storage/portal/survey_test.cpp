@@ -1,4 +1,5 @@
 #include "model/language.h"
+#include "model/question_class.h"
 #include "model/revision.h"
 #include "model/survey_tag.h"
 #include "model/version.h"
@@ -432,6 +433,37 @@ TEST_P(PortalSurvey, ElementRowsKeepTheirPlacesAndTheirCaption)
     EXPECT_EQ(Query(u"SELECT LanguageId, Text FROM Translations"), u"1036,Nouveau");
     ASSERT_TRUE(m_store.SaveDOMElements(questionnaire, {&page}, 3));
     EXPECT_EQ(Query(u"SELECT UpdatedBy FROM Elements ORDER BY Id"), u"3;1;1");
+}
+
+TEST_P(PortalSurvey, QuestionClassesAreUpdatedInPlaceAndKeepWhoDeletedThem)
+{
+    SurveyBuilder survey;
+    CQuestionnaire& questionnaire = survey.Get();
+    for (const char16_t* caption : {u"Brand", u"Gone"}) {
+        auto questionClass = std::make_unique<CQuestionClass>();
+        questionClass->SetCaption(caption);
+        questionnaire.AddQuestionClass(std::move(questionClass));
+    }
+    CQuestionClass& brand = *questionnaire.GetAdrQuestionClass(0);
+    questionnaire.GetAdrQuestionClass(1)->SetDeleted(true);
+    Save(questionnaire, 1);
+    brand.SetCaption(u"Brands");
+    Save(questionnaire, 2);
+    const CString rows = u"SELECT Name, CreatedBy, UpdatedBy, IsDeleted, DeletedBy FROM Categories ORDER BY Id";
+    EXPECT_EQ(Query(rows), u"Brands,1,2,0,NULL;Gone,1,2,1,1");
+    EXPECT_EQ(brand.GetUpdatedBy(), 2);
+
+    brand.SetCaption(u"Makes");
+    ASSERT_TRUE(m_store.SaveQuestionClass(questionnaire, brand, 3));
+    EXPECT_EQ(Query(rows), u"Makes,1,3,0,NULL;Gone,1,2,1,1");
+    const auto read = Load(questionnaire.GetId());
+    ASSERT_EQ(read->GetQuestionClassCount(), 1);
+    EXPECT_EQ(read->GetQuestionClass(0).GetCaption(), u"Makes");
+
+    CDBStructurePortal closed(m_database.ConnectionText());
+    EXPECT_FALSE(closed.SaveQuestionClasses(questionnaire));
+    EXPECT_FALSE(closed.SaveQuestionClass(questionnaire, brand, 3));
+    EXPECT_EQ(closed.GetLastError(), u"");
 }
 
 TEST_P(PortalSurvey, HardDeleteLeavesTheRowAndTheOtherSurvey)
