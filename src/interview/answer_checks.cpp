@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <optional>
 
 #include "foundation/static_tools.h"
@@ -211,12 +212,15 @@ std::optional<CMasqueSaisie::Refusal> CMasqueSaisie::CheckAvailability(int posit
     std::vector<bool> selectable;
     ImpactLinks(position, responses, inactive, captions, selectable);
 
+    std::multimap<int32_t, size_t> places;
+    for (size_t index = 0; index < responses.size(); ++index)
+        places.emplace(responses[index]->GetCode(), index);
     for (const uint32_t code : codes) {
-        for (size_t index = 0; index < responses.size(); ++index) {
-            const CModalite& response = *responses[index];
-            if (response.GetCode() == static_cast<int32_t>(code) &&
-                (inactive[index] || (!response.IsSelectable() && !selectable[index])))
-                return Refusal(MessageCode::UnexpectedAnswer, response.GetLongCaption(m_languageId));
+        const auto [first, end] = places.equal_range(static_cast<int32_t>(code));
+        for (auto place = first; place != end; ++place) {
+            const size_t index = place->second;
+            if (inactive[index] || (!responses[index]->IsSelectable() && !selectable[index]))
+                return Refusal(MessageCode::UnexpectedAnswer, responses[index]->GetLongCaption(m_languageId));
         }
     }
     return std::nullopt;

@@ -1,5 +1,7 @@
 #include <algorithm>
 #include <numeric>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "foundation/static_tools.h"
 #include "interview/masque_saisie.h"
@@ -94,9 +96,20 @@ std::vector<int32_t> PostedCodes(const CMasqueSaisie::PreviousEntries& posted, i
     return codes;
 }
 
-void Select(CMasqueModality& item, const std::vector<int32_t>& codes, int32_t code)
+/// The 1-based place at which each code first stands.
+std::unordered_map<int32_t, int> FirstPlaces(const std::vector<int32_t>& codes)
 {
-    item.SetRank(IndexOf(codes, code) + 1);
+    std::unordered_map<int32_t, int> places;
+    for (size_t index = 0; index < codes.size(); ++index)
+        places.emplace(codes[index], static_cast<int>(index) + 1);
+    return places;
+}
+
+/// Ranks an item by the place of its code, and selects it when it has one.
+void Select(CMasqueModality& item, const std::unordered_map<int32_t, int>& places, int32_t code)
+{
+    const auto found = places.find(code);
+    item.SetRank(found == places.end() ? 0 : found->second);
     item.SetSelected(item.GetRank() > 0);
 }
 
@@ -207,9 +220,10 @@ void CMasqueSaisie::ReadDataForResponsesArray(int position, const ResponseItems&
     std::vector<int32_t> codes;
     if (question->Is(LoopType::Counter)) {
         GetLoopAllResponseIds(position, codes, nullptr, nullptr);
+        const std::unordered_map<int32_t, int> places = FirstPlaces(codes);
         for (int number = 1; number <= CountOf(items); ++number) {
             items[number - 1]->SetOrder(number);
-            Select(*items[number - 1], codes, number);
+            Select(*items[number - 1], places, number);
         }
         return;
     }
@@ -218,11 +232,13 @@ void CMasqueSaisie::ReadDataForResponsesArray(int position, const ResponseItems&
     GetQuestionObjectValue(codes, questionIndex, position, referencePosition, insideLoop, isList, screen);
     if (codes.empty())
         codes = PostedCodes(m_previousEntries, position);
-    std::erase_if(codes, [&items](int32_t code) {
-        return std::ranges::none_of(items, [code](const auto& item) { return item->GetCode() == code; });
-    });
+    std::unordered_set<int32_t> itemCodes;
     for (const auto& item : items)
-        Select(*item, codes, item->GetCode());
+        itemCodes.insert(item->GetCode());
+    std::erase_if(codes, [&itemCodes](int32_t code) { return !itemCodes.contains(code); });
+    const std::unordered_map<int32_t, int> places = FirstPlaces(codes);
+    for (const auto& item : items)
+        Select(*item, places, item->GetCode());
 }
 
 void CMasqueSaisie::AddComboSemiOpens(const CQuestion& question, CElement& list, const CReponse& entry) const
