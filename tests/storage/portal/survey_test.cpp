@@ -182,6 +182,10 @@ TEST_P(PortalSurvey, KeepsTheSurveyRowAndItsSettings)
         u"ORDER BY Id",
         saved->GetId());
     EXPECT_EQ(Query(scenarios), u"North,,1,1,0,NULL;South,Southern towns,1,1,0,NULL");
+    saved->GetAdrLanguage(0)->SetName(std::u16string(90, u'e'));
+    ASSERT_TRUE(m_store.SaveLanguages(*saved));
+    EXPECT_EQ(Query(u"SELECT Id, LENGTH(LocalName) FROM Languages WHERE Id = 2057"), u"2057,85");
+    EXPECT_EQ(Query(u"SELECT COUNT(*) FROM Languages"), u"2");
 
     const auto read = Load(saved->GetId());
     EXPECT_EQ(read->GetName(), u"Rich");
