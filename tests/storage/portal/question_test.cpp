@@ -217,6 +217,10 @@ TEST_P(PortalQuestions, KeepEveryColumnOfEachKind)
               u"FastFinderBase,finder;FastFinderMustMatch,1;FastFinderQuery,SELECT 'x';HierarchicalDefaultDisplay,3;"
               u"HierarchicalSeparator,/;HierarchicalType,1;ImportationBase,base;ImportationClosedType,2;"
               u"ImportationString,col;ImportationType,2;IsInvisibleWhenImported,1");
+    EXPECT_EQ(Query(u"SELECT Id, ParentId, Position, Factor, ResourceId, SemiOpenQuestionId FROM Responses WHERE "
+                    u"QuestionId = " +
+                    Formatted(u"%ld", brands.GetCodeQuestion())),
+              u"3,NULL,0,NULL,NULL,NULL;4,3,0,0,NULL,NULL;5,NULL,1,2.5,NULL,NULL;6,NULL,2,NULL,NULL,4");
     EXPECT_EQ(Query(u"SELECT Type, DecimalPrecision, ArrayColumnsCount, Visibility FROM Questions ORDER BY Id"),
               u"1,0,0,0;12,0,0,1;2,0,0,0;4,0,0,0;4,0,3,0;3,2,0,0;5,0,0,0;8,0,0,1;9,0,0,2");
 }
