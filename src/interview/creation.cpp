@@ -31,6 +31,7 @@ bool CMasqueSaisie::CreateNew(int32_t seed, int32_t id, bool rotate)
 
     m_completionState = ForcedCompletionState::None;
     m_completionPosition = -1;
+    m_completionRoutingId = -1;
     m_mainInterviewCode = 0;
     m_secondaryInterviewCode = 0;
     m_keyStrokeCount = 0;

@@ -149,9 +149,13 @@ TEST(InterviewEntries, AReusedInterviewForgetsItsRespondent)
     InterviewWalker walk(survey.Prepare());
     walk.Finish(u"1");
     walk->SetPreviousEntries({{u"S1", u"1"}});
+    const CString noCalls = walk->GetExternalCallsAsJson();
+    walk->SetExternalCallsFromJson(uR"([{"type":1,"input":["GET","http://host/a"],"output":["200"]}])");
+    ASSERT_NE(walk->GetExternalCallsAsJson(), noCalls);
 
     ASSERT_TRUE(walk->CreateNew(2, 7, true));
     EXPECT_TRUE(walk->GetPreviousEntries().empty());
+    EXPECT_EQ(walk->GetExternalCallsAsJson(), noCalls);
     EXPECT_FALSE(walk->IsForcedIncomplete());
     EXPECT_EQ(walk->GetMainInterviewCode(), 0);
     EXPECT_EQ(walk.Finish(u"2"), u"A B");

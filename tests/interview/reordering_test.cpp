@@ -111,5 +111,31 @@ TEST(EntryReordering, ARoutingThatHasMovedCanStillBeUndone)
     EXPECT_EQ(walk.State(u"B"), EntryState::ToAsk);
 }
 
+TEST(EntryReordering, SkipsMadeBeforeAMoveOutOfNestedChaptersAreStillUndone)
+{
+    SurveyBuilder survey;
+    CQuestion& a = survey.Numeric(u"A");
+    survey.BeginChapter(u"Out");
+    survey.BeginChapter(u"In");
+    CQuestion& b = survey.Numeric(u"B");
+    CQuestion& c = survey.Numeric(u"C");
+    survey.End();
+    survey.End();
+    CQuestion& d = survey.Numeric(u"D");
+    survey.Routing(RoutingType::DoNotAsk, a, NumericTest(a, ConditionType::Equal, 1), &c);
+    survey.Routing(RoutingType::DoNotAsk, b, NumericTest(b, ConditionType::Equal, 1), &d);
+    InterviewWalker walk(survey.Prepare());
+    EXPECT_EQ(walk.Finish(u"1"), u"A B");
+
+    walk->SetNextQuestion(walk.Position(u"Out"), walk.Position(u"B"));
+    EXPECT_EQ(Tree(walk), u"A Out(In(C)) B D");
+    EXPECT_EQ(walk.State(u"C"), EntryState::Skipped);
+    EXPECT_EQ(walk.State(u"D"), EntryState::Skipped);
+
+    walk.BackTo(u"A");
+    EXPECT_EQ(walk.Finish(u"2"), u"A C B D");
+    EXPECT_EQ(Tree(walk), u"A Out(In(C)) B D");
+}
+
 }  // namespace
 }  // namespace velto
