@@ -259,6 +259,9 @@ CString Replaced(CString text, const CString& from, const CString& to)
 
 bool RunTextFunction(CCall& call)
 {
+    // The test of an address looks for each character that it refuses, and a search without case folds each unit.
+    constexpr int64_t kEmailScans = 40;
+    constexpr int64_t kFoldedScans = 8;
     // No double has a digit beyond this place.
     constexpr int32_t kMaxDecimals = 1074;
     CTokenRunValue& result = call.Result();
@@ -267,16 +270,25 @@ bool RunTextFunction(CCall& call)
     case Id::GetParameter: result.SetValue(ListItem(call)); return true;
     case Id::Val: result.SetValue(CStaticTools::ToDouble(Replaced(call.Text(0), u",", u"."), true)); return true;
     case Id::Mid: result.SetValue(Mid(call)); return true;
-    case Id::InStr: result.SetValue(FindInUpperCase(call.Text(1), call.Text(0))); return true;
+    case Id::InStr: {
+        const CString& text = call.Text(1);
+        CRunBudget::CountTexts(int64_t{text.GetLength()} * kFoldedScans);
+        result.SetValue(FindInUpperCase(text, call.Text(0)));
+        return true;
+    }
     case Id::UCase: result.SetValue(ToUpper(call.Text(0))); return true;
     case Id::LCase: result.SetValue(ToLower(call.Text(0))); return true;
     case Id::Replace:
+        CRunBudget::CountTexts(call.Text(0).GetLength());
         if (IsReplacementWithinLimit(call.Text(0), call.Text(1), call.Text(2), true))
             result.SetValue(Replaced(call.Text(0), call.Text(1), call.Text(2)));
         else
             result.SetRunError();
         return true;
-    case Id::IsEmail: SetIfPlain(call, ValueType::String, CVeltoLanguage::IsEmail(call.Text(0))); return true;
+    case Id::IsEmail:
+        CRunBudget::CountTexts(int64_t{call.Text(0).GetLength()} * kEmailScans);
+        SetIfPlain(call, ValueType::String, CVeltoLanguage::IsEmail(call.Text(0)));
+        return true;
     case Id::IsUKPostcode: SetIfPlain(call, ValueType::String, CVeltoLanguage::IsUKPostCode(call.Text(0))); return true;
     case Id::Format:
         result.SetValue(Formatted(u"%.*f", std::min(ScalarInteger(call, 1), kMaxDecimals), call.Number(0)));

@@ -1,6 +1,7 @@
 // The way from a method or property token to its code, and the methods that have no run function of their own.
 
 #include "script/conversions.h"
+#include "script/run_budget.h"
 #include "script/shared_builtins.h"
 #include "script/velto_language.h"
 
@@ -44,7 +45,10 @@ bool CVeltoLanguage::RunMethod(int index, const TokenList& tokens, SlotList& slo
         if (call[0].IsPlainString() || call[0].IsPlainDate())
             result.SetValue(NumberOf(call[0]));
         return true;
-    case MethodId::IsNumber: result.SetValue(IsNumber(call.Text(0), number)); return true;
+    case MethodId::IsNumber:
+        CRunBudget::CountTexts(call.Text(0).GetLength());
+        result.SetValue(IsNumber(call.Text(0), number));
+        return true;
     case MethodId::ToDate: result.SetDate(ReadDate(call, number) ? number : CTokenRunValue::kEmpty); return true;
     case MethodId::IsDate: result.SetValue(ReadDate(call, number)); return true;
     case MethodId::Join: {

@@ -63,6 +63,26 @@ public:
     static void Charge(int64_t bytes);
     /// Counts work. Inside a run past its budget it throws Exceeded.
     static void Work(int64_t units);
+    /// The work of an operation that writes or reads so many text units, numbers, or values on the heap.
+    static void CountTexts(int64_t units)
+    {
+        if (units > kFreeUnits) [[unlikely]]
+            Work(units / 4);
+    }
+    static void CountNumbers(int64_t numbers)
+    {
+        if (numbers > kFreeUnits) [[unlikely]]
+            Work(numbers * 2);
+    }
+    static void CountValues(int64_t values)
+    {
+        if (values > kFreeValues) [[unlikely]]
+            Work(values * 8);
+    }
+
+    /// Below these, what one token does is left to the step limit.
+    static constexpr int64_t kFreeUnits = 4096;
+    static constexpr int64_t kFreeValues = 512;
 };
 
 }  // namespace velto

@@ -145,7 +145,15 @@ std::vector<double> PositionsOfEqualTexts(CCall& call)
 void RunStringMethod(CCall& call)
 {
     CTokenRunValue& result = call.Result();
-    switch (call.GetId<Id>()) {
+    // These take a part of the text and count as what they write; every other member reads it all. The test of an
+    // address looks for each character that it refuses, and a search without case folds each unit.
+    const Id id = call.GetId<Id>();
+    constexpr int64_t kEmailScans = 40;
+    constexpr int64_t kFoldedScans = 8;
+    const int64_t scans = id == Id::IsEmail ? kEmailScans : id == Id::IndexOf && !call.Flag(2) ? kFoldedScans : 1;
+    if (id != Id::SubString && id != Id::Left && id != Id::Right)
+        CRunBudget::CountTexts(call.Text(0).GetLength() * scans);
+    switch (id) {
     case Id::ToUpperCase: return result.SetValue(ToUpper(call.Text(0)));
     case Id::ToLowerCase: return result.SetValue(ToLower(call.Text(0)));
     case Id::IndexOf: return result.SetValue(IndexOfText(call));

@@ -19,6 +19,9 @@ CTokenRunValue::CTokenRunValue(const CTokenRunValue& source)
       m_object(source.m_object),
       m_owner(source.m_owner)
 {
+    CRunBudget::CountTexts(m_text.GetLength());
+    CRunBudget::CountNumbers(CountOf(m_numbers));
+    CRunBudget::CountValues(CountOf(source.m_elements) + source.GetKeyCount());
     if (!source.HasChildren()) {
         Settle();
         return;
@@ -65,6 +68,12 @@ CTokenRunValue::~CTokenRunValue()
         DropContents();
     if (m_charge != 0)
         CRunBudget::Charge(-m_charge);
+}
+
+void CTokenRunValue::OnTextChange()
+{
+    CRunBudget::CountTexts(m_text.GetLength());
+    Settle();
 }
 
 void CTokenRunValue::Recharge(int64_t bytes)
@@ -201,12 +210,14 @@ void CTokenRunValue::CopyArray(const CTokenRunValue& source, CopyOne copyOne)
     m_dimension = source.m_dimension;
     m_isCompact = source.m_isCompact;
     if (m_isCompact) {
+        CRunBudget::CountNumbers(CountOf(source.m_numbers));
         m_numbers = source.m_numbers;
         return Settle();
     }
     const NestingGuard nesting;
     if (nesting.IsTooDeep())
         return SetRunError();
+    CRunBudget::CountValues(CountOf(source.m_elements));
     CRunBudget::Reservation made = ReserveElements(source.m_elements.size());
     m_elements.reserve(source.m_elements.size());
     for (const Element& element : source.m_elements) {
@@ -260,6 +271,7 @@ void CTokenRunValue::CopyDictionary(const CTokenRunValue& source)
     if (nesting.IsTooDeep())
         return SetRunError();
     std::unique_ptr<Members> members;
+    CRunBudget::CountValues(source.GetKeyCount());
     if (source.m_members) {
         members = std::make_unique<Members>();
         for (const auto& [key, member] : *source.m_members) {
@@ -302,6 +314,7 @@ void CTokenRunValue::SetRunNull()
 void CTokenRunValue::SetValue(const std::vector<double>& numbers)
 {
     Become(ValueType::Number, kArray);
+    CRunBudget::CountNumbers(CountOf(numbers));
     m_numbers = numbers;
     m_isCompact = true;
     Settle();
@@ -310,6 +323,7 @@ void CTokenRunValue::SetValue(const std::vector<double>& numbers)
 void CTokenRunValue::SetValue(const std::vector<int32_t>& numbers)
 {
     Become(ValueType::Number, kArray);
+    CRunBudget::CountNumbers(CountOf(numbers));
     m_numbers.assign(numbers.begin(), numbers.end());
     m_isCompact = true;
     Settle();
@@ -318,6 +332,7 @@ void CTokenRunValue::SetValue(const std::vector<int32_t>& numbers)
 void CTokenRunValue::SetNumbers(ValueType type, std::vector<double> numbers)
 {
     Become(type, kArray);
+    CRunBudget::CountNumbers(CountOf(numbers));
     m_numbers = std::move(numbers);
     m_isCompact = true;
     Settle();
@@ -383,6 +398,7 @@ CTokenRunValue::Numbers CTokenRunValue::ViewNumbers(std::vector<double>& buffer)
 
 void CTokenRunValue::GetValue(std::vector<double>& numbers) const
 {
+    CRunBudget::CountNumbers(GetArraySize());
     numbers.clear();
     if (!IsArray()) {
         numbers.push_back(m_number);

@@ -449,12 +449,15 @@ private:
     {
         return CRunBudget::Reservation(static_cast<int64_t>(count * (sizeof(CTokenRunValue) + sizeof(Element))));
     }
-    /// Settle after a change of the text alone, which costs nothing while the text keeps its buffer.
+    /// Settle after a change of the text alone, and count the work of a long text. Nothing of it costs more than
+    /// a test while the text is short and keeps its buffer.
     void SettleText(size_t unitsBefore)
     {
-        if (m_text.Units().capacity() != unitsBefore) [[unlikely]]
-            Settle();
+        const std::u16string& units = m_text.Units();
+        if (units.size() > CRunBudget::kFreeUnits || units.capacity() != unitsBefore) [[unlikely]]
+            OnTextChange();
     }
+    void OnTextChange();
     void AppendText(CString& text, int32_t locale) const;
     void AppendJSON(CString& json) const;
 

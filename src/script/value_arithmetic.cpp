@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "script/conversions.h"
+#include "script/run_budget.h"
 #include "script/token_run_value.h"
 #include "script/value_sets.h"
 

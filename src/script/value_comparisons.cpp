@@ -51,6 +51,7 @@ CStringArray DistinctTexts(const CTokenRunValue& value, bool caseSensitive)
 {
     CStringArray texts;
     value.GetAllValues(texts);
+    CRunBudget::CountValues(CountOf(texts));
     if (!caseSensitive)
         std::ranges::for_each(texts, [](CString& text) { text.MakeLower(); });
     std::sort(texts.begin(), texts.end());
@@ -259,6 +260,7 @@ bool CTokenRunValue::IsNumberInSet(double number) const
         return false;
     if (!IsArray())
         return m_number == number;
+    CRunBudget::CountNumbers(GetArraySize());
     if (m_isCompact)
         return std::ranges::find(m_numbers, number) != m_numbers.end();
     const NestingGuard nesting;

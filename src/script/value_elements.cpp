@@ -5,6 +5,7 @@
 
 #include "platform/numbers.h"
 #include "script/nesting_guard.h"
+#include "script/run_budget.h"
 #include "script/token_run_value.h"
 
 namespace velto {
@@ -53,6 +54,7 @@ void CTokenRunValue::MakeSubValues()
 
 void CTokenRunValue::ResetArray(std::vector<Handle> elements)
 {
+    CRunBudget::CountValues(CountOf(elements));
     m_numbers.clear();
     m_isCompact = false;
     m_isTextList = false;
@@ -125,6 +127,7 @@ CTokenRunValue::Items::Items(const CTokenRunValue& value)
     if (!value.IsArray()) {
         m_items.push_back(&value);
     } else if (value.m_isCompact) {
+        CRunBudget::CountValues(CountOf(value.m_numbers));
         m_memory.Resize(static_cast<int64_t>(value.m_numbers.size() * (sizeof(CTokenRunValue) + sizeof(void*))));
         m_temporaries.reserve(value.m_numbers.size());
         for (const double number : value.m_numbers) {
@@ -132,6 +135,7 @@ CTokenRunValue::Items::Items(const CTokenRunValue& value)
             m_items.push_back(&m_temporaries.back());
         }
     } else {
+        CRunBudget::CountNumbers(CountOf(value.m_elements));
         value.GetAllValues(m_items);
     }
 }
@@ -139,11 +143,14 @@ CTokenRunValue::Items::Items(const CTokenRunValue& value)
 template <class Value, class Visit>
 void CTokenRunValue::VisitLeaves(Value& value, const Visit& visit)
 {
-    if (!value.IsArray() || value.m_isCompact)
+    if (!value.IsArray() || value.m_isCompact) {
+        CRunBudget::CountNumbers(CountOf(value.m_numbers));
         return visit(value);
+    }
     const NestingGuard nesting;
     if (nesting.IsTooDeep())
         return;
+    CRunBudget::CountNumbers(CountOf(value.m_elements));
     for (const Element& element : value.m_elements)
         VisitLeaves<Value>(*element.value, visit);
 }
@@ -196,8 +203,10 @@ void CTokenRunValue::GetAllValues(std::vector<double>& numbers) const
 void CTokenRunValue::GetAllValues(CStringArray& texts) const
 {
     VisitLeaves(*this, [&](const CTokenRunValue& leaf) {
-        if (leaf.IsPlainString())
+        if (leaf.IsPlainString()) {
+            CRunBudget::CountTexts(leaf.m_text.GetLength());
             texts.push_back(leaf.m_text);
+        }
     });
 }
 

@@ -183,6 +183,8 @@ private:
 
             if (++m_elementCount > CTokenRunValue::kMaxElementCount)
                 return FailAt(index);
+            if (m_elementCount % kCountedElements == 0)
+                CRunBudget::CountValues(kCountedElements);
             Handle value = std::make_unique<CTokenRunValue>();
             if (!ReadValue(*value, index, last, level))
                 return false;
@@ -220,6 +222,8 @@ private:
         default: return FailAt(index);
         }
     }
+
+    static constexpr int64_t kCountedElements = 1024;
 
     std::vector<CJSONToken> m_tokens;
     int m_errorPosition = 0;
@@ -302,6 +306,7 @@ bool ReadXmlLevel(CTokenRunValue& parent, CMarkup& reader, int level, CXmlExtent
 
 bool CTokenRunValue::ParseJSON(const CString& text, int& errorPosition)
 {
+    CRunBudget::CountTexts(text.GetLength());
     CJSONReader reader;
     if (reader.Read(text, *this))
         return true;
@@ -369,6 +374,7 @@ bool CVeltoLanguage::FromXML(CTokenRunValue* value, const CString& text, CString
     // The document takes a copy of the text in UTF-8, and a node for each element, attribute and text.
     constexpr int64_t kDocumentBytesPerUnit = 8;
     const CRunBudget::Reservation document(kDocumentBytesPerUnit * text.GetLength());
+    CRunBudget::CountTexts(text.GetLength());
     CMarkup reader;
     if (!reader.SetDoc(text)) {
         error = reader.GetError();

@@ -20,10 +20,13 @@ bool IsWorthHashing(size_t size, size_t& searches)
 
 bool NumberSearch::Contains(double number)
 {
-    if (!IsWorthHashing(m_numbers.size(), m_searches))
+    if (!IsWorthHashing(m_numbers.size(), m_searches)) {
+        CRunBudget::CountNumbers(CountOf(m_numbers));
         return std::ranges::find(m_numbers, number) != m_numbers.end();
+    }
     if (!m_hashed)
         m_hashed = std::make_unique<std::unordered_set<double>>(m_numbers.size());
+    CRunBudget::CountValues(CountOf(m_numbers) - static_cast<int64_t>(m_hashedCount));
     for (; m_hashedCount < m_numbers.size(); ++m_hashedCount) {
         if (!std::isnan(m_numbers[m_hashedCount]))
             m_hashed->insert(m_numbers[m_hashedCount]);
@@ -35,6 +38,7 @@ bool ValueSearch::CanLookUp(const CTokenRunValue& value)
 {
     if (!value.IsPlainString() || !IsWorthHashing(m_values.size(), m_searches))
         return false;
+    CRunBudget::CountValues(CountOf(m_values) - static_cast<int64_t>(m_hashedCount));
     for (; m_hashedCount < m_values.size() && m_values[m_hashedCount]->IsPlainString(); ++m_hashedCount)
         ++m_textCounts[m_values[m_hashedCount]->GetRunStringValue()];
     return m_hashedCount == m_values.size();
@@ -44,6 +48,7 @@ bool ValueSearch::CanLookUpNumber(const CTokenRunValue& value)
 {
     if (!value.IsPlainNumber() || !IsWorthHashing(m_values.size(), m_numberSearches))
         return false;
+    CRunBudget::CountValues(CountOf(m_values) - static_cast<int64_t>(m_numberedCount));
     for (; m_numberedCount < m_values.size(); ++m_numberedCount) {
         const CTokenRunValue& other = *m_values[m_numberedCount];
         if (!other.IsPlainNumberOrBoolean())

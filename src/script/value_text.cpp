@@ -6,6 +6,7 @@
 #include "platform/numbers.h"
 #include "platform/ole_date_time.h"
 #include "script/nesting_guard.h"
+#include "script/run_budget.h"
 #include "script/token_run_value.h"
 
 namespace velto {
@@ -94,6 +95,7 @@ CString CTokenRunValue::GetValueAsString(int32_t locale) const
 {
     CString text;
     AppendText(text, locale);
+    CRunBudget::CountTexts(text.GetLength());
     return text;
 }
 
@@ -131,6 +133,7 @@ CString CTokenRunValue::GetJSONValue() const
 {
     CString json;
     AppendJSON(json);
+    CRunBudget::CountTexts(json.GetLength());
     return json;
 }
 

@@ -196,7 +196,7 @@ TEST(ScriptEvaluator, StopsValuesThatWouldGrowPastTheSizeLimits)
     });
 }
 
-TEST(ScriptEvaluator, StopsARunThatHoldsOrComparesTooMuch)
+TEST(ScriptEvaluator, StopsARunThatHoldsOrDoesTooMuch)
 {
     // Each of these values is within the limits of one value, but together they pass what a run may hold.
     const CString longText = u"Dim t = \"ab\"\nDim i\nFor i = 1 To 24\nt = t + t\nNext\n";
@@ -223,6 +223,11 @@ TEST(ScriptEvaluator, StopsARunThatHoldsOrComparesTooMuch)
                 u"Size((t + n).Split(n))",
          u"16777217;16777217;2"},
         {mega + u"n.DLdistance(n + \"c\")", u"<stopped 0>"},
+        // Each pass reads a long text or array whole.
+        {mega + u"Dim s\nFor i = 1 To 100000\ns = t.IndexOf(\"b\", True)\nNext\ns", u"<stopped 0>"},
+        {mega + u"Dim s\nFor i = 1 To 100\ns = t.IndexOf(\"b\", True)\nNext\ns", u""},
+        {u"Dim v = Range(1, 4000000)\nDim w\nDim i\nFor i = 1 To 100000\nw = v\nNext\nSize(w)", u"<stopped 0>"},
+        {u"Dim v = Range(1, 4000000)\nDim s\nDim i\nFor i = 1 To 10\ns = v.Sum()\nNext\ns", u"8000002000000"},
         {mega + u"n.Left(1000).DLdistance(n.Left(999) + \"c\")", u"1"},
         {u"Len(Range(1, 1000000).ToString()) + \";\" + Range(1, 10000000).ToString()", u"<run error>"},
         {u"Len(Range(1, 1000000).ToString())", u"6888895"},
