@@ -11,6 +11,7 @@
 #include "support/loopback_http_server.h"
 #include "support/printers.h"
 #include "support/survey_builder.h"
+#include "support/temporary_folder.h"
 #include "support/test_database.h"
 
 namespace velto {
@@ -41,6 +42,25 @@ protected:
         log.AppendFormat(u"%d %s;", status, text);
     }
 };
+
+/// Saves the interview to a file and reads that file into another interview. Gives the file's bytes.
+std::string SaveAndRead(CMasqueSaisie& interview, CMasqueSaisie& read)
+{
+    const TemporaryFolder folder;
+    interview.SetDirectory(folder.Path());
+    read.SetDirectory(folder.Path());
+    EXPECT_TRUE(interview.Save(1)) << interview.GetLastError();
+    EXPECT_TRUE(read.Lire(1, false)) << read.GetLastError();
+    return folder.Read(u"Intvw1");
+}
+
+/// Whether the bytes hold the text, in UTF-8 or in UTF-16.
+bool Holds(const std::string& bytes, const CString& text)
+{
+    const std::u16string_view units = text.View();
+    const std::string wide(reinterpret_cast<const char*>(units.data()), units.size() * sizeof(char16_t));
+    return bytes.find(ToUtf8(text)) != std::string::npos || bytes.find(wide) != std::string::npos;
+}
 
 class WebServices : public testing::Test {
 protected:
@@ -139,6 +159,22 @@ TEST_F(WebServices, StoreOnlyTheDigestOfCredentials)
     EXPECT_EQ(server.Requests().front().Header("Authorization"), "abc");
 }
 
+TEST_F(WebServices, CallOnceAcrossASavedFileThatHoldsNoCredentials)
+{
+    routing.SetWsHeaders({u"Authorization"}, {u"Bearer s3cret"});
+    LoggingInterview interview(survey.Prepare());
+    interview.Submit(u"a&b=c");
+    LoggingInterview read(survey.Get());
+    const std::string file = SaveAndRead(interview, read);
+    EXPECT_FALSE(Holds(file, u"s3cret"));
+
+    read.Submit(u"a&b=c");
+    EXPECT_EQ(read.log, u"201 [Cached];");
+    ASSERT_EQ(server.Requests().size(), 1u);
+    EXPECT_EQ(server.Requests().front().target, "/find?q=a%26b%3Dc");
+    EXPECT_EQ(server.Requests().front().Header("Authorization"), "Bearer s3cret");
+}
+
 TEST_F(WebServices, SurviveIncompleteRecords)
 {
     LoggingInterview interview(survey.Prepare());
@@ -193,6 +229,37 @@ TEST_P(OutsideDatabase, TakesAnswersOnlyAsValues)
     interview.SetExecQuery(false);
     EXPECT_FALSE(interview.Submit(u"1"));
     EXPECT_EQ(Query(u"SELECT name FROM people"), u"2, 7");
+}
+
+TEST_P(OutsideDatabase, FindsAQuoteInsideALiteralAndRefusesAnythingButNumbersOutsideOne)
+{
+    m_connection->ExecuteNative(u"INSERT INTO people VALUES (9, 'O''Neil')");
+    Import(survey.Open(u"Quoted"), u"SELECT id FROM people WHERE name = '??Q?\?'")
+        .SetBaseImportation(m_database.ConnectionText() + u"PWD=sesame;");
+    Import(survey.Open(u"Bare"), u"SELECT name FROM people WHERE id = ??Q??");
+    survey.Prepare();
+    const struct {
+        const char16_t* answer;
+        const char16_t* quoted;
+        const char16_t* bare;
+    } cases[] = {
+        {u"O'Neil", u"9", nullptr},
+        {u"1 OR 1=1", u"", nullptr},
+        {u"7", u"", u"Red"},
+        {u"Red", u"7", nullptr},
+    };
+    for (const auto& row : cases) {
+        const CString answer = row.answer;
+        LoggingInterview interview(survey.Get());
+        StoreAnswer(interview, 0, answer);
+        EXPECT_TRUE(interview.DoODBCImport(1)) << interview.GetLastError();
+        EXPECT_EQ(interview.Value(1), row.quoted) << answer;
+        EXPECT_EQ(interview.DoODBCImport(2), row.bare != nullptr) << answer;
+        EXPECT_EQ(interview.Value(2), row.bare ? row.bare : u"") << answer;
+
+        LoggingInterview read(survey.Get());
+        EXPECT_FALSE(Holds(SaveAndRead(interview, read), u"sesame"));
+    }
 }
 
 TEST_P(OutsideDatabase, TakesNoConnectionItemsFromAnswers)
@@ -279,11 +346,11 @@ TEST(ProgramRoutings, KeepAnAnswerInsideOneArgumentAndOneFolder)
     interview.SetExecQuery(false);
     interview.Submit(u"forbidden");
     interview.SetExecQuery(true);
-    interview.Submit(u"a\" --force $(id)");
+    interview.Submit(u"a b; c\" --force $(id)");
 
     for (int attempt = 0; attempt < 3000 && !FileExists(folder.PathOf(u"bin/out")); ++attempt)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    EXPECT_EQ(folder.Read(u"bin/out"), "[one argument][-n=a\" --force $(id)]");
+    EXPECT_EQ(folder.Read(u"bin/out"), "[one argument][-n=a b; c\" --force $(id)]");
 }
 
 class RecordingInterview : public LoggingInterview {
