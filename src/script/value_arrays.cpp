@@ -2,11 +2,13 @@
 // argument may be the array itself or one of its elements.
 
 #include <algorithm>
+#include <bit>
 #include <iterator>
 #include <limits>
 #include <utility>
 
 #include "platform/random.h"
+#include "script/run_budget.h"
 #include "script/token_run_value.h"
 #include "script/value_sets.h"
 
@@ -240,6 +242,7 @@ void CTokenRunValue::RemoveDuplicates()
 void CTokenRunValue::Sort(bool descending)
 {
     const auto before = descending ? CompareTokenRunValueDescending : CompareTokenRunValue;
+    CRunBudget::CountValues(CountOf(m_elements) * std::bit_width(m_elements.size()));
     std::stable_sort(m_elements.begin(), m_elements.end(),
                      [before](const Element& a, const Element& b) { return before(a.value.get(), b.value.get()); });
     RenumberElements();

@@ -279,6 +279,7 @@ int CTokenRunValue::FindIndexIn(const CTokenRunValue& sought) const
         return 0;
     std::vector<double> buffer;
     const Numbers numbers = ViewNumbers(buffer);
+    CRunBudget::CountNumbers(CountOf(numbers));
     const auto found = std::ranges::find(numbers, IntegerKey(sought.m_number), IntegerKey);
     return found == numbers.end() ? 0 : static_cast<int>(found - numbers.begin()) + 1;
 }
