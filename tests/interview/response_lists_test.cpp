@@ -254,15 +254,17 @@ TEST(ResponseOrder, IsTheSameOnManyThreadsAsOnOne)
     survey.Single(u"Rotated", {u"A", u"B", u"C", u"D", u"E"}).SetOrdreReponse(RotationType::Random);
     CQuestion& scripted = survey.Single(u"Scripted", {u"F", u"G", u"H", u"I"});
     survey.Routing(RoutingType::OrderResponses, scripted, nullptr, &scripted).SetValueIfTrue(u"Shuffle({1;2;3;4})");
+    survey.Routing(RoutingType::DoNotAsk, scripted, ScriptTest(u"Random(2) = 1"), &survey.Open(u"Maybe"));
+    survey.Open(u"Last");
     const CQuestionnaire& questionnaire = survey.Prepare();
 
     const auto run = [&questionnaire] {
         CString pages;
         for (int32_t seed = 1; seed <= 30; ++seed) {
             InterviewWalker walk(questionnaire, seed);
-            walk.Answer(u"2");
-            pages += Shown(walk, u"Rotated") + Shown(walk, u"Scripted") +
+            pages += walk.Answer(u"2") + u":" + Shown(walk, u"Rotated") + Shown(walk, u"Scripted") +
                      walk->Translate(u"??Rotated?\?!!Rotated.Value!!", {.position = 1});
+            pages += u":" + walk.Finish(u"1") + u"\n";
         }
         return pages;
     };
@@ -272,7 +274,9 @@ TEST(ResponseOrder, IsTheSameOnManyThreadsAsOnOne)
         threads.emplace_back([&] { result = run(); });
     for (std::thread& thread : threads)
         thread.join();
-    EXPECT_EQ(results, CStringArray(results.size(), run()));
+    const CString alone = run();
+    EXPECT_TRUE(alone.Contains(u":Scripted Maybe Last\n") && alone.Contains(u":Scripted Last\n")) << alone;
+    EXPECT_EQ(results, CStringArray(results.size(), alone));
 }
 
 }  // namespace
