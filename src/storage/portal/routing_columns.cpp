@@ -1,5 +1,7 @@
 #include "storage/portal/routing_columns.h"
 
+#include <utility>
+
 #include "foundation/static_tools.h"
 #include "platform/markup.h"
 #include "routing/filtre.h"
@@ -273,7 +275,8 @@ RoutingType FromPortalActionType(int16_t code)
 
 void ReadRoutingColumns(const CTblRoutingsPortal& row, const CQuestionnaire& questionnaire, CFiltre& routing)
 {
-    routing.SetTypeFiltre(FromPortalActionType(static_cast<int16_t>(row.m_actionType)));
+    const bool isKnown = std::in_range<int16_t>(row.m_actionType);
+    routing.SetTypeFiltre(isKnown ? FromPortalActionType(static_cast<int16_t>(row.m_actionType)) : Unset);
     LinkRoutingColumns(row, IntoObject<CFiltre>{routing});
     if (!row.m_isBefore && !row.m_isDuring && !row.m_isAfter && !row.m_isEdits) {
         routing.SetDuring(true);

@@ -151,6 +151,10 @@ TEST_P(PortalRoutings, KeepTheirOwnColumnsAndTargets)
     };
     EXPECT_EQ(columnsOf(RoutingOf(*read, ignore)), columnsOf(ignore));
     EXPECT_EQ(RoutingOf(*read, version).GetVersionId(), 4);
+
+    // A code beyond 16 bits must not wrap round to one that names a type.
+    m_connection->Execute(u"UPDATE Routings SET ActionType = 65538");
+    EXPECT_EQ(RoutingOf(*Load(survey.Get().GetId()), ignore).GetTypeFiltre(), RoutingType::Unset);
 }
 
 TEST_P(PortalRoutings, ConditionsHoldAsBeforeWhateverTheirInterfaceType)
