@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <limits>
+#include <type_traits>
 #include <utility>
 
 #include "foundation/static_tools.h"
@@ -22,13 +23,22 @@ void ForEachPiece(std::u16string_view text, char16_t separator, Use use)
 template <class Items, class Value>
 void ReadItems(std::u16string_view text, char16_t separator, Items& items, bool (*read)(std::u16string_view, Value&))
 {
-    // The text may be one of the old items.
-    Items found;
-    ForEachPiece(text, separator, [&](std::u16string_view piece) {
-        if (Value value{}; !piece.empty() && read(piece, value))
-            found.insert(found.end(), std::move(value));
-    });
-    items = std::move(found);
+    const auto readInto = [&](Items& into) {
+        ForEachPiece(text, separator, [&](std::u16string_view piece) {
+            if (Value value{}; !piece.empty() && read(piece, value))
+                into.insert(into.end(), std::move(value));
+        });
+    };
+    if constexpr (std::is_arithmetic_v<Value>) {
+        // Numbers cannot hold the text, so the items keep their storage: answers are read this way by the thousand.
+        items.clear();
+        readInto(items);
+    } else {
+        // The text may be one of the old items.
+        Items found;
+        readInto(found);
+        items = std::move(found);
+    }
 }
 
 bool ReadText(std::u16string_view piece, CString& value)

@@ -37,9 +37,10 @@ TEST(NumberTexts, ReadDoubles)
         bool accepted;
         double value;
     } cases[] = {
-        {u"\n 1.5  ", true, 1.5}, {u"-0.0", true, 0}, {u"1e3", true, 1000}, {u"-INF", true, -HUGE_VAL},
-        {u"1.5 x", false, 1.5},   {u".0", false, 0},  {u"+0", false, 0},    {u"nan", false, 0},
-        {u"1,5", false, 1},       {u" ", false, 99},
+        {u"\n 1.5  ", true, 1.5},   {u"-0.0", true, 0},     {u"1e3", true, 1000},
+        {u"-INF", true, -HUGE_VAL}, {u"1.5 x", false, 1.5}, {u".0", false, 0},
+        {u"+0", false, 0},          {u"nan", false, 0},     {u"1,5", false, 1},
+        {u" ", false, 99},          {u"007", true, 7},      {u"9007199254740993", true, 9007199254740992.0},
     };
     for (const auto& [text, accepted, expected] : cases) {
         double value = 99;
