@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "screens/generation_settings.h"
+#include "screens/screen_group.h"
 #include "support/interview_walker.h"
 #include "support/package_builder.h"
 #include "support/printers.h"
@@ -255,6 +257,32 @@ TEST(LiveCaptions, AreNumberedAsThePageShowsThem)
     walk->RunLiveLabels(page, impact, 1);
     ASSERT_EQ(impact.GetActions().size(), 1u);
     EXPECT_EQ(impact.GetActions()[0].selector + impact.GetActions()[0].text, u".velto-live-1_1Hi Al");
+}
+
+TEST(LiveCaptions, EscapeAnswersOnlyForAWebPage)
+{
+    SurveyBuilder survey;
+    survey.Open(u"Name");
+    CQuestion& echo = survey.Open(u"Echo");
+    echo.SetLongCaption(SurveyBuilder::kEnglish, u"Hi ??Name??");
+    CEcran& design = survey.Screen({&echo});
+    design.GetAdrElement(0)->SetCaptionUpdate(true);
+    InterviewWalker walk(survey.Prepare());
+    walk.Answer(u"<b>");
+    const auto screen = Prepared(walk, design, false);
+
+    const auto liveText = [&] {
+        CMasqueAjaxImpact impact({});
+        walk->RunLiveLabels(*screen, impact, 1);
+        return impact.GetActions().size() == 1 ? impact.GetActions()[0].text : CString(u"none");
+    };
+    EXPECT_EQ(liveText(), u"Hi &lt;b&gt;");
+    walk->SetMode(InterviewMode::Windows);
+    CGenerationSettings& settings = *survey.Get().GetAdrScreenGroup(0)->GetAdrSettings();
+    settings.SetInternetScreens(true);
+    EXPECT_EQ(liveText(), u"Hi &lt;b&gt;");
+    settings.SetInternetScreens(false);
+    EXPECT_EQ(liveText(), u"Hi <b>");
 }
 
 TEST(ScreenGroups, AreActiveWhenTheirConditionGivesANumberOtherThanZero)
