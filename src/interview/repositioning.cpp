@@ -184,9 +184,11 @@ void CMasqueSaisie::SoftReposition(int target)
         const std::unique_ptr<CEcranVirtual> screen = SoftFindScreen(position);
         if (!screen)
             break;
+        // The screen may begin past an entry that has none of its own.
+        position = m_position;
         std::set<int> shown;
         screen->FindEntryPositions(shown, *this);
-        if (shown.contains(target))
+        if (shown.contains(target) || position > target)
             break;
         AcceptAnswers(shown);
     }

@@ -125,6 +125,23 @@ TEST_P(Navigation, GivesUpOnARoutingThatKeepsJumpingBackOverEntriesWithoutScreen
 
 INSTANTIATE_TEST_SUITE_P(ScreensAndPages, Navigation, testing::Bool());
 
+TEST(ClassicScreens, APositionStringLeadsToTheScreenThatShowsIt)
+{
+    SurveyBuilder survey;
+    const CQuestion& a = survey.Numeric(u"A");
+    survey.Numeric(u"Unshown");
+    const CQuestion& c = survey.Numeric(u"C");
+    const CQuestion& d = survey.Numeric(u"D");
+    survey.Screen({&a});
+    survey.Screen({&c, &d});
+    InterviewWalker walk(survey.Prepare());
+    EXPECT_EQ(AnswerScreens(walk, {}), u"A C D");
+
+    walk->SetCurrentPositionFromString(u"D");
+    EXPECT_EQ(walk.Current(), u"C");
+    EXPECT_EQ(walk.State(u"A"), EntryState::Answered);
+}
+
 TEST(StandardSurvey, SkipsEveryFifthQuestionAfterTheFirstOption)
 {
     const auto survey = MakeStandardSurvey(10);
