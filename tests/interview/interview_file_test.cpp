@@ -153,6 +153,42 @@ TEST_F(InterviewFile, EndsWithTheCallsTheFraudStateAndTheEffort)
     EXPECT_EQ(Hex(record.substr(record.size() - end.size())), Hex(end));
 }
 
+TEST_F(InterviewFile, WritesTheOutcomeAndTheWebFieldsInTheirOrder)
+{
+    // Only 506-compatible records hold the secondary code in 32 bits.
+    for (const auto& [version, secondary] : {std::pair{506, "FEFFFFFF"}, std::pair{600, "FEFF"}}) {
+        SCOPED_TRACE(version);
+        SetFormat(version);
+        CMasqueSaisie& interview = Started();
+        interview.SetMainInterviewCode(3);
+        interview.SetCallCount(4);
+        interview.SetQuestionnaireRevision(5);
+        interview.SetCompletionState(ForcedCompletionState::Incomplete);
+        interview.SetWebIdentity(u"i");
+        interview.SetWebResolution(u"r");
+        interview.SetWebCapabilities(u"c");
+        interview.SetCompleted(true);
+        interview.SetBrokerId(u"b", u"p");
+        interview.SetLatitude(1);
+        interview.SetLongitude(2);
+        interview.SetStartTimeUTCOffset(60);
+        interview.SetEndTimeUTCOffset(-120);
+        const std::string record = RecordOf(interview);
+        const std::string fields =
+            Bytes(std::string("0300") + secondary +
+                  "04000000 05000000"                                // codes, calls, revision
+                  "01 FFFEFF01'i'00 FFFEFF01'r'00 FFFEFF01'c'00 01"  // incomplete, identity, resolution, capabilities
+                  "FFFEFF01'b'00 FFFEFF01'p'00 000000000000F03F 0000000000000040"  // broker, panel, latitude, longitude
+                  "3C000000 88FFFFFF FFFEFF06't'00'a'00'b'00'l'00'e'00't'00");     // offsets, no quota, device
+        const size_t guid = record.find(Bytes("FFFEFF26 '{'00"));
+        ASSERT_NE(guid, std::string::npos);
+        const std::string rest = record.substr(guid + 4 + 2 * 38);
+        EXPECT_EQ(Hex(rest.substr(0, fields.size())), Hex(fields));
+        // A record that is not 506-compatible ends with the device.
+        EXPECT_EQ(rest.size() == fields.size(), version == 600);
+    }
+}
+
 TEST_F(InterviewFile, TellsARecordThatEndsEarlyFromADamagedOne)
 {
     const std::string record = RecordOf(Started());
