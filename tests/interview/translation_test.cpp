@@ -104,6 +104,9 @@ TEST_F(Translation, FormsNoMarkerAcrossTheEdgeOfAnAnswer)
 {
     Type(u"!1+1!");
     EXPECT_EQ(Translate(u"!{%:= Q.Value %}!"), u"!!1+1!!");
+    // What a script writes of its own stays the author's, even after it has read the answer.
+    EXPECT_EQ(Translate(u"{% Dim x %}{% x = Q.Value %}!!1+1!!{%:= x %}"), u"2!1+1!");
+    EXPECT_EQ(Translate(u"{%:= \"!\" %}{%:= Q.Value %}"), u"!!1+1!");
     Type(u"?N?");
     EXPECT_EQ(Translate(u"?!!Q!!?"), u"??N??");
     Type(u"\" + (1 + 1) + \"");
