@@ -226,11 +226,12 @@ void CMasqueSaisie::RecordFormat::ReadTail()
     ReadScreenGroup();
     TransferOutcome();
     const bool timesAreUtc = Has(kWithWebFields) && ReadUpToEnd([this] { TransferWebFields(); });
-    const bool inStep = !Has(kWithQuota) || ReadQuota();
-    if (inStep && Has(kWithQuota))
+    // Behind an unreadable quota block the later fields cannot be found.
+    const bool fieldsFollow = !Has(kWithQuota) || ReadQuota();
+    if (fieldsFollow && Has(kWithQuota))
         ReadUpToEnd([this] { m_archive >> m_interview.m_deviceId; });
     DeriveMissingFields(!timesAreUtc);
-    if (inStep && Is506())
+    if (fieldsFollow && Is506())
         TransferCallsAndEffort();
 }
 
