@@ -1,8 +1,10 @@
 #include <algorithm>
+#include <limits>
 
 #include "foundation/time_tools.h"
 #include "interview/masque_saisie.h"
 #include "model/question.h"
+#include "platform/exception.h"
 #include "questionnaire/questionnaire.h"
 
 namespace velto {
@@ -38,6 +40,9 @@ int32_t SavedCode(int32_t code, const CQuestion& question, const SemiOpens& type
 
 int32_t CMasqueSaisie::AddSemiOpen(const CQuestion* question, const CString& text)
 {
+    // A damaged record or document can leave no code above the last one.
+    if (m_lastSemiOpenCode == std::numeric_limits<int32_t>::max())
+        ThrowInvalidArgument();
     auto semiOpen = std::make_unique<CSemiOpen>();
     semiOpen->SetCode(++m_lastSemiOpenCode);
     semiOpen->SetQuestion(question);

@@ -195,6 +195,27 @@ TEST(InterviewXml, KeepsTypedTextsUnlessTheyAreAnonymised)
     EXPECT_EQ(read.GetReponse(0).GetDuration(), 4);
 }
 
+TEST(InterviewXml, GivesNoTypedTextACodeThatIsInUse)
+{
+    SurveyBuilder survey;
+    CQuestion& illness = survey.Single(u"Illness", {u"None"});
+    InterviewWalker walk(survey.Prepare());
+    walk->AddSemiOpen(&illness, u"gout");
+    const CString xml = XmlOf(walk.Interview());
+    ASSERT_TRUE(xml.Contains(u"\"100001\""));
+
+    const auto withCode = [&xml](std::u16string_view code) {
+        CString changed = xml;
+        changed.Replace(u"\"100001\"", code);
+        return changed;
+    };
+    CMasqueSaisie read(&survey.Get());
+    LoadXml(read, withCode(u"\"100007\""));
+    EXPECT_EQ(read.AddSemiOpen(&illness, u"flu"), 100008);
+    LoadXml(read, withCode(u"\"2147483647\""));
+    EXPECT_THROW(read.AddSemiOpen(&illness, u"flu"), CInvalidArgException);
+}
+
 CQuestion& Imported(CQuestion& question, const CString& key, ImportType origin = ImportType::Panel)
 {
     question.SetTypeImportation(origin);
