@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "foundation/property_list.h"
+#include "platform/numbers.h"
 #include "support/interview_walker.h"
 #include "support/printers.h"
 #include "support/survey_builder.h"
@@ -63,7 +64,12 @@ TEST_F(Translation, ResolvesTheThreeKindsOfMarkerInTurn)
     CPropertyList properties;
     properties.SetProperty(u"Extra", CString(u"x"));
     EXPECT_EQ(m_interview.Translate(u"??Extra??", {.properties = &properties}), u"x");
-    EXPECT_EQ(m_interview.Translate(u"??N?? ??LabelsAsXml??", {.position = 4}), u"42 ");
+    // Before the first entry and at the end, where start and end routings translate, no entry is named.
+    for (const int position : {-1, kLast + 1}) {
+        EXPECT_EQ(m_interview.Translate(u"??N??|??LabelsAsXml??|??LoopImagesAsXml??|??SemiOpensAsXml??|??ResponseNo??",
+                                        {.position = position}),
+                  u"42||||" + IntegerText(position));
+    }
 }
 
 TEST_F(Translation, NeverRunsAnAnswerAndEscapesItOnceForHtml)
