@@ -171,14 +171,20 @@ TEST(ScreenPreparation, AControlThatManagesALoopCoversAllItsIterations)
     CQuestion& comment = survey.Open(u"Comment");
     survey.End();
     CQuestion& outside = survey.Open(u"Outside");
+    survey.BeginLoop(u"Other", LoopType::Table, {u"C"});
+    CQuestion& elsewhere = survey.Open(u"Elsewhere");
+    survey.End();
     CDOMElement& design = survey.Page({&question});
     CDOMElement& control = *design.GetChild(0)->GetChild(1);
     PackageBuilder grid = PackageBuilder::Control("Grid");
     grid.Output("main", {}, "manageLoopDepth=\"1\"").Html("x").Property("with", "question", "");
     grid.Property("also", "question", "");
+    // A question of another loop has no entry in these iterations.
+    grid.Property("far", "question", "");
     control.SetControlId(grid.AddTo(survey.Get()).GetPortalId());
     control.SetExtensionProperty(u"with", Formatted(u"%d", comment.GetCodeQuestion()));
     control.SetExtensionProperty(u"also", Formatted(u"%d", outside.GetCodeQuestion()));
+    control.SetExtensionProperty(u"far", Formatted(u"%d", elsewhere.GetCodeQuestion()));
     InterviewWalker walk(survey.Prepare());
     walk.Next();
 
