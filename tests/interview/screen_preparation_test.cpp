@@ -130,6 +130,12 @@ TEST(ScreenPreparation, RepeatsTheBandForEachIterationThatIsAsked)
 
     design.GetAdrElement(1)->SetFormPosition(FormPosition::Fixed);
     EXPECT_EQ(Places(walk, *Prepared(walk, design), Broadcast), u"@600");
+
+    // Counted from a later iteration, the last ones lie past the end of the interview.
+    design.SetMaxSubForms(u"");
+    design.GetAdrElement(1)->SetFormPosition(FormPosition::Band);
+    walk->SetReponseActive(walk.Position(u"Q:3"));
+    EXPECT_EQ(Places(walk, *Prepared(walk, design), Open), u"Q:3@300 Q:4@700");
 }
 
 TEST(ScreenPreparation, ShowsTheAnswersAndDropsWhatIsNotAsked)
