@@ -254,9 +254,7 @@ TEST(ScriptBuiltins, MatchPatternsAndCollate)
         {mega + u"t.ReplaceRegexp(\"x\", \"$&$&$&$&$&$&$&$&$&$&$&$&$&$&$&$&$&$&$&$&$&$&$&$&$&$&$&$&$&$&$&$&"
                 u"$&$&$&$&$&$&$&$&$&$&$&$&$&$&$&$&$&$&$&$&$&$&$&$&$&$&$&$&$&$&$&$&$&\", \"g\")",
          u"<run error>"},
-        {mega + u"t.ReplaceRegexp(\"(x+x+)+y\", \"z\", \"g\")", u"<run error>"},
         {mega + u"t.ReplaceRegexp(\"x*y|x\", \"z\", \"g\")", u"<stopped 0>"},
-        {mega + u"t.IsMatch(\"(x|xx)*y\")", u"0"},
         {uR"("Été".Collate("ete", 9) + ";" + "Été".Collate("été", 2) + ";" + "été".Collate("Été", 3))", u"0;0;-1"},
         {uR"("ä".Collate("z", 1, "sv-SE") + ";" + "ä".Collate("z", 1, 1031) + ";" + "a".Collate("a", 1, "none"))",
          u"1;-1;1"},

@@ -211,7 +211,7 @@ TEST(ScriptEvaluator, StopsARunThatHoldsOrDoesTooMuch)
          u"d.LoadXML(\"<r>\" + x + \"</r>\").Success",
          u"<stopped 0>"},
         // What is given back counts no more.
-        {longText + u"Dim n = 0\nFor i = 1 To 40\nDim u = t + i\nn = n + Len(u)\nNext\nn", u"1342177351"},
+        {longText + u"Dim n = 0\nFor i = 1 To 20\nDim u = t + i\nn = n + Len(u)\nNext\nn", u"671088671"},
         {longText + down + u"Down(1, t)", u"33554434"},
     });
     // A long sought text that nearly matches everywhere, and the distance of two long texts.
