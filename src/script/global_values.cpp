@@ -1,5 +1,7 @@
 #include "script/global_values.h"
 
+#include <span>
+
 namespace velto {
 
 void CPrecompiledScript::CGlobalValues::Allocate(const CPrecompiledScript& compiled)
@@ -11,8 +13,9 @@ void CPrecompiledScript::CGlobalValues::Allocate(const CPrecompiledScript& compi
         links.resize(count);
     }
     slots.resize(count);
-    for (size_t index = 0; index < count; ++index)
-        slots[index] = &values[index];
+    CTokenRunValue* value = values.data();
+    for (CTokenRunValue*& slot : slots)
+        slot = value++;
     script = &compiled;
 }
 
@@ -26,9 +29,13 @@ void CPrecompiledScript::CGlobalValues::Dereference()
 
 void CPrecompiledScript::CGlobalValues::ClearValues()
 {
-    Dereference();
-    for (size_t index = 0; index < slots.size(); ++index)
-        values[index].Recycle();
+    // The slots are dropped, so they need not point back. The links go first: one may hold a reference to a value of
+    // this record, which must be the value's only reference again before that value is recycled.
+    const std::span<Link> used(links.data(), slots.size());
+    for (Link& link : used)
+        link = Link();
+    for (CTokenRunValue& value : std::span(values.data(), slots.size()))
+        value.Recycle();
     slots.clear();
     script = nullptr;
 }
