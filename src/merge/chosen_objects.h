@@ -11,7 +11,8 @@ class CModalite;
 class CQuestion;
 class CQuestionnaire;
 
-/// Inserts a copy of `chosen` under the survey's next response id.
+/// Inserts a copy of `chosen` under the survey's next response id. The survey's highest response id must not lag
+/// behind those in use (merge/id_counters.h).
 CModalite& InsertChosenResponse(CQuestionnaire& survey, CQuestion& question, int position, const CModalite& chosen);
 
 /// Whether the text is an address, or the path of something that exists.

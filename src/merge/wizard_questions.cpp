@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "merge/chosen_objects.h"
+#include "merge/id_counters.h"
 #include "merge/wizard_text_filler.h"
 #include "model/question.h"
 
@@ -42,6 +43,9 @@ void CMergeQuestionnaireInteractive::ApplyCustomisableSettingsToQuestions(CQuest
                                                                           const CString& resourceFolder,
                                                                           bool keepUnmatched)
 {
+    // A copy keeps the template's highest question and response ids, which a host may have left behind the ids in
+    // use, and the chosen responses are numbered on from them.
+    RaiseIdCounters(target);
     const TextFiller filler(target, settings, keepUnmatched);
     for (int index = 0; index < target.GetNbreQuestion();) {
         CQuestion& question = *target.GetAdrQuestion(index);
