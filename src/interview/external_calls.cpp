@@ -1,6 +1,7 @@
 // The responses to the web-service calls and database imports that an interview has made.
 
 #include <algorithm>
+#include <string_view>
 
 #include "foundation/encryption.h"
 #include "foundation/json_parser.h"
@@ -31,15 +32,23 @@ bool IsCredentialHeader(const CString& name)
     return EqualsNoCase(name, u"Authorization") || EqualsNoCase(name, u"Proxy-Authorization");
 }
 
+constexpr std::string_view kDigestPrefix = "sha256:";
+constexpr size_t kDigestLength = kDigestPrefix.size() + 64;
+
+/// A credential as it is kept. A digest stays as it is, so that a kept request reads back unchanged.
 std::string Digest(const std::string& secret)
 {
+    if (secret.size() == kDigestLength && secret.starts_with(kDigestPrefix) &&
+        secret.find_first_not_of("0123456789abcdefABCDEF", kDigestPrefix.size()) == std::string::npos)
+        return secret;
     CString digits;
     CEncryption::ByteArrayToHexString(Sha256(AsBytes(secret)), digits);
-    return "sha256:" + ToUtf8(digits);
+    return std::string(kDigestPrefix) + ToUtf8(digits);
 }
 
-/// A request as it may be stored.
-Texts WithoutCredentials(MaskExternalCallType kind, Texts input)
+}  // namespace
+
+CMasqueSaisie::CallTexts CMasqueSaisie::WithoutCredentials(MaskExternalCallType kind, CallTexts input)
 {
     if (kind == MaskExternalCallType::Query && !input.empty()) {
         input.front() = ToUtf8(CStaticTools::RemovePasswordFromDSN(FromUtf8(input.front())));
@@ -51,6 +60,8 @@ Texts WithoutCredentials(MaskExternalCallType kind, Texts input)
     }
     return input;
 }
+
+namespace {
 
 CDataObject ToJsonArray(const Texts& texts)
 {
@@ -72,11 +83,10 @@ Texts FromJsonArray(const CDataObject& array)
 
 int CMasqueSaisie::IndexOfExternalCall(MaskExternalCallType kind, const CallTexts& input) const
 {
-    // Older records still hold their credentials.
+    // Every kept request is without credentials, also one that was read from an older record.
     const CallTexts sought = WithoutCredentials(kind, input);
-    const auto found = std::ranges::find_if(m_externalCalls, [&](const ExternalCall& call) {
-        return call.kind == kind && (call.input == sought || WithoutCredentials(kind, call.input) == sought);
-    });
+    const auto found = std::ranges::find_if(
+        m_externalCalls, [&](const ExternalCall& call) { return call.kind == kind && call.input == sought; });
     return found == m_externalCalls.end() ? -1 : static_cast<int>(found - m_externalCalls.begin());
 }
 
@@ -140,8 +150,10 @@ void CMasqueSaisie::SetExternalCallsFromJson(const CString& json)
     for (CDataObject record : calls.GetArray()) {
         if (record.GetDataType() != CDataObject::Type::Object)
             continue;
-        m_externalCalls.push_back({static_cast<MaskExternalCallType>(record[u"type"].GetInt()),
-                                   FromJsonArray(record[u"input"]), FromJsonArray(record[u"output"])});
+        // Older records still hold their credentials, which a later save must not write.
+        const auto kind = static_cast<MaskExternalCallType>(record[u"type"].GetInt());
+        m_externalCalls.push_back(
+            {kind, WithoutCredentials(kind, FromJsonArray(record[u"input"])), FromJsonArray(record[u"output"])});
     }
 }
 

@@ -1127,6 +1127,8 @@ private:
     struct WebServiceCall;
     struct DatabaseRequest;
 
+    /// A request as it may be kept: credentials give way to their digest, and connection passwords are masked.
+    static CallTexts WithoutCredentials(MaskExternalCallType kind, CallTexts input);
     /// The index of the record of a request, or -1.
     int IndexOfExternalCall(MaskExternalCallType kind, const CallTexts& input) const;
     void AddExternalCall(MaskExternalCallType kind, const CallTexts& input, const CallTexts& output);

@@ -104,6 +104,7 @@ void CMasqueSaisie::RecordFormat::TransferCallsAndEffort()
             ExternalCall call;
             m_archive.TransferAs<int16_t>(call.kind);
             m_archive >> call.input >> call.output;
+            call.input = WithoutCredentials(call.kind, std::move(call.input));
             i.m_externalCalls.push_back(std::move(call));
         }
     }

@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "platform/encoding.h"
+#include "platform/file.h"
 #include "platform/file_system.h"
 #include "platform/path.h"
 #include "support/interview_walker.h"
@@ -150,9 +151,14 @@ TEST_F(WebServices, StoreOnlyTheDigestOfCredentials)
     LoggingInterview interview(survey.Prepare());
     interview.Submit(u"a");
     interview.Submit(u"a");
-    CString calls = interview.GetExternalCallsAsJson();
-    ASSERT_EQ(calls.Replace(digest, u"abc"), 1);
+    const CString calls = interview.GetExternalCallsAsJson();
+    CString older = calls;
+    ASSERT_EQ(older.Replace(digest, u"abc"), 1);
 
+    // An older record is found by its clear value, and is not written in the clear again.
+    interview.SetExternalCallsFromJson(older);
+    EXPECT_EQ(interview.GetExternalCallsAsJson(), calls);
+    interview.Submit(u"a");
     interview.SetExternalCallsFromJson(calls);
     interview.Submit(u"a");
     ASSERT_EQ(server.Requests().size(), 1u);
@@ -161,18 +167,31 @@ TEST_F(WebServices, StoreOnlyTheDigestOfCredentials)
 
 TEST_F(WebServices, CallOnceAcrossASavedFileThatHoldsNoCredentials)
 {
-    routing.SetWsHeaders({u"Authorization"}, {u"Bearer s3cret"});
+    // As long as its digest, so that a file of an older kind can be made by hand.
+    const std::string secret = "Bearer 0123456789abcdef0123456789abcdef0123456789abcdef0123456789abcdef";
+    routing.SetWsHeaders({u"Authorization"}, {FromUtf8(secret)});
     LoggingInterview interview(survey.Prepare());
     interview.Submit(u"a&b=c");
     LoggingInterview read(survey.Get());
-    const std::string file = SaveAndRead(interview, read);
-    EXPECT_FALSE(Holds(file, u"s3cret"));
+    std::string file = SaveAndRead(interview, read);
+    EXPECT_FALSE(Holds(file, FromUtf8(secret)));
 
     read.Submit(u"a&b=c");
     EXPECT_EQ(read.log, u"201 [Cached];");
     ASSERT_EQ(server.Requests().size(), 1u);
     EXPECT_EQ(server.Requests().front().target, "/find?q=a%26b%3Dc");
-    EXPECT_EQ(server.Requests().front().Header("Authorization"), "Bearer s3cret");
+    EXPECT_EQ(server.Requests().front().Header("Authorization"), secret);
+
+    const size_t digest = file.find("sha256:");
+    ASSERT_NE(digest, std::string::npos);
+    CMemFile older(file.replace(digest, secret.size(), secret));
+    LoggingInterview fromOlder(survey.Get());
+    ASSERT_TRUE(fromOlder.ReadFromFile(older));
+    fromOlder.Submit(u"a&b=c");
+    CMemFile saved;
+    ASSERT_TRUE(fromOlder.SaveToFile(saved));
+    EXPECT_FALSE(Holds(saved.GetBytes(), FromUtf8(secret)));
+    EXPECT_EQ(server.Requests().size(), 1u);
 }
 
 TEST_F(WebServices, SurviveIncompleteRecords)
