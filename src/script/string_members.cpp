@@ -81,8 +81,28 @@ CString Replaced(CCall& call)
     return text;
 }
 
-CStringArray Pieces(CCall& call, bool forNumbers)
+/// How many times the separator of "Split" stands in the text.
+int64_t CountSeparators(CCall& call)
 {
+    const CString& text = call.Text(0);
+    const CString& given = call.Text(1);
+    if (given.GetLength() <= 1)
+        return std::ranges::count(text, given.IsEmpty() ? u',' : given[0]);
+    const CTextSearch search(given, CTextSearch::Case::Exact);
+    int64_t count = 0;
+    for (int found = search.FindIn(text); found >= 0; found = search.FindIn(text, found + given.GetLength()))
+        ++count;
+    return count;
+}
+
+/// Nothing when there would be more pieces than an array may hold.
+std::optional<CStringArray> Pieces(CCall& call, bool forNumbers, CRunBudget::Reservation& memory)
+{
+    const int64_t separators = CountSeparators(call);
+    if (separators >= CTokenRunValue::kMaxElementCount)
+        return std::nullopt;
+    memory.Resize((separators + 1) * int64_t{sizeof(CString)} + int64_t{call.Text(0).GetLength()} * 2);
+
     const CString& text = call.Text(0);
     const CString separator = call.Text(1).IsEmpty() ? CString(u',') : call.Text(1);
     CStringArray pieces;
@@ -160,8 +180,14 @@ void RunStringMethod(CCall& call)
     case Id::SubString: return result.SetValue(SubString(call));
     case Id::Left: return result.SetValue(call.Text(0).Left(IntegerOr(call, 1, 0)));
     case Id::Right: return result.SetValue(call.Text(0).Right(IntegerOr(call, 1, 0)));
-    case Id::Split: return result.SetValue(Pieces(call, false));
-    case Id::SplitToNumbers: return result.SetValue(NumbersOfTexts(Pieces(call, true)));
+    case Id::Split:
+    case Id::SplitToNumbers: {
+        CRunBudget::Reservation memory;
+        const std::optional<CStringArray> pieces = Pieces(call, id == Id::SplitToNumbers, memory);
+        if (!pieces)
+            return result.SetRunError();
+        return id == Id::Split ? result.SetValue(*pieces) : result.SetValue(NumbersOfTexts(*pieces));
+    }
     case Id::Trim: return result.SetText(TrimmedView(call.Text(0)));
     case Id::IsMatch: return result.SetValue(MatchesPattern(call.Text(0), call.Text(1)));
     case Id::ReplaceRegexp: {

@@ -187,6 +187,8 @@ TEST(ScriptEvaluator, StopsValuesThatWouldGrowPastTheSizeLimits)
         {u"Size(Range(1, 16777216) + Range(1, 1))", u"16777216"},
         {u"Range(1, 16777216) + Range(0, 0)", u"<run error>"},
         {u"Range(1, 16777217)", u"<run error>"},
+        {u"Dim c = \",\"\nDim i\nFor i = 1 To 24\nc = c + c\nNext\nc.SplitToNumbers()", u"<run error>"},
+        {u"Dim c = \",,\"\nDim i\nFor i = 1 To 24\nc = c + c\nNext\nc.Split(\",,\")", u"<run error>"},
         {kilo + u"Len(Replace(k, \"a\", k)) + \";\" + Len(Replace(k + k, \"a\", k))", u"1048576;2097152"},
         {kilo + u"Len(Replace(Replace(k, \"a\", k), \"a\", \"bb\"))", u"2097152"},
         {kilo + u"Replace(Replace(k, \"a\", k), \"a\", k)", u"<run error>"},
