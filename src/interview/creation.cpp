@@ -106,11 +106,12 @@ bool CMasqueSaisie::AppendEntriesOf(int questionIndex, int parent, bool visible,
 
 int CMasqueSaisie::AppendEntry(int questionIndex, int parent, bool visible)
 {
-    auto entry = std::make_unique<CReponse>();
-    entry->SetNroQuestion(questionIndex);
-    entry->SetReponseSource(parent);
-    entry->SetVisible(visible);
-    return AddReponse(std::move(entry));
+    const int position = m_entries.Add();
+    CReponse& entry = m_entries.Edit(position);
+    entry.SetNroQuestion(questionIndex);
+    entry.SetReponseSource(parent);
+    entry.SetVisible(visible);
+    return position;
 }
 
 void CMasqueSaisie::LinkToSource(int position, const CQuestion& question)

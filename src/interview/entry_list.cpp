@@ -6,6 +6,12 @@
 #include "questionnaire/questionnaire.h"
 
 namespace velto {
+namespace {
+
+constexpr int kFirstBlockSize = 16;
+constexpr int kLargestBlockSize = 1024;
+
+}  // namespace
 
 void CEntryList::SetQuestionnaire(const CQuestionnaire* questionnaire)
 {
@@ -33,16 +39,36 @@ void CEntryList::SetSkipMarks(int position, int origin, int32_t routingId)
         NoteMarks(position);
 }
 
+CReponse& CEntryList::NewEntry()
+{
+    if (m_spare == 0) {
+        // Blocks grow with the list, so a small interview holds little and a large one needs few blocks.
+        m_blockSize = m_spare = std::clamp(GetCount(), kFirstBlockSize, kLargestBlockSize);
+        m_blocks.push_back(std::make_unique<CReponse[]>(static_cast<size_t>(m_blockSize)));
+    }
+    CReponse* entry = &m_blocks.back()[m_blockSize - m_spare--];
+    m_entries.push_back(entry);
+    m_marksIndexed = false;
+    return *entry;
+}
+
 int CEntryList::Add(std::unique_ptr<CReponse> entry)
 {
-    m_entries.push_back(std::move(entry));
-    m_marksIndexed = false;
+    NewEntry() = std::move(*entry);
+    return GetCount() - 1;
+}
+
+int CEntryList::Add()
+{
+    NewEntry();
     return GetCount() - 1;
 }
 
 void CEntryList::Clear()
 {
     m_entries.clear();
+    m_blocks.clear();
+    m_blockSize = m_spare = 0;
     DropIndexes();
 }
 
@@ -61,13 +87,13 @@ int CEntryList::Map(const PositionMap& moves, int position)
 
 void CEntryList::Reorder(const PositionMap& moves)
 {
-    std::vector<std::unique_ptr<CReponse>> moving;
+    std::vector<CReponse*> moving;
     moving.reserve(moves.size());
     for (const auto& [from, to] : moves)
-        moving.push_back(std::move(At(m_entries, from)));
+        moving.push_back(At(m_entries, from));
     auto next = moving.begin();
     for (const auto& [from, to] : moves)
-        At(m_entries, to) = std::move(*next++);
+        At(m_entries, to) = *next++;
 
     for (const auto& entry : m_entries) {
         entry->SetLiaisonReponse(Map(moves, entry->GetLiaisonReponse()));

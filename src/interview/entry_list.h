@@ -16,9 +16,15 @@ class CQuestionnaire;
 /// The answer entries of one interview, with the indexes that keep the cost of a page independent of their number.
 /// The indexes catch up on the first lookup after a change, so even const operations belong to one thread.
 ///
-/// An entry keeps its address for life, and the question that it had when it was added.
+/// An entry keeps its address for life, and the question that it had when it was added. The entries live in a few
+/// blocks that the list owns, so that building and releasing an interview costs a handful of allocations, and the
+/// entries of neighbouring positions are neighbours in memory.
 class CEntryList {
 public:
+    CEntryList() = default;
+    CEntryList(const CEntryList&) = delete;
+    CEntryList& operator=(const CEntryList&) = delete;
+
     /// From the old position of every entry that moves to its new one.
     using PositionMap = std::map<int, int>;
 
@@ -33,7 +39,9 @@ public:
     CReponse& Edit(int position) const;
     void SetSkipMarks(int position, int origin, int32_t routingId);
 
+    /// Both answer the new entry's position.
     int Add(std::unique_ptr<CReponse> entry);
+    int Add();
     void Clear();
     /// Applies a permutation, also to the positions that the entries hold.
     void Reorder(const PositionMap& moves);
@@ -58,13 +66,20 @@ private:
         int last;
     };
 
+    /// A new entry in the last block, which grows with the list.
+    CReponse& NewEntry();
     void DropIndexes();
     const std::vector<Instance>& GetInstances() const;
     void UpdateMarkedRanges() const;
     void NoteMarks(int position) const;
 
     const CQuestionnaire* m_questionnaire = nullptr;
-    std::vector<std::unique_ptr<CReponse>> m_entries;
+    /// In the order of their positions; each points into m_blocks.
+    std::vector<CReponse*> m_entries;
+    std::vector<std::unique_ptr<CReponse[]>> m_blocks;
+    /// The size of the last block, and how many of its entries are still unused.
+    int m_blockSize = 0;
+    int m_spare = 0;
 
     /// Sorted; covers the first m_indexedCount entries.
     mutable std::vector<Instance> m_instances;

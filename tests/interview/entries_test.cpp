@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "interview/entry_list.h"
 #include "support/interview_walker.h"
 #include "support/printers.h"
 #include "support/survey_builder.h"
@@ -187,6 +188,44 @@ TEST(InterviewEntries, WebResolutionGivesBothSizes)
     EXPECT_EQ(std::pair(interview.GetResolutionX(), interview.GetResolutionY()), std::pair(1280, 1024));
     interview.SetWebResolution(u"screen-width=1280");
     EXPECT_EQ(std::pair(interview.GetResolutionX(), interview.GetResolutionY()), std::pair(0, 0));
+}
+
+TEST(InterviewEntries, KeepTheirAddressesAndValuesAsTheListGrowsAndIsReordered)
+{
+    // Enough entries to fill several blocks of the list's storage, the last one only in part.
+    constexpr int kCount = 3'000;
+    CEntryList entries;
+    std::vector<const CReponse*> addresses;
+    for (int position = 0; position < kCount; ++position) {
+        int added = 0;
+        if (position % 2 == 0) {
+            added = entries.Add();
+            entries.Edit(added).SetNroQuestion(position);
+        } else {
+            auto entry = std::make_unique<CReponse>();
+            entry->SetNroQuestion(position);
+            entry->SetReponseSource(position - 1);
+            added = entries.Add(std::move(entry));
+        }
+        ASSERT_EQ(added, position);
+        addresses.push_back(&entries[position]);
+    }
+    for (int position = 0; position < kCount; ++position) {
+        ASSERT_EQ(&entries[position], addresses[position]) << position;
+        ASSERT_EQ(entries[position].GetNroQuestion(), position);
+        ASSERT_EQ(entries[position].GetReponseSource(), position % 2 == 0 ? -1 : position - 1);
+    }
+
+    entries.Reorder({{1, kCount - 1}, {kCount - 1, 1}});
+    EXPECT_EQ(&entries[1], addresses[kCount - 1]);
+    EXPECT_EQ(&entries[kCount - 1], addresses[1]);
+    EXPECT_EQ(entries[kCount - 1].GetReponseSource(), 0);
+    EXPECT_EQ(entries[1].GetReponseSource(), kCount - 2);
+
+    entries.Clear();
+    EXPECT_EQ(entries.GetCount(), 0);
+    EXPECT_EQ(entries.Add(), 0);
+    EXPECT_EQ(entries[0].GetNroQuestion(), -1);
 }
 
 }  // namespace
