@@ -70,11 +70,13 @@ int CQuestionnaire::DonnerNbreSousQuestion(int index) const
 
 void CQuestionnaire::TrouverSousQuestions(CDWordArray& indexes, int index, bool childrenOnly) const
 {
+    // The tree holds the indents side by side, so the questions themselves stay out of the cache.
+    const CTreeIndex& tree = m_index->Tree();
     const bool whole = index == -1;
-    const int last = whole ? GetNbreQuestion() - 1 : index + DonnerNbreSousQuestion(index);
-    const int childIndent = whole ? 1 : GetQuestion(index).GetIndent() + 1;
+    const int last = whole ? GetNbreQuestion() - 1 : index + tree.DescendantCountOf(index);
+    const int childIndent = whole ? 1 : tree.IndentOf(index) + 1;
     for (int descendant = index + 1; descendant <= last; ++descendant) {
-        if (!childrenOnly || GetQuestion(descendant).GetIndent() == childIndent)
+        if (!childrenOnly || tree.IndentOf(descendant) == childIndent)
             indexes.push_back(static_cast<uint32_t>(descendant));
     }
 }

@@ -85,6 +85,7 @@ public:
     void Update(const CIndexedList<CQuestion>& questions, int from);
 
     int ParentOf(int position) const { return At(m_nodes, position).parent; }
+    int IndentOf(int position) const { return At(m_nodes, position).indent; }
     int DescendantCountOf(int position) const;
 
 private:
