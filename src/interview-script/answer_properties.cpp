@@ -75,11 +75,11 @@ int32_t LastCounterItem(const CMasqueSaisie& interview, int entry)
 /// "Value" and "ToEntryCodeStr".
 void RunValue(CMasqueCall& call)
 {
-    const int index = call.QuestionIndex(0);
+    const int entry = call.Entry(0);
+    const int index = call.QuestionIndexOfEntry(0, entry);
     if (index < 0)
         return call.Result().SetValue(kEmptyNumber);
     const CQuestion& question = call.Questionnaire().GetQuestion(index);
-    const int entry = call.Entry(0);
     if (question.EstAModalite())
         return RunClosedValue(call, index, question, entry);
     if (question.Is(LoopType::Counter))

@@ -36,12 +36,13 @@ std::vector<int> CMasqueCall::Entries(int operand)
     return entries;
 }
 
-int CMasqueCall::QuestionIndex(int operand)
+int CMasqueCall::QuestionIndexOfEntry(int operand, int entry)
 {
     // The entry comes first: a variable is compiled for the question that it was declared with.
-    const CReponse* answer = Answer(operand);
-    const int index = answer ? answer->GetNroQuestion() : TokenOf(operand).GetQuestion();
-    return index >= 0 && index < Questionnaire().GetNbreQuestion() ? index : -1;
+    const CMasqueLanguage& dialect = Dialect();
+    const int index =
+        entry >= 0 ? dialect.Interview().GetReponse(entry).GetNroQuestion() : TokenOf(operand).GetQuestion();
+    return index >= 0 && index < dialect.GetQuestionnaire()->GetNbreQuestion() ? index : -1;
 }
 
 const CQuestion* CMasqueCall::Question(int operand)

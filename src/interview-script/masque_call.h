@@ -33,7 +33,9 @@ public:
     /// The entries that the elements of a question array name, without those that name none or have no question.
     std::vector<int> Entries(int operand);
     /// The index of that entry's question, or without an entry the one that the operand was compiled for; else -1.
-    int QuestionIndex(int operand);
+    int QuestionIndex(int operand) { return QuestionIndexOfEntry(operand, Entry(operand)); }
+    /// The same, for the entry that Entry gave for the operand.
+    int QuestionIndexOfEntry(int operand, int entry);
     /// Null where QuestionIndex is -1.
     const CQuestion* Question(int operand);
     /// Whether the operand is a question's name or "CurrentQuestion", rather than a question that was computed.
