@@ -2,7 +2,6 @@
 #include <bit>
 #include <cmath>
 #include <limits>
-#include <optional>
 #include <utility>
 
 #include "foundation/static_tools.h"
@@ -19,29 +18,29 @@ std::u16string_view SkipBlanks(std::u16string_view text)
     return text.substr(std::min(text.find_first_not_of(kBlanks), text.size()));
 }
 
-/// The value of a text of a few decimal digits and nothing else, as stored answers and codes are written.
-std::optional<int64_t> PlainDigits(std::u16string_view text)
+/// Reads a text of a few decimal digits and nothing else, as stored answers and codes are written. The value is
+/// given through a reference, since an optional that comes back through memory costs more here than the digits do.
+bool PlainDigits(std::u16string_view text, int64_t& value)
 {
     // Up to 15 digits, which a double also holds exactly.
     constexpr size_t kLongest = 15;
     if (text.empty() || text.size() > kLongest)
-        return std::nullopt;
-    int64_t value = 0;
+        return false;
+    int64_t number = 0;
     for (const char16_t unit : text) {
         if (unit < u'0' || unit > u'9')
-            return std::nullopt;
-        value = value * 10 + (unit - u'0');
+            return false;
+        number = number * 10 + (unit - u'0');
     }
-    return value;
+    value = number;
+    return true;
 }
 
 /// Reads the syntax that all whole numbers share; the range is left to the caller.
 bool ReadWholeNumber(std::u16string_view text, int64_t& value)
 {
-    if (const std::optional<int64_t> digits = PlainDigits(text)) {
-        value = *digits;
+    if (PlainDigits(text, value))
         return true;
-    }
     text = SkipBlanks(text);
     if (text.empty() || IsSpace(text.front()))
         return false;
@@ -140,8 +139,8 @@ bool CStaticTools::IsDWORD64(std::u16string_view text, uint64_t& value)
 
 bool CStaticTools::EstDouble(std::u16string_view text, double& value, bool /*english*/)
 {
-    if (const std::optional<int64_t> digits = PlainDigits(text)) {
-        value = static_cast<double>(*digits);
+    if (int64_t digits = 0; PlainDigits(text, digits)) {
+        value = static_cast<double>(digits);
         return true;
     }
     text = {std::find_if_not(text.begin(), text.end(), IsSpace), text.end()};
