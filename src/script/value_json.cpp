@@ -93,8 +93,12 @@ private:
                 return false;
             }
             const char16_t unit = text[position];
-            const int length =
-                unit == u' ' || unit == u'\t' || unit == u'\n' || unit == u'\r' ? 1 : AddToken(text, position);
+            const bool isBlank = unit == u' ' || unit == u'\t' || unit == u'\n' || unit == u'\r';
+            if (!isBlank)
+                ChargeTokens();
+            const int length = isBlank ? 1 : AddToken(text, position);
+            if (!isBlank)
+                ChargeTokenText();
             if (length == 0) {
                 m_errorPosition = position;
                 return false;
@@ -102,6 +106,29 @@ private:
             position += length;
         }
         return true;
+    }
+
+    /// Counts the tokens against the run's memory, before they take it: a long text of small tokens holds far more
+    /// than the text itself.
+    void ChargeTokens()
+    {
+        if (m_tokens.size() == m_tokens.capacity()) {
+            constexpr size_t kFirstTokens = 16;
+            const size_t capacity = std::max(kFirstTokens, 2 * m_tokens.capacity());
+            m_memory.Resize(static_cast<int64_t>(capacity * sizeof(CJSONToken)) + m_textBytes);
+            m_tokens.reserve(capacity);
+        }
+    }
+
+    /// Counts the text that the last token took on the heap.
+    void ChargeTokenText()
+    {
+        constexpr size_t kInlineUnits = std::u16string().capacity();
+        constexpr int64_t kAllocationBytes = 16;
+        if (const size_t units = m_tokens.back().text.Units().capacity(); units > kInlineUnits) {
+            m_textBytes += static_cast<int64_t>((units + 1) * sizeof(char16_t)) + kAllocationBytes;
+            m_memory.Resize(static_cast<int64_t>(m_tokens.capacity() * sizeof(CJSONToken)) + m_textBytes);
+        }
     }
 
     /// Gives the length of the token in the text; 0 when none starts there.
@@ -226,6 +253,8 @@ private:
     static constexpr int64_t kCountedElements = 1024;
 
     std::vector<CJSONToken> m_tokens;
+    int64_t m_textBytes = 0;
+    CRunBudget::Reservation m_memory;
     int m_errorPosition = 0;
     int64_t m_elementCount = 0;
 };

@@ -212,6 +212,9 @@ TEST(ScriptEvaluator, StopsARunThatHoldsOrDoesTooMuch)
         {u"Dim x = \"<i a='1'/>\"\nDim i\nFor i = 1 To 22\nx = x + x\nNext\nDim d As Dictionary\n"
          u"d.LoadXML(\"<r>\" + x + \"</r>\").Success",
          u"<stopped 0>"},
+        // A token of JSON takes many times the unit of text that it is read from.
+        {u"Dim j = \"]\"\nDim i\nFor i = 1 To 24\nj = j + j\nNext\nDim d As Dictionary\nd.LoadJSON(j + \"]]\").Success",
+         u"<stopped 0>"},
         // What is given back counts no more.
         {longText + u"Dim n = 0\nFor i = 1 To 20\nDim u = t + i\nn = n + Len(u)\nNext\nn", u"671088671"},
         {longText + down + u"Down(1, t)", u"33554434"},
