@@ -303,14 +303,14 @@ void CEvaluator::RunSetVariable(const CToken& token)
     CTokenRunValue& accumulator = Operand(token, 1);
     accumulator.Reinitialize();
     const LoopId id = loop.GetId<LoopId>();
-    if (id == LoopId::ForSum)
+    if (id == LoopId::ForSum) {
         StartSum(accumulator, *m_tokens[loop.GetParameter(0)]);
-    else if (id == LoopId::ForSet)
+    } else if (id == LoopId::ForSet) {
         accumulator.SetNumbers(ValueType::Number, {});
-    if (id == LoopId::ForSet)
         m_sets.erase(token.GetParameter(1));
-    else if (id == LoopId::ForMax || id == LoopId::ForMin)
+    } else if (id == LoopId::ForMax || id == LoopId::ForMin) {
         accumulator.SetValue(kEmpty);
+    }
 }
 
 int CEvaluator::RunFor(int index, const CToken& token)
