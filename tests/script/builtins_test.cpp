@@ -348,6 +348,9 @@ TEST(ScriptBuiltins, ChangeArraysInPlace)
         {u"Dim w = Range(0, 39).ToVariant()\nw.Push(@[50])\nw.Merge(Range(30, 60).ToVariant())\nw.Merge(True)\n"
          u"Dim b = Range(1, 70).ToVariant()\nb.Push(False)\nb.Remove(w)\nSize(w) + \";\" + b.ToString()",
          u"61;61;62;63;64;65;66;67;68;69;70"},
+        {u"Dim w = Range(1, 39).ToVariant()\nw.Push(0)\nDim z = Range(1, 60).ToVariant()\nz.Push(0 * -1)\n"
+         u"w.Remove(z)\nz.Merge(w)\nSize(w) + \";\" + Size(z)",
+         u"0;61"},
         {u"Dim w = Range(1, 300000).ToVariant()\nw.Merge(Range(150001, 450000).ToVariant())\nw.RemoveDuplicates()\n"
          u"Size(w)",
          u"450000"},
