@@ -215,8 +215,8 @@ std::optional<CString> ReplacePattern(const CString& text, const CString& patter
     } catch (const CBoundedOutput::TooLong&) {
         return std::nullopt;
     } catch (const std::exception&) {
-        // The library gave up on a pattern that backtracks too much.
-        return std::nullopt;
+        // The library gave up on a pattern that backtracks too much, which leaves the text as it is.
+        return text;
     }
 }
 

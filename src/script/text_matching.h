@@ -15,9 +15,9 @@ namespace velto {
 /// against the run's budget of work, and may throw CRunBudget::Exceeded.
 bool MatchesPattern(const CString& text, const CString& pattern);
 
-/// Replaces the first match, or all, by a Perl format ("$1", "$&"). The text is unchanged when the pattern is invalid;
-/// nothing when matching costs too much or the result would pass the longest text of a value. Matching counts against
-/// the run's budget of work, and may throw CRunBudget::Exceeded.
+/// Replaces the first match, or all, by a Perl format ("$1", "$&"). The text is unchanged where MatchesPattern fails;
+/// nothing when the result would pass the longest text of a value. Matching counts against the run's budget of work,
+/// and may throw CRunBudget::Exceeded.
 std::optional<CString> ReplacePattern(const CString& text, const CString& pattern, const CString& replacement, bool all,
                                       bool ignoreCase);
 

@@ -242,7 +242,8 @@ TEST(ScriptBuiltins, MatchPatternsAndCollate)
         {uR"("Été été".ReplaceRegexp("é", "e", "gi"))", u"ete ete"},
         {uR"("abc".ReplaceRegexp("[", "x"))", u"abc"},
         {uR"("xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx".IsMatch("(x+x+)+y"))", u"0"},
-        {uR"("xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx".ReplaceRegexp("(x+x+)+y", "z"))", u"<run error>"},
+        {uR"("xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx".ReplaceRegexp("(x+x+)+y", "z"))",
+         u"xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx"},
         {uR"("abc".ReplaceRegexp("b", "$&$&", "g"))", u"abbc"},
     });
     // Each unit of a text of 2^20 becomes 128, or the matcher backtracks at every position of a long text.
