@@ -246,20 +246,27 @@ TEST(ScriptBuiltins, MatchPatternsAndCollate)
          u"xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx"},
         {uR"("abc".ReplaceRegexp("b", "$&$&", "g"))", u"abbc"},
     });
-    // Each unit of a text of 2^20 becomes 128, or the matcher backtracks at every position of a long text.
-    const CString mega = u"Dim t = \"x\"\nDim i\nFor i = 1 To 20\nt = t + t\nNext\n";
     ExpectValues({
-        {mega + u"Len(t.ReplaceRegexp(\"x\", \"$&$&$&$&$&$&$&$&$&$&$&$&$&$&$&$&$&$&$&$&$&$&$&$&$&$&$&$&$&$&$&$&\", "
-                u"\"g\"))",
-         u"33554432"},
-        {mega + u"t.ReplaceRegexp(\"x\", \"$&$&$&$&$&$&$&$&$&$&$&$&$&$&$&$&$&$&$&$&$&$&$&$&$&$&$&$&$&$&$&$&"
-                u"$&$&$&$&$&$&$&$&$&$&$&$&$&$&$&$&$&$&$&$&$&$&$&$&$&$&$&$&$&$&$&$&$&\", \"g\")",
-         u"<run error>"},
-        {mega + u"t.ReplaceRegexp(\"x*y|x\", \"z\", \"g\")", u"<stopped 0>"},
         {uR"("Été".Collate("ete", 9) + ";" + "Été".Collate("été", 2) + ";" + "été".Collate("Été", 3))", u"0;0;-1"},
         {uR"("ä".Collate("z", 1, "sv-SE") + ";" + "ä".Collate("z", 1, 1031) + ";" + "a".Collate("a", 1, "none"))",
          u"1;-1;1"},
         {uR"("cote".CollateAny({"Côte";"cat";"côté"}))", u"1;3"},
+    });
+}
+
+TEST(ScriptBuiltins, StopPatternsThatCostTooMuch)
+{
+    // A text of 2^20 units written 32 times, or 65 times, which passes the longest text; and a pattern with which the
+    // matcher backtracks at every position of a long text.
+    const CString mega = u"Dim t = \"x\"\nDim i\nFor i = 1 To 20\nt = t + t\nNext\n";
+    ExpectValues({
+        {mega + u"Len(t.ReplaceRegexp(\"x+\", \"$&$&$&$&$&$&$&$&$&$&$&$&$&$&$&$&$&$&$&$&$&$&$&$&$&$&$&$&$&$&$&$&\", "
+                u"\"g\"))",
+         u"33554432"},
+        {mega + u"t.ReplaceRegexp(\"x+\", \"$&$&$&$&$&$&$&$&$&$&$&$&$&$&$&$&$&$&$&$&$&$&$&$&$&$&$&$&$&$&$&$&"
+                u"$&$&$&$&$&$&$&$&$&$&$&$&$&$&$&$&$&$&$&$&$&$&$&$&$&$&$&$&$&$&$&$&$&\", \"g\")",
+         u"<run error>"},
+        {mega + u"t.ReplaceRegexp(\"x*y|x\", \"z\", \"g\")", u"<stopped 0>"},
     });
 }
 

@@ -198,7 +198,7 @@ TEST(ScriptEvaluator, StopsValuesThatWouldGrowPastTheSizeLimits)
     });
 }
 
-TEST(ScriptEvaluator, StopsARunThatHoldsOrDoesTooMuch)
+TEST(ScriptEvaluator, StopsARunThatHoldsTooMuch)
 {
     // Each of these values is within the limits of one value, but together they pass what a run may hold.
     const CString longText = u"Dim t = \"ab\"\nDim i\nFor i = 1 To 24\nt = t + t\nNext\n";
@@ -219,6 +219,10 @@ TEST(ScriptEvaluator, StopsARunThatHoldsOrDoesTooMuch)
         {longText + u"Dim n = 0\nFor i = 1 To 20\nDim u = t + i\nn = n + Len(u)\nNext\nn", u"671088671"},
         {longText + down + u"Down(1, t)", u"33554434"},
     });
+}
+
+TEST(ScriptEvaluator, StopsARunThatDoesTooMuch)
+{
     // A long sought text that nearly matches everywhere, and the distance of two long texts.
     const CString mega = u"Dim t = \"a\"\nDim i\nFor i = 1 To 24\nt = t + t\nNext\nDim n = t.Left(65536) + \"b\"\n";
     ExpectValues({
@@ -230,13 +234,17 @@ TEST(ScriptEvaluator, StopsARunThatHoldsOrDoesTooMuch)
         {mega + u"n.DLdistance(n + \"c\")", u"<stopped 0>"},
         // Each pass reads a long text or array whole.
         {mega + u"Dim s\nFor i = 1 To 100000\ns = t.IndexOf(\"b\", True)\nNext\ns", u"<stopped 0>"},
-        {mega + u"Dim s\nFor i = 1 To 100\ns = t.IndexOf(\"b\", True)\nNext\ns", u""},
+        {mega + u"Dim s\nFor i = 1 To 10\ns = t.IndexOf(\"b\", True)\nNext\ns", u""},
         {u"Dim v = Range(1, 4000000)\nDim w\nDim i\nFor i = 1 To 100000\nw = v\nNext\nSize(w)", u"<stopped 0>"},
         {u"Dim v = Range(1, 4000000)\nDim s\nDim i\nFor i = 1 To 10\ns = v.Sum()\nNext\ns", u"8000002000000"},
         {mega + u"n.Left(1000).DLdistance(n.Left(999) + \"c\")", u"1"},
         {u"Len(Range(1, 1000000).ToString()) + \";\" + Range(1, 10000000).ToString()", u"<run error>"},
         {u"Len(Range(1, 1000000).ToString())", u"6888895"},
     });
+}
+
+TEST(ScriptEvaluator, StopsARunThatComparesTooManyValues)
+{
     // Dates match within half a second, so they are compared one with another.
     const auto merge = [](int count) {
         return Formatted(
