@@ -221,7 +221,7 @@ TEST(ScriptEvaluator, StopsARunThatHoldsTooMuch)
     });
 }
 
-TEST(ScriptEvaluator, StopsARunThatDoesTooMuch)
+TEST(ScriptEvaluator, StopsARunThatReadsLongTextsTooOften)
 {
     // A long sought text that nearly matches everywhere, and the distance of two long texts.
     const CString mega = u"Dim t = \"a\"\nDim i\nFor i = 1 To 24\nt = t + t\nNext\nDim n = t.Left(65536) + \"b\"\n";
@@ -232,12 +232,19 @@ TEST(ScriptEvaluator, StopsARunThatDoesTooMuch)
                 u"Size((t + n).Split(n))",
          u"16777217;16777217;2"},
         {mega + u"n.DLdistance(n + \"c\")", u"<stopped 0>"},
-        // Each pass reads a long text or array whole.
+        // Each pass reads a long text whole.
         {mega + u"Dim s\nFor i = 1 To 100000\ns = t.IndexOf(\"b\", True)\nNext\ns", u"<stopped 0>"},
         {mega + u"Dim s\nFor i = 1 To 10\ns = t.IndexOf(\"b\", True)\nNext\ns", u""},
+        {mega + u"n.Left(1000).DLdistance(n.Left(999) + \"c\")", u"1"},
+    });
+}
+
+TEST(ScriptEvaluator, StopsARunThatReadsLargeArraysTooOften)
+{
+    // Each pass reads a large array whole, and the text of an array can only be measured once it is written.
+    ExpectValues({
         {u"Dim v = Range(1, 4000000)\nDim w\nDim i\nFor i = 1 To 100000\nw = v\nNext\nSize(w)", u"<stopped 0>"},
         {u"Dim v = Range(1, 4000000)\nDim s\nDim i\nFor i = 1 To 10\ns = v.Sum()\nNext\ns", u"8000002000000"},
-        {mega + u"n.Left(1000).DLdistance(n.Left(999) + \"c\")", u"1"},
         {u"Len(Range(1, 1000000).ToString()) + \";\" + Range(1, 10000000).ToString()", u"<run error>"},
         {u"Len(Range(1, 1000000).ToString())", u"6888895"},
     });
