@@ -505,6 +505,9 @@ private:
             if (!existing)
                 continue;
             m_previous.push_back(std::make_unique<CQuestion>(*existing));
+            // The moves so far have marked the list's questions in the model only.
+            if (model)
+                m_previous.back()->SetCurrentlyMoving(model->IsFlagged(*existing));
             m_previousIndexes.push_back(static_cast<uint32_t>(index));
             *existing = copy;
             if (model)

@@ -112,6 +112,13 @@ int QuestionListModel::DescendantCount(int position) const
     return (end < 0 ? Size() : end) - position - 1;
 }
 
+bool QuestionListModel::IsFlagged(const CQuestion& question)
+{
+    const int node = m_nodeOf.at(&question);
+    Settle(node);
+    return m_nodes[static_cast<size_t>(node)].flagged;
+}
+
 void QuestionListModel::Move(int from, int to)
 {
     if (from < 0 || from >= Size() || to < 0 || to >= Size())

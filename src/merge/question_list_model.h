@@ -37,6 +37,9 @@ public:
     int FindById(int32_t id) const;
     /// As CQuestionnaire::DonnerNbreSousQuestion.
     int DescendantCount(int position) const;
+    /// The currently-moving flag that the question has in the model, which the question itself gets only from
+    /// ApplyTo.
+    bool IsFlagged(const CQuestion& question);
 
     /// As RemoveQuestion at `from` and then InsertQuestion at `to`.
     void Move(int from, int to);

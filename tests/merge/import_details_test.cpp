@@ -507,5 +507,52 @@ TEST(ModuleImportUnderParent, NeverTakesANewQuestionForItsOwnParent)
     EXPECT_EQ(InterviewWalker(target.Prepare()).Finish(u"x"), u"Ka After Kn");
 }
 
+/// Keeps the shortcut and moving mark of each question as it stood before the import changed it.
+class PreviousQuestionsMerge : public RecordingMerge {
+public:
+    CString previous;
+
+protected:
+    void HandleQuestionsActionDone(CObArray&, Owned<CQuestion>& questions, CDWordArray&) override
+    {
+        for (const auto& question : questions)
+            previous += question->GetShortcut() + (question->IsCurrentlyMoving() ? u"* " : u" ");
+        questions.clear();
+    }
+};
+
+TEST(ModuleImportUnderParent, HandsOverEachReplacedQuestionWithTheMovingMarkItHadByThen)
+{
+    SurveyBuilder target;
+    target.BeginChapter(u"Part");
+    target.Open(u"Ka");
+    target.Open(u"Kb");
+    target.End();
+    target.Open(u"After");
+    SurveyBuilder module;
+    module.BeginChapter(u"Part");
+    module.Open(u"Kn");
+    module.Open(u"Ka");
+    module.Open(u"Kb");
+    module.End();
+
+    CQuestionnaire& survey = target.Get();
+    for (int index = 0; index < survey.GetNbreQuestion(); ++index)
+        survey.GetAdrQuestion(index)->SetCurrentlyMoving(false);
+    PreviousQuestionsMerge import;
+    CDWordArray indexes;
+    CDWordArray levels;
+    CMergeQuestionnaire::Owned<CTreePosition> positions;
+    CObArray actions;
+    CMergeQuestionnaire::QuestionMapping mapping;
+    CMergeQuestionnaire::ResourceMap resources;
+    ASSERT_EQ(import.ImportChanges(&survey, QuestionIndex(survey, u"Part"), module.Get(), u"MOD", indexes, levels,
+                                   positions, actions, false, true, false, mapping, resources),
+              MergeResult::Done);
+    EXPECT_EQ(Shortcuts(survey), u"Part Ka Kb Kn After");
+    // Kn went in behind Kb before Kb was replaced, which marked Kb as moving; Part and Ka were not marked by then.
+    EXPECT_EQ(import.previous, u"Part Ka Kb* ");
+}
+
 }  // namespace
 }  // namespace velto::module_test

@@ -92,6 +92,7 @@ TEST(QuestionListModel, PlaysMovesAsTheListDoes)
                       moved.FindQuestionById(probe.GetCodeQuestion(), found) ? found : -1);
             EXPECT_EQ(model.DescendantCount(at), moved.DonnerNbreSousQuestion(at)) << seed << " " << step;
             EXPECT_EQ(model.PositionOf(model.QuestionAt(at)), at);
+            EXPECT_EQ(model.IsFlagged(model.QuestionAt(at)), probe.IsCurrentlyMoving()) << seed << " " << step;
         }
         model.ApplyTo(modelled);
         ASSERT_EQ(Describe(modelled), Describe(moved)) << "seed " << seed;
