@@ -423,7 +423,7 @@ private:
     /// The heap memory that the value itself takes, without that of its elements and members.
     static int64_t TextBytes(const CString& text)
     {
-        constexpr size_t kInlineUnits = std::u16string().capacity();
+        const size_t kInlineUnits = std::u16string().capacity();
         const size_t units = text.Units().capacity();
         return units > kInlineUnits ? static_cast<int64_t>((units + 1) * sizeof(char16_t)) + kAllocationBytes : 0;
     }
