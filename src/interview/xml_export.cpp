@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "foundation/xml_tool.h"
+#include "interview/interview_xml.h"
 #include "interview/masque_saisie.h"
 #include "model/question.h"
 #include "model/semi_open.h"
@@ -36,7 +37,7 @@ void AddValues(CMarkup& xml, const CQuestion& question, const CReponse& entry)
         if (codes.empty())
             codes.push_back(kDontKnowCode);
         for (const int32_t code : codes)
-            xml.AddChildElem(u"Value", code == kDontKnowCode ? CString(u"NSP") : IntegerText(code));
+            xml.AddChildElem(u"Value", code == kDontKnowCode ? CString(kDontKnowValue) : IntegerText(code));
     } else if (question.EstOuverte() || question.EstNumeriqueLibre() || question.EstDate()) {
         xml.AddChildElem(u"Value", entry.GetReponse());
     }

@@ -6,6 +6,7 @@
 
 #include "foundation/static_tools.h"
 #include "foundation/xml_tool.h"
+#include "interview/interview_xml.h"
 #include "interview/masque_saisie.h"
 #include "model/question.h"
 #include "model/semi_open.h"
@@ -168,13 +169,17 @@ private:
     /// Nothing when the entry is to be left alone.
     std::optional<std::vector<int32_t>> ReadCodes(const CQuestion& question, const CStringArray& values)
     {
+        // "NSP" is written for "don't know" and for an entry without a response; a question that takes "don't know"
+        // means that by it.
+        if (values.size() == 1 && values.front() == kDontKnowValue && question.EstNonReponse())
+            return std::vector{kDontKnowCode};
         std::vector<int32_t> codes;
         for (const CString& value : values) {
             if (int32_t code = 0; CStaticTools::EstLong(value, code) && CheckCode(question, code))
                 codes.push_back(code);
             if (question.EstMultiple())
                 continue;
-            if (codes.empty() && value != u"NSP")
+            if (codes.empty() && value != kDontKnowValue)
                 return std::nullopt;
             break;
         }

@@ -171,6 +171,25 @@ TEST(InterviewXml, ReportsWhatHasNoPlaceAndReadsOn)
     EXPECT_EQ(Answers(interview), u"|2|1||4||");
 }
 
+TEST(InterviewXml, KeepsADontKnowAnswer)
+{
+    SurveyBuilder survey;
+    survey.Single(u"Drink", {u"Tea", u"Coffee"}).SetNonReponse(true);
+    survey.Multiple(u"Moments", {u"Morning", u"Evening"}).SetNonReponse(true);
+    survey.Single(u"Brand", {u"A", u"B"});
+    InterviewWalker walk(survey.Prepare());
+    walk.Answer(u"-1");
+    walk.Answer(u"-1");
+    walk.Answer(u"2");
+
+    CMasqueSaisie read(&survey.Get());
+    EXPECT_EQ(LoadXml(read, XmlOf(walk.Interview())), u"");
+    EXPECT_EQ(Answers(read), u"-1|-1|6|");
+    // Without "don't know", the value stands for no response.
+    EXPECT_EQ(LoadXml(read, uR"(<Interview><Answer QuestionId="3"><Value>NSP</Value></Answer></Interview>)"),
+              u"27 refused;");
+}
+
 TEST(InterviewXml, KeepsTypedTextsUnlessTheyAreAnonymised)
 {
     SurveyBuilder survey;
