@@ -1,0 +1,204 @@
+#include <gtest/gtest.h>
+
+#include <map>
+#include <optional>
+
+#include "interview/entry_error_list.h"
+#include "model/question.h"
+#include "model/semi_open.h"
+#include "platform/encoding.h"
+#include "platform/file.h"
+#include "platform/markup.h"
+#include "rich_survey.h"
+#include "storage/db_structure_ado.h"
+#include "storage/single/db_structure_single.h"
+#include "support/printers.h"
+#include "support/questionnaire_file.h"
+#include "support/test_database.h"
+
+namespace velto {
+namespace {
+
+std::string RecordOf(CMasqueSaisie& interview)
+{
+    CMemFile file;
+    EXPECT_TRUE(interview.SaveToFile(file)) << interview.GetLastError();
+    return file.Detach();
+}
+
+void ReadRecord(CMasqueSaisie& interview, std::string bytes)
+{
+    CMemFile file(std::move(bytes));
+    EXPECT_TRUE(interview.ReadFromFile(file)) << interview.GetLastError();
+}
+
+CString XmlOf(const CMasqueSaisie& interview)
+{
+    CMarkup xml;
+    interview.ToXml(xml, false);
+    return xml.GetDoc();
+}
+
+void ReadXml(CMasqueSaisie& interview, const CString& text)
+{
+    CMarkup xml(text);
+    ASSERT_TRUE(xml.FindElem(u"Interview"));
+    EntryErrorList errors;
+    EXPECT_TRUE(interview.FromXml(xml, errors));
+    EXPECT_TRUE(errors.empty());
+}
+
+/// The answer that a walk gave last to each entry.
+using FinalAnswers = std::map<CString, CString>;
+
+/// A respondent who answers, goes back, answers again, and leaves and resumes through the interview file or the
+/// interview XML, as a generator seeded with `seed` decides, until the interview ends.
+struct RandomWalk {
+    RandomWalk(const CQuestionnaire& prepared, uint32_t seed) : random(seed)
+    {
+        InterviewWalker& walk = Resume(prepared);
+        std::vector<CString> stops;
+        for (CString name = walk.Next(); !name.IsEmpty() && ++steps < 400;) {
+            const int move = static_cast<int>(random() % 100);
+            if (move < 15 && !stops.empty()) {
+                walk->ReculerUpTo(walk.Position(stops[random() % stops.size()]));
+                name = walk.Current();
+            } else if (move < 22) {
+                const std::string record = RecordOf(walk.Interview());
+                ReadRecord(Resume(prepared).Interview(), record);
+                ++resumed;
+            } else if (move < 27) {
+                const CString xml = XmlOf(walk.Interview());
+                ReadXml(Resume(prepared).Interview(), xml);
+                ++resumed;
+            } else {
+                const CString answer = RandomAnswer(*walk->GetCurrentQuestion(), random);
+                answers[name] = answer;
+                stops.push_back(name);
+                name = walk.Answer(answer);
+            }
+        }
+        EXPECT_EQ(walk.Current(), u"") << "the walk does not end";
+    }
+
+    InterviewWalker& Resume(const CQuestionnaire& prepared) { return this->walk.emplace(prepared, 7); }
+
+    std::mt19937 random;
+    std::optional<InterviewWalker> walk;
+    FinalAnswers answers;
+    int steps = 0;
+    int resumed = 0;
+};
+
+/// Gives each entry at which it stops the answer that the random walk gave it last.
+CString StraightWalk(const CQuestionnaire& prepared, const FinalAnswers& answers)
+{
+    InterviewWalker walk(prepared, 7);
+    for (CString name = walk.Next(); !name.IsEmpty();) {
+        const auto answer = answers.find(name);
+        if (answer == answers.end())
+            return u"the straight walk stops at " + name + u", which the random walk never answered";
+        name = walk.Answer(answer->second);
+    }
+    return LiveAnswers(walk.Interview());
+}
+
+constexpr uint32_t kWalks = 16;
+
+TEST(RandomWalks, EndWithTheLiveAnswersOfAStraightWalk)
+{
+    const auto survey = MakeRichSurvey(Layout::Screens);
+    survey->PrepareSurveyForCollection(true);
+    int resumed = 0;
+    for (uint32_t seed = 1; seed <= kWalks; ++seed) {
+        SCOPED_TRACE(testing::Message() << "walk " << seed);
+        RandomWalk walk(*survey, seed);
+        EXPECT_EQ(LiveAnswers(walk.walk->Interview()), StraightWalk(*survey, walk.answers));
+        resumed += walk.resumed;
+    }
+    EXPECT_GT(resumed, static_cast<int>(kWalks));
+}
+
+/// "name=answer " for each question that holds an answer. The response stores keep values rather than the states of
+/// the entries: an interview read from one holds its answers as ones to be confirmed again.
+CString HeldAnswers(const CMasqueSaisie& interview)
+{
+    CString answers;
+    for (int position = 0; position < interview.GetNbreReponse(); ++position) {
+        const CReponse& entry = interview.GetReponse(position);
+        if (interview.GetQuestionParNroReponse(position)->IsQuestion() && entry.EstTypeReponseAvecInformation())
+            answers += interview.GetPositionAsString(position) + u'=' + entry.GetReponse() + u' ';
+    }
+    return answers;
+}
+
+/// Where a finished interview is kept, and how it comes back.
+class InterviewStore : public testing::TestWithParam<const char*> {
+protected:
+    InterviewStore() { survey->PrepareSurveyForCollection(true); }
+
+    CString Where() const { return FromUtf8(GetParam()); }
+
+    /// Keeps the interview and reads it back into another.
+    void Keep(CMasqueSaisie& interview, CMasqueSaisie& read)
+    {
+        const CString where = Where();
+        if (where == u"InterviewFile")
+            return ReadRecord(read, RecordOf(interview));
+        if (where == u"InterviewXml")
+            return ReadXml(read, XmlOf(interview));
+        if (!opened) {
+            opened = where.StartsWith(u"Single") ? &Single() : &Tables();
+            ASSERT_TRUE(opened->VerifyResponseStructure(*survey)) << ToUtf8(opened->GetLastError());
+        }
+        KeepIn(*opened, interview, read);
+    }
+
+    CDBStructureVirtual& Tables()
+    {
+        if (Where() == u"TablesInFile")
+            return file.emplace().Store();
+        database.emplace(Where().EndsWith(u"SQLite") ? DatabaseEngine::Sqlite : DatabaseEngine::PostgreSql);
+        return store.emplace<CDBStructureAdo>(database->Connect(), kSurveyId, false);
+    }
+
+    CDBStructureVirtual& Single()
+    {
+        database.emplace(Where().EndsWith(u"SQLite") ? DatabaseEngine::Sqlite : DatabaseEngine::PostgreSql);
+        return store.emplace<CDBStructureSingle>(database->Connect(), kSurveyId);
+    }
+
+    void KeepIn(CDBStructureVirtual& where, CMasqueSaisie& interview, CMasqueSaisie& read)
+    {
+        int32_t key = 0;
+        std::vector<std::unique_ptr<CSemiOpen>> added;
+        ASSERT_TRUE(where.WriteMasque(*survey, interview, key, 7, 9, true, true, added, nullptr))
+            << ToUtf8(where.GetLastError());
+        ASSERT_TRUE(where.ReadMasque(read, key, true)) << ToUtf8(where.GetLastError());
+    }
+
+    static constexpr int32_t kSurveyId = 21;
+    std::unique_ptr<CQuestionnaire> survey = MakeRichSurvey(Layout::Screens);
+    std::optional<TestQuestionnaireFile> file;
+    std::optional<TestDatabase> database;
+    std::variant<std::monostate, CDBStructureAdo, CDBStructureSingle> store;
+    CDBStructureVirtual* opened = nullptr;
+};
+INSTANTIATE_TEST_SUITE_P(In, InterviewStore,
+                         testing::Values("InterviewFile", "InterviewXml", "TablesInFile", "TablesOnSQLite",
+                                         "TablesOnPostgreSQL", "SingleOnSQLite", "SingleOnPostgreSQL"),
+                         [](const auto& info) { return std::string(info.param); });
+
+TEST_P(InterviewStore, GivesBackTheAnswersOfRandomWalks)
+{
+    for (uint32_t seed = 1; seed <= 6; ++seed) {
+        SCOPED_TRACE(testing::Message() << "walk " << seed);
+        RandomWalk walk(*survey, seed);
+        InterviewWalker read(*survey, 7);
+        Keep(walk.walk->Interview(), read.Interview());
+        EXPECT_EQ(HeldAnswers(read.Interview()), HeldAnswers(walk.walk->Interview()));
+    }
+}
+
+}  // namespace
+}  // namespace velto
