@@ -7,6 +7,7 @@
 #include <iostream>
 
 #include "foundation/coder_keys.h"
+#include "library.h"
 #include "platform/encoding.h"
 #include "velto_host.h"
 #include "web-server/server_codes.h"
@@ -40,6 +41,7 @@ int main(int argc, char** argv)
     ::umask(077);
     // A closed standard output must not end the host before it has saved.
     ::signal(SIGPIPE, SIG_IGN);
+    AttachLibrary();
     std::error_code code;
     std::filesystem::create_directories(settings->data, code);
     const std::optional<HostKeys> keys = HostKeys::LoadOrCreate(settings->data, error);
