@@ -348,9 +348,11 @@ std::string KeywordReference()
 
     std::ostringstream out;
     out << "# Script keywords\n\n"
-           "Every word that the script compiler knows, dialect by dialect. Words are read without regard to case. A "
-           "word listed more than once has several meanings, and the compiler takes the first that fits. Types in "
-           "square brackets may be left out; \"…\" repeats the type before it.\n\n"
+           "The words of the script compiler's keyword tables, dialect by dialect. Besides them a script knows the "
+           "shortcuts of its questions and its own variables and functions, and the tokenizer reads `Dim`, `Goto`, "
+           "`CrLf`, `ByVal` and `ByRef` by itself. Words are read without regard to case. A word listed more than "
+           "once has several meanings, and the compiler takes the first that fits. Types in square brackets may be "
+           "left out; \"…\" repeats the type before it.\n\n"
            "This file is written by `build/release/bin/velto-keywords docs/keywords.md` from the library's keyword "
            "tables; the tests of `interview-script` fail when it falls behind them. Do not edit it by hand.\n";
     for (const Dialect& dialect : dialects)
