@@ -340,8 +340,7 @@ std::vector<std::unique_ptr<CQuestion>> CQuestionnaire::RemoveQuestionTree(int i
 std::vector<std::unique_ptr<CQuestion>> CQuestionnaire::RemoveQuestions(std::vector<int> indexes)
 {
     std::ranges::sort(indexes, std::greater<>());
-    const auto repeated = std::ranges::unique(indexes);
-    indexes.erase(repeated.begin(), repeated.end());
+    indexes.erase(std::unique(indexes.begin(), indexes.end()), indexes.end());
     if (!indexes.empty() && (indexes.back() < 0 || indexes.front() >= GetNbreQuestion()))
         ThrowInvalidArgument();
     m_entryPrepared = false;

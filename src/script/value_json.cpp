@@ -123,7 +123,7 @@ private:
     /// Counts the text that the last token took on the heap.
     void ChargeTokenText()
     {
-        constexpr size_t kInlineUnits = std::u16string().capacity();
+        const size_t kInlineUnits = std::u16string().capacity();
         constexpr int64_t kAllocationBytes = 16;
         if (const size_t units = m_tokens.back().text.Units().capacity(); units > kInlineUnits) {
             m_textBytes += static_cast<int64_t>((units + 1) * sizeof(char16_t)) + kAllocationBytes;
