@@ -1,0 +1,104 @@
+// Compiles the input as a routing script over a small interview and, when it compiles, runs it within the run's
+// budgets of steps, memory and work.
+//
+// Nothing that a script does may reach outside the process. The dialect below refuses to read text files and the
+// files that a script imports; "ReadBinaryFile" cannot be refused that way, so an input that names it is dropped, as
+// is one that names "SetMaxRun", which lifts the step limit on purpose. Routings that call web services are routing
+// actions, not script words, and the interview has none.
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+#include "interview-script/masque_language_context.h"
+#include "interview-script/masque_rw_language.h"
+#include "platform/encoding.h"
+#include "script/precompiled_script.h"
+#include "script/token_run_value.h"
+#include "support/interview_walker.h"
+#include "support/survey_builder.h"
+
+namespace velto {
+namespace {
+
+class SealedDialect : public CMasqueRWLanguage {
+public:
+    using CMasqueRWLanguage::CMasqueRWLanguage;
+
+protected:
+    CString ReadTextFileForSpecificLanguage(const CString& /*path*/, bool& read) override
+    {
+        read = false;
+        return {};
+    }
+    bool OpenRelativeFile(const CString& /*baseFile*/, const CString& /*fileName*/, CString& /*text*/) override
+    {
+        return false;
+    }
+};
+
+SurveyBuilder BuildSurvey()
+{
+    SurveyBuilder survey;
+    CQuestion& gender = survey.Single(u"Gender", {u"Man", u"Woman", u"Other"});
+    CQuestion& brands = survey.Multiple(u"Brands", {u"Alpha", u"Beta", u"Gamma", u"Delta"});
+    survey.SemiOpen(brands, u"Another", u"BrandOther");
+    survey.Numeric(u"Age", 0, 120);
+    survey.BeginLoop(u"Shops", LoopType::Table, {u"North", u"South"});
+    survey.Numeric(u"Spent", 0, 1000);
+    survey.Open(u"Why");
+    survey.End();
+    survey.Date(u"Visit");
+    CQuestion& comment = survey.Open(u"Comment");
+    survey.Routing(RoutingType::DoNotAsk, gender, Has(gender, {3}), &comment);
+    survey.Pages();
+    survey.Prepare();
+    return survey;
+}
+
+/// A question of each kind, a loop with a question inside, a routing and DOM pages, prepared once.
+const CQuestionnaire& Survey()
+{
+    static SurveyBuilder survey = BuildSurvey();
+    return survey.Get();
+}
+
+bool NamesAnOutsideWord(std::u16string_view text)
+{
+    for (const std::u16string_view word : {u"ReadBinaryFile", u"SetMaxRun"}) {
+        if (FindNoCase(text, word, 0) >= 0)
+            return true;
+    }
+    return false;
+}
+
+}  // namespace
+}  // namespace velto
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    using namespace velto;
+    const CString text = FromUtf8(std::string_view(reinterpret_cast<const char*>(data), size));
+    if (NamesAnOutsideWord(text))
+        return -1;
+
+    InterviewWalker walk(Survey());
+    walk.Answer(u"2");
+    walk.Answer(u"1;3");
+    walk.Answer(u"42");
+    const int position = walk->GetReponseActive();
+
+    CMasqueLanguageContext cache;
+    SealedDialect dialect(walk.Interview(), position, 1, &cache, false, nullptr);
+    CPrecompiledScript script;
+    int error = 0;
+    int start = 0;
+    int length = 0;
+    if (!dialect.Compile(text, ScriptMode::ByShortcut, script, true, error, start, length))
+        return 0;
+    CTokenRunValue result;
+    if (dialect.Run(script, result, error, 0))
+        result.GetValueAsString(0);
+    return 0;
+}
