@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <set>
 
+#include "model/media_resource.h"
 #include "model/question.h"
+#include "platform/encoding.h"
 #include "platform/markup.h"
+#include "quota/quota.h"
 #include "rich_survey.h"
 #include "screens/dom_element.h"
 #include "storage/db_structure_ado.h"
@@ -27,6 +31,16 @@ std::unique_ptr<CQuestionnaire> ThroughXml(CQuestionnaire& survey)
     CMarkup xml(written.GetDoc());
     auto read = std::make_unique<CQuestionnaire>();
     EXPECT_TRUE(read->FromXML(xml)) << read->GetLastError();
+    // The XML names the files of the resources; a host has them beside it.
+    const TemporaryFolder folder;
+    EXPECT_TRUE(survey.SaveMemoryResourcesToDisk(folder.Path()));
+    for (int index = 0; index < read->GetResourceCount(); ++index) {
+        CMediaResource& resource = *read->GetAdrResource(index);
+        const CString name = resource.GetPath();
+        resource.SetPath(folder.PathOf(name));
+        EXPECT_TRUE(resource.ReadToMemory()) << ToUtf8(name);
+        resource.SetPath(name);
+    }
     return read;
 }
 
@@ -51,17 +65,45 @@ std::unique_ptr<CQuestionnaire> ThroughFile(CQuestionnaire& survey)
     return read;
 }
 
+/// The portal keeps design packages in libraries that all surveys share, and a survey names them by their ids there.
+void PutPackagesInLibraries(CQuestionnaire& survey, CDBStructurePortal& store)
+{
+    for (int index = 0; index < survey.GetResourceCount(); ++index) {
+        CMediaResource& package = *survey.GetAdrResource(index);
+        const int32_t own = package.GetPortalId();
+        if (package.GetType() == ResourceType::PageTemplate) {
+            ASSERT_TRUE(store.SavePageTemplate(package, 1));
+            if (survey.GetDefaultPageTemplateId() == own)
+                survey.SetDefaultPageTemplateId(package.GetPortalId());
+        } else if (package.GetType() == ResourceType::Control) {
+            ASSERT_TRUE(store.SaveControl(package, 1));
+            for (int element = 0; element < survey.GetDOMElementCount(); ++element) {
+                if (survey.GetDOMElement(element).GetControlId() == own)
+                    survey.GetAdrDOMElement(element)->SetControlId(package.GetPortalId());
+            }
+        }
+    }
+}
+
 std::unique_ptr<CQuestionnaire> ThroughPortal(CQuestionnaire& survey, DatabaseEngine engine)
 {
     const TestDatabase database(engine);
     const ConnectionPtr connection = database.Connect();
     CreatePortalSchema(*connection);
     CDBStructurePortal store(connection);
+    PutPackagesInLibraries(survey, store);
     survey.SetContextUserId(1);
     EXPECT_TRUE(survey.SaveToZevFormat(&store)) << survey.GetLastError();
     auto read = std::make_unique<CQuestionnaire>();
     read->SetId(survey.GetId());
     EXPECT_TRUE(read->Read(true, true, true, false, true, &store, 0, true)) << read->GetLastError();
+    // A host of the portal takes the packages from its libraries.
+    std::vector<std::shared_ptr<CMediaResource>> packages;
+    std::vector<std::shared_ptr<CMediaResource>> templates;
+    EXPECT_TRUE(store.ReadAllControls(packages) && store.ReadAllPageTemplates(templates));
+    packages.insert(packages.end(), templates.begin(), templates.end());
+    for (const auto& package : packages)
+        read->AddResource(package);
     return read;
 }
 
@@ -71,21 +113,27 @@ struct Form {
     Road road;
     bool screens = true;
     bool pages = true;
+    bool quota = false;
     /// Leaves out of the original what the form does not carry.
     void (*drop)(CQuestionnaire&) = nullptr;
 };
 
 const Form kForms[] = {
     // The web options of the XML have no place for whether the pause button is shown, and it is off after reading.
-    {"SurveyXml", ThroughXml, true, true,
-     [](CQuestionnaire& survey) { survey.GetInternetOptions().SetPauseButton(false); }},
-    {"ExchangeArchive", ThroughArchive},
-    // A questionnaire file has tables for classic screens only.
-    {"QuestionnaireFile", ThroughFile, true, false},
-    // The portal keeps DOM pages only.
-    {"PortalOnSQLite", [](CQuestionnaire& survey) { return ThroughPortal(survey, DatabaseEngine::Sqlite); }, false},
-    {"PortalOnPostgreSQL", [](CQuestionnaire& survey) { return ThroughPortal(survey, DatabaseEngine::PostgreSql); },
-     false},
+    // The quota of a survey is kept in a file of its own beside the XML.
+    {.name = "SurveyXml",
+     .road = ThroughXml,
+     .drop = [](CQuestionnaire& survey) { survey.GetInternetOptions().SetPauseButton(false); }},
+    {.name = "ExchangeArchive", .road = ThroughArchive, .quota = true},
+    // A questionnaire file has tables for classic screens only, and none for the quota.
+    {.name = "QuestionnaireFile", .road = ThroughFile, .pages = false},
+    // The portal keeps DOM pages only, and the quotas of a survey apart from it.
+    {.name = "PortalOnSQLite",
+     .road = [](CQuestionnaire& survey) { return ThroughPortal(survey, DatabaseEngine::Sqlite); },
+     .screens = false},
+    {.name = "PortalOnPostgreSQL",
+     .road = [](CQuestionnaire& survey) { return ThroughPortal(survey, DatabaseEngine::PostgreSql); },
+     .screens = false},
 };
 
 /// "type:question(children)" for each page; element ids are the store's to give.
@@ -99,11 +147,14 @@ CString PagesOf(const CQuestionnaire& survey)
             text += tree(*child);
         return text + u')';
     };
-    CString pages;
+    std::set<CString> trees;
     for (int index = 0; index < survey.GetDOMElementCount(); ++index) {
         if (const CDOMElement& element = survey.GetDOMElement(index); !element.GetParent() && !element.IsDeleted())
-            pages += tree(element) + u' ';
+            trees.insert(tree(element));
     }
+    CString pages;
+    for (const CString& page : trees)
+        pages += page + u' ';
     return pages;
 }
 
@@ -121,6 +172,14 @@ INSTANTIATE_TEST_SUITE_P(Of, EveryForm,
 
 constexpr uint32_t kRespondents = 12;
 
+CString QuotaOf(const CQuestionnaire& survey)
+{
+    CString xml;
+    if (survey.GetQuota())
+        survey.GetQuota()->ToXML(xml, CQuota::AllocationType::Quota, 0);
+    return xml;
+}
+
 TEST_P(EveryForm, TakesTheSameRespondentsThroughTheSameEntries)
 {
     const auto original = MakeRichSurvey(layout);
@@ -134,6 +193,8 @@ TEST_P(EveryForm, TakesTheSameRespondentsThroughTheSameEntries)
         EXPECT_TRUE(
             SameTranscript(WalkAsRespondent(*read, seed, language), WalkAsRespondent(*original, seed, language)));
     }
+    ASSERT_NE(QuotaOf(*original), u"");
+    EXPECT_EQ(QuotaOf(*read), form.quota ? QuotaOf(*original) : CString());
 }
 
 TEST_P(EveryForm, ShowsTheSameRespondentsTheSamePages)
@@ -143,22 +204,23 @@ TEST_P(EveryForm, ShowsTheSameRespondentsTheSamePages)
         form.drop(*original);
     auto saved = MakeRichSurvey(layout);
     const auto read = form.road(*saved);
+    const bool carried = layout == Layout::Screens ? form.screens : form.pages;
     if (layout == Layout::Pages) {
-        // A DOM page is drawn by design packages, which the rich survey leaves out; the pages themselves must come
-        // back whole.
         ASSERT_NE(PagesOf(*original), u"");
-        EXPECT_EQ(PagesOf(*read), form.pages ? PagesOf(*original) : CString());
-        return;
+        EXPECT_EQ(PagesOf(*read), carried ? PagesOf(*original) : CString());
     }
-    if (!form.screens) {
+    if (!carried) {
         EXPECT_EQ(read->GetNbreEcran(), 0);
         return;
     }
+    // A host makes the design packages ready to draw once it has read the questionnaire.
+    EXPECT_TRUE(read->PrepareQMXWithoutExtraction());
     for (uint32_t seed = 1; seed <= kRespondents; ++seed) {
         SCOPED_TRACE(testing::Message() << "respondent " << seed);
         const CString language = seed % 2 ? u"en" : u"fr";
-        EXPECT_TRUE(
-            SameTranscript(ServeToRespondent(*read, seed, language), ServeToRespondent(*original, seed, language)));
+        const Transcript expected = ServeToRespondent(*original, seed, language);
+        ASSERT_TRUE(expected.answers.Contains(u"Again=")) << ToUtf8(expected.answers);
+        EXPECT_TRUE(SameTranscript(ServeToRespondent(*read, seed, language), expected));
     }
 }
 

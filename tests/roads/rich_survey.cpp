@@ -4,8 +4,11 @@
 #include "interview/translate_context.h"
 #include "model/modalite.h"
 #include "platform/encoding.h"
+#include "quota/quota.h"
+#include "quota/quota_question.h"
 #include "screens/screen_group.h"
 #include "support/memory_host.h"
+#include "support/package_builder.h"
 #include "support/parsed_page.h"
 #include "support/survey_builder.h"
 #include "web-pages/internet_options.h"
@@ -26,6 +29,21 @@ void FrenchResponses(CQuestion& question, const CStringArray& french)
 {
     for (int index = 0; index < CountOf(french); ++index)
         question.GetAdrModalite(index)->SetLongCaption(kFrench, french[index]);
+}
+
+/// A page template that holds the questions, and one control for all of them, which names the field of its entry.
+void GiveControls(CQuestionnaire& document)
+{
+    PackageBuilder::Page("Frame").Master("main").AddTo(document).SetPath(u"Frame.qmp");
+    document.GetInternetOptions().SetMainQmp(u"Frame");
+    document.SetPageIdFromInternetOptions();
+    CMediaResource& control = PackageBuilder::Control("Field")
+                                  .Output("main")
+                                  .Html("<i data-field=\"{%= CurrentQuestion.InputName() %}\"></i>")
+                                  .AddTo(document);
+    control.SetPath(u"Field.qmc");
+    for (int index = 0; index < document.GetDOMElementCount(); ++index)
+        document.GetAdrDOMElement(index)->SetControlId(control.GetPortalId());
 }
 
 }  // namespace
@@ -72,11 +90,20 @@ std::unique_ptr<CQuestionnaire> MakeRichSurvey(Layout layout)
     survey.Routing(RoutingType::DoNotAsk, again, ScriptTest(Formatted(u"^%d^ > 10", cups.GetCodeQuestion())), &comment);
 
     survey.ScreenGroup(u"Web").GetAdrSettings()->GetAdrInternetOptions()->SetUseDefaultAll(true);
-    if (layout == Layout::Screens)
-        survey.Screens();
-    else
-        survey.Pages();
+    document.SetQuota(std::make_unique<CQuota>());
+    CQuotaQuestion counted;
+    counted.SetCodeQuestion(drink.GetCodeQuestion());
+    document.GetAdrQuota()->AddQuestion(CQuotaConstants::kRootToken, counted, true, -1, false);
+    document.GetAdrQuota()->SetMaximumTargetCount(300);
+
     CInternetOptions& options = document.GetInternetOptions();
+    if (layout == Layout::Screens) {
+        survey.Screens();
+    } else {
+        survey.Page({&cups, &why});
+        survey.Pages();
+        GiveControls(document);
+    }
     options.SetFinalPage(u"Thank you");
     options.SetAlreadyCompletedPage(u"Done before");
     return survey.Release();
@@ -182,6 +209,24 @@ int EntryOfField(const CString& name)
     return entry;
 }
 
+/// The fields of a control that only names its entry's field, chosen as a respondent would.
+void ChooseFor(const CQuestion& question, const CString& name, std::mt19937& random, ParsedPage::Fields& fields)
+{
+    if (!question.EstAModalite()) {
+        fields.emplace_back(name, question.EstNumeriqueLibre() ? RandomAnswer(question, random) : RandomText(random));
+        return;
+    }
+    std::vector<int32_t> positions;
+    CStaticTools::FindTokensLong(RandomAnswer(question, random), u';', positions);
+    for (const int32_t position : positions) {
+        const int32_t code = position > 0 ? question.GetModalite(position - 1).GetCode() : position;
+        if (question.EstMultiple())
+            fields.emplace_back(Formatted(u"%s %d", name, code), u"on");
+        else
+            fields.emplace_back(name, Formatted(u"%d", code));
+    }
+}
+
 /// The form as a respondent would post it: the page's own fields, and a random choice in those of the entries.
 ParsedPage::Fields FillIn(const CString& page, const CMasqueSaisie& interview, std::mt19937& random)
 {
@@ -193,12 +238,16 @@ ParsedPage::Fields FillIn(const CString& page, const CMasqueSaisie& interview, s
     for (const ParsedPage::Element& element : parsed.Elements()) {
         if (element.tag == u"select")
             list = element[u"name"];
-        const CString name = element.tag == u"option" ? list : element[u"name"];
+        const CString name = element.tag == u"option"     ? list
+                             : element.Has(u"data-field") ? element[u"data-field"]
+                                                          : element[u"name"];
         const CString type = element[u"type"];
         const int entry = EntryOfField(name);
         if (entry < 0 || type == u"hidden" || element.tag == u"select")
             continue;
-        if (type == u"radio" || element.tag == u"option")
+        if (element.Has(u"data-field"))
+            ChooseFor(*interview.GetQuestionParNroReponse(entry), name, random, fields);
+        else if (type == u"radio" || element.tag == u"option")
             choices[name].push_back(element[u"value"]);
         else if (type == u"checkbox")
             boxes.push_back(name);

@@ -15,7 +15,8 @@ enum class Layout { Screens, Pages };
 
 /// One survey with something of most kinds, in English and French: a chapter with a single choice that has a
 /// semi-open response, a multiple choice with an exclusive response and a number that takes "don't know"; a table
-/// loop; an open question; a skip, a go-to and a routing on a script condition; and captions that pipe answers.
+/// loop; an open question; a skip, a go-to and a routing on a script condition; captions that pipe answers; and a
+/// quota on the first question.
 std::unique_ptr<CQuestionnaire> MakeRichSurvey(Layout layout);
 
 /// What a respondent met: a line for each stop, with its name and its captions as the interview translated them.
