@@ -142,9 +142,8 @@ void CTokenRunValue::Reinitialize()
     DropContents();
 }
 
-void CTokenRunValue::Recycle()
+void CTokenRunValue::RecycleContents()
 {
-    constexpr size_t kLargestKeptBuffer = 64;
     Reinitialize();
     if (std::max({m_text.Units().capacity(), m_numbers.capacity(), m_elements.capacity()}) > kLargestKeptBuffer)
         *this = CTokenRunValue();

@@ -97,7 +97,22 @@ public:
     /// Makes the value unset and releases all that it holds.
     void Reinitialize();
     /// Reinitialize for a value that is put by for later use: it keeps only small buffers.
-    void Recycle();
+    void Recycle()
+    {
+        // Most values of a run are scalars that hold nothing on the heap beyond a small text.
+        const bool holdsMore = HasChildren() || m_owner || m_text.Units().capacity() > kLargestKeptBuffer ||
+                               m_numbers.capacity() > kLargestKeptBuffer || m_elements.capacity() > kLargestKeptBuffer;
+        if (holdsMore) [[unlikely]]
+            return RecycleContents();
+        m_type = ValueType::Unset;
+        m_dimension = kScalar;
+        m_isCompact = false;
+        m_isTextList = false;
+        m_number = 0;
+        m_text.Empty();
+        m_numbers.clear();
+        m_object = nullptr;
+    }
     /// These two act on a null or unset value only.
     void TransformNullIntoDictionary();
     void TransformNullIntoVariantArray();
@@ -389,6 +404,10 @@ private:
         int64_t keyBytes = 0;
     };
     enum class Placement { Insert, Overwrite };
+    /// The largest buffer that Recycle keeps.
+    static constexpr size_t kLargestKeptBuffer = 64;
+
+    void RecycleContents();
 
     void Become(ValueType type, int16_t dimension)
     {
