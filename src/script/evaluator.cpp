@@ -307,7 +307,8 @@ void CEvaluator::RunSetVariable(const CToken& token)
         StartSum(accumulator, *m_tokens[loop.GetParameter(0)]);
     } else if (id == LoopId::ForSet) {
         accumulator.SetNumbers(ValueType::Number, {});
-        m_sets.erase(token.GetParameter(1));
+        if (m_sets)
+            m_sets->erase(token.GetParameter(1));
     } else if (id == LoopId::ForMax || id == LoopId::ForMin) {
         accumulator.SetValue(kEmpty);
     }
@@ -321,7 +322,9 @@ int CEvaluator::RunFor(int index, const CToken& token)
     if (id == LoopId::ForSum) {
         accumulator.Add(accumulator, item);
     } else if (id == LoopId::ForSet) {
-        AddToSet(accumulator, item, m_sets[index]);
+        if (!m_sets)
+            m_sets = std::make_unique<std::unordered_map<int, GrowingNumberSet>>();
+        AddToSet(accumulator, item, (*m_sets)[index]);
     } else if (id == LoopId::ForMax || id == LoopId::ForMin) {
         if (accumulator.GetRunType() == ValueType::Unset)
             m_language.CopyRunValue(accumulator, item);

@@ -89,8 +89,9 @@ private:
     int m_depth;
     int64_t m_ownRunSteps = 0;
     int64_t* m_runSteps;
-    /// The sets that "ForSet" tokens gather, by the index of the token.
-    std::unordered_map<int, GrowingNumberSet> m_sets;
+    /// The sets that "ForSet" tokens gather, by the index of the token. Made by the first such loop: most scripts have
+    /// none, and run too briefly to pay for an empty map.
+    std::unique_ptr<std::unordered_map<int, GrowingNumberSet>> m_sets;
 };
 
 inline CEvaluator::Variable CEvaluator::Resolve(Values& frame, int position)

@@ -1,5 +1,6 @@
 #include "script/global_values.h"
 
+#include <algorithm>
 #include <span>
 
 namespace velto {
@@ -11,11 +12,13 @@ void CPrecompiledScript::CGlobalValues::Allocate(const CPrecompiledScript& compi
     if (values.size() < count) {
         values.resize(count);
         links.resize(count);
+        slots.clear();
     }
+    // A released record keeps its slots pointing at its own values, so the next run of the same size finds them set.
+    const size_t pointed = std::min(slots.size(), count);
     slots.resize(count);
-    CTokenRunValue* value = values.data();
-    for (CTokenRunValue*& slot : slots)
-        slot = value++;
+    for (size_t index = pointed; index < count; ++index)
+        slots.data()[index] = values.data() + index;
     script = &compiled;
 }
 
@@ -29,14 +32,20 @@ void CPrecompiledScript::CGlobalValues::Dereference()
 
 void CPrecompiledScript::CGlobalValues::ClearValues()
 {
-    // The slots are dropped, so they need not point back. The links go first: one may hold a reference to a value of
-    // this record, which must be the value's only reference again before that value is recycled.
-    const std::span<Link> used(links.data(), slots.size());
-    for (Link& link : used)
+    // Without a script the values are clear already.
+    if (!script)
+        return;
+    // The links go first: one may hold a reference to a value of this record, which must be the value's only
+    // reference again before that value is recycled.
+    const size_t used = std::min(slots.size(), values.size());
+    for (Link& link : std::span(links.data(), used))
         link = Link();
-    for (CTokenRunValue& value : std::span(values.data(), slots.size()))
-        value.Recycle();
-    slots.clear();
+    CTokenRunValue* value = values.data();
+    for (CTokenRunValue*& slot : std::span(slots.data(), used)) {
+        value->Recycle();
+        slot = value++;
+    }
+    slots.resize(used);
     script = nullptr;
 }
 
