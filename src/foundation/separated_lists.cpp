@@ -169,7 +169,26 @@ void CStaticTools::FindTokensInt(std::u16string_view text, char16_t separator, s
 
 void CStaticTools::FindTokensLong(std::u16string_view text, char16_t separator, std::vector<int32_t>& items)
 {
-    ReadItems(text, separator, items, EstLong);
+    // Stored answers are short codes and separators, read in one pass; any other text takes the general reader.
+    constexpr int kLongestPlainCode = 9;
+    items.clear();
+    int32_t number = 0;
+    int digits = 0;
+    for (const char16_t unit : text) {
+        if (unit == separator) {
+            if (digits > 0)
+                items.push_back(number);
+            number = 0;
+            digits = 0;
+        } else if (unit >= u'0' && unit <= u'9' && digits < kLongestPlainCode) {
+            number = number * 10 + (unit - u'0');
+            ++digits;
+        } else {
+            return ReadItems(text, separator, items, EstLong);
+        }
+    }
+    if (digits > 0)
+        items.push_back(number);
 }
 
 void CStaticTools::FindTokensLong(std::u16string_view text, char16_t separator, std::vector<int64_t>& items)

@@ -142,6 +142,19 @@ TEST(SeparatedLists, SkipWhatDoesNotConvert)
     EXPECT_EQ(numbers, (std::vector<int64_t>{7, 2147483647}));
 }
 
+TEST(SeparatedLists, ReadStoredCodesAndAnyOtherTextAlike)
+{
+    const std::pair<CString, std::vector<int32_t>> cases[] = {
+        {u"2;5", {2, 5}},       {u";2;;0015;", {2, 15}},     {u"1234567890;7", {1234567890, 7}},
+        {u"2147483648;7", {7}}, {u" 3;-4;x;5 ", {3, -4, 5}}, {u"", {}},
+    };
+    std::vector<int32_t> codes = {9};
+    for (const auto& [text, expected] : cases) {
+        Tools::FindTokensLong(text, u';', codes);
+        EXPECT_EQ(codes, expected) << text;
+    }
+}
+
 TEST(SeparatedLists, KeepTheirStoredForms)
 {
     CString text = u"old";
