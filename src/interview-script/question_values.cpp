@@ -29,16 +29,36 @@ int PlaceOfResponse(const CQuestion& question, int32_t code)
     return source ? source->GetNbreModaliteIncludingLinkedQuestions() + own : own;
 }
 
+/// How the codes of a question's answers turn into orders.
+enum class CodeOrders { OfResponses, OfResponsesAndSemiOpen, OfCounter, None };
+
+CodeOrders CodeOrdersOf(const CQuestion& question)
+{
+    if (question.EstAModalite())
+        return question.IsQuestion() ? CodeOrders::OfResponsesAndSemiOpen : CodeOrders::OfResponses;
+    return question.Is(LoopType::Counter) ? CodeOrders::OfCounter : CodeOrders::None;
+}
+
+/// -1 when the question has no such code.
+int OrderOfCode(const CQuestion& question, CodeOrders orders, int32_t code)
+{
+    switch (orders) {
+    case CodeOrders::OfResponsesAndSemiOpen:
+        if (code <= kSemiOpenCode)
+            return kSemiOpenOrder;
+        [[fallthrough]];
+    case CodeOrders::OfResponses: return PlaceOfResponse(question, code);
+    case CodeOrders::OfCounter: return static_cast<int>(static_cast<uint32_t>(code) - 1);
+    case CodeOrders::None: break;
+    }
+    return -1;
+}
+
 bool GetOrder(const CQuestion& question, int32_t code, int& order)
 {
-    order = -1;
-    if (question.EstAModalite())
-        order = question.IsQuestion() && code <= kSemiOpenCode ? kSemiOpenOrder : PlaceOfResponse(question, code);
-    else if (question.Is(LoopType::Counter))
-        order = static_cast<int>(static_cast<uint32_t>(code) - 1);
-    else
-        return question.IsLoop();
-    return true;
+    const CodeOrders orders = CodeOrdersOf(question);
+    order = OrderOfCode(question, orders, code);
+    return orders != CodeOrders::None || question.IsLoop();
 }
 
 }  // namespace
@@ -54,9 +74,10 @@ void CMasqueLanguage::TransformCodeIntoOrder(std::vector<int32_t>& codes, const 
 {
     // For the few codes of one answer, the question's own index is quicker than filling the context's.
     const CQuestion& item = questionnaire.GetQuestion(question);
+    const CodeOrders orders = CodeOrdersOf(item);
     auto kept = codes.begin();
     for (const int32_t code : codes) {
-        if (int order = -1; GetOrder(item, code, order) && order != -1)
+        if (const int order = OrderOfCode(item, orders, code); order != -1)
             *kept++ = order == kSemiOpenOrder ? 0 : static_cast<int32_t>(static_cast<uint32_t>(order) + 1);
     }
     codes.erase(kept, codes.end());
