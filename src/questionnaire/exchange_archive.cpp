@@ -1,6 +1,7 @@
 // The exchange archive: a whole questionnaire in one binary file. The writer and the reader keep the same order.
 
 #include <algorithm>
+#include <set>
 
 #include "foundation/archive_version.h"
 #include "model/language.h"
@@ -81,6 +82,17 @@ bool AreWalkable(const CIndexedList<CDOMElement>& elements)
             return false;
     }
     return true;
+}
+
+/// A damaged archive can give two elements one id. The later one is read as new, as the XML reader does with an id that
+/// is taken: by that id its links would lead to the earlier one, and to itself once a save has dropped the earlier one.
+void UnnumberRepeatedIds(const CIndexedList<CDOMElement>& elements)
+{
+    std::set<int32_t> seen;
+    for (const auto& element : elements) {
+        if (!seen.insert(element->GetId()).second)
+            element->SetId(0);
+    }
 }
 
 /// Gives the next id to each object without one, after raising the highest id to those that are present.
@@ -294,6 +306,7 @@ private:
     void ReadPages()
     {
         ReadObjects(m_archive, m_document.m_domElements);
+        UnnumberRepeatedIds(m_document.m_domElements);
         m_document.NumberNewDOMElements();
         for (const auto& element : m_document.m_domElements)
             element->ReuniteUnlinkedFamily(&m_document);

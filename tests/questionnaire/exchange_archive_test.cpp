@@ -341,6 +341,37 @@ TEST(ExchangeArchive, RefusesPagesWhoseLinksNeverEnd)
     }
 }
 
+TEST(ExchangeArchive, ReadsARepeatedPageElementIdAsANewOne)
+{
+    // A damaged file: two elements of id 2, the second a child of the first, which is deleted and so left out of a
+    // save. Read by that id, the second would become its own parent in the saved file.
+    CDOMElement dropped;
+    dropped.SetId(2);
+    dropped.SetDeleted(true);
+    CDOMElement kept;
+    kept.SetId(2);
+    kept.SetParent(&dropped);
+    const std::string empty = Saved(*std::make_unique<CQuestionnaire>(), 604);
+    const std::string bytes = StoredBytes(604,
+                                          [&](CArchiveVersion& archive) {
+                                              archive << int32_t{604} << uint16_t{0} << uint16_t{0} << uint16_t{0};
+                                              archive.WriteCount(2);
+                                              archive.WriteObject(&dropped);
+                                              archive.WriteObject(&kept);
+                                          }) +
+                              empty.substr(12);
+
+    CQuestionnaire read;
+    ASSERT_EQ(Load(read, bytes), Cause::None);
+    ASSERT_EQ(read.GetDOMElementCount(), 2);
+    EXPECT_EQ(read.GetDOMElement(1).GetId(), 3);
+    EXPECT_EQ(read.GetDOMElement(1).GetParent(), &read.GetDOMElement(0));
+    CQuestionnaire again;
+    ASSERT_EQ(Load(again, Saved(read)), Cause::None);
+    ASSERT_EQ(again.GetDOMElementCount(), 1);
+    EXPECT_EQ(again.GetDOMElement(0).GetParent(), nullptr);
+}
+
 TEST(ExchangeArchive, NumbersNewObjectsAboveThoseThatArePresent)
 {
     const auto document = FullDocument();
