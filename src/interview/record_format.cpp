@@ -218,6 +218,9 @@ void CMasqueSaisie::RecordFormat::ReadEntries()
         entry->Serialize(m_archive, *m_interview.m_questionnaire);
         m_interview.AddReponse(std::move(entry));
     }
+    // The interview stands before its first entry, at one of them, or past the last one.
+    if (m_interview.m_position < -1 || m_interview.m_position > m_interview.GetNbreReponse())
+        m_archive.Throw(CArchiveException::Cause::BadIndex);
 }
 
 void CMasqueSaisie::RecordFormat::ReadTail()

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <limits>
 #include <random>
+#include <set>
 
 #include "foundation/time_tools.h"
 #include "platform/file.h"
@@ -108,6 +111,25 @@ TEST_F(InterviewFile, KeepsWhatEachFormatHolds)
             EXPECT_EQ(read.IsForcedIncomplete(), full);
             EXPECT_EQ(read.GetDuration(), full ? 0 : 10);
         }
+    }
+}
+
+TEST_F(InterviewFile, RefusesAPositionOutsideItsEntries)
+{
+    CMasqueSaisie& written = Started();
+    const std::string record = RecordOf(written);
+    const int32_t count = written.GetNbreReponse();
+    const std::pair<int32_t, bool> cases[] = {
+        {-1, true}, {count, true}, {-2, false}, {count + 1, false}, {std::numeric_limits<int32_t>::min(), false}};
+    for (const auto& [position, readable] : cases) {
+        // After the format, the seed and the interview's id.
+        std::string changed = record;
+        std::memcpy(changed.data() + 12, &position, sizeof position);
+        CMasqueSaisie read(&survey.Get());
+        EXPECT_EQ(ReadRecord(read, changed), readable) << position;
+        std::set<int> executed;
+        if (readable)
+            EXPECT_NO_THROW(read.Avancer(executed, nullptr, true));
     }
 }
 
