@@ -50,8 +50,9 @@ CEvaluator::Values* CEvaluator::FindValuesOf(const CPrecompiledModule* module) c
 
 void CEvaluator::Bind(Values& frame, int index, Variable variable)
 {
-    frame.links[index].owner = variable.owner;
-    frame.links[index].position = variable.position;
+    Values::Link& link = frame.ChangeLink(index);
+    link.owner = variable.owner;
+    link.position = variable.position;
     frame.Point(index, &variable.Value());
 }
 
@@ -88,7 +89,7 @@ void CEvaluator::BindArguments(const CToken& call, const CPrecompiledFunction& f
             Bind(callee, index, Resolve(m_frame, m_tokens[argument]->GetParameter(0)));
         } else {
             callee.Point(index, m_slots[argument]);
-            callee.links[index].isArgument = true;
+            callee.ChangeLink(index).isArgument = true;
         }
     }
 }

@@ -38,8 +38,11 @@ void CPrecompiledScript::CGlobalValues::ClearValues()
     // The links go first: one may hold a reference to a value of this record, which must be the value's only
     // reference again before that value is recycled.
     const size_t used = std::min(slots.size(), values.size());
-    for (Link& link : std::span(links.data(), used))
-        link = Link();
+    if (m_linksChanged) {
+        for (Link& link : std::span(links.data(), used))
+            link = Link();
+        m_linksChanged = false;
+    }
     CTokenRunValue* value = values.data();
     for (CTokenRunValue*& slot : std::span(slots.data(), used)) {
         value->Recycle();
@@ -59,6 +62,7 @@ void CPrecompiledScript::CGlobalValues::Repoint(int index, CTokenRunValue* value
 {
     if (hold)
         value->IncrementReference();
+    m_linksChanged = true;
     slots[index] = value;
     links[index].held.reset(hold ? value : nullptr);
 }

@@ -49,6 +49,13 @@ struct CPrecompiledScript::CGlobalValues {
         Point(index, &values[index]);
         return values[index];
     }
+    /// The link of a slot, for a change. Every change goes through here or Point, so that a run that changed none
+    /// has none to reset.
+    Link& ChangeLink(int index)
+    {
+        m_linksChanged = true;
+        return links[index];
+    }
 
     const CPrecompiledScript* script = nullptr;
     std::vector<CTokenRunValue> values;  ///< At least one for each slot.
@@ -60,6 +67,8 @@ struct CPrecompiledScript::CGlobalValues {
 private:
     void Repoint(int index, CTokenRunValue* value, bool hold);
     void ClearValues();
+
+    bool m_linksChanged = false;
 };
 
 }  // namespace velto
