@@ -38,11 +38,17 @@ constexpr KeywordRow kRows[] = {
 
 // Values
 
+/// A buffer for the codes of one answer. Conditions run by the thousand, and nothing that reads an answer runs a
+/// script. It is found once for each answer: every access to a thread's own storage costs a call here.
+[[gnu::noinline]] std::vector<int32_t>& ReusedCodes()
+{
+    thread_local std::vector<int32_t> codes;
+    return codes;
+}
+
 void RunClosedValue(CMasqueCall& call, int index, const CQuestion& question, int entry)
 {
-    // Conditions run by the thousand, and nothing that is called below runs a script.
-    thread_local std::vector<int32_t> reusedCodes;
-    std::vector<int32_t>& positions = reusedCodes;
+    std::vector<int32_t>& positions = ReusedCodes();
     positions.clear();
 
     bool isArray = question.IsLoop() || question.EstMultiple();
