@@ -47,7 +47,13 @@ int OrderOfCode(const CQuestion& question, CodeOrders orders, int32_t code)
         if (code <= kSemiOpenCode)
             return kSemiOpenOrder;
         [[fallthrough]];
-    case CodeOrders::OfResponses: return PlaceOfResponse(question, code);
+    case CodeOrders::OfResponses: {
+        // Most questions have no link source, and their place is that of their own response.
+        if (question.GetQuestionSource())
+            return PlaceOfResponse(question, code);
+        int own = 0;
+        return question.FindModaliteById(code, own) ? own : -1;
+    }
     case CodeOrders::OfCounter: return static_cast<int>(static_cast<uint32_t>(code) - 1);
     case CodeOrders::None: break;
     }
