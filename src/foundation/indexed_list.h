@@ -38,9 +38,10 @@ class CListLink {
 public:
     CListLink() = default;
     CListLink(const CListLink&) noexcept {}
-    CListLink& operator=(const CListLink&) noexcept
+    CListLink& operator=(const CListLink& other) noexcept
     {
-        KeyChanged();
+        if (this != &other)
+            KeyChanged();
         return *this;
     }
 

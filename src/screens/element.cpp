@@ -24,7 +24,8 @@ CElement::CElement(const CElement& source)
 
 CElement& CElement::operator=(const CElement& source)
 {
-    CopyProperties(source);
+    if (this != &source)
+        CopyProperties(source);
     return *this;
 }
 

@@ -40,7 +40,8 @@ CScreenGroup::CScreenGroup(const CScreenGroup& source) : CObjet(source), m_quest
 
 CScreenGroup& CScreenGroup::operator=(const CScreenGroup& source)
 {
-    CopyProperties(source);
+    if (this != &source)
+        CopyProperties(source);
     return *this;
 }
 
