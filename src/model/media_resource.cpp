@@ -61,7 +61,7 @@ std::string ContentToStore(const CMediaResource& resource, const CString& direct
 
 const CRuntimeClass CMediaResource::kRuntimeClass = CRuntimeClass::Of<CMediaResource, CObjet>("CMediaResource");
 
-CMediaResource::CMediaResource(const CMediaResource& other) : CObjet(other), CDeletableStamps()
+CMediaResource::CMediaResource(const CMediaResource& other) : CObjet(other), CDeletableStamps(other)
 {
     CopyProperties(other);
 }

@@ -9,7 +9,8 @@ namespace velto {
 
 const CRuntimeClass CQuestion::kRuntimeClass = CRuntimeClass::Of<CQuestion, CObjet>("CQuestion");
 
-CQuestion::CQuestion(const CQuestion& other) : CObjet(other), CAuditStamps()
+// A copy is a question of its own, so its stamps start empty.
+CQuestion::CQuestion(const CQuestion& other) : CObjet(other), CAuditStamps()  // NOLINT(bugprone-copy-constructor-init)
 {
     CopyProperties(other);
     ClearStamps();

@@ -10,7 +10,8 @@ namespace velto {
 
 const CRuntimeClass CSemiOpen::kRuntimeClass = CRuntimeClass::Of<CSemiOpen, CModalite>("CSemiOpen");
 
-CSemiOpen::CSemiOpen(const CSemiOpen& other) : CModalite()
+// A semi-open uses only the code and the long captions of a response; the rest of it starts with its defaults.
+CSemiOpen::CSemiOpen(const CSemiOpen& other) : CModalite()  // NOLINT(bugprone-copy-constructor-init)
 {
     *this = other;
 }

@@ -42,7 +42,7 @@ CQuota::CQuota()
     SetMaximumTargetPercentage(100.0);
 }
 
-CQuota::CQuota(const CQuota& other) : CQuotaQuestionSet(other), CQuotaCell(), m_pending(other.m_pending)
+CQuota::CQuota(const CQuota& other) : CQuotaQuestionSet(other), CQuotaCell(other), m_pending(other.m_pending)
 {
     CopyValuesOf(other);
 }

@@ -33,7 +33,7 @@ CFiltre::Rule::Rule() : lowerBound(kEmptyNumber), upperBound(kEmptyNumber) {}
 
 CFiltre::CFiltre() = default;
 
-CFiltre::CFiltre(const CFiltre& other) : CObjet(other), CAuditStamps()
+CFiltre::CFiltre(const CFiltre& other) : CObjet(other), CAuditStamps(other)
 {
     CopyProperties(other);
     m_rule.moved = true;
