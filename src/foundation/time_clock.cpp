@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstdlib>
@@ -68,7 +69,11 @@ COleDateTime TimeInZone(int zone, int64_t utc)
 int CurrentOffsetOfZone(int zone, int shift)
 {
     const std::optional<ZoneRules> rules = ZoneRules::Find(zone);
-    return rules ? TruncateTo(static_cast<double>(rules->OffsetAt(UnixMillisecondsNow()) / 1000 - shift)) : 0;
+    if (!rules)
+        return 0;
+    // Zone offsets are whole seconds.
+    const int64_t seconds = rules->OffsetAt(UnixMillisecondsNow()) / 1000 - shift;
+    return static_cast<int>(std::clamp<int64_t>(seconds, INT32_MIN, INT32_MAX));
 }
 
 /// A shift may be any number, so the sum saturates.

@@ -202,8 +202,9 @@ void CMasqueSaisie::AllocateDuration(COleDateTimeSpan span, const std::set<int>&
     // Older formats keep whole seconds, so the first entries take what does not divide.
     const bool fractional = CQuestionnaire::IsCompatible506(m_questionnaire->GetVersion());
     const auto seconds = TruncateTo<int64_t>(span.GetTotalSeconds());
+    const int64_t wholeShare = seconds / count;
     const double share =
-        fractional ? span.m_span * kSecondsPerDay / static_cast<double>(count) : static_cast<double>(seconds / count);
+        fractional ? span.m_span * kSecondsPerDay / static_cast<double>(count) : static_cast<double>(wholeShare);
     int64_t spare = fractional ? 0 : seconds % count;
     for (const int position : positions) {
         if (!isAsked(position))

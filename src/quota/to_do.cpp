@@ -23,10 +23,13 @@ struct WeighedCandidate {
     double weight;
 };
 
+/// The middle draw, rounded down: the jitter runs from -16383 to 16384 steps.
+constexpr int kMiddleDraw = kRandMax / 2;
+
 /// At most about 0.0025 either way: it only orders equal weights.
 double Jitter()
 {
-    return (Rand() - kRandMax / 2) * 1.52587890625e-7;
+    return (Rand() - kMiddleDraw) * 1.52587890625e-7;
 }
 
 bool IsHeavier(const WeighedCandidate& left, const WeighedCandidate& right)
