@@ -69,15 +69,14 @@ public:
             m_width *= 2;
         m_slots.resize(static_cast<size_t>(m_size));
         m_flagged.resize(static_cast<size_t>(m_size));
-        m_tree.assign(static_cast<size_t>(2 * m_width), kEmpty);
-        m_next.resize(static_cast<size_t>(m_size + 1));
+        m_tree.assign(2 * static_cast<size_t>(m_width), kEmpty);
+        m_next.resize(static_cast<size_t>(m_size) + 1);
         for (int slot = 0; slot <= m_size; ++slot)
             m_next[static_cast<size_t>(slot)] = slot;
         for (int index = 0; index < CountOf(questions); ++index)
             Fill(index < place ? index : index + count, questions[static_cast<size_t>(index)].get());
-        for (int node = m_width - 1; node > 0; --node)
-            m_tree[static_cast<size_t>(node)] =
-                std::min(m_tree[static_cast<size_t>(2 * node)], m_tree[static_cast<size_t>(2 * node + 1)]);
+        for (size_t node = static_cast<size_t>(m_width) - 1; node > 0; --node)
+            m_tree[node] = std::min(m_tree[2 * node], m_tree[2 * node + 1]);
         m_built = true;
     }
 
@@ -180,7 +179,7 @@ private:
 
     void SetKey(int slot, int key)
     {
-        size_t node = static_cast<size_t>(m_width + slot);
+        size_t node = static_cast<size_t>(m_width) + static_cast<size_t>(slot);
         m_tree[node] = key;
         if (m_built) {
             for (node /= 2; node > 0; node /= 2)
