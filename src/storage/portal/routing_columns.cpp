@@ -150,9 +150,9 @@ CString GetInterfaceType(const CFiltre& routing)
 void SetInterfaceType(CFiltre& routing, const CString& text)
 {
     routing.SetWsInterfaceType(kNoInterfaceType);
-    for (int16_t type = 0; type < CountOf(kInterfaceTypes); ++type) {
+    for (int type = 0; type < CountOf(kInterfaceTypes); ++type) {
         if (EqualsNoCase(text, kInterfaceTypes[type]))
-            routing.SetWsInterfaceType(type);
+            routing.SetWsInterfaceType(static_cast<int16_t>(type));
     }
 }
 
