@@ -1,5 +1,5 @@
+#include <algorithm>
 #include <cstdlib>
-#include <cstring>
 
 #include "platform/file.h"
 #include "quota/quota.h"
@@ -21,10 +21,11 @@ bool BuildMessage(unsigned char*& data, uint32_t& length, Writer write)
         write(archive);
         archive.Close();
         const std::string& bytes = file.GetBytes();
-        void* block = std::malloc(bytes.size());
+        auto* block = static_cast<unsigned char*>(std::malloc(bytes.size()));
         if (!block)
             throw std::bad_alloc();
-        data = static_cast<unsigned char*>(std::memcpy(block, bytes.data(), bytes.size()));
+        std::copy(bytes.begin(), bytes.end(), block);
+        data = block;
         length = static_cast<uint32_t>(bytes.size());
     });
 }
