@@ -248,9 +248,11 @@ public:
     /// read too, as an invalid date.
     static bool wfc_parse_iso_8601_string(std::u16string_view text, COleDateTime& date);
     static bool IsDateTime(std::u16string_view text, COleDateTime& date);
-    /// The fields of an ISO 8601 text. `zoneSign` is "Z", "+" or "-".
+    /// The fields of an ISO 8601 text. `zoneSign` is "Z", "+" or "-". The name is the one that callers know.
+    // NOLINTNEXTLINE(bugprone-reserved-identifier)
     static bool __parse_ymdhms(std::u16string_view text, int& year, int& month, int& day, int& hour, int& minute,
                                int& second, int& milliseconds, char16_t& zoneSign, int& zoneHours, int& zoneMinutes);
+    // NOLINTNEXTLINE(bugprone-reserved-identifier)
     static bool __parse_ymdhms(std::u16string_view text, int& year, int& month, int& day, int& hour, int& minute,
                                int& second, char16_t& zoneSign, int& zoneHours, int& zoneMinutes);
     /// ISO 8601 without a zone, "(null)" or "(invalid)"; ToDateTime reads it back.

@@ -23,7 +23,8 @@ struct CDataIndex {
     std::vector<int32_t> loopKeys;
     int32_t order;
 
-    auto operator<=>(const CDataIndex&) const = default;
+    // The check takes the zero that a defaulted comparison compares its result with for a null pointer.
+    auto operator<=>(const CDataIndex&) const = default;  // NOLINT(modernize-use-nullptr)
 };
 
 struct CDataRecord {
