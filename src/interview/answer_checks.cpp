@@ -110,18 +110,6 @@ CString BoundText(double bound)
     return Formatted(u"%g", bound);
 }
 
-bool IsDueAt(const CFiltre& routing, RoutingTiming timing)
-{
-    switch (timing) {
-    case RoutingTiming::Before: return routing.IsBefore();
-    case RoutingTiming::During: return routing.IsDuring();
-    case RoutingTiming::After: return routing.IsAfter();
-    case RoutingTiming::Edit: return routing.IsEdits();
-    case RoutingTiming::OnError: return routing.IsOnError();
-    }
-    return false;
-}
-
 }  // namespace
 
 std::optional<double> ParseDateAnswer(const CQuestion& question, const CString& text, int32_t languageId)
@@ -411,7 +399,7 @@ bool CMasqueSaisie::IsValidityFilterOK(int position, RoutingTiming timing, Entry
     m_questionnaire->GetRoutingsForQuestion(question->GetCodeQuestion(), routings);
     std::erase_if(routings, [timing](const CFiltre* routing) {
         return routing->GetTypeFiltre() != RoutingType::Message || !(routing->IsDuring() || routing->IsAfter()) ||
-               !IsDueAt(*routing, timing);
+               !IsRoutingDueAt(*routing, timing);
     });
     if (routings.empty())
         return true;

@@ -13,6 +13,11 @@ enum class RoutingTiming : int16_t {
     OnError = 4,  ///< After an answer failed its checks.
 };
 
+class CFiltre;
+
+/// Whether the timing flags of a routing let it run at that moment.
+bool IsRoutingDueAt(const CFiltre& routing, RoutingTiming timing);
+
 /// How a routing has decided that the interview ends. The numbers are stored.
 enum class ForcedCompletionState : int16_t {
     None = 0,

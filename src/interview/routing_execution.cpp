@@ -20,18 +20,6 @@ constexpr RoutingType kSkipOnlyTypes[] = {
     RoutingType::GoToIncomplete, RoutingType::RunScript,
 };
 
-bool RunsAt(const CFiltre& routing, RoutingTiming timing)
-{
-    switch (timing) {
-    case RoutingTiming::Before: return routing.IsBefore();
-    case RoutingTiming::During: return routing.IsDuring();
-    case RoutingTiming::After: return routing.IsAfter();
-    case RoutingTiming::Edit: return routing.IsEdits();
-    case RoutingTiming::OnError: return routing.IsOnError();
-    }
-    return true;
-}
-
 /// An entry that was skipped, or has not been answered yet, has nothing for its routings to react to.
 bool AcceptsRoutings(const CReponse& entry, RoutingTiming timing)
 {
@@ -43,6 +31,18 @@ bool AcceptsRoutings(const CReponse& entry, RoutingTiming timing)
 }
 
 }  // namespace
+
+bool IsRoutingDueAt(const CFiltre& routing, RoutingTiming timing)
+{
+    switch (timing) {
+    case RoutingTiming::Before: return routing.IsBefore();
+    case RoutingTiming::During: return routing.IsDuring();
+    case RoutingTiming::After: return routing.IsAfter();
+    case RoutingTiming::Edit: return routing.IsEdits();
+    case RoutingTiming::OnError: return routing.IsOnError();
+    }
+    return true;
+}
 
 std::vector<const CFiltre*> CMasqueSaisie::GetRoutingList(int32_t startQuestionId) const
 {
@@ -137,7 +137,7 @@ bool CMasqueSaisie::IsRoutingExecuted(int position, RoutingTiming timing, bool s
                                       const CMasqueAjaxImpact* impact) const
 {
     const RoutingType type = routing.GetTypeFiltre();
-    if (!RunsAt(routing, timing))
+    if (!IsRoutingDueAt(routing, timing))
         return false;
     if (!impact && (type == RoutingType::Message || type == RoutingType::IgnoreResponses))
         return false;
