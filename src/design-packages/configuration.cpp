@@ -53,25 +53,6 @@ Value Attribute(const CMarkup& xml, std::u16string_view name, Value byDefault)
     return value;
 }
 
-/// Runs `read` with the next child of that name as the current element; false when there is none.
-template <class Reader>
-bool ReadNextChild(CMarkup& xml, std::u16string_view name, Reader read)
-{
-    if (!xml.FindChildElem(name))
-        return false;
-    xml.IntoElem();
-    read();
-    xml.OutOfElem();
-    return true;
-}
-
-template <class Reader>
-void ReadChildren(CMarkup& xml, std::u16string_view name, Reader read)
-{
-    while (ReadNextChild(xml, name, read)) {
-    }
-}
-
 CQmxObject::CQmxProperty ReadProperty(CMarkup& xml)
 {
     CQmxObject::CQmxProperty property;
@@ -83,8 +64,9 @@ CQmxObject::CQmxProperty ReadProperty(CMarkup& xml)
         property.SetColorFormat(ValueOf(kColorFormats, xml.GetAttrib(u"colorFormat"), CQmxObject::ColorFormat::Rgb));
     property.SetDescription(NextText(xml, u"description"));
     property.SetDefaultValue(NextText(xml, u"value"));
-    ReadNextChild(xml, u"options", [&] {
-        ReadChildren(xml, u"option", [&] { property.AddOption(xml.GetAttrib(u"text"), xml.GetAttrib(u"value")); });
+    CXMLTool::ReadChild(xml, u"options", [&] {
+        CXMLTool::ReadChildren(xml, u"option",
+                               [&] { property.AddOption(xml.GetAttrib(u"text"), xml.GetAttrib(u"value")); });
     });
     return property;
 }
@@ -118,7 +100,7 @@ bool CQmxObject::CQmxContent::ReadXML(CMarkup& xml)
     position = ValueOf(kPositions, xml.GetAttrib(u"position"), ContentPosition::Placeholder);
     type = ValueOf(kContentTypes, xml.GetAttrib(u"type"), ContentType::Text);
     yield = NextText(xml, u"yield");
-    ReadChildren(xml, u"attribute", [&] { attributes[xml.GetAttrib(u"name")] = NextText(xml, u"value"); });
+    CXMLTool::ReadChildren(xml, u"attribute", [&] { attributes[xml.GetAttrib(u"name")] = NextText(xml, u"value"); });
     return true;
 }
 
@@ -130,7 +112,7 @@ bool CQmxObject::CQmxOutput::ReadXML(CMarkup& xml)
     m_manageLoopDepth = xml.GetAttrib(u"manageLoopDepth");
     m_description = NextText(xml, u"description");
     m_condition = NextText(xml, u"condition");
-    ReadChildren(xml, u"content", [&] { m_contents.emplace_back().ReadXML(xml); });
+    CXMLTool::ReadChildren(xml, u"content", [&] { m_contents.emplace_back().ReadXML(xml); });
     return true;
 }
 
@@ -162,9 +144,9 @@ void CQmxObject::ReadXMLDescription(CMarkup& xml)
 void CQmxObject::ReadXMLOutputs(CMarkup& xml)
 {
     m_defaultOutput = -1;
-    ReadNextChild(xml, u"outputs", [&] {
+    CXMLTool::ReadChild(xml, u"outputs", [&] {
         const CString defaultId = xml.GetAttrib(u"defaultOutput");
-        ReadChildren(xml, u"output", [&] {
+        CXMLTool::ReadChildren(xml, u"output", [&] {
             m_outputs.emplace_back().ReadXML(xml);
             if (m_outputs.back().GetID() == defaultId)
                 m_defaultOutput = CountOf(m_outputs) - 1;
@@ -176,8 +158,8 @@ void CQmxObject::ReadXMLOutputs(CMarkup& xml)
 
 void CQmxObject::ReadXMLProperties(CMarkup& xml, bool forControl)
 {
-    ReadNextChild(xml, u"properties", [&] {
-        ReadChildren(xml, u"category", [&] {
+    CXMLTool::ReadChild(xml, u"properties", [&] {
+        CXMLTool::ReadChildren(xml, u"category", [&] {
             ReadXMLProperties(AddCategory(xml.GetAttrib(u"id"), xml.GetAttrib(u"name")), xml, forControl);
         });
         ReadXMLProperties(kNoCategory, xml, forControl);
@@ -186,7 +168,7 @@ void CQmxObject::ReadXMLProperties(CMarkup& xml, bool forControl)
 
 void CQmxObject::ReadXMLProperties(int category, CMarkup& xml, bool forControl)
 {
-    ReadChildren(xml, u"property", [&] {
+    CXMLTool::ReadChildren(xml, u"property", [&] {
         if (category == kNoCategory)
             category = AddCategory(u"Default", u"default");
         CQmxProperty& property = m_properties.emplace_back(ReadProperty(xml));
@@ -201,7 +183,7 @@ bool CQmxPage::ReadXMLInfo(const CString& text)
     if (!OpenConfiguration(xml, text, u"page"))
         return false;
     m_info.compatibility = xml.GetAttrib(u"veltoCompat");
-    ReadNextChild(xml, u"info", [&] { ReadXMLDescription(xml); });
+    CXMLTool::ReadChild(xml, u"info", [&] { ReadXMLDescription(xml); });
     ReadXMLOutputs(xml);
     ReadXMLProperties(xml, false);
     return true;
@@ -216,11 +198,12 @@ bool CQmcControl::ReadXMLInfo(const CString& text)
         return ReadXMLInfo100(xml);
 
     m_info.compatibility = xml.GetAttrib(u"veltoCompat");
-    ReadNextChild(xml, u"info", [&] {
+    CXMLTool::ReadChild(xml, u"info", [&] {
         ReadXMLDescription(xml);
         m_settings.category = NextText(xml, u"category");
         CXMLTool::XMLRead(xml, u"showcontrol", m_settings.showControl, false);
-        ReadNextChild(xml, u"constraints", [&] { ReadChildren(xml, u"constraint", [&] { ReadXMLConstraint(xml); }); });
+        CXMLTool::ReadChild(xml, u"constraints",
+                            [&] { CXMLTool::ReadChildren(xml, u"constraint", [&] { ReadXMLConstraint(xml); }); });
         ReadXMLDefaultSize(xml);
     });
     ReadXMLOutputs(xml);
@@ -266,7 +249,7 @@ void CQmcControl::ReadXMLParents(const CMarkup& xml, std::u16string_view editNam
 
 void CQmcControl::ReadXMLDefaultSize(CMarkup& xml)
 {
-    ReadNextChild(xml, u"default", [&] {
+    CXMLTool::ReadChild(xml, u"default", [&] {
         m_settings.defaultWidth = Attribute(xml, u"width", 0);
         m_settings.defaultHeight = Attribute(xml, u"height", 0);
     });
@@ -274,7 +257,7 @@ void CQmcControl::ReadXMLDefaultSize(CMarkup& xml)
 
 bool CQmcControl::ReadXMLInfo100(CMarkup& xml)
 {
-    ReadNextChild(xml, u"info", [&] {
+    CXMLTool::ReadChild(xml, u"info", [&] {
         m_info.name = NextText(xml, u"name");
         m_info.id = NextText(xml, u"id");
         m_info.author = NextText(xml, u"author");
@@ -282,18 +265,18 @@ bool CQmcControl::ReadXMLInfo100(CMarkup& xml)
         m_info.date.ParseDateTime(NextText(xml, u"date"));
         m_settings.category = NextText(xml, u"category");
         CXMLTool::XMLRead(xml, u"showcontrol", m_settings.showControl, false);
-        ReadNextChild(xml, u"applyto", [&] { ReadXMLQuestionKinds(xml); });
-        ReadNextChild(xml, u"childof", [&] { ReadXMLParents(xml, u"edit", u"check"); });
+        CXMLTool::ReadChild(xml, u"applyto", [&] { ReadXMLQuestionKinds(xml); });
+        CXMLTool::ReadChild(xml, u"childof", [&] { ReadXMLParents(xml, u"edit", u"check"); });
         ReadXMLDefaultSize(xml);
     });
-    ReadNextChild(xml, u"variables", [&] { ReadXMLVariables(xml); });
+    CXMLTool::ReadChild(xml, u"variables", [&] { ReadXMLVariables(xml); });
     return true;
 }
 
 void CQmcControl::ReadXMLVariables(CMarkup& xml)
 {
     std::map<CString, int> categories;
-    ReadChildren(xml, u"variable", [&] {
+    CXMLTool::ReadChildren(xml, u"variable", [&] {
         CQmxProperty& property = m_properties.emplace_back();
         property.SetID(xml.GetAttrib(u"name"));
         property.SetCaption(property.GetID());

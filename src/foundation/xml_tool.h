@@ -77,6 +77,25 @@ public:
     /// Undoes XMLWriteStringAttrib.
     static void XMLReadStringAttrib(const CMarkup& xml, Name name, CString& value, const CString& byDefault);
 
+    /// Calls `read` with the next child of that name as the current element; false when there is none.
+    template <class Read>
+    static bool ReadChild(CMarkup& xml, Name name, Read read)
+    {
+        if (!xml.FindChildElem(name))
+            return false;
+        xml.IntoElem();
+        read();
+        xml.OutOfElem();
+        return true;
+    }
+    /// The same for each of the following children of that name.
+    template <class Read>
+    static void ReadChildren(CMarkup& xml, Name name, Read read)
+    {
+        while (ReadChild(xml, name, read)) {
+        }
+    }
+
     /// The document escapes markup itself, so these change nothing.
     static CString MakeXMLProof(const CString& text) { return text; }
     static CString ReadXMLProof(const CString& text) { return text; }

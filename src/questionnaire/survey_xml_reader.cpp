@@ -1,5 +1,6 @@
 // Reading the "Survey" XML.
 
+#include "foundation/xml_tool.h"
 #include "model/language.h"
 #include "model/media_resource.h"
 #include "model/survey_tag.h"
@@ -18,26 +19,11 @@
 namespace velto {
 namespace {
 
-/// Calls `read` with the next child of that name as the current element. False when there is none.
-template <class Read>
-bool ReadChild(CMarkup& xml, std::u16string_view name, Read read)
-{
-    if (!xml.FindChildElem(name))
-        return false;
-    xml.IntoElem();
-    read();
-    xml.OutOfElem();
-    return true;
-}
-
 /// The same for each item of a list.
 template <class Read>
 bool ReadList(CMarkup& xml, std::u16string_view list, std::u16string_view item, Read read)
 {
-    return ReadChild(xml, list, [&] {
-        while (ReadChild(xml, item, read)) {
-        }
-    });
+    return CXMLTool::ReadChild(xml, list, [&] { CXMLTool::ReadChildren(xml, item, read); });
 }
 
 CString ReadName(const CMarkup& xml)
@@ -133,7 +119,7 @@ void CQuestionnaire::ImportTags(CMarkup& xml)
 
 void CQuestionnaire::ImportResources(CMarkup& xml)
 {
-    const bool listed = ReadChild(xml, u"Resources", [&] {
+    const bool listed = CXMLTool::ReadChild(xml, u"Resources", [&] {
         while (CMediaResource::FromXML(xml, this)) {
         }
     });
@@ -179,7 +165,7 @@ void CQuestionnaire::ImportErrorMessages(CMarkup& xml)
 
 void CQuestionnaire::ImportScreens(CMarkup& xml)
 {
-    ReadChild(xml, u"ScreenGroups", [&] {
+    CXMLTool::ReadChild(xml, u"ScreenGroups", [&] {
         while (CScreenGroup::ImportScreenGroup(xml, this)) {
         }
     });
