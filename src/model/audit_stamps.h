@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <type_traits>
 
 #include "platform/ole_date_time.h"
 
@@ -29,20 +28,12 @@ protected:
     void ClearStamps() { *this = CAuditStamps(); }
 
 private:
-    static Time Never()
-    {
-        if constexpr (std::is_same_v<Time, COleDateTime>)
-            return COleDateTime::Null();
-        else
-            return {};
-    }
-
     int32_t m_createdBy = -1;
     int32_t m_updatedBy = -1;
     int32_t m_deletedBy = -1;
-    Time m_createdAt = Never();
-    Time m_updatedAt = Never();
-    Time m_deletedAt = Never();
+    Time m_createdAt = NullTimeOf<Time>();
+    Time m_updatedAt = NullTimeOf<Time>();
+    Time m_deletedAt = NullTimeOf<Time>();
 };
 
 /// The stamps of a record that stays in its list, flagged, from its deletion until the next save.

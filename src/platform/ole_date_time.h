@@ -3,6 +3,7 @@
 #include <compare>
 #include <cstdint>
 #include <string_view>
+#include <type_traits>
 
 #include "platform/locale.h"
 #include "platform/string.h"
@@ -179,5 +180,15 @@ public:
     DATE m_dt = 0;
     DateTimeStatus m_status = valid;
 };
+
+/// What a time of that type holds before anything was put in it: a null COleDateTime, or a structure of zeros.
+template <class Time>
+constexpr Time NullTimeOf()
+{
+    if constexpr (std::is_same_v<Time, COleDateTime>)
+        return COleDateTime::Null();
+    else
+        return {};
+}
 
 }  // namespace velto

@@ -1,7 +1,6 @@
 #pragma once
 
-#include <type_traits>
-
+#include "platform/ole_date_time.h"
 #include "storage/table_record.h"
 
 namespace velto {
@@ -42,7 +41,7 @@ public:
             m_deletedAt = now;
         } else if (!deleted) {
             SetNull(m_deletedBy);
-            m_deletedAt = Never();
+            m_deletedAt = NullTimeOf<Time>();
         }
         return isFirstDeletion;
     }
@@ -80,14 +79,6 @@ protected:
         };
         layout.AppendColumns(columns);
         return layout;
-    }
-
-    static Time Never()
-    {
-        if constexpr (std::is_same_v<Time, COleDateTime>)
-            return COleDateTime::Null();
-        else
-            return {};
     }
 };
 
