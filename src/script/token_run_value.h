@@ -380,6 +380,14 @@ public:
     /// read, when they would pass the size limits.
     bool FromXML(CMarkup& reader);
 
+    /// The heap memory that a text takes beyond the buffer inside it, as the run's memory counts it.
+    static int64_t TextBytes(const CString& text)
+    {
+        const size_t kInlineUnits = std::u16string().capacity();
+        const size_t units = text.Units().capacity();
+        return units > kInlineUnits ? static_cast<int64_t>((units + 1) * sizeof(char16_t)) + kAllocationBytes : 0;
+    }
+
 protected:
     /// Turns a compact array into one value for each element.
     void MakeSubValues();
@@ -440,12 +448,6 @@ private:
     void Concatenate(const CTokenRunValue& a, const CTokenRunValue& b);
     void AddExtent(Extent& extent) const;
     /// The heap memory that the value itself takes, without that of its elements and members.
-    static int64_t TextBytes(const CString& text)
-    {
-        const size_t kInlineUnits = std::u16string().capacity();
-        const size_t units = text.Units().capacity();
-        return units > kInlineUnits ? static_cast<int64_t>((units + 1) * sizeof(char16_t)) + kAllocationBytes : 0;
-    }
     int64_t HeapBytes() const
     {
         const int64_t text = TextBytes(m_text);

@@ -123,10 +123,8 @@ private:
     /// Counts the text that the last token took on the heap.
     void ChargeTokenText()
     {
-        const size_t kInlineUnits = std::u16string().capacity();
-        constexpr int64_t kAllocationBytes = 16;
-        if (const size_t units = m_tokens.back().text.Units().capacity(); units > kInlineUnits) {
-            m_textBytes += static_cast<int64_t>((units + 1) * sizeof(char16_t)) + kAllocationBytes;
+        if (const int64_t bytes = CTokenRunValue::TextBytes(m_tokens.back().text); bytes > 0) {
+            m_textBytes += bytes;
             m_memory.Resize(static_cast<int64_t>(m_tokens.capacity() * sizeof(CJSONToken)) + m_textBytes);
         }
     }
