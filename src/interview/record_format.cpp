@@ -219,8 +219,13 @@ void CMasqueSaisie::RecordFormat::ReadEntries()
         m_interview.AddReponse(std::move(entry));
     }
     // The interview stands before its first entry, at one of them, or past the last one.
-    if (m_interview.m_position < -1 || m_interview.m_position > m_interview.GetNbreReponse())
+    const CEntryList& entries = m_interview.m_entries;
+    if (m_interview.m_position < -1 || m_interview.m_position > entries.GetCount())
         m_archive.Throw(CArchiveException::Cause::BadIndex);
+    for (int position = 0; position < entries.GetCount(); ++position) {
+        if (const int linked = entries[position].GetLiaisonReponse(); linked != -1 && !entries.Contains(linked))
+            m_archive.Throw(CArchiveException::Cause::BadIndex);
+    }
 }
 
 void CMasqueSaisie::RecordFormat::ReadTail()

@@ -114,7 +114,7 @@ TEST_F(InterviewFile, KeepsWhatEachFormatHolds)
     }
 }
 
-TEST_F(InterviewFile, RefusesAPositionOutsideItsEntries)
+TEST_F(InterviewFile, RefusesPositionsOutsideItsEntries)
 {
     CMasqueSaisie& written = Started();
     const std::string record = RecordOf(written);
@@ -130,6 +130,12 @@ TEST_F(InterviewFile, RefusesAPositionOutsideItsEntries)
         std::set<int> executed;
         if (readable)
             EXPECT_NO_THROW(read.Avancer(executed, nullptr, true));
+    }
+    // The entry that an entry takes its responses from.
+    for (const auto& [linked, readable] : {std::pair(-1, true), {count - 1, true}, {count, false}, {-2, false}}) {
+        written.GetAdrReponse(1)->SetLiaisonReponse(linked);
+        CMasqueSaisie read(&survey.Get());
+        EXPECT_EQ(ReadRecord(read, RecordOf(written)), readable) << linked;
     }
 }
 
