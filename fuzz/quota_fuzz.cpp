@@ -81,8 +81,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (quota.GetUpdateTree(message, length, false, true))
         CQuota(Tree()).Update(CQuotaConstants::Structure, message, length, nullptr);
     std::free(message);
+    const CQuota::Category category{{{1, {2}}, {3, {1, 2}}}, {{2, CQuota::Category::kFirstRange}}};
+    quota.AddCompleteInterview(category);
+    quota.AddRunningInterview(category);
+    quota.IsReached(true, false, false, category);
+    quota.GetMaximumToDo(category, {1, 2, 3});
+    quota.GetToDoCountMinimum(true);
     CDataObject json;
     quota.ToJson(json);
-    quota.GetToDoCountMinimum(true);
+    CString xml;
+    quota.ToXML(xml, CQuota::AllocationType::Web, 3);
     return 0;
 }

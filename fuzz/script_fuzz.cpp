@@ -1,14 +1,16 @@
 // Compiles the input as a routing script over a small interview and, when it compiles, runs it within the run's
-// budgets of steps, memory and work.
+// budgets of steps, memory and work; then the same in the stored form, which names questions by id, and the input as
+// a caption with inline scripts.
 //
 // Nothing that a script does may reach outside the process. The dialect below refuses to read text files and the
 // files that a script imports; "ReadBinaryFile" cannot be refused that way, so an input that names it is dropped, as
-// is one that names "SetMaxRun", which lifts the step limit on purpose. Routings that call web services are routing
-// actions, not script words, and the interview has none.
+// is one that names "SetMaxRun", which lifts the step limit on purpose. A caption runs its scripts in the interview's
+// own dialect, which reads files, so one that names "ReadTextFile" or "ImportFile" is not translated. Routings that
+// call web services are routing actions, not script words, and the interview has none.
 
 #include <cstddef>
 #include <cstdint>
-#include <optional>
+#include <initializer_list>
 #include <string_view>
 
 #include "interview-script/masque_language_context.h"
@@ -64,13 +66,26 @@ const CQuestionnaire& Survey()
     return survey.Get();
 }
 
-bool NamesAnOutsideWord(std::u16string_view text)
+bool NamesAnyOf(std::u16string_view text, std::initializer_list<std::u16string_view> words)
 {
-    for (const std::u16string_view word : {u"ReadBinaryFile", u"SetMaxRun"}) {
+    for (const std::u16string_view word : words) {
         if (FindNoCase(text, word, 0) >= 0)
             return true;
     }
     return false;
+}
+
+void CompileAndRun(CMasqueRWLanguage& dialect, const CString& text, ScriptMode mode)
+{
+    CPrecompiledScript script;
+    int error = 0;
+    int start = 0;
+    int length = 0;
+    if (!dialect.Compile(text, mode, script, true, error, start, length))
+        return;
+    CTokenRunValue result;
+    if (dialect.Run(script, result, error, 0))
+        result.GetValueAsString(0);
 }
 
 }  // namespace
@@ -80,7 +95,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     using namespace velto;
     const CString text = FromUtf8(std::string_view(reinterpret_cast<const char*>(data), size));
-    if (NamesAnOutsideWord(text))
+    if (NamesAnyOf(text, {u"ReadBinaryFile", u"SetMaxRun"}))
         return -1;
 
     InterviewWalker walk(Survey());
@@ -91,14 +106,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     CMasqueLanguageContext cache;
     SealedDialect dialect(walk.Interview(), position, 1, &cache, false, nullptr);
-    CPrecompiledScript script;
-    int error = 0;
-    int start = 0;
-    int length = 0;
-    if (!dialect.Compile(text, ScriptMode::ByShortcut, script, true, error, start, length))
-        return 0;
-    CTokenRunValue result;
-    if (dialect.Run(script, result, error, 0))
-        result.GetValueAsString(0);
+    CompileAndRun(dialect, text, ScriptMode::ByShortcut);
+    if (CString stored = text; dialect.TranslateScript(stored, ScriptMode::ByShortcut))
+        CompileAndRun(dialect, stored, ScriptMode::ById);
+    if (!NamesAnyOf(text, {u"ReadTextFile", u"ImportFile"}))
+        walk->Translate(text, {.position = position, .target = TextTarget::Html});
     return 0;
 }
