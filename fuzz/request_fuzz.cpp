@@ -1,6 +1,10 @@
 // Sends the input to the web interview server as up to four requests, one after another, to a host that keeps its
 // interviews in memory and has already started interview 1. Each request is three lines of the input: the query, the
 // headers ("Name:value" pairs apart by tabs) and the body. The answers' redirects are followed a few times.
+//
+// A line that begins with "!" is no request but the host's settings for those that follow: "f" makes saves fail, "q"
+// makes the quota full and "c" leaves the cache cold. As the first line it may also hold "p", which serves a survey
+// of DOM pages in the place of one of classic screens.
 
 #include <cstddef>
 #include <cstdint>
@@ -12,6 +16,7 @@
 #include "questionnaire/questionnaire.h"
 #include "support/memory_host.h"
 #include "support/standard_survey.h"
+#include "support/survey_builder.h"
 
 namespace velto {
 namespace {
@@ -19,9 +24,34 @@ namespace {
 constexpr int kMostRequests = 4;
 constexpr int kMostRedirects = 3;
 
-const CQuestionnaire& Survey()
+const CQuestionnaire& ScreenSurvey()
 {
     static const std::unique_ptr<CQuestionnaire> survey = MakeStandardSurvey(10);
+    return *survey;
+}
+
+/// A closed question with a semi-open response, a loop, a routing and a page for several questions.
+std::unique_ptr<CQuestionnaire> BuildPageSurvey()
+{
+    SurveyBuilder survey;
+    CQuestion& drink = survey.Single(u"Drink", {u"Tea", u"Coffee", u"Water"});
+    survey.SemiOpen(drink, u"Other", u"DrinkOther");
+    CQuestion& brands = survey.Multiple(u"Brands", {u"Alpha", u"Beta", u"Gamma"});
+    survey.BeginLoop(u"Days", LoopType::Table, {u"Monday", u"Sunday"});
+    CQuestion& cups = survey.Numeric(u"Cups", 0, 20);
+    survey.End();
+    CQuestion& why = survey.Open(u"Why");
+    survey.Date(u"Since");
+    survey.Routing(RoutingType::DoNotAsk, drink, Has(drink, {3}), &why);
+    survey.Page({&brands, &cups});
+    survey.Pages();
+    survey.Prepare();
+    return survey.Release();
+}
+
+const CQuestionnaire& PageSurvey()
+{
+    static const std::unique_ptr<CQuestionnaire> survey = BuildPageSurvey();
     return *survey;
 }
 
@@ -64,13 +94,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     using namespace velto;
     CString text = FromUtf8(std::string_view(reinterpret_cast<const char*>(data), size));
-    MemoryHost host(Survey());
+    const bool pages = text.StartsWith(u"!") && text.Left(text.Find(u'\n')).Contains(u'p');
+    MemoryHost host(pages ? PageSurvey() : ScreenSurvey());
     Send(host, {.query = u"Action=StartSurvey&Survey=Demo&veltoidentity=true", .noPause = true});
-    for (int i = 0; i < kMostRequests && !text.IsEmpty(); ++i) {
-        MemoryRequest request{.query = TakeLine(text), .noPause = true};
+    for (int i = 0; i < kMostRequests && !text.IsEmpty();) {
+        const CString query = TakeLine(text);
+        if (query.StartsWith(u"!")) {
+            host.savesFail = query.Contains(u'f');
+            host.quotaIsFull = query.Contains(u'q');
+            host.cacheIsCold = query.Contains(u'c');
+            continue;
+        }
+        MemoryRequest request{.query = query, .noPause = true};
         request.headers = ReadHeaders(TakeLine(text));
         request.body = TakeLine(text);
         Send(host, request);
+        ++i;
     }
     return 0;
 }
