@@ -7,12 +7,17 @@
 // is one that names "SetMaxRun", which lifts the step limit on purpose. A caption runs its scripts in the interview's
 // own dialect, which reads files, so one that names "ReadTextFile" or "ImportFile" is not translated. Routings that
 // call web services are routing actions, not script words, and the interview has none.
+//
+// A set in the text may span millions of numbers, which the compiler writes out one by one. That is within its limits,
+// but under the sanitizers it takes seconds, and the inputs that hold such a set would crowd out all others; so an
+// input with a wider range than kWidestRange is dropped too.
 
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
 #include <string_view>
 
+#include "foundation/static_tools.h"
 #include "interview-script/masque_language_context.h"
 #include "interview-script/masque_rw_language.h"
 #include "platform/encoding.h"
@@ -66,6 +71,28 @@ const CQuestionnaire& Survey()
     return survey.Get();
 }
 
+constexpr int64_t kWidestRange = 100'000;
+
+/// Reads every piece of the text between braces and semicolons as the compiler reads an item of a set.
+bool HoldsWideRange(const CString& text)
+{
+    constexpr std::u16string_view kRangeWord = u"To";
+    int start = 0;
+    for (int end = 0; end <= text.GetLength(); ++end) {
+        if (end < text.GetLength() && text[end] != u'{' && text[end] != u'}' && text[end] != u';')
+            continue;
+        const CString item = text.Mid(start, end - start);
+        start = end + 1;
+        const int to = FindNoCase(item, kRangeWord);
+        int32_t first = 0;
+        int32_t last = 0;
+        if (to >= 0 && CStaticTools::EstLong(item.Left(to), first) &&
+            CStaticTools::EstLong(item.Mid(to + CountOf(kRangeWord)), last) && int64_t{last} - first > kWidestRange)
+            return true;
+    }
+    return false;
+}
+
 bool NamesAnyOf(std::u16string_view text, std::initializer_list<std::u16string_view> words)
 {
     for (const std::u16string_view word : words) {
@@ -95,7 +122,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     using namespace velto;
     const CString text = FromUtf8(std::string_view(reinterpret_cast<const char*>(data), size));
-    if (NamesAnyOf(text, {u"ReadBinaryFile", u"SetMaxRun"}))
+    if (NamesAnyOf(text, {u"ReadBinaryFile", u"SetMaxRun"}) || HoldsWideRange(text))
         return -1;
 
     InterviewWalker walk(Survey());
