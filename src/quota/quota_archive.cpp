@@ -243,6 +243,8 @@ void QuotaArchive::TransferAllocations(QuotaAllocations& allocations)
         }
         return;
     }
+    // The stored list is whole: an agent that it lacks has left, as when the root block of an update omits one.
+    allocations.agents.clear();
     for (int i = 0; i < count; ++i) {
         const auto agent = m_archive.Read<int32_t>();
         CQuotaAllocation allocation;

@@ -98,8 +98,20 @@ TEST_F(QuotaMessages, TheWholeTreeReplacesAnother)
     const std::string message =
         MessageOf([&](unsigned char*& data, uint32_t& length) { quota.GetUpdateTree(data, length, false, true); });
     ExpectNoPartApplies(message);
+    // Agents that the copy knows and the tree does not are dropped with the rest of the copy's tree.
+    copy.SetAllocationForWebAgent(5, Allocation(1, 2), true, true);
+    EXPECT_TRUE(Apply(copy, message));
+    ExpectInStep();
     copy = CQuota();
     EXPECT_TRUE(Apply(copy, message));
+    ExpectInStep();
+}
+
+TEST_F(QuotaMessages, ALineThatIsSentAgainLosesTheAgentsThatItNoLongerHas)
+{
+    copy.FindResponse(man)->SetAllocationForFaceAgent(2, Allocation(1, 2), true, true);
+    quota.SetStructureModified(man);
+    EXPECT_TRUE(Apply(copy, TakeUpdate(quota, Sections::Structure)));
     ExpectInStep();
 }
 
