@@ -1,9 +1,11 @@
 // Applies the input as a message from another copy of a quota tree: the first byte chooses between the counts of
-// lines and an update of settings, structure and targets, and the rest is the message.
+// lines and an update of settings, structure and targets, and the rest is the message. A tree that takes it must
+// then pass itself on whole to a third copy, which must come to write the same tree, and go on counting.
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "foundation/data_object.h"
@@ -55,6 +57,23 @@ CQuota BuildTree()
     return quota;
 }
 
+/// The message of the whole tree, with its header; empty when it cannot be written.
+std::string WholeTree(const CQuota& quota)
+{
+    unsigned char* data = nullptr;
+    uint32_t length = 0;
+    std::string bytes;
+    if (quota.GetUpdateTree(data, length, false, true))
+        bytes.assign(data, data + length);
+    std::free(data);
+    return bytes;
+}
+
+const unsigned char* Bytes(const std::string& bytes)
+{
+    return reinterpret_cast<const unsigned char*>(bytes.data());
+}
+
 const CQuota& Tree()
 {
     static const CQuota tree = BuildTree();
@@ -75,12 +94,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (!quota.Update(type, data + 1, static_cast<uint32_t>(size - 1), &tokens))
         return 0;
 
-    // What a receiver does next with the tree that it has brought into step.
-    unsigned char* message = nullptr;
-    uint32_t length = 0;
-    if (quota.GetUpdateTree(message, length, false, true))
-        CQuota(Tree()).Update(CQuotaConstants::Structure, message, length, nullptr);
-    std::free(message);
+    // A receiver that is sent the whole tree of this one must come to write the same tree.
+    const std::string tree = WholeTree(quota);
+    CQuota receiver = Tree();
+    if (!tree.empty() && (!receiver.Update(CQuotaConstants::Structure, Bytes(tree), CountOf(tree), nullptr) ||
+                          WholeTree(receiver) != tree))
+        __builtin_trap();
+
     const CQuota::Category category{{{1, {2}}, {3, {1, 2}}}, {{2, CQuota::Category::kFirstRange}}};
     quota.AddCompleteInterview(category);
     quota.AddRunningInterview(category);
