@@ -1,5 +1,6 @@
-#include <future>
+#include <functional>
 #include <random>
+#include <thread>
 
 #include "foundation/time_tools.h"
 #include "platform/numbers.h"
@@ -331,24 +332,71 @@ TEST_F(FormActions, PauseASecondSessionButNotTheOwner)
     EXPECT_THAT(Ask({kAddress + CString(u"&AllowMultiSession=false")}), Holds(u"Age"));
 }
 
-TEST_F(FormActions, KeepParallelRespondentsApart)
-{
-    options.SetFinalPage(u"??Age??");
-    Serve();
-    const auto respond = [&](int years) {
-        CString shown = host->Follow({u"Action=StartSurvey&Survey=Demo&veltoidentity=true"}).body;
-        for (const CString& answer : {CString(u"U0=1&"), Formatted(u"C1=%d&", years), CString(u"S2=So&")}) {
-            Fields hidden = ParsedPage(shown).FormFields();
-            std::erase_if(hidden, [](const auto& field) { return field.second.IsEmpty(); });
-            shown = host->Follow({{}, answer + EncodeForm(hidden)}).body;
+/// Respondents of many ages, four after one another on each of twelve threads, all on the one prepared survey. The
+/// age chooses the path through a script routing, and every page must show that respondent's own answers.
+class ParallelRespondents : public FormActions {
+protected:
+    ParallelRespondents()
+    {
+        why.SetLongCaption(SurveyBuilder::kEnglish, u"Why ??Age?? and !!Age + 1!!?");
+        survey.Routing(RoutingType::DoNotAsk, age, ScriptTest(u"^2^ Mod 2 = 1"), &why);
+        options.SetFinalPage(u"[??Age?? ??Why??]");
+    }
+
+    /// `asked` is what the page of the question Why shows to a respondent of an age.
+    void ExpectThemKeptApart(const std::function<CString(int)>& asked)
+    {
+        Serve();
+        const auto respond = [&](int years) {
+            const CString answers[] = {Formatted(u"U0=%d", 1 + years % 2), Formatted(u"C1=%d", years),
+                                       Formatted(u"S2=So%d", years)};
+            CString shown = host->Follow({u"Action=StartSurvey&Survey=Demo&veltoidentity=true"}).body;
+            for (const CString& answer : answers) {
+                if (answer.StartsWith(u"S2")) {
+                    EXPECT_THAT(shown, Holds(asked(years))) << years;
+                }
+                Fields hidden = ParsedPage(shown).FormFields();
+                std::erase_if(hidden, [](const auto& field) { return field.second.IsEmpty(); });
+                shown = host->Follow({{}, answer + u'&' + EncodeForm(hidden)}).body;
+                if (shown.StartsWith(u"["))
+                    break;
+            }
+            EXPECT_EQ(shown, years % 2 ? Formatted(u"[%d ]", years) : Formatted(u"[%d So%d]", years, years));
+        };
+        constexpr int kThreads = 12;
+        constexpr int kRounds = 4;
+        std::vector<std::jthread> threads;
+        for (int thread = 0; thread < kThreads; ++thread) {
+            threads.emplace_back([&, thread] {
+                for (int round = 0; round < kRounds; ++round)
+                    respond(20 + thread * kRounds + round);
+            });
         }
-        return shown;
-    };
-    std::map<int, std::future<CString>> finalPages;
-    for (int years = 20; years < 28; ++years)
-        finalPages[years] = std::async(std::launch::async, respond, years);
-    for (auto& [years, finalPage] : finalPages)
-        EXPECT_EQ(finalPage.get(), IntegerText(years));
+        threads.clear();
+        for (int number = 1; number <= kThreads * kRounds; ++number)
+            EXPECT_TRUE(host->GetInterview(number)->IsCompleted()) << number;
+    }
+};
+
+TEST_F(ParallelRespondents, KeepApartOnClassicScreens)
+{
+    ExpectThemKeptApart([](int years) { return Formatted(u"Why %d and %d?", years, years + 1); });
+}
+
+TEST_F(ParallelRespondents, KeepApartOnDomPages)
+{
+    PackageBuilder::Page("Frame").Master("main").AddTo(survey.Get());
+    const int32_t control = PackageBuilder::Control("Any")
+                                .Output("main")
+                                .Html("<i>{%= CurrentQuestion.InputName() %} {%= CurrentQuestion.LongCaption %}</i>")
+                                .AddTo(survey.Get())
+                                .GetPortalId();
+    options.SetMainQmp(u"Frame");
+    survey.Pages();
+    survey.Get().SetPageIdFromInternetOptions();
+    for (int index = 0; index < survey.Get().GetDOMElementCount(); ++index)
+        survey.Get().GetAdrDOMElement(index)->SetControlId(control);
+    ExpectThemKeptApart([](int years) { return Formatted(u"<i>S2 Why %d and %d?</i>", years, years + 1); });
 }
 
 }  // namespace
