@@ -1,5 +1,6 @@
 #include <benchmark/benchmark.h>
 
+#include "allocation_count.h"
 #include "platform/string.h"
 #include "script/token_run_value.h"
 #include "support/script_checks.h"
@@ -21,11 +22,15 @@ void RunLoop(benchmark::State& state, const CString& body, double expected)
         return state.SkipWithError("the script does not compile");
 
     CTokenRunValue result;
+    const uint64_t before = AllocationsOfThisThread();
     for ([[maybe_unused]] const auto iteration : state) {
         if (!language.Run(script, result, fault.code, 0) || result.GetValue() != expected)
             return state.SkipWithError("the script gives the wrong result");
     }
     state.SetItemsProcessed(state.iterations() * kPasses);
+    // A run allocates a few times before and after its loop; what grows with the passes is the loop's own.
+    state.counters["allocations_per_pass"] =
+        static_cast<double>(AllocationsOfThisThread() - before) / static_cast<double>(state.iterations() * kPasses);
 }
 
 void Arithmetic(benchmark::State& state)
