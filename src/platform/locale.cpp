@@ -16,6 +16,7 @@
 #include <string>
 
 #include "platform/encoding.h"
+#include "platform/time_zone.h"
 
 namespace velto {
 namespace {
@@ -187,6 +188,7 @@ LocaleInfo Describe(LCID id, const icu::Locale& withKeywords)
     info.isoCountry = FromUtf8(likely.getCountry());
 
     const icu::Locale locale = ConventionsOf(named);
+    const std::scoped_lock zone(MachineZoneMutex());
     info.shortDatePattern = DatePattern(icu::DateFormat::kShort, locale);
     info.longDatePattern = DatePattern(icu::DateFormat::kLong, locale);
     info.dateOrder = OrderOf(info.shortDatePattern);

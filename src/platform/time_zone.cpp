@@ -124,6 +124,11 @@ int UtcOffsetAtLocalTime(int64_t localSeconds)
     return before == after || UtcOffsetAt(localSeconds - before) == before ? before : after;
 }
 
+std::mutex& MachineZoneMutex()
+{
+    return g_zoneMutex;
+}
+
 uint32_t GetDynamicTimeZoneInformation(TIME_DYNAMIC_ZONE_INFORMATION& zone)
 {
     std::unique_ptr<icu::TimeZone> host;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <mutex>
 #include <optional>
 
 #include "platform/ole_date_time.h"
@@ -45,5 +46,9 @@ inline constexpr uint32_t TIME_ZONE_ID_DAYLIGHT = 2;
 
 /// Reads the present rules of the machine's zone and answers which time is in force.
 uint32_t GetDynamicTimeZoneInformation(TIME_DYNAMIC_ZONE_INFORMATION& zone);
+
+/// Held by whatever makes the C library or ICU read the machine's zone into their globals: `tzset`, and any ICU date
+/// format or calendar, the first of which looks the zone up.
+std::mutex& MachineZoneMutex();
 
 }  // namespace velto

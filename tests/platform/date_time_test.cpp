@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <thread>
 
 #include "platform/locale.h"
 #include "platform/ole_date_time.h"
 #include "platform/ole_variant.h"
+#include "platform/time_zone.h"
 #include "support/printers.h"
 
 namespace velto {
@@ -124,6 +127,19 @@ TEST(Locale, DescribesKnownIdentifiersOnly)
     EXPECT_EQ(LocaleNameToLCID(u"fr-JP"), 0u);
     for (const LCID common : {1025u, 1028u, 1033u, 1044u, 2052u, 3082u})
         EXPECT_TRUE(std::ranges::binary_search(SupportedLocales(), common)) << common;
+}
+
+TEST(Locale, IsDescribedWhileAnotherThreadReadsTheMachineZone)
+{
+    // The first date format that ICU makes reads the zone through the C library, as every local time does.
+    std::atomic<bool> described = false;
+    const std::jthread clock([&] {
+        while (!described)
+            UtcOffsetAt(CTime::GetCurrentTime());
+    });
+    EXPECT_EQ(GetLocale(1036).shortDatePattern, u"dd/MM/yyyy");
+    EXPECT_EQ(GetLocale(1033).timePattern, u"h:mm:ss tt");
+    described = true;
 }
 
 TEST(Variant, KeepsItsType)
