@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <deque>
+#include <mutex>
 #include <optional>
 #include <string>
 
@@ -19,6 +20,11 @@ namespace {
 static_assert(sizeof(SQLWCHAR) == sizeof(char16_t));
 
 constexpr uintptr_t kLoginLimitSeconds = 30;
+
+/// The PostgreSQL driver sets the process's locale and back while it connects, so two connections may not be made at
+/// once.
+std::mutex g_connecting;
+
 /// Longer parameters have to be declared as long data.
 constexpr size_t kMostShortDataBytes = 8000;
 
@@ -134,6 +140,7 @@ class COdbcDriver : public CDatabaseDriver {
 public:
     COdbcDriver(const CConnectionText& text, bool readOnly) : m_text(text)
     {
+        const std::scoped_lock connecting(g_connecting);
         SQLSetConnectAttrW(m_connection, SQL_ATTR_LOGIN_TIMEOUT, Setting(kLoginLimitSeconds), 0);
         if (readOnly)
             SQLSetConnectAttrW(m_connection, SQL_ATTR_ACCESS_MODE, Setting(SQL_MODE_READ_ONLY), 0);
