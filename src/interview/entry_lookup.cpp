@@ -14,6 +14,8 @@ namespace {
 std::vector<int> LoopsAtOrAbove(const CQuestionnaire& questionnaire, int index)
 {
     std::vector<int> loops;
+    if (questionnaire.GetLoopAtOrAbove(index) < 0)
+        return loops;
     if (questionnaire.GetQuestion(index).IsLoop())
         loops.push_back(index);
     questionnaire.IsQuestionInLoop(index, loops);

@@ -91,6 +91,11 @@ bool CQuestionnaire::IsQuestionAncestor(int index, int candidate) const
     return false;
 }
 
+int CQuestionnaire::GetLoopAtOrAbove(int index) const
+{
+    return m_index->Tree().LoopAtOrAbove(index);
+}
+
 bool CQuestionnaire::IsQuestionInLoop(int index) const
 {
     std::vector<int> loops;

@@ -36,8 +36,10 @@ void CTreeIndex::Push(const CQuestion& question)
         m_nodes[m_open.back()].end = position;
     m_open.push_back(position);
 
-    const auto parent = m_lastLiveByIndent.find(indent - 1);
-    m_nodes.push_back({indent, parent == m_lastLiveByIndent.end() ? -1 : parent->second, kStillOpen});
+    const auto found = m_lastLiveByIndent.find(indent - 1);
+    const int parent = found == m_lastLiveByIndent.end() ? -1 : found->second;
+    const int loop = question.IsLoop() ? position : parent >= 0 ? m_nodes[parent].loop : -1;
+    m_nodes.push_back({indent, parent, kStillOpen, loop});
     if (!question.IsDeleted())
         m_lastLiveByIndent[indent] = position;
 }

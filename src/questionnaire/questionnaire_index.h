@@ -85,6 +85,8 @@ public:
     void Update(const CIndexedList<CQuestion>& questions, int from);
 
     int ParentOf(int position) const { return At(m_nodes, position).parent; }
+    /// The item itself when it is a loop, else the nearest loop among its ancestors; -1 for none.
+    int LoopAtOrAbove(int position) const { return At(m_nodes, position).loop; }
     int IndentOf(int position) const { return At(m_nodes, position).indent; }
     int DescendantCountOf(int position) const;
 
@@ -95,6 +97,7 @@ private:
         int indent;
         int parent;
         int end;  ///< The position behind the last descendant.
+        int loop;
     };
 
     void Push(const CQuestion& question);

@@ -34,6 +34,7 @@ void ExpectIndexesMatchAScan(const CQuestionnaire& questionnaire, int keyCount)
         ASSERT_EQ(found, firstLive);
     }
 
+    std::vector<int> parents;
     for (int index = 0; index < count; ++index) {
         const auto indentOf = [&](int at) { return questionnaire.GetQuestion(at).GetIndent(); };
         int parent = index - 1;
@@ -48,6 +49,11 @@ void ExpectIndexesMatchAScan(const CQuestionnaire& questionnaire, int keyCount)
         ASSERT_EQ(byAddress, index);
         ASSERT_EQ(questionnaire.GetParentQuestion(index), parent);
         ASSERT_EQ(questionnaire.DonnerNbreSousQuestion(index), end - index - 1);
+        parents.push_back(parent);
+        int loop = index;
+        while (loop >= 0 && !questionnaire.GetQuestion(loop).IsLoop())
+            loop = parents[loop];
+        ASSERT_EQ(questionnaire.GetLoopAtOrAbove(index), loop);
     }
 }
 
@@ -61,6 +67,7 @@ TEST(QuestionLookups, GiveWhatAScanGivesAfterAnyEdit)
         question->SetCodeQuestion(below(kKeyCount));
         question->SetShortcut(IntegerText(below(kKeyCount)));
         question->SetIndent(static_cast<int16_t>(1 + below(3)));
+        question->SetTypeElement(below(3) == 0 ? ElementKind::Loop : ElementKind::Question);
         return question;
     };
 
@@ -68,7 +75,7 @@ TEST(QuestionLookups, GiveWhatAScanGivesAfterAnyEdit)
     for (int step = 0; step < 2000; ++step) {
         const int count = questionnaire.GetNbreQuestion();
         CQuestion* question = count > 0 ? questionnaire.GetAdrQuestion(below(count)) : nullptr;
-        switch (question ? below(9) : 0) {
+        switch (question ? below(10) : 0) {
         case 0: questionnaire.AddQuestion(anyQuestion()); break;
         case 1: questionnaire.InsertQuestion(below(count + 1), anyQuestion()); break;
         case 2:
@@ -77,6 +84,7 @@ TEST(QuestionLookups, GiveWhatAScanGivesAfterAnyEdit)
         case 5: question->SetShortcut(IntegerText(below(kKeyCount))); break;
         case 6: question->SetIndent(static_cast<int16_t>(1 + below(3))); break;
         case 7: question->SetDeleted(!question->IsDeleted()); break;
+        case 8: question->SetTypeElement(question->IsLoop() ? ElementKind::Question : ElementKind::Loop); break;
         default: below(2) ? question->CopyPropertiesNotModalities(*anyQuestion()) : void(*question = *anyQuestion());
         }
         if (below(3) == 0) {
