@@ -314,6 +314,13 @@ void CEvaluator::RunSetVariable(const CToken& token)
     }
 }
 
+[[gnu::noinline]] GrowingNumberSet& CEvaluator::SetOf(int index)
+{
+    if (!m_sets)
+        m_sets = std::make_unique<std::unordered_map<int, GrowingNumberSet>>();
+    return (*m_sets)[index];
+}
+
 int CEvaluator::RunFor(int index, const CToken& token)
 {
     CTokenRunValue& accumulator = *m_slots[index];
@@ -322,9 +329,7 @@ int CEvaluator::RunFor(int index, const CToken& token)
     if (id == LoopId::ForSum) {
         accumulator.Add(accumulator, item);
     } else if (id == LoopId::ForSet) {
-        if (!m_sets)
-            m_sets = std::make_unique<std::unordered_map<int, GrowingNumberSet>>();
-        AddToSet(accumulator, item, (*m_sets)[index]);
+        AddToSet(accumulator, item, SetOf(index));
     } else if (id == LoopId::ForMax || id == LoopId::ForMin) {
         if (accumulator.GetRunType() == ValueType::Unset)
             m_language.CopyRunValue(accumulator, item);

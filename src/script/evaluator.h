@@ -71,6 +71,8 @@ private:
     /// These two give the index of the token that runs next.
     int RunFor(int index, const CToken& token);
     int RunJumpIfSuperior(int index, const CToken& token);
+    /// The set that the "ForSet" token at `index` gathers. Apart, so that the walk of the stack does not carry it.
+    GrowingNumberSet& SetOf(int index);
 
     // Functions and modules (evaluator_calls.cpp)
     Values* FindValuesOf(const CPrecompiledModule* module) const;
