@@ -213,11 +213,33 @@ private:
         const std::optional<int> index = ReadQuestion();
         if (!index || !m_questionnaire.GetQuestion(*index).IsLoop())
             return;
-        const bool counts = m_questionnaire.GetQuestion(*index).EstNumeriqueLibre();
+        const CQuestion& loop = m_questionnaire.GetQuestion(*index);
+        const bool counts = loop.EstNumeriqueLibre();
         ForEachChild(m_xml, u"Item", [&] {
+            if (loop.Is(LoopType::Iteration) && ReadAttribute(m_xml, u"modalityId", 0) == kDontKnowCode)
+                return LeaveLoop(*index);
             if (const std::optional<int32_t> item = counts ? ReadIterationNumber(*index) : ReadItemCode(*index))
                 ReadItem(*index, *item);
         });
+    }
+
+    /// "Don't know" in the place of an iteration loop's item is where the respondent left the loop. Stored as the
+    /// respondent gave it, it also skips the iterations that follow.
+    void LeaveLoop(int loopIndex)
+    {
+        int iteration = FindEntry(loopIndex);
+        while (iteration != -1 && !m_interview.GetReponse(iteration).GetReponse().IsEmpty()) {
+            int next = -1;
+            iteration = m_interview.DonnerPositionItemBoucle(iteration, 1, next) && next > iteration ? next : -1;
+        }
+        if (iteration == -1) {
+            RefuseItem(kDontKnowCode);
+            return;
+        }
+        ErrorPtr error;
+        m_interview.StockerReponseModalite(iteration, true, std::vector{kDontKnowCode}, error);
+        Report(std::move(error));
+        m_found = true;
     }
 
     std::optional<int32_t> RefuseItem(int32_t item)

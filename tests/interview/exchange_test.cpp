@@ -190,6 +190,42 @@ TEST(InterviewXml, KeepsADontKnowAnswer)
               u"27 refused;");
 }
 
+TEST(InterviewXml, KeepsWhereTheRespondentLeftALoop)
+{
+    SurveyBuilder survey;
+    survey.BeginLoop(u"Trips", LoopType::Iteration, {u"Sea", u"Hills", u"Town"});
+    survey.Numeric(u"Nights");
+    survey.End();
+    survey.BeginCounterLoop(u"Cars", 2);
+    survey.Numeric(u"Price");
+    survey.End();
+    survey.Numeric(u"Last");
+    survey.Prepare();
+    // Left at once, left after one item, and every item taken.
+    const struct {
+        std::vector<CString> answers;
+        CString layout;
+    } cases[] = {
+        {{u"-1", u"0"}, u"Trips:  Nights Trips:  Nights Trips:  Nights Cars Price Cars Price Last"},
+        {{u"2", u"3", u"-1", u"1", u"9"},
+         u"Trips:2 Nights:2 Trips:  Nights Trips:  Nights Cars Price:1 Cars Price Last"},
+        {{u"3", u"1", u"1", u"2", u"2", u"4", u"0"},
+         u"Trips:3 Nights:3 Trips:1 Nights:1 Trips:2 Nights:2 Cars Price Cars Price Last"},
+    };
+    for (const auto& [answers, layout] : cases) {
+        InterviewWalker walk(survey.Get());
+        for (const CString& answer : answers)
+            walk.Answer(answer);
+        ASSERT_EQ(walk.Current(), u"Last") << ToUtf8(walk.Layout());
+        EXPECT_EQ(walk.Layout(), layout);
+
+        InterviewWalker read(survey.Get());
+        EXPECT_EQ(LoadXml(read.Interview(), XmlOf(walk.Interview())), u"") << ToUtf8(walk.Layout());
+        EXPECT_EQ(Answers(read.Interview()), Answers(walk.Interview())) << ToUtf8(walk.Layout());
+        EXPECT_EQ(read.Layout(), layout);
+    }
+}
+
 TEST(InterviewXml, KeepsTypedTextsUnlessTheyAreAnonymised)
 {
     SurveyBuilder survey;
