@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <optional>
 
@@ -12,6 +13,8 @@
 #include "rich_survey.h"
 #include "storage/db_structure_ado.h"
 #include "storage/single/db_structure_single.h"
+#include "support/memory_host.h"
+#include "support/parsed_page.h"
 #include "support/printers.h"
 #include "support/questionnaire_file.h"
 #include "support/test_database.h"
@@ -45,11 +48,13 @@ void ReadXml(CMasqueSaisie& interview, const CString& text)
     ASSERT_TRUE(xml.FindElem(u"Interview"));
     EntryErrorList errors;
     EXPECT_TRUE(interview.FromXml(xml, errors));
-    EXPECT_TRUE(errors.empty());
+    for (const auto& error : errors)
+        ADD_FAILURE() << ToUtf8(error->GetMessage());
 }
 
-/// The answer that a walk gave last to each entry.
-using FinalAnswers = std::map<CString, CString>;
+/// The answer that a walk gave last to each entry, by position: the entries of a loop's iterations share their names
+/// until they have their items.
+using FinalAnswers = std::map<int, CString>;
 
 /// A respondent who answers, goes back, answers again, and leaves and resumes through the interview file or the
 /// interview XML, as a generator seeded with `seed` decides, until the interview ends.
@@ -57,11 +62,11 @@ struct RandomWalk {
     RandomWalk(const CQuestionnaire& prepared, uint32_t seed) : random(seed)
     {
         InterviewWalker& walk = Resume(prepared);
-        std::vector<CString> stops;
+        std::vector<int> stops;
         for (CString name = walk.Next(); !name.IsEmpty() && ++steps < 400;) {
             const int move = static_cast<int>(random() % 100);
             if (move < 15 && !stops.empty()) {
-                walk->ReculerUpTo(walk.Position(stops[random() % stops.size()]));
+                walk->ReculerUpTo(stops[random() % stops.size()]);
                 name = walk.Current();
             } else if (move < 22) {
                 const std::string record = RecordOf(walk.Interview());
@@ -72,9 +77,10 @@ struct RandomWalk {
                 ReadXml(Resume(prepared).Interview(), xml);
                 ++resumed;
             } else {
-                const CString answer = RandomAnswer(*walk->GetCurrentQuestion(), random);
-                answers[name] = answer;
-                stops.push_back(name);
+                const int position = walk->GetReponseActive();
+                const CString answer = RandomAnswer(walk.Interview(), position, random);
+                answers[position] = answer;
+                stops.push_back(position);
                 name = walk.Answer(answer);
             }
         }
@@ -95,7 +101,7 @@ CString StraightWalk(const CQuestionnaire& prepared, const FinalAnswers& answers
 {
     InterviewWalker walk(prepared, 7);
     for (CString name = walk.Next(); !name.IsEmpty();) {
-        const auto answer = answers.find(name);
+        const auto answer = answers.find(walk->GetReponseActive());
         if (answer == answers.end())
             return u"the straight walk stops at " + name + u", which the random walk never answered";
         name = walk.Answer(answer->second);
@@ -103,12 +109,76 @@ CString StraightWalk(const CQuestionnaire& prepared, const FinalAnswers& answers
     return LiveAnswers(walk.Interview());
 }
 
+/// The fields that a walk on the web posted last for each set of entries, without those of the page itself.
+using FinalForms = std::map<CString, ParsedPage::Fields>;
+
+/// A respondent in a browser who answers, goes back, answers again, and comes back after the host has dropped the
+/// interview from memory, as a generator seeded with `seed` decides, until the interview ends.
+struct WebWalk {
+    WebWalk(const CQuestionnaire& questionnaire, uint32_t seed, const CString& language)
+        : host(questionnaire), random(seed)
+    {
+        CString page = StartOnTheWeb(host, language);
+        while (!IsFinalPage(page) && ++steps < 400) {
+            const int move = static_cast<int>(random() % 100);
+            if (move < 15 && !forms.empty()) {
+                // A browser sends the form as it stands with the button.
+                ParsedPage::Fields fields = ParsedPage(page).FormFields();
+                fields.emplace_back(u"Previous", u"1");
+                page = Post(host, fields);
+                ++wentBack;
+            } else if (move < 22) {
+                host.Reload();
+                page = Revisit(host);
+                ++resumed;
+            } else {
+                ParsedPage::Fields fields = FillInEntries(page, *host.GetInterview(), random);
+                forms[EntriesOnPage(page)] = fields;
+                std::ranges::move(PageFields(page), std::back_inserter(fields));
+                page = Post(host, fields);
+            }
+        }
+        EXPECT_TRUE(IsFinalPage(page)) << "the walk does not end";
+    }
+
+    MemoryHost host;
+    std::mt19937 random;
+    FinalForms forms;
+    int steps = 0;
+    int wentBack = 0;
+    int resumed = 0;
+};
+
+/// Posts to each page that it meets the fields that the walk on the web posted last for the same entries.
+CString StraightWebWalk(const CQuestionnaire& questionnaire, const FinalForms& forms, const CString& language)
+{
+    MemoryHost host(questionnaire);
+    CString page = StartOnTheWeb(host, language);
+    for (int step = 0; !IsFinalPage(page) && step < 100; ++step) {
+        const auto form = forms.find(EntriesOnPage(page));
+        if (form == forms.end())
+            return u"the straight walk stops at the entries " + EntriesOnPage(page) +
+                   u", which the walk never answered";
+        ParsedPage::Fields fields = form->second;
+        std::ranges::move(PageFields(page), std::back_inserter(fields));
+        page = Post(host, fields);
+    }
+    return LiveAnswers(*host.GetInterview());
+}
+
+class RandomWalks : public testing::TestWithParam<Layout> {
+protected:
+    RandomWalks() { survey->PrepareSurveyForCollection(true); }
+
+    std::unique_ptr<CQuestionnaire> survey = MakeRichSurvey(GetParam());
+};
+INSTANTIATE_TEST_SUITE_P(On, RandomWalks, testing::Values(Layout::Screens, Layout::Pages),
+                         [](const auto& info) { return info.param == Layout::Screens ? "Screens" : "Pages"; });
+
 constexpr uint32_t kWalks = 16;
 
-TEST(RandomWalks, EndWithTheLiveAnswersOfAStraightWalk)
+TEST_P(RandomWalks, EndWithTheLiveAnswersOfAStraightWalk)
 {
-    const auto survey = MakeRichSurvey(Layout::Screens);
-    survey->PrepareSurveyForCollection(true);
     int resumed = 0;
     for (uint32_t seed = 1; seed <= kWalks; ++seed) {
         SCOPED_TRACE(testing::Message() << "walk " << seed);
@@ -117,6 +187,24 @@ TEST(RandomWalks, EndWithTheLiveAnswersOfAStraightWalk)
         resumed += walk.resumed;
     }
     EXPECT_GT(resumed, static_cast<int>(kWalks));
+}
+
+constexpr uint32_t kWebWalks = 10;
+
+TEST_P(RandomWalks, EndOnTheWebWithTheLiveAnswersOfAStraightWalk)
+{
+    int wentBack = 0;
+    int resumed = 0;
+    for (uint32_t seed = 1; seed <= kWebWalks; ++seed) {
+        SCOPED_TRACE(testing::Message() << "walk " << seed);
+        const CString language = seed % 2 ? u"en" : u"fr";
+        WebWalk walk(*survey, seed, language);
+        EXPECT_EQ(LiveAnswers(*walk.host.GetInterview()), StraightWebWalk(*survey, walk.forms, language));
+        wentBack += walk.wentBack;
+        resumed += walk.resumed;
+    }
+    EXPECT_GT(wentBack, static_cast<int>(kWebWalks));
+    EXPECT_GT(resumed, static_cast<int>(kWebWalks));
 }
 
 /// "name=answer " for each question that holds an answer. The response stores keep values rather than the states of

@@ -107,6 +107,12 @@ std::unique_ptr<CQuestionnaire> ThroughPortal(CQuestionnaire& survey, DatabaseEn
     return read;
 }
 
+void WithoutTypedTexts(CQuestionnaire& survey)
+{
+    for (int index = 0; index < survey.GetNbreQuestion(); ++index)
+        survey.GetAdrQuestion(index)->SetSemiOuverte(false);
+}
+
 /// A form of the questionnaire, and what it carries of the rich survey.
 struct Form {
     const char* name;
@@ -128,12 +134,16 @@ const Form kForms[] = {
     // A questionnaire file has tables for classic screens only, and none for the quota.
     {.name = "QuestionnaireFile", .road = ThroughFile, .pages = false},
     // The portal keeps DOM pages only, and the quotas of a survey apart from it.
+    // Nor has it a place for texts that respondents type beside the responses of a question; it keeps only responses
+    // that lead to an open question of their own.
     {.name = "PortalOnSQLite",
      .road = [](CQuestionnaire& survey) { return ThroughPortal(survey, DatabaseEngine::Sqlite); },
-     .screens = false},
+     .screens = false,
+     .drop = WithoutTypedTexts},
     {.name = "PortalOnPostgreSQL",
      .road = [](CQuestionnaire& survey) { return ThroughPortal(survey, DatabaseEngine::PostgreSql); },
-     .screens = false},
+     .screens = false,
+     .drop = WithoutTypedTexts},
 };
 
 /// "type:question(children)" for each page; element ids are the store's to give.
@@ -183,6 +193,8 @@ CString QuotaOf(const CQuestionnaire& survey)
 TEST_P(EveryForm, TakesTheSameRespondentsThroughTheSameEntries)
 {
     const auto original = MakeRichSurvey(layout);
+    if (form.drop)
+        form.drop(*original);
     original->PrepareSurveyForCollection(true);
     auto saved = MakeRichSurvey(layout);
     const auto read = form.road(*saved);

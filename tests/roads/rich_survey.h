@@ -7,6 +7,8 @@
 
 #include "questionnaire/questionnaire.h"
 #include "support/interview_walker.h"
+#include "support/memory_host.h"
+#include "support/parsed_page.h"
 
 namespace velto {
 
@@ -38,10 +40,29 @@ Transcript WalkAsRespondent(const CQuestionnaire& prepared, uint32_t seed, int32
 /// The same through a web host: each page as the host sent it, and the answers of the interview it kept.
 Transcript ServeToRespondent(const CQuestionnaire& questionnaire, uint32_t seed, const CString& language);
 
-/// An answer in the form of InterviewWalker that the question accepts, chosen by `random`.
-CString RandomAnswer(const CQuestion& question, std::mt19937& random);
+// A browser at the web host, with one interview.
+
+/// Starts the interview in a language and gives its first page.
+CString StartOnTheWeb(MemoryHost& host, const CString& language);
+/// Posts a form of the interview and gives the page that comes back.
+CString Post(MemoryHost& host, const ParsedPage::Fields& fields);
+/// Asks for the interview's page again, as a browser that comes back to it.
+CString Revisit(MemoryHost& host);
+bool IsFinalPage(const CString& page);
+/// The fields of the page's entries, filled in as a respondent would whom `random` drives.
+ParsedPage::Fields FillInEntries(const CString& page, const CMasqueSaisie& interview, std::mt19937& random);
+/// The fields of the page itself, which answer no entry.
+ParsedPage::Fields PageFields(const CString& page);
+/// The entries whose fields a page holds: "3 4 ".
+CString EntriesOnPage(const CString& page);
+
+/// An answer in the form of InterviewWalker that the entry's question accepts, chosen by `random`.
+CString RandomAnswer(const CMasqueSaisie& interview, int position, std::mt19937& random);
 
 CString RandomText(std::mt19937& random);
+
+/// The answer of an entry as it stands, with the text that the respondent typed in place of its code.
+CString AnswerOf(const CMasqueSaisie& interview, int position);
 
 /// "name=answer " for each question whose answer counts: answered, and not skipped or waiting to be asked again.
 CString LiveAnswers(const CMasqueSaisie& interview);

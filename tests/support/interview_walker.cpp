@@ -31,6 +31,9 @@ bool StoreAnswer(CMasqueSaisie& interview, int position, const CString& answer)
 {
     const CQuestion& question = *interview.GetQuestionParNroReponse(position);
     std::unique_ptr<CMasqueEntryError> error;
+    if (question.EstAModalite() && answer.StartsWith(u":"))
+        return interview.StockerReponseModalite(
+            position, true, std::vector<int32_t>{-interview.GetSemiOpenCode(&question, answer.Mid(1))}, error);
     if (question.EstAModalite())
         return interview.StockerReponseModalite(position, true, ResponseIds(question, answer), error);
     if (question.EstNumeriqueLibre())

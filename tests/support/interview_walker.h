@@ -15,7 +15,8 @@ namespace velto {
 ///     EXPECT_EQ(walk.Finish(u"5"), u"Score:1 Score:2");
 ///
 /// An entry is named by its position string. An answer is a text; for a question with responses it lists their
-/// positions from 1, joined by ";", with -1 for "don't know". A name of no entry, and an answer that is refused, throw.
+/// positions from 1, joined by ";", with -1 for "don't know", or a text of the respondent's own behind a colon,
+/// ":Teal". A name of no entry, and an answer that is refused, throw.
 class InterviewWalker {
 public:
     /// Creates the interview, which stands before its first entry.

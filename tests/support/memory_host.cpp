@@ -1,7 +1,10 @@
 #include "support/memory_host.h"
 
+#include <stdexcept>
+
 #include "foundation/static_tools.h"
 #include "platform/encoding.h"
+#include "platform/file.h"
 #include "platform/numbers.h"
 
 namespace velto {
@@ -140,6 +143,20 @@ void MemoryHost::Forget(int32_t number)
     const WebInterviewPtr interview = GetInterview(number);
     const std::lock_guard lock(m_lock);
     m_interviews.erase(number);
+}
+
+void MemoryHost::Reload(int32_t number)
+{
+    const WebInterviewPtr kept = GetInterview(number);
+    CMemFile file;
+    if (!kept || !kept->SaveToFile(file))
+        throw std::runtime_error("the interview cannot be saved");
+    const WebInterviewPtr read = CreateMasque(*m_survey, number, CreationKind::StartSurvey);
+    CMemFile bytes(file.Detach());
+    if (!read->ReadFromFile(bytes))
+        throw std::runtime_error(ToUtf8(read->GetLastError()));
+    const std::lock_guard lock(m_lock);
+    m_interviews[number] = read;
 }
 
 CStringArray MemoryHost::GetLog() const

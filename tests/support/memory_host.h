@@ -44,6 +44,9 @@ public:
     /// Null until it has been saved. It is not locked.
     WebInterviewPtr GetInterview(int32_t number = 1) const;
     void Forget(int32_t number);
+    /// Puts in the place of the interview a new one read from its interview file, as a host that had dropped it from
+    /// memory would. Throws when the file cannot be written or read.
+    void Reload(int32_t number = 1);
     /// "context: line" for each call of LogError.
     CStringArray GetLog() const;
 
