@@ -279,13 +279,19 @@ INSTANTIATE_TEST_SUITE_P(In, InterviewStore,
 
 TEST_P(InterviewStore, GivesBackTheAnswersOfRandomWalks)
 {
+    std::vector<CQuota::Category> kept;
+    std::vector<CQuota::Category> given;
     for (uint32_t seed = 1; seed <= 6; ++seed) {
         SCOPED_TRACE(testing::Message() << "walk " << seed);
         RandomWalk walk(*survey, seed);
         InterviewWalker read(*survey, 7);
         Keep(walk.walk->Interview(), read.Interview());
         EXPECT_EQ(HeldAnswers(read.Interview()), HeldAnswers(walk.walk->Interview()));
+        survey->GetQuota()->GetCategoryForInterview(read.Interview(), kept.emplace_back(), false);
+        survey->GetQuota()->GetCategoryForInterview(walk.walk->Interview(), given.emplace_back(), false);
     }
+    // An interview read back counts where it counted before.
+    EXPECT_EQ(CountedQuota(*survey, kept), CountedQuota(*survey, given));
 }
 
 }  // namespace

@@ -31,6 +31,14 @@ std::unique_ptr<CQuestionnaire> ThroughXml(CQuestionnaire& survey)
     CMarkup xml(written.GetDoc());
     auto read = std::make_unique<CQuestionnaire>();
     EXPECT_TRUE(read->FromXML(xml)) << read->GetLastError();
+    // The quota has an XML file of its own beside the survey's.
+    CString quotaXml;
+    EXPECT_TRUE(survey.GetQuota()->ToXML(quotaXml, CQuota::AllocationType::Quota, 0));
+    auto quota = std::make_unique<CQuota>();
+    CQuota::AllocationType type{};
+    int32_t agent = 0;
+    EXPECT_TRUE(quota->FromXML(quotaXml, read.get(), type, agent));
+    read->SetQuota(std::move(quota));
     // The XML names the files of the resources; a host has them beside it.
     const TemporaryFolder folder;
     EXPECT_TRUE(survey.SaveMemoryResourcesToDisk(folder.Path()));
@@ -126,9 +134,9 @@ struct Form {
 
 const Form kForms[] = {
     // The web options of the XML have no place for whether the pause button is shown, and it is off after reading.
-    // The quota of a survey is kept in a file of its own beside the XML.
     {.name = "SurveyXml",
      .road = ThroughXml,
+     .quota = true,
      .drop = [](CQuestionnaire& survey) { survey.GetInternetOptions().SetPauseButton(false); }},
     {.name = "ExchangeArchive", .road = ThroughArchive, .quota = true},
     // A questionnaire file has tables for classic screens only, and none for the quota.
@@ -190,6 +198,15 @@ CString QuotaOf(const CQuestionnaire& survey)
     return xml;
 }
 
+/// The same respondents fill the same cells of the quota, each once.
+void ExpectSameCounts(const CQuestionnaire& read, const std::vector<CQuota::Category>& met,
+                      const CQuestionnaire& original, const std::vector<CQuota::Category>& expected)
+{
+    const CString counted = CountedQuota(original, expected);
+    EXPECT_TRUE(counted.Contains(Formatted(u"Completed=\"%d\"", CountOf(expected)))) << ToUtf8(counted);
+    EXPECT_EQ(CountedQuota(read, met), counted);
+}
+
 TEST_P(EveryForm, TakesTheSameRespondentsThroughTheSameEntries)
 {
     const auto original = MakeRichSurvey(layout);
@@ -199,14 +216,21 @@ TEST_P(EveryForm, TakesTheSameRespondentsThroughTheSameEntries)
     auto saved = MakeRichSurvey(layout);
     const auto read = form.road(*saved);
     read->PrepareSurveyForCollection(true);
+    std::vector<CQuota::Category> met;
+    std::vector<CQuota::Category> expected;
     for (uint32_t seed = 1; seed <= kRespondents; ++seed) {
         const int32_t language = seed % 2 ? SurveyBuilder::kEnglish : SurveyBuilder::kFrench;
         SCOPED_TRACE(testing::Message() << "respondent " << seed);
-        EXPECT_TRUE(
-            SameTranscript(WalkAsRespondent(*read, seed, language), WalkAsRespondent(*original, seed, language)));
+        const Transcript walked = WalkAsRespondent(*read, seed, language);
+        const Transcript wanted = WalkAsRespondent(*original, seed, language);
+        EXPECT_TRUE(SameTranscript(walked, wanted));
+        met.push_back(walked.category);
+        expected.push_back(wanted.category);
     }
     ASSERT_NE(QuotaOf(*original), u"");
     EXPECT_EQ(QuotaOf(*read), form.quota ? QuotaOf(*original) : CString());
+    if (form.quota)
+        ExpectSameCounts(*read, met, *original, expected);
 }
 
 TEST_P(EveryForm, ShowsTheSameRespondentsTheSamePages)
@@ -227,13 +251,20 @@ TEST_P(EveryForm, ShowsTheSameRespondentsTheSamePages)
     }
     // A host makes the design packages ready to draw once it has read the questionnaire.
     EXPECT_TRUE(read->PrepareQMXWithoutExtraction());
+    std::vector<CQuota::Category> met;
+    std::vector<CQuota::Category> expected;
     for (uint32_t seed = 1; seed <= kRespondents; ++seed) {
         SCOPED_TRACE(testing::Message() << "respondent " << seed);
         const CString language = seed % 2 ? u"en" : u"fr";
-        const Transcript expected = ServeToRespondent(*original, seed, language);
-        ASSERT_TRUE(expected.answers.Contains(u"Again=")) << ToUtf8(expected.answers);
-        EXPECT_TRUE(SameTranscript(ServeToRespondent(*read, seed, language), expected));
+        const Transcript wanted = ServeToRespondent(*original, seed, language);
+        ASSERT_TRUE(wanted.answers.Contains(u"Again=")) << ToUtf8(wanted.answers);
+        const Transcript served = ServeToRespondent(*read, seed, language);
+        EXPECT_TRUE(SameTranscript(served, wanted));
+        met.push_back(served.category);
+        expected.push_back(wanted.category);
     }
+    if (form.quota)
+        ExpectSameCounts(*read, met, *original, expected);
 }
 
 }  // namespace

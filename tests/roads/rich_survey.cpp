@@ -11,6 +11,7 @@
 #include "platform/numbers.h"
 #include "quota/quota.h"
 #include "quota/quota_question.h"
+#include "quota/quota_response.h"
 #include "screens/screen_group.h"
 #include "support/memory_host.h"
 #include "support/package_builder.h"
@@ -49,6 +50,29 @@ void GiveControls(CQuestionnaire& document)
     control.SetPath(u"Field.qmc");
     for (int index = 0; index < document.GetDOMElementCount(); ++index)
         document.GetAdrDOMElement(index)->SetControlId(control.GetPortalId());
+}
+
+/// At most 300 completes, a line for each drink and two ranges of cups.
+void GiveQuota(CQuestionnaire& document, const CQuestion& drink, const CQuestion& cups)
+{
+    auto quota = std::make_unique<CQuota>();
+    quota->SetMaximumTargetCount(300);
+    CQuotaQuestion byDrink;
+    byDrink.SetCodeQuestion(drink.GetCodeQuestion());
+    const int drinks = quota->AddQuestion(CQuotaConstants::kRootToken, byDrink, true, -1, false);
+    for (int index = 0; index < drink.GetNbreModalite(); ++index) {
+        CQuotaResponse line;
+        line.SetCodeResponse(drink.GetModalite(index).GetCode());
+        line.SetMaximumTargetCount(100);
+        quota->AddResponse(drinks, line, false);
+    }
+    CQuotaQuestion byCups;
+    byCups.SetCodeQuestion(cups.GetCodeQuestion());
+    byCups.SetQuestionType(CQuotaConstants::QuotaQuestionType::Numeric);
+    const int ranges = quota->AddQuestion(CQuotaConstants::kRootToken, byCups, true, -1, false);
+    quota->AddResponseNumeric(ranges, 0, 3);
+    quota->AddResponseNumeric(ranges, 4, 12);
+    document.SetQuota(std::move(quota));
 }
 
 }  // namespace
@@ -115,11 +139,7 @@ std::unique_ptr<CQuestionnaire> MakeRichSurvey(Layout layout)
     survey.Routing(RoutingType::DoNotAsk, again, ScriptTest(Formatted(u"^%d^ > 10", cups.GetCodeQuestion())), &comment);
 
     survey.ScreenGroup(u"Web").GetAdrSettings()->GetAdrInternetOptions()->SetUseDefaultAll(true);
-    document.SetQuota(std::make_unique<CQuota>());
-    CQuotaQuestion counted;
-    counted.SetCodeQuestion(drink.GetCodeQuestion());
-    document.GetAdrQuota()->AddQuestion(CQuotaConstants::kRootToken, counted, true, -1, false);
-    document.GetAdrQuota()->SetMaximumTargetCount(300);
+    GiveQuota(document, drink, cups);
 
     CInternetOptions& options = document.GetInternetOptions();
     if (layout == Layout::Screens) {
@@ -138,6 +158,18 @@ std::unique_ptr<CQuestionnaire> MakeRichSurvey(Layout layout)
     options.SetFinalPage(u"Thank you");
     options.SetAlreadyCompletedPage(u"Done before");
     return survey.Release();
+}
+
+CString CountedQuota(const CQuestionnaire& survey, const std::vector<CQuota::Category>& completes)
+{
+    if (!survey.GetQuota())
+        return {};
+    CQuota quota(*survey.GetQuota());
+    for (const CQuota::Category& category : completes)
+        quota.AddCompleteInterview(category);
+    CString xml;
+    quota.ToXML(xml, CQuota::AllocationType::Quota, 0);
+    return xml;
 }
 
 testing::AssertionResult SameTranscript(const Transcript& met, const Transcript& expected)
@@ -287,6 +319,8 @@ Transcript WalkAsRespondent(const CQuestionnaire& prepared, uint32_t seed, int32
         name = walk.Answer(RandomAnswer(walk.Interview(), position, random));
     }
     transcript.answers = LiveAnswers(walk.Interview());
+    if (prepared.GetQuota())
+        prepared.GetQuota()->GetCategoryForInterview(walk.Interview(), transcript.category, false);
     return transcript;
 }
 
@@ -442,6 +476,8 @@ Transcript ServeToRespondent(const CQuestionnaire& questionnaire, uint32_t seed,
         page = Post(host, fields);
     }
     transcript.answers = LiveAnswers(*host.GetInterview());
+    if (const CQuota* quota = host.GetSurvey().GetQuota())
+        quota->GetCategoryForInterview(*host.GetInterview(), transcript.category, false);
     return transcript;
 }
 

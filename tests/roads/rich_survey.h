@@ -6,6 +6,7 @@
 #include <random>
 
 #include "questionnaire/questionnaire.h"
+#include "quota/quota.h"
 #include "support/interview_walker.h"
 #include "support/memory_host.h"
 #include "support/parsed_page.h"
@@ -15,10 +16,11 @@ namespace velto {
 /// How the questions of the rich survey are laid out for the web.
 enum class Layout { Screens, Pages };
 
-/// One survey with something of most kinds, in English and French: a chapter with a single choice that has a
-/// semi-open response, a multiple choice with an exclusive response and a number that takes "don't know"; a table
-/// loop; an open question; a skip, a go-to and a routing on a script condition; captions that pipe answers; and a
-/// quota on the first question.
+/// One survey with something of most kinds, in English and French: a chapter with a single choice that takes "don't
+/// know" and has a semi-open response, a multiple choice with an exclusive response, a number and a date; a counter
+/// loop, an iteration loop that is left with "don't know", and a table loop; a single choice that takes a text of the
+/// respondent's own; open questions; a skip, a go-to and a routing on a script condition; captions that pipe answers;
+/// and a quota on the first question and on the number of cups.
 std::unique_ptr<CQuestionnaire> MakeRichSurvey(Layout layout);
 
 /// What a respondent met: a line for each stop, with its name and its captions as the interview translated them.
@@ -28,7 +30,12 @@ struct Transcript {
 
     /// "name=answer" for each question that holds an answer at the end.
     CString answers;
+    /// Where the questionnaire's quota counts the interview.
+    CQuota::Category category;
 };
+
+/// The questionnaire's quota, with these interviews counted as completes, in its XML form.
+CString CountedQuota(const CQuestionnaire& survey, const std::vector<CQuota::Category>& completes);
 
 /// Names the first line in which two transcripts differ.
 testing::AssertionResult SameTranscript(const Transcript& met, const Transcript& expected);
