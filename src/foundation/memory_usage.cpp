@@ -38,8 +38,13 @@ uint32_t CStaticTools::CalculateMemoryUsage(const std::map<int32_t, CString>& te
 {
     size_t size = 0;
     for (const auto& [key, text] : texts)
-        size += kTextEntrySize + CalculateMemoryUsage(text, true);
+        size += CalculateKeyedTextUsage(text);
     return Estimate(size, kMapSize, withoutSelf);
+}
+
+uint32_t CStaticTools::CalculateKeyedTextUsage(const CString& text)
+{
+    return static_cast<uint32_t>(kTextEntrySize) + CalculateMemoryUsage(text, true);
 }
 
 uint32_t CStaticTools::CalculateMemoryUsage(const CDWordArray& numbers, bool withoutSelf)

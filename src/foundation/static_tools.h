@@ -161,6 +161,8 @@ public:
     static uint32_t CalculateMemoryUsage(const std::string& bytes, bool withoutSelf);
     static uint32_t CalculateMemoryUsage(const std::map<int32_t, int32_t>& numbers, bool withoutSelf);
     static uint32_t CalculateMemoryUsage(const std::map<int32_t, CString>& texts, bool withoutSelf);
+    /// What one text of a list of texts by key adds to the estimate, as in a map.
+    static uint32_t CalculateKeyedTextUsage(const CString& text);
     static uint32_t CalculateMemoryUsage(const CDWordArray& numbers, bool withoutSelf);
     static uint32_t CalculateMemoryUsage(const CStringArray& texts, bool withoutSelf);
 

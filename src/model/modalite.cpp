@@ -34,13 +34,14 @@ int ReadResourceAttributes(const CMarkup& xml, const CQuestionnaire* questionnai
 /// Older documents gave a response only a short caption.
 void PromoteLoneShortCaptions(Captions& captions)
 {
-    for (auto entry = captions.shortTexts.begin(); entry != captions.shortTexts.end();) {
-        if (entry->second.IsEmpty() || !FindCaption(captions.longTexts, entry->first).IsEmpty()) {
-            ++entry;
-            continue;
-        }
-        captions.longTexts[entry->first] = entry->second;
-        entry = captions.shortTexts.erase(entry);
+    std::vector<int32_t> promoted;
+    for (const auto& [language, text] : captions.shortTexts) {
+        if (!text.IsEmpty() && FindCaption(captions.longTexts, language).IsEmpty())
+            promoted.push_back(language);
+    }
+    for (const int32_t language : promoted) {
+        captions.longTexts[language] = FindCaption(captions.shortTexts, language);
+        captions.shortTexts.erase(language);
     }
 }
 
@@ -49,7 +50,7 @@ void PromoteLoneShortCaptions(Captions& captions)
 const CRuntimeClass CModalite::kRuntimeClass = CRuntimeClass::Of<CModalite, CObjet>("CModalite");
 
 CModalite::CModalite(const CModalite& other)
-    : CObjet(other), CDeletableStamps(other), m_captions(other.m_captions), m_settings(other.m_settings)
+    : CObjet(other), CDeletableStamps(other), m_settings(other.m_settings), m_captions(other.m_captions)
 {
     ClearStamps();
 }
@@ -92,8 +93,9 @@ void CModalite::SetQuestion(const CQuestion* question)
 {
     m_question = question;
     if (Questionnaire() && !GetLocalisedLongCaption(kNoLanguage).IsEmpty()) {
-        const auto caption = m_captions.longTexts.extract(kNoLanguage);
-        SetLocalisedLongCaption(Questionnaire()->GetDefaultLanguageId(), caption.mapped());
+        const CString caption = GetLocalisedLongCaption(kNoLanguage);
+        m_captions.longTexts.erase(kNoLanguage);
+        SetLocalisedLongCaption(Questionnaire()->GetDefaultLanguageId(), caption);
     }
 }
 

@@ -115,8 +115,6 @@ protected:
     /// The number by which responses with numeric values sort; the same for all of them.
     double GetValueModalite() const { return 1e40; }
 
-    Captions m_captions;
-
 private:
     friend class CQuestion;
 
@@ -146,9 +144,14 @@ private:
     const CQuestionnaire* Questionnaire() const;
     void SerializeFieldsOf503(CArchiveVersion& archive);
 
+    // The flags and ids that listing and checking responses read come first, beside the deleted flag, so that a pass
+    // over a question's responses touches about one cache line of each.
     Settings m_settings;
     const CQuestion* m_question = nullptr;
     mutable CListLink m_listLink;
+
+protected:
+    Captions m_captions;
 };
 
 /// A response inside a screen element, which may be selected.

@@ -395,6 +395,7 @@ public:
     using CObjet::Serialize;
     void Serialize(CArchiveVersion& archive) override;
     static void SerializeMapLongString(CArchiveVersion& archive, CaptionMap& texts);
+    static void SerializeMapLongString(CArchiveVersion& archive, CaptionTexts& texts);
     /// Fills the current "Question" element and stays inside it. `order` is the rank among the siblings, or -1.
     void ToXML(CMarkup& xml, int order) const;
     /// Reads the current "Question" element. `languageId` is the language of a caption element's own text.
@@ -407,101 +408,98 @@ protected:
     int CompareModalite(const CModalite* left, const CModalite* right, int32_t languageId) const;
 
 private:
+    // The interview reads the first group on every page; the texts and lists, which few pages read, come last.
     struct Settings {
         int32_t codeQuestion = -1;
         ElementKind typeElement = ElementKind::Unset;
         QuestionType typeQuestion = QuestionType::Unset;
-        BundleType bundleType = BundleType::None;
         int16_t indent = 1;
         bool deleted = false;
-        CString shortcut;
-
-        bool nonReponse = false;
-        bool echelle = false;
-        bool semiOuverte = false;
-        bool semiOpenMandatory = false;
+        bool visible = true;
+        bool arret = true;
         bool multiple = false;
         bool classe = false;
-        bool nbMinResponseFixed = false;
-        bool nbMaxResponseFixed = false;
-        bool tableau = false;
-        bool uppercase = false;
-        bool fastFinderMustMatch = false;
+        bool nonReponse = false;
+        bool semiOuverte = false;
+        bool semiOpenMandatory = false;
+        mutable LinkType typeLiaison = LinkType::None;
+        ImportType typeImportation = ImportType::None;
         int16_t nbMaxReponse = 1;
         int16_t nbMinReponse = 0;
         int16_t nbreDecimal = 0;
-        DateType dateType = DateType::DateAndTime;
+        bool echelle = false;
+        bool tableau = false;
+        bool uppercase = false;
+        bool recording = false;
+        bool levelLink = false;
+        bool nbMinResponseFixed = false;
+        bool nbMaxResponseFixed = false;
+        bool fastFinderMustMatch = false;
         int32_t semiOpenResponseId = -1;
+        int32_t codeQuestionSource = -1;
+        int32_t mergingPageElementId = -1;
         double borneMin = kEmptyNumber;
         double borneMax = kEmptyNumber;
-        CString nrEntry;
-        CString pattern;
-        CString fastFinderBase;
-        CString fastFinderQuery;
-
-        bool visible = true;
-        bool arret = true;
-        bool recording = false;
+        DateType dateType = DateType::DateAndTime;
         RotationType ordreReponse = RotationType::None;
-        char16_t hierarchicalSeparator = u'\\';
         int rotationSeed = -1;
+        AnonymityType anonymity = AnonymityType::None;
+        bool quota = false;
+        bool invisibleWhenImported = false;
+
+        BundleType bundleType = BundleType::None;
+        char16_t hierarchicalSeparator = u'\\';
         HierarchicalType hierarchicalType = HierarchicalType::None;
         HierarchicalDisplay hierarchicalDefaultDisplay = HierarchicalDisplay::Default;
-        int32_t mergingPageElementId = -1;
-        CString maxVisibleResponses;
-        CString ivrNumber;
-
-        mutable LinkType typeLiaison = LinkType::None;
-        bool levelLink = false;
-        int32_t codeQuestionSource = -1;
         int32_t codeBoucleSource = -1;
-        CString linkedModalities;
-
-        ImportType typeImportation = ImportType::None;
         ClosedImportType closedImportationType = ClosedImportType::ByCaption;
-        bool invisibleWhenImported = false;
-        CString chaineImportation;
-        CString baseImportation;
-
         bool saved = true;
-        bool quota = false;
         bool inAnalyse = true;
         bool developperNiveau = true;
         bool probabilityQuestion = false;
         int16_t nroTableReponse = 0;
         int16_t nroTableReponseBoucle = 0;
         int16_t nroTableReponseReference = 0;
-        AnonymityType anonymity = AnonymityType::None;
         StraightliningType straightliningType = StraightliningType::None;
-        CString additionalTables;
-
-        CDWordArray versions;
-        std::vector<int32_t> tags;
-        CString userData;
         int questionClass = -1;
         int32_t incrementQuestionId = 0;
         bool translated = false;
         bool system = false;
-
         bool dansBase = false;
         bool moved = false;
         bool currentlyMoving = false;
         bool mergeChanged = false;
         int32_t internalUserData = 0;
+
+        CString shortcut;
+        CString nrEntry;
+        CString pattern;
+        CString fastFinderBase;
+        CString fastFinderQuery;
+        CString maxVisibleResponses;
+        CString ivrNumber;
+        CString linkedModalities;
+        CString chaineImportation;
+        CString baseImportation;
+        CString additionalTables;
+        CDWordArray versions;
+        std::vector<int32_t> tags;
+        CString userData;
     };
 
     void SerializeFirstFields(CArchiveVersion& archive);
     void SerializeLaterFields(CArchiveVersion& archive);
     int FindResponse(int32_t id) const;
 
-    Settings m_settings;
+    // From the long caption to the first settings, these are what a page of an interview reads, in a few cache lines.
     Captions m_captions;
+    const CQuestionnaire* m_questionnaire = nullptr;
+    mutable const CQuestion* m_questionSource = nullptr;
     CIndexedList<CModalite> m_responses;
+    Settings m_settings;
     std::vector<std::unique_ptr<CSemiOpen>> m_semiOpens;
     std::map<int32_t, LinkedVisibility> m_linkedVisibility;
     std::vector<int32_t> m_categoryIds;
-    const CQuestionnaire* m_questionnaire = nullptr;
-    mutable const CQuestion* m_questionSource = nullptr;
     mutable CListLink m_listLink;
 
     // The positions of the ids of a long response list, brought up to date by the first search after a change.

@@ -30,9 +30,8 @@ void SerializeClosedImportType(CArchiveVersion& archive, ClosedImportType& type)
         type = archive.Read<int32_t>() ? ClosedImportType::ByPosition : ClosedImportType::ByCaption;
 }
 
-}  // namespace
-
-void CQuestion::SerializeMapLongString(CArchiveVersion& archive, CaptionMap& texts)
+template <class Texts>
+void TransferTexts(CArchiveVersion& archive, Texts& texts)
 {
     if (archive.IsStoring()) {
         archive << CountOf(texts);
@@ -45,6 +44,18 @@ void CQuestion::SerializeMapLongString(CArchiveVersion& archive, CaptionMap& tex
         const auto key = archive.Read<int32_t>();
         archive >> texts[key];
     }
+}
+
+}  // namespace
+
+void CQuestion::SerializeMapLongString(CArchiveVersion& archive, CaptionMap& texts)
+{
+    TransferTexts(archive, texts);
+}
+
+void CQuestion::SerializeMapLongString(CArchiveVersion& archive, CaptionTexts& texts)
+{
+    TransferTexts(archive, texts);
 }
 
 void CQuestion::Serialize(CArchiveVersion& archive)

@@ -81,7 +81,7 @@ void CSemiOpen::ToXML(CMarkup& xml) const
     WriteAttribute(xml, u"AgentID", m_answer.agentId);
     WriteAttribute(xml, u"LanguageID", m_answer.languageId);
     if (!m_captions.longTexts.empty())
-        WriteAttribute(xml, u"Caption", m_captions.longTexts.begin()->second);
+        WriteAttribute(xml, u"Caption", (*m_captions.longTexts.begin()).second);
 }
 
 void CSemiOpen::FromXML(CMarkup& xml, int32_t languageId)

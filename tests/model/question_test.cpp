@@ -89,6 +89,37 @@ TEST_F(ModelInQuestionnaire, CaptionsFallBackOnTheDefaultLanguage)
     EXPECT_EQ(loose.GetRunTimeCaption(kFrench), u"L");
 }
 
+TEST(Question, ListsCaptionsInLanguageOrderWhateverOrderTheyWereSetIn)
+{
+    CQuestion question;
+    for (const auto& [language, text] : {std::pair{3082, u"es"},
+                                         {1036, u"fr"},
+                                         {1033, u"en"},
+                                         {1031, u"de"},
+                                         {1036, u"fr, again"},
+                                         {1031, u""},
+                                         {3082, u""}})
+        question.SetLongCaption(language, text);
+    question.SetShortCaption(2057, u"uk");
+    question.SetShortCaption(1031, u"de");
+
+    const auto expectCaptions = [](const CQuestion& q) {
+        std::vector<int32_t> languages;
+        CStringArray longTexts, shortTexts;
+        q.GetAllLocalisedTexts(languages, longTexts, shortTexts);
+        EXPECT_THAT(languages, ElementsAre(1033, 1036, 1031, 2057));
+        EXPECT_EQ(longTexts, (CStringArray{u"en", u"fr, again", u"", u""}));
+        EXPECT_EQ(shortTexts, (CStringArray{u"", u"", u"de", u"uk"}));
+        EXPECT_EQ(q.GetLocalisedLongCaption(3082), u"");
+        EXPECT_EQ(q.GetLocalisedShortCaption(2057), u"uk");
+    };
+    expectCaptions(question);
+    expectCaptions(CQuestion(question));
+    CQuestion loaded;
+    RoundTrip(question, loaded, 505);
+    expectCaptions(loaded);
+}
+
 TEST_F(ModelInQuestionnaire, UpdateMergesResponsesByIdAndKeepsTheOwnId)
 {
     CQuestion& question = Add(ClosedQuestion({u"kept", u"old", u"gone"}));
