@@ -289,4 +289,19 @@ void CXMLTool::XMLReadStringAttrib(const CMarkup& xml, Name name, CString& value
     value = plain.IsEmpty() ? byDefault : plain;
 }
 
+CString CXMLTool::EscapeMarkup(std::u16string_view text)
+{
+    CString escaped;
+    for (const char16_t unit : text) {
+        switch (unit) {
+        case u'&': escaped += u"&amp;"; break;
+        case u'<': escaped += u"&lt;"; break;
+        case u'>': escaped += u"&gt;"; break;
+        case u'"': escaped += u"&quot;"; break;
+        default: escaped += unit;
+        }
+    }
+    return escaped;
+}
+
 }  // namespace velto

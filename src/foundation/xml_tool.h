@@ -98,6 +98,9 @@ public:
 
     /// The document escapes markup itself, so these change nothing.
     static CString MakeXMLProof(const CString& text) { return text; }
+    /// For XML that is written as text rather than through a document: & < > and " as entities, so that the text fits
+    /// in an element or a double-quoted attribute.
+    static CString EscapeMarkup(std::u16string_view text);
     static CString ReadXMLProof(const CString& text) { return text; }
 
 protected:

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "foundation/static_tools.h"
+#include "foundation/xml_tool.h"
 #include "platform/markup.h"
 #include "questionnaire/questionnaire.h"
 
@@ -120,11 +121,7 @@ CString CSurveyText::Escape(CString value, const Marker& marker) const
         value.Replace(kCDataSection.closing, u"]]" + split + u">");
         return split + value + split;
     }
-    value.Replace(u"&", u"&amp;");
-    value.Replace(u"<", u"&lt;");
-    value.Replace(u">", u"&gt;");
-    value.Replace(u"\"", u"&quot;");
-    return value;
+    return CXMLTool::EscapeMarkup(value);
 }
 
 }  // namespace velto

@@ -2,6 +2,7 @@
 
 #include <set>
 
+#include "foundation/xml_tool.h"
 #include "storage/portal/stored_procedures.h"
 
 namespace velto {
@@ -19,22 +20,6 @@ CString MakeCDataSection(CString text)
 {
     text.Replace(u"]]>", u"]]]]><![CDATA[>");
     return u"<![CDATA[" + text + u"]]>";
-}
-
-CString EscapeAttribute(std::u16string_view text)
-{
-    CString escaped;
-    for (const char16_t unit : text) {
-        switch (unit) {
-        case u'"': escaped += u"&quot;"; break;
-        case u'&': escaped += u"&amp;"; break;
-        case u'\'': escaped += u"&apos;"; break;
-        case u'<': escaped += u"&lt;"; break;
-        case u'>': escaped += u"&gt;"; break;
-        default: escaped += unit;
-        }
-    }
-    return escaped;
 }
 
 class TranslationDocument {
@@ -74,7 +59,7 @@ std::set<CaptionKey> EmptyCaptions(const ConnectionPtr& connection, const CStrin
 void InsertCaptions(const ConnectionPtr& connection, int32_t surveyId, CaptionEntityType entityType,
                     const std::vector<CaptionKey>& captions, const SaveStamp& stamp)
 {
-    const CString time = EscapeAttribute(stamp.date.Format(u"%Y-%m-%d %H:%M:%S"));
+    const CString time = CXMLTool::EscapeMarkup(stamp.date.Format(u"%Y-%m-%d %H:%M:%S"));
     CString elements;
     for (const auto& [entityId, type] : captions) {
         elements.AppendFormat(
