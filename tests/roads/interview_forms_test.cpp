@@ -56,6 +56,23 @@ void ReadXml(CMasqueSaisie& interview, const CString& text)
 /// until they have their items.
 using FinalAnswers = std::map<int, CString>;
 
+/// How often a random walk made each kind of move.
+struct Moves {
+    Moves& operator+=(const Moves& other)
+    {
+        wentBack += other.wentBack;
+        changed += other.changed;
+        resumedFromFile += other.resumedFromFile;
+        resumedFromXml += other.resumedFromXml;
+        return *this;
+    }
+
+    int wentBack = 0;
+    int changed = 0;  ///< Answers unlike the one that the entry had been given before.
+    int resumedFromFile = 0;
+    int resumedFromXml = 0;
+};
+
 /// A respondent who answers, goes back, answers again, and leaves and resumes through the interview file or the
 /// interview XML, as a generator seeded with `seed` decides, until the interview ends.
 struct RandomWalk {
@@ -68,17 +85,20 @@ struct RandomWalk {
             if (move < 15 && !stops.empty()) {
                 walk->ReculerUpTo(stops[random() % stops.size()]);
                 name = walk.Current();
+                ++moves.wentBack;
             } else if (move < 22) {
                 const std::string record = RecordOf(walk.Interview());
                 ReadRecord(Resume(prepared).Interview(), record);
-                ++resumed;
+                ++moves.resumedFromFile;
             } else if (move < 27) {
                 const CString xml = XmlOf(walk.Interview());
                 ReadXml(Resume(prepared).Interview(), xml);
-                ++resumed;
+                ++moves.resumedFromXml;
             } else {
                 const int position = walk->GetReponseActive();
                 const CString answer = RandomAnswer(walk.Interview(), position, random);
+                if (const auto given = answers.find(position); given != answers.end() && given->second != answer)
+                    ++moves.changed;
                 answers[position] = answer;
                 stops.push_back(position);
                 name = walk.Answer(answer);
@@ -93,7 +113,7 @@ struct RandomWalk {
     std::optional<InterviewWalker> walk;
     FinalAnswers answers;
     int steps = 0;
-    int resumed = 0;
+    Moves moves;
 };
 
 /// Gives each entry at which it stops the answer that the random walk gave it last.
@@ -179,14 +199,18 @@ constexpr uint32_t kWalks = 16;
 
 TEST_P(RandomWalks, EndWithTheLiveAnswersOfAStraightWalk)
 {
-    int resumed = 0;
+    Moves moves;
     for (uint32_t seed = 1; seed <= kWalks; ++seed) {
         SCOPED_TRACE(testing::Message() << "walk " << seed);
         RandomWalk walk(*survey, seed);
         EXPECT_EQ(LiveAnswers(walk.walk->Interview()), StraightWalk(*survey, walk.answers));
-        resumed += walk.resumed;
+        moves += walk.moves;
     }
-    EXPECT_GT(resumed, static_cast<int>(kWalks));
+    // A change of generator or of odds must not leave out a kind of move unnoticed.
+    EXPECT_GT(moves.wentBack, static_cast<int>(kWalks));
+    EXPECT_GT(moves.changed, static_cast<int>(kWalks));
+    EXPECT_GT(moves.resumedFromFile, static_cast<int>(kWalks) / 2);
+    EXPECT_GT(moves.resumedFromXml, static_cast<int>(kWalks) / 2);
 }
 
 constexpr uint32_t kWebWalks = 10;
