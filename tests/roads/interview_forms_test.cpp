@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <optional>
 
@@ -64,6 +65,7 @@ struct Moves {
         changed += other.changed;
         resumedFromFile += other.resumedFromFile;
         resumedFromXml += other.resumedFromXml;
+        resumedFromStore += other.resumedFromStore;
         return *this;
     }
 
@@ -71,12 +73,19 @@ struct Moves {
     int changed = 0;  ///< Answers unlike the one that the entry had been given before.
     int resumedFromFile = 0;
     int resumedFromXml = 0;
+    int resumedFromStore = 0;
 };
 
-/// A respondent who answers, goes back, answers again, and leaves and resumes through the interview file or the
-/// interview XML, as a generator seeded with `seed` decides, until the interview ends.
+/// A response store in which a walk may also leave its interview, to be read back under the key that writing gave.
+struct LeavingStore {
+    std::function<int32_t(CMasqueSaisie&)> write;
+    std::function<void(CMasqueSaisie&, int32_t)> read;
+};
+
+/// A respondent who answers, goes back, answers again, and leaves and resumes through the interview file, the
+/// interview XML or a response store, as a generator seeded with `seed` decides, until the interview ends.
 struct RandomWalk {
-    RandomWalk(const CQuestionnaire& prepared, uint32_t seed) : random(seed)
+    RandomWalk(const CQuestionnaire& prepared, uint32_t seed, const LeavingStore* store = nullptr) : random(seed)
     {
         InterviewWalker& walk = Resume(prepared);
         std::vector<int> stops;
@@ -94,6 +103,12 @@ struct RandomWalk {
                 const CString xml = XmlOf(walk.Interview());
                 ReadXml(Resume(prepared).Interview(), xml);
                 ++moves.resumedFromXml;
+            } else if (store && move < 32) {
+                const int32_t key = store->write(walk.Interview());
+                store->read(Resume(prepared).Interview(), key);
+                // Where the interview read back stands is the store's to say; before every entry, the walk moves on.
+                name = walk->GetReponseActive() == -1 ? walk.Next() : walk.Current();
+                ++moves.resumedFromStore;
             } else {
                 const int position = walk->GetReponseActive();
                 const CString answer = RandomAnswer(walk.Interview(), position, random);
@@ -259,11 +274,29 @@ protected:
             return ReadRecord(read, RecordOf(interview));
         if (where == u"InterviewXml")
             return ReadXml(read, XmlOf(interview));
+        KeepIn(Opened(), interview, read);
+    }
+
+    /// The response store of the road, in which a walk may leave its interview; none for the interview file and XML.
+    std::optional<LeavingStore> Leaving()
+    {
+        if (Where().StartsWith(u"Interview"))
+            return std::nullopt;
+        CDBStructureVirtual& where = Opened();
+        return LeavingStore{.write = [this, &where](CMasqueSaisie& interview) { return Write(where, interview); },
+                            .read =
+                                [&where](CMasqueSaisie& read, int32_t key) {
+                                    EXPECT_TRUE(where.ReadMasque(read, key, true)) << ToUtf8(where.GetLastError());
+                                }};
+    }
+
+    CDBStructureVirtual& Opened()
+    {
         if (!opened) {
-            opened = where.StartsWith(u"Single") ? &Single() : &Tables();
-            ASSERT_TRUE(opened->VerifyResponseStructure(*survey)) << ToUtf8(opened->GetLastError());
+            opened = Where().StartsWith(u"Single") ? &Single() : &Tables();
+            EXPECT_TRUE(opened->VerifyResponseStructure(*survey)) << ToUtf8(opened->GetLastError());
         }
-        KeepIn(*opened, interview, read);
+        return *opened;
     }
 
     CDBStructureVirtual& Tables()
@@ -280,12 +313,18 @@ protected:
         return store.emplace<CDBStructureSingle>(database->Connect(), kSurveyId);
     }
 
-    void KeepIn(CDBStructureVirtual& where, CMasqueSaisie& interview, CMasqueSaisie& read)
+    int32_t Write(CDBStructureVirtual& where, CMasqueSaisie& interview)
     {
         int32_t key = 0;
         std::vector<std::unique_ptr<CSemiOpen>> added;
-        ASSERT_TRUE(where.WriteMasque(*survey, interview, key, 7, 9, true, true, added, nullptr))
+        EXPECT_TRUE(where.WriteMasque(*survey, interview, key, 7, 9, true, true, added, nullptr))
             << ToUtf8(where.GetLastError());
+        return key;
+    }
+
+    void KeepIn(CDBStructureVirtual& where, CMasqueSaisie& interview, CMasqueSaisie& read)
+    {
+        const int32_t key = Write(where, interview);
         ASSERT_TRUE(where.ReadMasque(read, key, true)) << ToUtf8(where.GetLastError());
     }
 
@@ -305,9 +344,13 @@ TEST_P(InterviewStore, GivesBackTheAnswersOfRandomWalks)
 {
     std::vector<CQuota::Category> kept;
     std::vector<CQuota::Category> given;
+    const std::optional<LeavingStore> leaving = Leaving();
+    int resumedFromStore = 0;
     for (uint32_t seed = 1; seed <= 6; ++seed) {
         SCOPED_TRACE(testing::Message() << "walk " << seed);
-        RandomWalk walk(*survey, seed);
+        RandomWalk walk(*survey, seed, leaving ? &*leaving : nullptr);
+        EXPECT_EQ(LiveAnswers(walk.walk->Interview()), StraightWalk(*survey, walk.answers));
+        resumedFromStore += walk.moves.resumedFromStore;
         InterviewWalker read(*survey, 7);
         Keep(walk.walk->Interview(), read.Interview());
         EXPECT_EQ(HeldAnswers(read.Interview()), HeldAnswers(walk.walk->Interview()));
@@ -316,6 +359,8 @@ TEST_P(InterviewStore, GivesBackTheAnswersOfRandomWalks)
     }
     // An interview read back counts where it counted before.
     EXPECT_EQ(CountedQuota(*survey, kept), CountedQuota(*survey, given));
+    if (leaving)
+        EXPECT_GT(resumedFromStore, 6);
 }
 
 }  // namespace
