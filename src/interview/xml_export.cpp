@@ -132,6 +132,14 @@ int CMasqueSaisie::LoopToXML(CMarkup& xml, int position, int last, bool anonymis
     const CQuestion& loop = *GetQuestionParNroReponse(position);
     AddEntryElement(xml, u"Loop", loop, m_entries[position]);
     xml.IntoElem();
+    // A counter loop answered 0 keeps no text in its entry, and would otherwise read back as not yet asked.
+    const CReponse& first = m_entries[position];
+    const bool answered =
+        first.GetTypeReponse() == EntryState::Answered || first.GetTypeReponse() == EntryState::AskAgain;
+    if (loop.Is(LoopType::Counter) && answered && first.GetReponse().IsEmpty() && !IsWithheld(loop, anonymise)) {
+        xml.AddElem(u"Item");
+        xml.SetAttrib(u"iteration", u"0");
+    }
     for (; position <= last && GetQuestionParNroReponse(position) == &loop; position = GetSubTreeEnd(position) + 1) {
         const CReponse& iteration = m_entries[position];
         if (!iteration.EstTypeReponseLisible() || iteration.GetReponse().IsEmpty())

@@ -40,6 +40,20 @@ CString Answers(const CMasqueSaisie& interview)
     return answers;
 }
 
+/// The entry states, with "a" for answered whether or not it is to be asked again.
+CString States(const CMasqueSaisie& interview)
+{
+    CString states;
+    for (int position = 0; position < interview.GetNbreReponse(); ++position) {
+        const EntryState state = interview.GetReponse(position).GetTypeReponse();
+        if (state == EntryState::Answered || state == EntryState::AskAgain)
+            states += u'a';
+        else
+            states.AppendFormat(u"%d", static_cast<int>(state));
+    }
+    return states;
+}
+
 /// A chapter, a table loop inside a preliminary one, a counter loop and a last question.
 void BuildLoops(SurveyBuilder& survey)
 {
@@ -223,6 +237,10 @@ TEST(InterviewXml, KeepsWhereTheRespondentLeftALoop)
         EXPECT_EQ(LoadXml(read.Interview(), XmlOf(walk.Interview())), u"") << ToUtf8(walk.Layout());
         EXPECT_EQ(Answers(read.Interview()), Answers(walk.Interview())) << ToUtf8(walk.Layout());
         EXPECT_EQ(read.Layout(), layout);
+        // A counter loop answered 0 keeps no text, but it was answered all the same.
+        EXPECT_EQ(States(read.Interview()), States(walk.Interview())) << ToUtf8(walk.Layout());
+        EXPECT_EQ(read->GetNumericValueFromEntry(read.Position(u"Cars"), false),
+                  walk->GetNumericValueFromEntry(walk.Position(u"Cars"), false));
     }
 }
 
