@@ -42,6 +42,15 @@ int OpenDescriptor(const std::string& path, CFile::Mode mode)
     return descriptor;
 }
 
+/// A file that is to be created is missing only when its folder is, and a missing folder is a wrong path.
+CFileException OpenError(int systemError, const CString& path, CFile::Mode mode)
+{
+    const bool creates = mode != CFile::Mode::Read && mode != CFile::Mode::ReadWrite;
+    if (creates && systemError == ENOENT)
+        return CFileException(CFileException::Cause::BadPath, path, systemError);
+    return CFileException::FromSystemError(systemError, path);
+}
+
 /// A link is to keep leading to the file, not to be replaced by it.
 CString WithoutLinks(const CString& path)
 {
@@ -74,8 +83,9 @@ void FlushFolder(const CString& folder)
 
 CFile::CFile(const CString& path, Mode mode)
 {
-    if (!Open(path, mode))
-        ThrowLastError();
+    CFileException error;
+    if (!Open(path, mode, &error))
+        throw error;
 }
 
 CFile::~CFile()
@@ -91,7 +101,7 @@ bool CFile::Open(const CString& path, Mode mode, CFileException* error)
     m_path = path;
     m_descriptor = OpenDescriptor(NativePath(path), mode);
     if (m_descriptor < 0 && error)
-        *error = CFileException::FromSystemError(errno, path);
+        *error = OpenError(errno, path, mode);
     return m_descriptor >= 0;
 }
 
@@ -233,7 +243,7 @@ CReplacementFile::CReplacementFile(const CString& targetPath) : m_targetPath(Wit
 
     while (!Open(NextTemporaryPath(FolderOf(m_targetPath)), Mode::CreateNew)) {
         if (errno != EEXIST)
-            throw CFileException::FromSystemError(errno, m_targetPath);
+            throw OpenError(errno, m_targetPath, Mode::CreateNew);
     }
     if (exists)
         fchmod(GetDescriptor(), status.st_mode & ACCESSPERMS);

@@ -88,6 +88,16 @@ TEST(File, SaysWhyItFails)
     CFileException error;
     EXPECT_FALSE(file.Open(folder.PathOf(u"missing"), CFile::Mode::Read, &error));
     EXPECT_EQ(error.GetErrorMessage(), folder.PathOf(u"missing") + u" was not found.");
+    // A file to be created is never the one missing: its folder is.
+    const CString unplaced = folder.PathOf(u"missing/new");
+    EXPECT_FALSE(file.Open(unplaced, CFile::Mode::Create, &error));
+    EXPECT_EQ(error.GetErrorMessage(), unplaced + u" contains an incorrect path.");
+    try {
+        CReplacementFile replacement(unplaced);
+        ADD_FAILURE();
+    } catch (const CFileException& thrown) {
+        EXPECT_EQ(thrown.GetCause(), Cause::BadPath);
+    }
     EXPECT_FALSE(file.Open(folder.Path(), CFile::Mode::Read));
     EXPECT_FALSE(file.Open(existing, CFile::Mode::CreateNew));
     EXPECT_FALSE(file.Open(existing + u'\0' + u".dat", CFile::Mode::Read));
