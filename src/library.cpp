@@ -1,6 +1,5 @@
 #include "library.h"
 
-#include <curl/curl.h>
 #include <dlfcn.h>
 
 #include <filesystem>
@@ -8,6 +7,7 @@
 #include <string_view>
 #include <utility>
 
+#include "foundation/http_client.h"
 #include "foundation/time_tools.h"
 #include "interview-script/masque_qmx_language.h"
 #include "interview-script/masque_rw_language.h"
@@ -74,7 +74,7 @@ void AttachLibrary(const std::optional<HostIdentity>& host)
     if (host)
         WarnOfOtherVersion(*host);
     // Neither failure stops start-up: the calls that need them fail by themselves.
-    curl_global_init(CURL_GLOBAL_ALL);
+    CHTTPClient::AcquireGlobalState();
     CTimeTools::LoadTimeZonesFromResources();
     isAttached = true;
 }
@@ -84,7 +84,7 @@ void DetachLibrary()
     const std::lock_guard lock(attachMutex);
     if (!std::exchange(isAttached, false))
         return;
-    curl_global_cleanup();
+    CHTTPClient::ReleaseGlobalState();
     CVeltoLanguage::FreeKeywords();
     CMasqueLanguage::FreeKeywords();
     CMasqueRWLanguage::FreeKeywords();

@@ -30,6 +30,7 @@ ProgramVersion GetLibraryVersion();
 void AttachLibrary(const std::optional<HostIdentity>& host = std::nullopt);
 
 /// Releases the HTTP client's global state and the keyword tables. No script language object may still be in use.
+/// An asynchronous web-service call that is still under way keeps the HTTP client's state until it ends.
 void DetachLibrary();
 
 }  // namespace velto

@@ -5,10 +5,12 @@
 #include <algorithm>
 #include <cstdio>
 #include <limits>
+#include <mutex>
 #include <new>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "platform/encoding.h"
 
@@ -24,6 +26,39 @@ using CurlInteger = long;
 
 /// libcurl would otherwise follow a loop of redirects for ever.
 constexpr CurlInteger kMostRedirects = 30;
+
+/// libcurl's global state must not be released while a handle exists, on any thread.
+struct GlobalState {
+    std::mutex mutex;
+    int liveHandles = 0;
+    bool releaseWhenUnused = false;
+};
+
+GlobalState& TheGlobalState()
+{
+    static GlobalState state;
+    return state;
+}
+
+void* NewHandle()
+{
+    GlobalState& state = TheGlobalState();
+    const std::lock_guard lock(state.mutex);
+    void* handle = curl_easy_init();
+    if (!handle)
+        throw std::bad_alloc();
+    ++state.liveHandles;
+    return handle;
+}
+
+void DeleteHandle(void* handle)
+{
+    curl_easy_cleanup(handle);
+    GlobalState& state = TheGlobalState();
+    const std::lock_guard lock(state.mutex);
+    if (--state.liveHandles == 0 && std::exchange(state.releaseWhenUnused, false))
+        curl_global_cleanup();
+}
 
 /// One request on an easy handle, and its response. The handle is back to its defaults afterwards.
 class CTransfer {
@@ -180,10 +215,25 @@ struct CHTTPClient::Request {
     std::optional<std::string_view> body;
 };
 
-CHTTPClient::CHTTPClient() : m_handle(curl_easy_init(), curl_easy_cleanup)
+CHTTPClient::CHTTPClient() : m_handle(NewHandle(), DeleteHandle) {}
+
+void CHTTPClient::AcquireGlobalState()
 {
-    if (!m_handle)
-        throw std::bad_alloc();
+    GlobalState& state = TheGlobalState();
+    const std::lock_guard lock(state.mutex);
+    // A release still waiting for a client leaves the state prepared.
+    if (!std::exchange(state.releaseWhenUnused, false))
+        curl_global_init(CURL_GLOBAL_ALL);
+}
+
+void CHTTPClient::ReleaseGlobalState()
+{
+    GlobalState& state = TheGlobalState();
+    const std::lock_guard lock(state.mutex);
+    if (state.liveHandles > 0)
+        state.releaseWhenUnused = true;
+    else
+        curl_global_cleanup();
 }
 
 CHTTPClient::~CHTTPClient() = default;

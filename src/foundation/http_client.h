@@ -32,6 +32,12 @@ public:
     CHTTPClient();
     ~CHTTPClient() override;
 
+    /// The transfer library's process-wide state, prepared when the library is attached and released when it is
+    /// detached. A client that still runs then, such as an asynchronous web-service call that the host cannot wait
+    /// for, keeps the state until it ends, and the last such client releases it.
+    static void AcquireGlobalState();
+    static void ReleaseGlobalState();
+
     /// Each callback that is set runs once before Query returns, whatever the outcome, with the last response of a
     /// chain of redirects. Null clears it.
     void SetHTTPResponseCallback(ResponseCallback callback, void* user);

@@ -2,14 +2,18 @@
 
 #include <gmock/gmock.h>
 
+#include <future>
+#include <thread>
 #include <utility>
 
+#include "foundation/http_client.h"
 #include "foundation/objet.h"
 #include "interview-script/masque_qmx_language.h"
 #include "interview-script/masque_web_service_language.h"
 #include "platform/collections.h"
 #include "platform/wnd.h"
 #include "questionnaire/questionnaire.h"
+#include "support/loopback_http_server.h"
 #include "support/printers.h"
 #include "support/script_checks.h"
 
@@ -83,6 +87,37 @@ TEST(Library, BuildsTheKeywordTablesAgainAfterADetach)
     const std::vector<size_t> first = keywordCountsOfOneLife();
     EXPECT_THAT(first, testing::Each(testing::Gt(0U)));
     EXPECT_EQ(keywordCountsOfOneLife(), first);
+}
+
+/// An asynchronous web-service call may still be under way when the host detaches; it must end as it would have.
+TEST(Library, LetsAQueryThatIsUnderWayEndAfterADetach)
+{
+    std::promise<void> detached;
+    std::shared_future<void> detachedFuture = detached.get_future().share();
+    std::promise<void> arrived;
+    CLoopbackHttpServer server([&](const ReceivedHttpRequest& request) {
+        if (request.target == "/slow") {
+            arrived.set_value();
+            detachedFuture.wait();
+        }
+        return HttpResponseBytes(200, "done");
+    });
+
+    AttachLibrary();
+    bool succeeded = false;
+    std::thread call([&] {
+        CHTTPClient client;
+        succeeded = client.Query(server.Url(u"/slow"));
+    });
+    arrived.get_future().wait();
+    DetachLibrary();
+    detached.set_value();
+    call.join();
+    EXPECT_TRUE(succeeded);
+
+    AttachLibrary();
+    EXPECT_TRUE(CHTTPClient().Query(server.Url(u"/again")));
+    DetachLibrary();
 }
 
 }  // namespace
