@@ -199,10 +199,17 @@ CMixedText CMasqueSaisie::GetChosenCaptions(int position, const CQuestion& quest
     CMixedText text;
     for (const int32_t code : codes) {
         const auto found = std::ranges::find(responses, code, &CModalite::GetCode);
-        if (found == responses.end())
+        // What the respondent typed in place of a response stands for itself.
+        const std::optional<CString> typed =
+            found == responses.end() && question.EstSemiOuverte() ? FindSemiOpenText(question, code) : std::nullopt;
+        if (found == responses.end() && !typed)
             continue;
         if (!text.IsEmpty())
             text.Append(u", ");
+        if (typed) {
+            text.Append(*typed, TextOrigin::Outside);
+            continue;
+        }
         const CModalite& response = **found;
         int typedAt = -1;
         if (int own = 0; response.IsSemiOpen() && !question.FindModaliteById(code, own))

@@ -676,6 +676,8 @@ public:
     int32_t GetSemiOpenCode(const CQuestion* question, const CString& text);
     /// Refills the list with copies of this interview's texts for the question.
     void GetQuestionSemiOpens(const CQuestion* question, SemiOpens& copies) const;
+    /// The text that an answer code names, in the interview language: this interview's own before the question's.
+    std::optional<CString> FindSemiOpenText(const CQuestion& question, int32_t code) const;
     /// Puts the ids that the store gave in the place of the temporary ones.
     void ImpactSaveSemiOpen();
     void SortSemiOpens(SemiOpens& semiOpens) const;

@@ -80,17 +80,8 @@ void FillSemiOpenText(CElement& element, const CMasqueSaisie& interview, const C
                       const CReponse& entry)
 {
     for (const int32_t code : CodesOf(entry)) {
-        if (code >= kSemiOpenCode)
-            continue;
-        const CMasqueSaisie::SemiOpens known = interview.GetQuestionnaire()->CopySemiOpens(question);
-        CMasqueSaisie::SemiOpens typed;
-        interview.GetQuestionSemiOpens(&question, typed);
-        for (const CMasqueSaisie::SemiOpens* texts : {&known, &std::as_const(typed)}) {
-            const auto found =
-                std::ranges::find_if(*texts, [code](const auto& text) { return text->GetCode() == -int64_t{code}; });
-            if (found != texts->end())
-                element.SetValeur((*found)->GetLongCaption(interview.GetLanguageId()));
-        }
+        if (const std::optional<CString> text = interview.FindSemiOpenText(question, code))
+            element.SetValeur(*text);
     }
 }
 

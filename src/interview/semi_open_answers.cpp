@@ -79,6 +79,20 @@ void CMasqueSaisie::GetQuestionSemiOpens(const CQuestion* question, SemiOpens& c
     }
 }
 
+std::optional<CString> CMasqueSaisie::FindSemiOpenText(const CQuestion& question, int32_t code) const
+{
+    if (code >= kSemiOpenCode)
+        return std::nullopt;
+    const int64_t id = -int64_t{code};
+    const CSemiOpen* found = FindSemiOpen(m_semiOpens, [&](const CSemiOpen& text) {
+        return text.GetCode() == id && text.GetCodeQuestion() == question.GetCodeQuestion();
+    });
+    const SemiOpens kept = found ? SemiOpens() : m_questionnaire->CopySemiOpens(question);
+    if (!found)
+        found = FindSemiOpen(kept, [id](const CSemiOpen& text) { return text.GetCode() == id; });
+    return found ? std::optional(found->GetLongCaption(m_languageId)) : std::nullopt;
+}
+
 void CMasqueSaisie::ImpactSaveSemiOpen()
 {
     std::vector<int32_t> codes;

@@ -213,6 +213,11 @@ TEST(CaptionLists, GiveVisibleResponsesAndKeepTypedTextsInert)
     EXPECT_EQ(translate(u"??SubQuestionsAsXml??", loop.GetShortcut()),
               u"<questions><question>Linked</question></questions>");
     EXPECT_TRUE(translate(u"??SemiOpensAsXml??", u"Linked").Contains(u"<response>a&lt;&#33;</response>"));
+
+    // A text typed in place of a response is the answer that a caption pipes.
+    walk.Store(u"Linked", Formatted(u"%d", -walk->GetSemiOpenCode(&linked, u"a<!")));
+    EXPECT_EQ(translate(u"??Linked??", u"Linked"), u"a&lt;&#33;");
+    EXPECT_EQ(walk->DonnerReponseClair(walk.Position(u"Linked")), u"a<!");
 }
 
 }  // namespace
