@@ -10,9 +10,11 @@ void CPrecompiledScript::CGlobalValues::Allocate(const CPrecompiledScript& compi
     ClearValues();
     const size_t count = compiled.GetTokens().size();
     if (values.size() < count) {
-        values.resize(count);
-        links.resize(count);
+        // Growing moves the values, so no slot may be left pointing at them, even when an allocation fails. The links
+        // grow first, so that there is always one for each value.
         slots.clear();
+        links.resize(count);
+        values.resize(count);
     }
     // A released record keeps its slots pointing at its own values, so the next run of the same size finds them set.
     const size_t pointed = std::min(slots.size(), count);
