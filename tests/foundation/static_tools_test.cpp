@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <optional>
+#include <random>
 
 #include "platform/ole_variant.h"
 #include "support/printers.h"
@@ -152,6 +153,21 @@ TEST(SeparatedLists, ReadStoredCodesAndAnyOtherTextAlike)
     for (const auto& [text, expected] : cases) {
         Tools::FindTokensLong(text, u';', codes);
         EXPECT_EQ(codes, expected) << text;
+    }
+
+    // Stored codes have their own quick reader, which must read every text as the general reader of the same items
+    // does: long runs of digits, leading zeros, signs, blanks, and separators that are digits or signs themselves.
+    std::mt19937 random(11);
+    const std::u16string_view units = u"0123456789;,-+ \tx";
+    for (int round = 0; round < 20000; ++round) {
+        std::u16string text(random() % 16, u' ');
+        for (char16_t& unit : text)
+            unit = units[random() % units.size()];
+        const char16_t separator = units[9 + random() % 5];
+        std::vector<int32_t> general = {9};
+        Tools::FindTokensLong(text, separator, codes);
+        Tools::ReadStringSeparatorVectorLong(text, separator, general);
+        ASSERT_EQ(codes, general) << CString(text) << " split at " << CString(std::u16string(1, separator));
     }
 }
 
