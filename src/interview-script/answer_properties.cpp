@@ -39,7 +39,7 @@ constexpr KeywordRow kRows[] = {
 // Values
 
 /// A buffer for the codes of one answer. Conditions run by the thousand, and nothing that reads an answer runs a
-/// script. It is found once for each answer: every access to a thread's own storage costs a call here.
+/// script. In a shared library every access to a thread's own storage is a call, so it is found once for each answer.
 [[gnu::noinline]] std::vector<int32_t>& ReusedCodes()
 {
     thread_local std::vector<int32_t> codes;

@@ -461,8 +461,8 @@ public:
     bool IsQuestionInLoop(int index) const;
     /// Appends the enclosing loops, innermost first.
     bool IsQuestionInLoop(int index, std::vector<int>& loops) const;
-    /// The item itself when it is a loop, else its innermost enclosing loop. A question outside every loop, the most
-    /// common case, is told by one look-up.
+    /// The item itself when it is a loop, else its innermost enclosing loop; -1 for none. A question outside every
+    /// loop, the most common case, is told by one look-up.
     int GetLoopAtOrAbove(int index) const;
     /// The bundle type of the nearest enclosing chapter that has one.
     BundleType GetBundleTypeContainingQuesiton(int index) const;

@@ -32,7 +32,7 @@ struct CPrecompiledScript::CGlobalValues {
     void Allocate(const CPrecompiledScript& compiled);
     /// Points every slot back at its own value and releases the references.
     void Dereference();
-    /// Releases everything but the storage, which a later Allocate uses again.
+    /// Releases everything but the storage, which a later Allocate uses again, and points every slot at its own value.
     void Release();
 
     /// Points a slot at a value. The new reference is taken before the old one is released.

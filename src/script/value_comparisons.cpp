@@ -113,7 +113,7 @@ bool AnyItem(const CTokenRunValue& a, const CTokenRunValue& b, bool among)
 
 bool CTokenRunValue::IsElementAInB(Numbers a, Numbers b)
 {
-    // The sets of conditions are a few numbers, which are compared one with another sooner than hashed.
+    // The sets of conditions are a few numbers. A search would scan these too, so they are compared directly.
     constexpr size_t kMostComparisons = 64;
     if (a.size() * b.size() <= kMostComparisons)
         return std::ranges::any_of(a, [b](double number) { return std::ranges::find(b, number) != b.end(); });
