@@ -38,6 +38,19 @@ protected:
     }
 };
 
+/// Brings the module back into the chapter at `chapter`, placing each new question under its parent.
+int ImportUnderParents(CMergeQuestionnaire& import, CQuestionnaire& target, int chapter, const CQuestionnaire& module)
+{
+    CDWordArray indexes;
+    CDWordArray levels;
+    CMergeQuestionnaire::Owned<CTreePosition> positions;
+    CObArray actions;
+    CMergeQuestionnaire::QuestionMapping mapping;
+    CMergeQuestionnaire::ResourceMap resources;
+    return import.ImportChanges(&target, chapter, module, u"MOD", indexes, levels, positions, actions, false, true,
+                                false, mapping, resources);
+}
+
 /// The routings at a special start, in their order, as their descriptions; a deleted one is marked with "~".
 CString RoutingsAt(const CQuestionnaire& survey, int32_t start)
 {
@@ -411,15 +424,7 @@ TEST(ModulePages, ThatChangedAreReplacedAndNewQuestionsGoUnderTheirParent)
     const int elements = survey.GetDOMElementCount();
 
     PageRecorder import;
-    CDWordArray indexes;
-    CDWordArray levels;
-    CMergeQuestionnaire::Owned<CTreePosition> positions;
-    CObArray actions;
-    CMergeQuestionnaire::QuestionMapping mapping;
-    CMergeQuestionnaire::ResourceMap resources;
-    ASSERT_EQ(import.ImportChanges(&survey, 0, module.Get(), u"MOD", indexes, levels, positions, actions, false, true,
-                                   false, mapping, resources),
-              MergeResult::Done);
+    ASSERT_EQ(ImportUnderParents(import, survey, 0, module.Get()), MergeResult::Done);
     EXPECT_EQ(Shortcuts(survey), u"Part Ka Inner Kb Kn After") << "Kn follows the last question of its parent";
     EXPECT_EQ(Question(survey, u"Kn").GetIndent(), Question(survey, u"Kb").GetIndent());
 
@@ -451,15 +456,7 @@ TEST(ModuleImportUnderParent, PlacesNewQuestionsInTheOrderOfTheModuleWhenTheChap
 
     CQuestionnaire& survey = target.Get();
     RecordingMerge import;
-    CDWordArray indexes;
-    CDWordArray levels;
-    CMergeQuestionnaire::Owned<CTreePosition> positions;
-    CObArray actions;
-    CMergeQuestionnaire::QuestionMapping mapping;
-    CMergeQuestionnaire::ResourceMap resources;
-    ASSERT_EQ(import.ImportChanges(&survey, QuestionIndex(survey, u"Part"), module.Get(), u"MOD", indexes, levels,
-                                   positions, actions, false, true, false, mapping, resources),
-              MergeResult::Done);
+    ASSERT_EQ(ImportUnderParents(import, survey, QuestionIndex(survey, u"Part"), module.Get()), MergeResult::Done);
     EXPECT_EQ(Shortcuts(survey), u"Q0 Part Ka Inner Kn Ko Kz");
     const int16_t indent = Question(survey, u"Ka").GetIndent();
     EXPECT_EQ(Question(survey, u"Inner").GetIndent(), indent);
@@ -492,15 +489,7 @@ TEST(ModuleImportUnderParent, NeverTakesANewQuestionForItsOwnParent)
 
     CQuestionnaire& survey = target.Get();
     RecordingMerge import;
-    CDWordArray indexes;
-    CDWordArray levels;
-    CMergeQuestionnaire::Owned<CTreePosition> positions;
-    CObArray actions;
-    CMergeQuestionnaire::QuestionMapping mapping;
-    CMergeQuestionnaire::ResourceMap resources;
-    ASSERT_EQ(import.ImportChanges(&survey, QuestionIndex(survey, u"Part"), edited, u"MOD", indexes, levels, positions,
-                                   actions, false, true, false, mapping, resources),
-              MergeResult::Done);
+    ASSERT_EQ(ImportUnderParents(import, survey, QuestionIndex(survey, u"Part"), edited), MergeResult::Done);
     EXPECT_EQ(Shortcuts(survey), u"~Part Ka After Kn") << "without a parent in the target it stays where it was added";
     EXPECT_EQ(Question(survey, u"Kn").GetIndent(), Question(survey, u"Ka").GetIndent());
     ExpectSoundStructure(target.Prepare());
@@ -540,15 +529,7 @@ TEST(ModuleImportUnderParent, HandsOverEachReplacedQuestionWithTheMovingMarkItHa
     for (int index = 0; index < survey.GetNbreQuestion(); ++index)
         survey.GetAdrQuestion(index)->SetCurrentlyMoving(false);
     PreviousQuestionsMerge import;
-    CDWordArray indexes;
-    CDWordArray levels;
-    CMergeQuestionnaire::Owned<CTreePosition> positions;
-    CObArray actions;
-    CMergeQuestionnaire::QuestionMapping mapping;
-    CMergeQuestionnaire::ResourceMap resources;
-    ASSERT_EQ(import.ImportChanges(&survey, QuestionIndex(survey, u"Part"), module.Get(), u"MOD", indexes, levels,
-                                   positions, actions, false, true, false, mapping, resources),
-              MergeResult::Done);
+    ASSERT_EQ(ImportUnderParents(import, survey, QuestionIndex(survey, u"Part"), module.Get()), MergeResult::Done);
     EXPECT_EQ(Shortcuts(survey), u"Part Ka Kb Kn After");
     // Kn went in behind Kb before Kb was replaced, which marked Kb as moving; Part and Ka were not marked by then.
     EXPECT_EQ(import.previous, u"Part Ka Kb* ");
