@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <ctime>
+#include <mutex>
 #include <new>
 #include <string>
 #include <utility>
@@ -14,6 +15,7 @@
 #include "platform/encoding.h"
 #include "platform/file_system.h"
 #include "platform/path.h"
+#include "platform/time_zone.h"
 
 namespace velto {
 
@@ -92,7 +94,11 @@ CString DecodeName(std::string_view name)
 zip_fileinfo EntryInfo(std::time_t modified, uLong attributes)
 {
     std::tm local{};
-    localtime_r(&modified, &local);
+    {
+        // The first local time of the process reads the machine's zone into the C library's globals.
+        const std::scoped_lock zone(MachineZoneMutex());
+        localtime_r(&modified, &local);
+    }
     zip_fileinfo info{};
     // The format's dates begin in 1980.
     info.tmz_date.tm_year = std::max(local.tm_year + 1900, 1980);
