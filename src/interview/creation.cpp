@@ -106,9 +106,8 @@ bool CMasqueSaisie::AppendEntriesOf(int questionIndex, int parent, bool visible,
 
 int CMasqueSaisie::AppendEntry(int questionIndex, int parent, bool visible)
 {
-    const int position = m_entries.Add();
+    const int position = m_entries.AddOf(questionIndex);
     CReponse& entry = m_entries.Edit(position);
-    entry.SetNroQuestion(questionIndex);
     entry.SetReponseSource(parent);
     entry.SetVisible(visible);
     return position;

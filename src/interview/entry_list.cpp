@@ -64,6 +64,15 @@ int CEntryList::Add()
     return GetCount() - 1;
 }
 
+int CEntryList::AddOf(int questionIndex)
+{
+    NewEntry().SetNroQuestion(questionIndex);
+    const int position = GetCount() - 1;
+    if (m_questionnaire && questionIndex >= 0 && questionIndex < m_questionnaire->GetNbreQuestion())
+        m_noted.emplace_back(m_questionnaire->GetQuestion(questionIndex).GetCodeQuestion(), position);
+    return position;
+}
+
 void CEntryList::Clear()
 {
     m_entries.clear();
@@ -76,6 +85,7 @@ void CEntryList::DropIndexes()
 {
     m_instances.clear();
     m_indexedCount = 0;
+    m_noted.clear();
     m_marksIndexed = false;
 }
 
@@ -109,11 +119,22 @@ const std::vector<CEntryList::Instance>& CEntryList::GetInstances() const
         return m_instances;
 
     const std::ptrdiff_t known = std::ssize(m_instances);
+    if (known == 0 && CountOf(m_noted) == GetCount()) {
+        // Every entry was noted as it was added: the common case after creation.
+        m_instances.swap(m_noted);
+        m_indexedCount = GetCount();
+    }
+    auto noted = m_noted.cbegin();
     for (; m_indexedCount < GetCount(); ++m_indexedCount) {
+        if (noted != m_noted.cend() && noted->second == m_indexedCount) {
+            m_instances.push_back(*noted++);
+            continue;
+        }
         const int index = (*this)[m_indexedCount].GetNroQuestion();
         if (index >= 0 && index < m_questionnaire->GetNbreQuestion())
             m_instances.emplace_back(m_questionnaire->GetQuestion(index).GetCodeQuestion(), m_indexedCount);
     }
+    m_noted.clear();
     const auto added = m_instances.begin() + known;
     if (added != m_instances.end()) {
         std::sort(added, m_instances.end());

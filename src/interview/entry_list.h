@@ -39,9 +39,12 @@ public:
     CReponse& Edit(int position) const;
     void SetSkipMarks(int position, int origin, int32_t routingId);
 
-    /// Both answer the new entry's position.
+    /// These answer the new entry's position.
     int Add(std::unique_ptr<CReponse> entry);
     int Add();
+    /// A new entry of the question at this index of the questionnaire. Its id is noted for the lookups now, while the
+    /// caller has the question at hand, rather than read again on the first lookup.
+    int AddOf(int questionIndex);
     void Clear();
     /// Applies a permutation, also to the positions that the entries hold.
     void Reorder(const PositionMap& moves);
@@ -84,6 +87,8 @@ private:
     /// Sorted; covers the first m_indexedCount entries.
     mutable std::vector<Instance> m_instances;
     mutable int m_indexedCount = 0;
+    /// The instances of entries past m_indexedCount that AddOf added, in the order of their positions.
+    mutable std::vector<Instance> m_noted;
 
     /// No entry outside its range has the marks, save those in m_edited. Void until m_marksIndexed.
     mutable std::map<Marks, Range> m_markedRanges;

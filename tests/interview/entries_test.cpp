@@ -228,5 +228,67 @@ TEST(InterviewEntries, KeepTheirAddressesAndValuesAsTheListGrowsAndIsReordered)
     EXPECT_EQ(entries[0].GetNroQuestion(), -1);
 }
 
+TEST(InterviewEntries, FindTheEntriesOfAQuestionAndTheirMarksHoweverTheyWereAddedOrMoved)
+{
+    SurveyBuilder survey;
+    const int32_t a = survey.Numeric(u"A").GetCodeQuestion();
+    const int32_t b = survey.Numeric(u"B").GetCodeQuestion();
+    CEntryList entries;
+    entries.SetQuestionnaire(&survey.Prepare());
+    const auto positionsOf = [&entries](int32_t id) {
+        std::vector<int> positions;
+        entries.FindAll(id, positions);
+        return positions;
+    };
+    using Positions = std::vector<int>;
+
+    // 0 A, 1 B, 2 A whose question is set after it was added, 3 B added whole, 4 A, 5 of no question.
+    entries.AddOf(0);
+    entries.AddOf(1);
+    entries.Edit(entries.Add()).SetNroQuestion(0);
+    auto whole = std::make_unique<CReponse>();
+    whole->SetNroQuestion(1);
+    entries.Add(std::move(whole));
+    entries.AddOf(0);
+    entries.AddOf(2);
+    entries.Edit(4).SetFilteringResponse(1);
+    entries.Edit(4).SetFiltreID(9);
+    EXPECT_EQ(positionsOf(a), (Positions{0, 2, 4}));
+    EXPECT_EQ(positionsOf(b), (Positions{1, 3}));
+    EXPECT_EQ(entries.FindMarked(1, 9), Positions{4});
+
+    // Entries added after the first lookups, one of them with its marks.
+    entries.AddOf(1);
+    auto marked = std::make_unique<CReponse>();
+    marked->SetNroQuestion(0);
+    marked->SetFilteringResponse(1);
+    marked->SetFiltreID(9);
+    entries.Add(std::move(marked));
+    EXPECT_EQ(entries.FindFrom(b, 4), 6);
+    EXPECT_EQ(entries.FindUpTo(a, 6), 4);
+    EXPECT_EQ(entries.FindFrom(a, 5), 7);
+    EXPECT_EQ(entries.FindMarked(1, 9), (Positions{4, 7}));
+
+    entries.Reorder({{0, 6}, {6, 0}, {1, 4}, {4, 1}});
+    EXPECT_EQ(positionsOf(a), (Positions{1, 2, 6, 7}));
+    EXPECT_EQ(positionsOf(b), (Positions{0, 3, 4}));
+    EXPECT_EQ(entries.FindMarked(4, 9), (Positions{1, 7}));
+
+    // The same questions under other ids, and a third one for the entry that had none.
+    SurveyBuilder edited;
+    edited.Numeric(u"A").SetCodeQuestion(b);
+    edited.Numeric(u"B").SetCodeQuestion(a);
+    const int32_t c = edited.Numeric(u"C").GetCodeQuestion();
+    entries.SetQuestionnaire(&edited.Prepare());
+    EXPECT_EQ(positionsOf(b), (Positions{1, 2, 6, 7}));
+    EXPECT_EQ(positionsOf(a), (Positions{0, 3, 4}));
+    EXPECT_EQ(positionsOf(c), Positions{5});
+
+    entries.Clear();
+    entries.AddOf(2);
+    EXPECT_EQ(positionsOf(c), Positions{0});
+    EXPECT_TRUE(entries.FindMarked(4, 9).empty());
+}
+
 }  // namespace
 }  // namespace velto
