@@ -65,7 +65,7 @@ bool CMasqueSaisie::CreerMasque(const CDWordArray& questions, int parent, bool v
             return false;
     }
     if (parent != -1)
-        m_entries.Edit(parent).SetNbSousReponse(GetNbreReponse() - parent - 1);
+        m_entries.EditUnmarked(parent).SetNbSousReponse(GetNbreReponse() - parent - 1);
     return true;
 }
 
@@ -79,7 +79,7 @@ bool CMasqueSaisie::AppendEntriesOf(int questionIndex, int parent, bool visible,
     if (question.IsChapter()) {
         const int position = AppendEntry(questionIndex, parent, visible);
         if (!question.EstArret())
-            m_entries.Edit(position).SetTypeReponse(EntryState::Structure);
+            m_entries.EditUnmarked(position).SetTypeReponse(EntryState::Structure);
         if (rotate && !children.empty()) {
             EffectuerRotation(question.GetOrdreReponse(), question.GetRotationSeed(), question.GetCodeQuestion(),
                               children);
@@ -107,7 +107,7 @@ bool CMasqueSaisie::AppendEntriesOf(int questionIndex, int parent, bool visible,
 int CMasqueSaisie::AppendEntry(int questionIndex, int parent, bool visible)
 {
     const int position = m_entries.AddOf(questionIndex);
-    CReponse& entry = m_entries.Edit(position);
+    CReponse& entry = m_entries.EditUnmarked(position);
     entry.SetReponseSource(parent);
     entry.SetVisible(visible);
     return position;
@@ -117,7 +117,7 @@ void CMasqueSaisie::LinkToSource(int position, const CQuestion& question)
 {
     if (question.GetTypeLiaison() == LinkType::None)
         return;
-    CReponse& entry = m_entries.Edit(position);
+    CReponse& entry = m_entries.EditUnmarked(position);
     entry.SetTypeLiaison(question.GetTypeLiaison());
     entry.SetLiaisonReponse(TrouverCodeQuestion(question.GetCodeQuestionSource(), SearchDirection::Backward, -1));
 }
@@ -128,7 +128,7 @@ void CMasqueSaisie::SetUpIterations(const CQuestion& loop, const std::vector<int
     case LoopType::Table: SetUpTableIterations(loop, iterations); break;
     case LoopType::Iteration:
         for (size_t i = 1; i < iterations.size(); ++i) {
-            CReponse& entry = m_entries.Edit(iterations[i]);
+            CReponse& entry = m_entries.EditUnmarked(iterations[i]);
             entry.SetTypeLiaison(LinkType::NotYetChosen);
             entry.SetLiaisonReponse(iterations[i - 1]);
         }
@@ -136,9 +136,9 @@ void CMasqueSaisie::SetUpIterations(const CQuestion& loop, const std::vector<int
     case LoopType::Preliminary:
     case LoopType::Counter:
         if (!loop.EstArret() && m_questionnaire->GetVersion() > kLastVersionWithoutHiddenLoops)
-            m_entries.Edit(iterations.front()).SetVisible(false);
+            m_entries.EditUnmarked(iterations.front()).SetVisible(false);
         for (size_t i = 1; i < iterations.size(); ++i)
-            m_entries.Edit(iterations[i]).SetTypeReponse(EntryState::ReadOnly);
+            m_entries.EditUnmarked(iterations[i]).SetTypeReponse(EntryState::ReadOnly);
         break;
     case LoopType::Unset: break;
     }
@@ -149,7 +149,7 @@ void CMasqueSaisie::SetUpTableIterations(const CQuestion& loop, const std::vecto
     std::vector<const CModalite*> items;
     FindQuestionTableOrder(iterations.front(), loop, items);
     for (size_t i = 0; i < iterations.size(); ++i) {
-        CReponse& entry = m_entries.Edit(iterations[i]);
+        CReponse& entry = m_entries.EditUnmarked(iterations[i]);
         bool changed = false;
         entry.SetTypeReponse(EntryState::Structure);
         entry.SetReponseAModalite(i < items.size() ? items[i]->GetCode() : kNoResponseCode, changed);

@@ -48,14 +48,16 @@ CReponse& CEntryList::NewEntry()
     }
     CReponse* entry = &m_blocks.back()[m_blockSize - m_spare--];
     m_entries.push_back(entry);
-    m_marksIndexed = false;
     return *entry;
 }
 
 int CEntryList::Add(std::unique_ptr<CReponse> entry)
 {
     NewEntry() = std::move(*entry);
-    return GetCount() - 1;
+    const int position = GetCount() - 1;
+    if (m_marksIndexed)
+        NoteMarks(position);
+    return position;
 }
 
 int CEntryList::Add()
@@ -79,6 +81,10 @@ void CEntryList::Clear()
     m_blocks.clear();
     m_blockSize = m_spare = 0;
     DropIndexes();
+    // No entry, no marks.
+    m_markedRanges.clear();
+    m_edited.clear();
+    m_marksIndexed = true;
 }
 
 void CEntryList::DropIndexes()
@@ -86,7 +92,6 @@ void CEntryList::DropIndexes()
     m_instances.clear();
     m_indexedCount = 0;
     m_noted.clear();
-    m_marksIndexed = false;
 }
 
 int CEntryList::Map(const PositionMap& moves, int position)
@@ -111,6 +116,7 @@ void CEntryList::Reorder(const PositionMap& moves)
         entry->SetFilteringResponse(Map(moves, entry->GetFilteringResponse()));
     }
     DropIndexes();
+    m_marksIndexed = false;
 }
 
 const std::vector<CEntryList::Instance>& CEntryList::GetInstances() const

@@ -37,6 +37,8 @@ public:
     const CReponse& operator[](int position) const { return *At(m_entries, position); }
     /// The entry's skip marks may be changed up to the next FindMarked.
     CReponse& Edit(int position) const;
+    /// For a change that leaves the entry's skip marks as they are, which spares the next FindMarked a look at it.
+    CReponse& EditUnmarked(int position) { return *At(m_entries, position); }
     void SetSkipMarks(int position, int origin, int32_t routingId);
 
     /// These answer the new entry's position.
@@ -93,7 +95,7 @@ private:
     /// No entry outside its range has the marks, save those in m_edited. Void until m_marksIndexed.
     mutable std::map<Marks, Range> m_markedRanges;
     mutable std::vector<int> m_edited;
-    mutable bool m_marksIndexed = false;
+    mutable bool m_marksIndexed = true;
 };
 
 }  // namespace velto
