@@ -2,9 +2,10 @@
 //
 // An input that starts as a zip archive does ("PK") is read as the package's bytes. Any other input is a list of files,
 // each after a line "== NAME"; they are written into a folder, which is read, and zipped, and the zip is read too. A
-// package read from bytes extracts its files into a folder of its own. All of it lies at least two levels below a
-// folder that the target makes, and anything that appears beside the folders of the run comes from a package that
-// wrote outside its place. With TMPDIR on a file system in memory the target runs about five times faster.
+// zip is read from memory and from a file, and each read extracts its files into a folder of its own. All of it lies at
+// least two levels below a folder that the target makes, and anything that appears beside the folders of the run comes
+// from a package that wrote outside its place. With TMPDIR on a file system in memory the target runs about five times
+// faster.
 
 #include <unistd.h>
 
@@ -111,15 +112,24 @@ CString PathText(const fs::path& path)
     return FromUtf8(path.string());
 }
 
+/// What `extractTo` holds after ReadImage.
+const std::vector<std::string> kExtracted = {"control", "page", "package.zip", "control-file", "page-file"};
+
+/// Reads the package from memory, and from a file of it as a host does with a package beside a questionnaire file.
 void ReadImage(const std::vector<uint8_t>& image, const fs::path& extractTo)
 {
     const auto length = static_cast<int32_t>(image.size());
     CString error;
-    fs::create_directories(extractTo / "control");
-    fs::create_directories(extractTo / "page");
+    for (const char* folder : {"control", "page", "control-file", "page-file"})
+        fs::create_directories(extractTo / folder);
     CQmcControl().ReadFromMemory(u"package.qmc", image.data(), length, false, {}, error);
     CQmcControl().ReadFromMemory(u"package.qmc", image.data(), length, true, PathText(extractTo / "control"), error);
     CQmxPage().ReadFromMemory(u"package.qmp", image.data(), length, true, PathText(extractTo / "page"), error);
+
+    const fs::path file = extractTo / "package.zip";
+    std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(image.data()), length);
+    CQmcControl().Read(PathText(file), true, PathText(extractTo / "control-file"), error);
+    CQmxPage().Read(PathText(file), true, PathText(extractTo / "page-file"), error);
 }
 
 void ReadFolder(const fs::path& folder)
@@ -158,6 +168,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     CheckHolds(Base(), {"run"});
     CheckHolds(run, {"package", "extract"});
-    CheckHolds(run / "extract", {"control", "page"});
+    CheckHolds(run / "extract", kExtracted);
     return 0;
 }
