@@ -379,8 +379,7 @@ std::unique_ptr<CFiltre> CQuestionnaire::RemoveRouting(int index)
         return nullptr;
     std::unique_ptr<CFiltre> routing = m_routings.Remove(index);
     // Its start question may have changed since it was filed.
-    for (auto& filed : m_routingsByQuestion)
-        std::erase(filed.second, routing.get());
+    m_routingsByQuestion.EraseIf([&](const CFiltre* filed) { return filed == routing.get(); });
     for (auto& filed : m_responseRoutingsByTarget)
         std::erase(filed.second, routing.get());
     return routing;

@@ -90,15 +90,17 @@ void CQuestionnaire::PrepareSurveyForCollection(bool reset)
         CreateImplicitRoutings();
     }
 
+    std::vector<CRoutingsByQuestion::Filed> filed;
     for (const auto& routing : m_routings) {
         if (routing->IsDeleted())
             continue;
         routing->PrepareCache(*this);
-        m_routingsByQuestion[routing->GetCodeQuestionDepart()].push_back(routing.get());
+        filed.emplace_back(routing->GetCodeQuestionDepart(), routing.get());
         const RoutingType type = routing->GetTypeFiltre();
         if (type == RoutingType::IgnoreResponses || type == RoutingType::OrderResponses)
             m_responseRoutingsByTarget[routing->GetCodeQuestionArrivee()].push_back(routing.get());
     }
+    m_routingsByQuestion.Assign(std::move(filed));
     m_index->BuildAll();
     ForgetQuestionsOfScreens();
 }

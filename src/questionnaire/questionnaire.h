@@ -17,6 +17,7 @@
 #include "platform/ole_date_time.h"
 #include "platform/string.h"
 #include "questionnaire/question_set.h"
+#include "questionnaire/routings_by_question.h"
 
 namespace velto {
 
@@ -889,7 +890,7 @@ private:
     mutable std::atomic<bool> m_entryPrepared = false;
     std::atomic<bool> m_implicitRoutingsPrepared = false;
     std::unique_ptr<CQuestionnaireIndex> m_index;
-    mutable std::unordered_map<int32_t, std::vector<const CFiltre*>> m_routingsByQuestion;
+    mutable CRoutingsByQuestion m_routingsByQuestion;
     mutable std::unordered_map<int32_t, std::vector<const CFiltre*>> m_responseRoutingsByTarget;
     mutable std::unordered_multimap<int32_t, int32_t> m_linkedQuestionsBySource;
     mutable OwnedList<CPrecompiledModule> m_scriptExtensions;

@@ -63,8 +63,7 @@ void CQuestionnaire::DeleteImplicitRoutings()
 {
     const std::lock_guard lock(m_preparationLock);
     const auto isImplicit = [](const auto& routing) { return routing->IsImplicit(); };
-    for (auto& filed : m_routingsByQuestion)
-        std::erase_if(filed.second, isImplicit);
+    m_routingsByQuestion.EraseIf(isImplicit);
     OwnedList<CFiltre> routings = m_routings.Release();
     std::erase_if(routings, isImplicit);
     m_routings.Assign(std::move(routings));
@@ -127,9 +126,7 @@ void CQuestionnaire::DefragmentRoutingsOrder()
 
 void CQuestionnaire::GetRoutingsForQuestion(int32_t startQuestionId, std::vector<const CFiltre*>& routings) const
 {
-    const auto found = m_routingsByQuestion.find(startQuestionId);
-    if (found != m_routingsByQuestion.end())
-        routings.insert(routings.end(), found->second.begin(), found->second.end());
+    m_routingsByQuestion.AppendTo(startQuestionId, routings);
 }
 
 const std::vector<const CFiltre*>& CQuestionnaire::GetResponseRoutings(int32_t targetQuestionId) const
@@ -141,7 +138,7 @@ const std::vector<const CFiltre*>& CQuestionnaire::GetResponseRoutings(int32_t t
 
 void CQuestionnaire::ClearQuestionRoutings() const
 {
-    m_routingsByQuestion.clear();
+    m_routingsByQuestion.Clear();
     m_responseRoutingsByTarget.clear();
 }
 

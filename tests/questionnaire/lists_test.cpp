@@ -280,5 +280,37 @@ TEST(QuestionnaireLists, ForgetRoutingsThatAreGone)
     EXPECT_FALSE(questionnaire.IsImplicitRoutingsPrepared());
 }
 
+TEST(QuestionnaireLists, KeepTheOtherRoutingsOfEachStartQuestionInOrderWhenOneGoes)
+{
+    SurveyBuilder survey;
+    const CQuestion& a = survey.Numeric(u"A");
+    const CQuestion& b = survey.Numeric(u"B");
+    for (int round = 0; round < 3; ++round) {
+        survey.Routing(RoutingType::Message, a);
+        survey.Routing(RoutingType::Message, b);
+    }
+    CQuestionnaire& questionnaire = survey.Prepare();
+    const auto filed = [&](const CQuestion& start) {
+        std::vector<const CFiltre*> routings;
+        questionnaire.GetRoutingsForQuestion(start.GetCodeQuestion(), routings);
+        std::vector<int32_t> ids;
+        for (const CFiltre* routing : routings)
+            ids.push_back(routing->GetCodeFiltre());
+        return ids;
+    };
+    const std::vector<int32_t> ofA = filed(a);
+    const std::vector<int32_t> ofB = filed(b);
+    ASSERT_EQ(ofA.size(), 3U);
+    ASSERT_EQ(ofB.size(), 3U);
+
+    int index = 0;
+    while (questionnaire.GetAdrFiltre(index)->GetCodeFiltre() != ofA[1])
+        ++index;
+    questionnaire.RemoveRouting(index);
+    EXPECT_EQ(filed(a), (std::vector<int32_t>{ofA[0], ofA[2]}));
+    EXPECT_EQ(filed(b), ofB);
+    EXPECT_TRUE(filed(survey.Numeric(u"C")).empty());
+}
+
 }  // namespace
 }  // namespace velto
