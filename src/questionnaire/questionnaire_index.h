@@ -3,11 +3,13 @@
 #include <atomic>
 #include <cstdint>
 #include <mutex>
+#include <type_traits>
 #include <unordered_map>
 #include <vector>
 
 #include "foundation/indexed_list.h"
 #include "platform/string.h"
+#include "questionnaire/id_table.h"
 
 namespace velto {
 
@@ -36,8 +38,13 @@ public:
     /// -1 for a key that does not occur.
     int Last(const Key& key) const
     {
-        const auto found = m_last.find(key);
-        return found == m_last.end() ? -1 : found->second;
+        if constexpr (kById) {
+            const int* found = m_last.Find(key);
+            return found ? *found : -1;
+        } else {
+            const auto found = m_last.find(key);
+            return found == m_last.end() ? -1 : found->second;
+        }
     }
 
     /// The first position of the key that `accept` takes, or -1.
@@ -58,9 +65,20 @@ private:
         int previous;  ///< The position before with the same key, or -1.
     };
 
+    /// Ids are looked up on every page, so they go in a table of one block.
+    static constexpr bool kById = std::is_same_v<Key, int32_t>;
+
+    int& LastOf(const Key& key)
+    {
+        if constexpr (kById)
+            return m_last.Emplace(key, -1);
+        else
+            return m_last.try_emplace(key, -1).first->second;
+    }
+
     void Push(const Key& key)
     {
-        int& last = m_last.try_emplace(key, -1).first->second;
+        int& last = LastOf(key);
         m_entries.push_back({key, last});
         last = CountOf(m_entries) - 1;
     }
@@ -68,15 +86,18 @@ private:
     void Pop()
     {
         const Entry& entry = m_entries.back();
-        if (entry.previous < 0)
+        if (entry.previous >= 0) {
+            LastOf(entry.key) = entry.previous;
+        } else if constexpr (kById) {
+            m_last.Erase(entry.key);
+        } else {
             m_last.erase(entry.key);
-        else
-            m_last[entry.key] = entry.previous;
+        }
         m_entries.pop_back();
     }
 
     std::vector<Entry> m_entries;
-    std::unordered_map<Key, int> m_last;
+    std::conditional_t<kById, CIdTable<int>, std::unordered_map<Key, int>> m_last;
 };
 
 /// The parent and the extent of every item of the flat question list.
