@@ -193,25 +193,36 @@ std::optional<CMasqueSaisie::Refusal> CMasqueSaisie::CheckChoiceCount(const CQue
 std::optional<CMasqueSaisie::Refusal> CMasqueSaisie::CheckAvailability(int position, const CQuestion& question,
                                                                        const CDWordArray& codes) const
 {
-    Responses responses;
-    question.GetAdrModalities(responses, false);
-    std::vector<bool> inactive;
-    std::vector<CMixedText> captions;
-    std::vector<bool> selectable;
-    ImpactLinks(position, responses, inactive, captions, selectable);
+    AvailabilityLists lists = std::exchange(m_availabilityLists, {});
+    const Responses& responses = lists.responses;
+    lists.responses.clear();
+    lists.inactive.clear();
+    lists.captions.clear();
+    lists.selectable.clear();
+    lists.places.clear();
+    question.GetAdrModalities(lists.responses, false);
+    ImpactLinks(position, responses, lists.inactive, lists.captions, lists.selectable);
 
-    std::multimap<int32_t, size_t> places;
     for (size_t index = 0; index < responses.size(); ++index)
-        places.emplace(responses[index]->GetCode(), index);
+        lists.places.emplace_back(responses[index]->GetCode(), index);
+    std::ranges::sort(lists.places);
+    std::optional<Refusal> refusal;
     for (const uint32_t code : codes) {
-        const auto [first, end] = places.equal_range(static_cast<int32_t>(code));
-        for (auto place = first; place != end; ++place) {
-            const size_t index = place->second;
-            if (inactive[index] || (!responses[index]->IsSelectable() && !selectable[index]))
-                return Refusal(MessageCode::UnexpectedAnswer, responses[index]->GetLongCaption(m_languageId));
+        // The responses that share the code, in the order of the list.
+        const auto same = std::ranges::equal_range(lists.places, static_cast<int32_t>(code), {},
+                                                   [](const auto& place) { return place.first; });
+        for (const auto& place : same) {
+            const size_t index = place.second;
+            if (lists.inactive[index] || (!responses[index]->IsSelectable() && !lists.selectable[index])) {
+                refusal = Refusal(MessageCode::UnexpectedAnswer, responses[index]->GetLongCaption(m_languageId));
+                break;
+            }
         }
+        if (refusal)
+            break;
     }
-    return std::nullopt;
+    m_availabilityLists = std::move(lists);
+    return refusal;
 }
 
 bool CMasqueSaisie::EstReponseModaliteOk(int position, const CDWordArray& codes, bool confirm, ErrorPtr& error,

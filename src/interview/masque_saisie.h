@@ -850,6 +850,18 @@ private:
     /// The routings whose evaluation is building a response list now, each with that list's entry.
     mutable std::vector<std::pair<const CFiltre*, int>> m_routingsInProgress;
 
+    /// The lists that checking an answer to a closed question fills, kept so that they need not come from the heap on
+    /// every page. A check that runs while another is under way finds them taken and makes its own.
+    struct AvailabilityLists {
+        Responses responses;
+        std::vector<bool> inactive;
+        std::vector<CMixedText> captions;
+        std::vector<bool> selectable;
+        /// A response code and the response's place in `responses`, sorted.
+        std::vector<std::pair<int32_t, size_t>> places;
+    };
+    mutable AvailabilityLists m_availabilityLists;
+
     // ---- Translation: resolves {% scripts %}, then !!expressions!!, then ??names?? ----
 
 public:

@@ -112,6 +112,21 @@ TEST(ResponseLists, HideWhatRoutingsAndTheScenarioIgnore)
     EXPECT_FALSE(StoreAnswer(walk.Interview(), 1, u"4"));
 }
 
+TEST(ResponseLists, JudgeEachAnswerByItsOwnQuestionsHiddenResponses)
+{
+    SurveyBuilder survey;
+    survey.Multiple(u"Filtered", {u"A", u"B", u"C", u"D"}).GetAdrModalite(3)->SetVersions({5});
+    survey.Multiple(u"Open", {u"A", u"B", u"C", u"D"});
+    InterviewWalker walk(survey.Prepare());
+    walk->SetVersionId(6);
+
+    for (int round = 0; round < 2; ++round) {
+        EXPECT_FALSE(StoreAnswer(walk.Interview(), 0, u"4")) << round;
+        EXPECT_TRUE(StoreAnswer(walk.Interview(), 1, u"4")) << round;
+        EXPECT_TRUE(StoreAnswer(walk.Interview(), 0, u"3")) << round;
+    }
+}
+
 TEST(ResponseLists, ShowPostedValuesUntilAnAnswerIsStored)
 {
     SurveyBuilder survey;
