@@ -1,3 +1,7 @@
+#include <sstream>
+#include <string>
+#include <type_traits>
+
 #include "model/question_class.h"
 #include "model/sample_questions.h"
 #include "support/archives.h"
@@ -56,6 +60,184 @@ TEST_F(ModelInQuestionnaire, CopyIsDeepAndDetachedWhileAssignmentKeepsTheStamps)
     EXPECT_EQ(assigned.GetCreatedBy(), 7);
     EXPECT_EQ(assigned.GetQuestionnaire(), &m_questionnaire);
     EXPECT_EQ(assigned.GetNbreModalite(), 1);
+}
+
+template <class Value>
+std::string Text(const Value& value)
+{
+    std::ostringstream out;
+    if constexpr (std::is_enum_v<Value>)
+        out << static_cast<int64_t>(value);
+    else if constexpr (std::is_arithmetic_v<Value>)
+        out << +value;
+    else if constexpr (std::is_same_v<Value, CString>)
+        out << value;
+    else
+        for (const auto item : value)
+            out << item << ",";
+    return out.str();
+}
+
+// One row for each setting: it stores a value other than the default and reads it back.
+template <class Object>
+struct SettingRow {
+    const char* name;
+    void (*set)(Object&);
+    std::string (*get)(const Object&);
+};
+
+#define SETTING(Object, setter, getter, value) \
+    SettingRow<Object>(                        \
+        #getter, [](Object& x) { x.setter(value); }, [](const Object& x) { return Text(x.getter()); })
+
+const SettingRow<CQuestion> kQuestionSettings[] = {
+    SETTING(CQuestion, SetCodeQuestion, GetCodeQuestion, 41),
+    SETTING(CQuestion, SetShortcut, GetShortcut, u"Q41"),
+    SETTING(CQuestion, SetIndent, GetIndent, 3),
+    SETTING(CQuestion, SetDeleted, IsDeleted, true),
+    SETTING(CQuestion, SetTypeElement, GetTypeElement, ElementKind::Question),
+    SETTING(CQuestion, SetTypeQuestion, GetTypeQuestion, QuestionType::Numeric),
+    SETTING(CQuestion, SetBundleType, GetBundleType, BundleType::Plain),
+    SETTING(CQuestion, SetNonReponse, EstNonReponse, true),
+    SETTING(CQuestion, SetEchelle, EstEchelle, true),
+    SETTING(CQuestion, SetSemiOuverte, EstSemiOuverte, true),
+    SETTING(CQuestion, SetSemiOpenMandatory, IsSemiOpenMandatory, true),
+    SETTING(CQuestion, SetSemiOpenResponseId, GetSemiOpenResponseId, 7),
+    SETTING(CQuestion, SetMultiple, EstMultiple, true),
+    SETTING(CQuestion, SetClasse, EstClasse, true),
+    SETTING(CQuestion, SetNbMaxReponse, GetNbMaxReponse, 4),
+    SETTING(CQuestion, SetNbMinReponse, GetNbMinReponse, 2),
+    SETTING(CQuestion, SetNbMinResponseFixed, IsNbMinResponseFixed, true),
+    SETTING(CQuestion, SetNbMaxResponseFixed, IsNbMaxResponseFixed, true),
+    SETTING(CQuestion, SetNbreDecimal, GetNbreDecimal, 2),
+    SETTING(CQuestion, SetBorneMin, GetBorneMin, -1.5),
+    SETTING(CQuestion, SetBorneMax, GetBorneMax, 99.5),
+    SETTING(CQuestion, SetNREntry, GetNREntry, u"99"),
+    SETTING(CQuestion, SetPattern, GetPattern, u"[0-9]+"),
+    SETTING(CQuestion, SetTableau, IsTableau, true),
+    SETTING(CQuestion, SetUppercase, IsUppercase, true),
+    SETTING(CQuestion, SetFastFinderBase, GetFastFinderBase, u"base"),
+    SETTING(CQuestion, SetFastFinderQuery, GetFastFinderQuery, u"query"),
+    SETTING(CQuestion, SetFastFinderMustMatch, IsFastFinderMustMatch, true),
+    SETTING(CQuestion, SetDateType, GetDateType, DateType::DateOnly),
+    SETTING(CQuestion, SetVisible, EstVisible, false),
+    SETTING(CQuestion, SetArret, EstArret, false),
+    SETTING(CQuestion, SetOrdreReponse, GetOrdreReponse, RotationType::Random),
+    SETTING(CQuestion, SetRotationSeed, GetRotationSeed, 12),
+    SETTING(CQuestion, SetMaxVisibleResponses, GetMaxVisibleResponses, u"5"),
+    SETTING(CQuestion, SetHierarchicalType, GetHierarchicalType, static_cast<HierarchicalType>(2)),
+    SETTING(CQuestion, SetHierarchicalSeparator, GetHierarchicalSeparator, u'/'),
+    SETTING(CQuestion, SetHierarchicalDefaultDisplay, GetHierarchicalDefaultDisplay,
+            static_cast<HierarchicalDisplay>(1)),
+    SETTING(CQuestion, SetRecording, IsRecording, true),
+    SETTING(CQuestion, SetIVRNumber, GetIVRNumber, u"555"),
+    SETTING(CQuestion, SetMergingPageElementId, GetMergingPageElementId, 8),
+    SETTING(CQuestion, SetTypeLiaison, GetTypeLiaison, LinkType::All),
+    SETTING(CQuestion, SetCodeQuestionSource, GetCodeQuestionSource, 9),
+    SETTING(CQuestion, SetCodeBoucleSource, GetCodeBoucleSource, 10),
+    SETTING(CQuestion, SetLevelLink, IsLevelLink, true),
+    SETTING(CQuestion, SetLinkedModalities, GetLinkedModalities, u"1;2"),
+    SETTING(CQuestion, SetTypeImportation, GetTypeImportation, ImportType::Panel),
+    SETTING(CQuestion, SetChaineImportation, GetChaineImportation, u"key"),
+    SETTING(CQuestion, SetBaseImportation, GetBaseImportation, u"connection"),
+    SETTING(CQuestion, SetClosedImportationType, GetClosedImportationType, ClosedImportType::ByPosition),
+    SETTING(CQuestion, SetInvisibleWhenImported, IsInvisibleWhenImported, true),
+    SETTING(CQuestion, SetSaved, IsSaved, false),
+    SETTING(CQuestion, SetAnonymity, GetAnonymity, AnonymityType::Anonymous),
+    SETTING(CQuestion, SetQuota, EstQuota, true),
+    SETTING(CQuestion, SetInAnalyse, IsInAnalyse, false),
+    SETTING(CQuestion, SetDevelopperNiveau, IsDevelopperNiveau, false),
+    SETTING(CQuestion, SetProbabilityQuestion, IsProbabilityQuestion, true),
+    SETTING(CQuestion, SetStraightliningType, GetStraightliningType, static_cast<StraightliningType>(1)),
+    SETTING(CQuestion, SetNroTableReponse, GetNroTableReponse, 2),
+    SETTING(CQuestion, SetNroTableReponseBoucle, GetNroTableReponseBoucle, 3),
+    SETTING(CQuestion, SetNroTableReponseReference, GetNroTableReponseReference, 4),
+    SETTING(CQuestion, SetAdditionalTables, GetAdditionalTables, u"1:2,3"),
+    SETTING(CQuestion, SetVersions, GetVersions, (CDWordArray{1, 2})),
+    SETTING(CQuestion, SetTags, GetTags, (std::vector<int32_t>{3, 4})),
+    SETTING(CQuestion, SetQuestionClass, GetQuestionClass, 5),
+    SETTING(CQuestion, SetUserData, GetUserData, u"data"),
+    SETTING(CQuestion, SetTranslated, IsTranslated, true),
+    SETTING(CQuestion, SetSystem, IsSystem, true),
+    SETTING(CQuestion, SetIncrementQuestionID, GetIncrementQuestionID, 6),
+    SETTING(CQuestion, SetInternalUserData, GetInternalUserData, 11),
+    SETTING(CQuestion, SetDansBase, EstDansBase, true),
+    SETTING(CQuestion, SetMoved, HasMoved, true),
+    SETTING(CQuestion, SetCurrentlyMoving, IsCurrentlyMoving, true),
+    SETTING(CQuestion, SetMergeChanged, HasMergeChanged, true),
+};
+
+const SettingRow<CModalite> kResponseSettings[] = {
+    SETTING(CModalite, SetCode, GetCode, 41),
+    SETTING(CModalite, SetExclusive, IsExclusive, true),
+    SETTING(CModalite, SetRotationBehaviour, GetRotationBehaviour, RotationBehaviour::Fixed),
+    SETTING(CModalite, SetValue, GetValue, 2.5),
+    SETTING(CModalite, SetProbability, GetProbability, 0.25),
+    SETTING(CModalite, SetVersions, GetVersions, (CDWordArray{1, 2})),
+    SETTING(CModalite, SetTags, GetTags, (std::vector<int32_t>{3, 4})),
+    SETTING(CModalite, SetUserData, GetUserData, u"data"),
+    SETTING(CModalite, SetEntryCode, GetEntryCode, u"A"),
+    SETTING(CModalite, SetSemiOpen, IsSemiOpen, true),
+    SETTING(CModalite, SetSemiOpenQuestionID, GetSemiOpenQuestionID, 7),
+    SETTING(CModalite, SetSelectable, IsSelectable, false),
+    SETTING(CModalite, SetBaseType, GetBaseType, 2),
+    SETTING(CModalite, SetTranslated, IsTranslated, false),
+    SETTING(CModalite, SetResource, GetResource, 3),
+    SETTING(CModalite, SetIndent, GetIndent, 2),
+    SETTING(CModalite, SetInternalUserData, GetInternalUserData, 11),
+    SETTING(CModalite, SetType, GetType, 5),
+    SETTING(CModalite, SetMoved, HasMoved, true),
+    SETTING(CModalite, SetCurrentlyMoving, IsCurrentlyMoving, true),
+};
+
+#undef SETTING
+
+template <class Object, size_t count>
+void ExpectSameSettings(const SettingRow<Object> (&rows)[count], const Object& copy, const Object& original)
+{
+    for (const SettingRow<Object>& row : rows)
+        EXPECT_EQ(row.get(copy), row.get(original)) << row.name;
+}
+
+TEST(Question, CopiesAndAssignmentsKeepEverySettingAndCaption)
+{
+    CQuestion original;
+    const CQuestion defaults;
+    for (const SettingRow<CQuestion>& row : kQuestionSettings) {
+        row.set(original);
+        EXPECT_NE(row.get(original), row.get(defaults)) << row.name << " is set to its default";
+    }
+    original.SetLocalisedLongCaption(kEnglish, u"long");
+    original.SetLocalisedLongCaption(kFrench, u"longue");
+    original.SetLocalisedShortCaption(kFrench, u"courte");
+    CModalite& response = *original.GetAdrModalite(original.AddModalite(std::make_unique<CModalite>()));
+    const CModalite defaultResponse;
+    for (const SettingRow<CModalite>& row : kResponseSettings) {
+        row.set(response);
+        EXPECT_NE(row.get(response), row.get(defaultResponse)) << row.name << " is set to its default";
+    }
+    response.SetLocalisedLongCaption(kEnglish, u"yes");
+    response.SetLocalisedShortCaption(kFrench, u"oui");
+
+    const CQuestion copy(original);
+    CQuestion assigned;
+    assigned = original;
+    for (const CQuestion* question : std::initializer_list<const CQuestion*>{&copy, &assigned}) {
+        ExpectSameSettings(kQuestionSettings, *question, original);
+        EXPECT_EQ(question->GetLocalisedLongCaption(kEnglish), u"long");
+        EXPECT_EQ(question->GetLocalisedLongCaption(kFrench), u"longue");
+        EXPECT_EQ(question->GetLocalisedShortCaption(kFrench), u"courte");
+        ASSERT_EQ(question->GetNbreModalite(), 1);
+        ExpectSameSettings(kResponseSettings, question->GetModalite(0), response);
+        EXPECT_EQ(question->GetModalite(0).GetLocalisedLongCaption(kEnglish), u"yes");
+        EXPECT_EQ(question->GetModalite(0).GetLocalisedShortCaption(kFrench), u"oui");
+    }
+
+    CModalite responseCopy(response);
+    CModalite responseAssigned;
+    responseAssigned = response;
+    ExpectSameSettings(kResponseSettings, responseCopy, response);
+    ExpectSameSettings(kResponseSettings, responseAssigned, response);
 }
 
 TEST_F(ModelInQuestionnaire, CaptionsFallBackOnTheDefaultLanguage)
