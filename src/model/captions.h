@@ -22,8 +22,9 @@ using CaptionMap = std::map<int32_t, CString>;
 inline constexpr int32_t kNoLanguage = 0;
 
 /// The texts of one caption of a question or a response, by language id and in the order of the ids, as a CaptionMap
-/// keeps them. Most captions have a single language: the first entry is kept inside the object, at its end, so that
-/// reading it touches no memory of its own and lies beside what follows; the other entries follow in one sorted block.
+/// keeps them. Most captions have a single language: the first entry is kept inside the object, at its start, so that
+/// reading it touches no memory of its own and lies beside what comes before; the other entries follow in one sorted
+/// block.
 class CaptionTexts {
 public:
     using Entry = std::pair<int32_t, CString>;
@@ -84,11 +85,11 @@ private:
                           : EntryView(m_others[index - 1].first, m_others[index - 1].second);
     }
 
-    // The ids of the others are above the first one's.
-    std::vector<Entry> m_others;
+    // What a lookup of the first language reads comes first. The ids of the others are above the first one's.
     int32_t m_firstLanguage = kNoLanguage;
     bool m_hasFirst = false;
     CString m_firstText;
+    std::vector<Entry> m_others;
 };
 
 /// The text of exactly that language; the shared empty text when there is none.
@@ -103,11 +104,11 @@ const CString& FindCaptionOrDefault(const CaptionTexts& captions, int32_t langua
 void StoreCaption(CaptionMap& captions, int32_t languageId, const CString& text);
 void StoreCaption(CaptionTexts& captions, int32_t languageId, const CString& text);
 
-/// The long and short captions of a question or a response. The long ones are read far more often, so they come last,
-/// beside what an owner keeps after them.
+/// The long and short captions of a question or a response. The long ones are read far more often, so they come first,
+/// beside what an owner keeps before them.
 struct Captions {
-    CaptionTexts shortTexts;
     CaptionTexts longTexts;
+    CaptionTexts shortTexts;
 
     /// Refills three parallel lists: the languages of the long captions, then those with only a short one.
     void List(std::vector<int32_t>& languages, CStringArray& longList, CStringArray& shortList) const;

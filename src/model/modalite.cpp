@@ -50,7 +50,11 @@ void PromoteLoneShortCaptions(Captions& captions)
 const CRuntimeClass CModalite::kRuntimeClass = CRuntimeClass::Of<CModalite, CObjet>("CModalite");
 
 CModalite::CModalite(const CModalite& other)
-    : CObjet(other), CDeletableStamps(other), m_settings(other.m_settings), m_captions(other.m_captions)
+    : CObjet(other),
+      CDeletableStamps(other),
+      m_core(other.m_core),
+      m_captions(other.m_captions),
+      m_settings(other.m_settings)
 {
     ClearStamps();
 }
@@ -65,6 +69,7 @@ CModalite& CModalite::operator=(const CModalite& other)
 void CModalite::CopyProperties(const CModalite& other)
 {
     CDeletableStamps::operator=(other);
+    m_core = other.m_core;
     m_settings = other.m_settings;
     m_captions = other.m_captions;
     m_question = nullptr;
@@ -73,15 +78,15 @@ void CModalite::CopyProperties(const CModalite& other)
 
 void CModalite::SetCode(int32_t value)
 {
-    m_settings.code = value;
+    m_core.code = value;
     m_listLink.KeyChanged();
 }
 
 void CModalite::SetIndent(int16_t value)
 {
-    if (value != m_settings.indent)
+    if (value != m_core.indent)
         SetCurrentlyMoving(true);
-    m_settings.indent = value;
+    m_core.indent = value;
 }
 
 const CQuestionnaire* CModalite::Questionnaire() const
@@ -152,24 +157,25 @@ void CModalite::GetAllLocalisedTexts(std::vector<int32_t>& languages, CStringArr
 
 void CModalite::Serialize(CArchiveVersion& archive)
 {
+    Core& c = m_core;
     Settings& s = m_settings;
     const int32_t version = archive.GetVersion();
     if (archive.IsLoading()) {
-        s.semiOpen = false;
-        s.semiOpenQuestionId = 0;
+        c.semiOpen = false;
+        c.semiOpenQuestionId = 0;
         m_listLink.KeyChanged();
     }
 
-    archive.Transfer(s.code);
-    archive.TransferAs<int32_t>(s.exclusive);
-    archive.Transfer(s.rotationBehaviour, s.value);
+    archive.Transfer(c.code);
+    archive.TransferAs<int32_t>(c.exclusive);
+    archive.Transfer(c.rotationBehaviour, s.value);
     CQuestion::SerializeMapLongString(archive, m_captions.longTexts);
     if (version >= 406)
         archive.Transfer(s.userData, s.entryCode, s.versions);
     if (version >= 502) {
-        archive.TransferAs<int32_t>(s.selectable);
-        archive.Transfer(s.baseType);
-        archive.TransferAs<int32_t>(s.translated);
+        archive.TransferAs<int32_t>(c.selectable);
+        archive.Transfer(c.baseType);
+        archive.TransferAs<int32_t>(c.translated);
     }
     if (version >= 503)
         SerializeFieldsOf503(archive);
@@ -183,33 +189,34 @@ void CModalite::Serialize(CArchiveVersion& archive)
 
 void CModalite::SerializeFieldsOf503(CArchiveVersion& archive)
 {
-    Settings& s = m_settings;
+    Core& c = m_core;
     if (archive.IsStoring()) {
-        archive << (Questionnaire() ? Questionnaire()->GetResourceNewIndex(s.resource) : -1);
-        archive << (s.semiOpen ? s.semiOpenQuestionId : 0) << s.indent;
+        archive << (Questionnaire() ? Questionnaire()->GetResourceNewIndex(c.resource) : -1);
+        archive << (c.semiOpen ? c.semiOpenQuestionId : 0) << c.indent;
         return;
     }
-    archive >> s.resource >> s.semiOpenQuestionId >> s.indent;
-    s.semiOpen = s.semiOpenQuestionId != 0;
-    s.indent = std::max<int16_t>(s.indent, 1);
+    archive >> c.resource >> c.semiOpenQuestionId >> c.indent;
+    c.semiOpen = c.semiOpenQuestionId != 0;
+    c.indent = std::max<int16_t>(c.indent, 1);
 }
 
 void CModalite::ToXML(CMarkup& xml) const
 {
+    const Core& c = m_core;
     const Settings& s = m_settings;
     const CQuestionnaire* questionnaire = Questionnaire();
-    WriteAttribute(xml, u"ID", s.code);
-    WriteAttribute(xml, u"Exclusive", s.exclusive, false);
-    WriteAttribute(xml, u"Behaviour", s.rotationBehaviour, RotationBehaviour::Rotates);
+    WriteAttribute(xml, u"ID", c.code);
+    WriteAttribute(xml, u"Exclusive", c.exclusive, false);
+    WriteAttribute(xml, u"Behaviour", c.rotationBehaviour, RotationBehaviour::Rotates);
     WriteAttribute(xml, u"Factor", s.value, kEmptyNumber);
     WriteAttribute(xml, u"EC", s.entryCode, CString());
-    WriteAttribute(xml, u"Selectable", s.selectable, true);
-    WriteAttribute(xml, u"BaseType", s.baseType, 0);
-    WriteAttribute(xml, u"Translated", s.translated, true);
-    if (s.resource != -1 && questionnaire)
-        WriteResourceAttributes(xml, s.resource, *questionnaire);
-    WriteAttribute(xml, u"Indent", s.indent, 1);
-    WriteAttribute(xml, u"SemiOpenQuestionID", s.semiOpenQuestionId, 0);
+    WriteAttribute(xml, u"Selectable", c.selectable, true);
+    WriteAttribute(xml, u"BaseType", c.baseType, 0);
+    WriteAttribute(xml, u"Translated", c.translated, true);
+    if (c.resource != -1 && questionnaire)
+        WriteResourceAttributes(xml, c.resource, *questionnaire);
+    WriteAttribute(xml, u"Indent", c.indent, 1);
+    WriteAttribute(xml, u"SemiOpenQuestionID", c.semiOpenQuestionId, 0);
     CQuestionnaire::WriteVersionAttribute(xml, s.versions, questionnaire);
     CQuestionnaire::WriteTagAttribute(xml, s.tags, questionnaire);
     WriteAttribute(xml, u"Probability", s.probability, kEmptyNumber);
@@ -223,20 +230,21 @@ void CModalite::ToXML(CMarkup& xml) const
 
 void CModalite::FromXML(CMarkup& xml, int32_t languageId)
 {
+    Core& c = m_core;
     Settings& s = m_settings;
     SetCode(ReadAttribute(xml, u"ID", 0));
-    s.exclusive = ReadAttribute(xml, u"Exclusive", false);
-    s.rotationBehaviour = ReadAttribute(xml, u"Behaviour", RotationBehaviour::Rotates);
+    c.exclusive = ReadAttribute(xml, u"Exclusive", false);
+    c.rotationBehaviour = ReadAttribute(xml, u"Behaviour", RotationBehaviour::Rotates);
     s.value = ReadAttribute(xml, u"Factor", kEmptyNumber);
     s.entryCode = ReadAttribute(xml, u"EC", CString()).Left(kMaxEntryCodeLength);
     SetDeleted(ReadAttribute(xml, u"Deleted", false));
-    s.selectable = ReadAttribute(xml, u"Selectable", true);
-    s.baseType = ReadAttribute<int16_t>(xml, u"BaseType", 0);
-    s.translated = ReadAttribute(xml, u"Translated", true);
-    s.resource = ReadResourceAttributes(xml, Questionnaire());
-    s.indent = ReadAttribute<int16_t>(xml, u"Indent", 1);
-    s.semiOpenQuestionId = ReadAttribute(xml, u"SemiOpenQuestionID", 0);
-    s.semiOpen = s.semiOpenQuestionId != 0;
+    c.selectable = ReadAttribute(xml, u"Selectable", true);
+    c.baseType = ReadAttribute<int16_t>(xml, u"BaseType", 0);
+    c.translated = ReadAttribute(xml, u"Translated", true);
+    c.resource = ReadResourceAttributes(xml, Questionnaire());
+    c.indent = ReadAttribute<int16_t>(xml, u"Indent", 1);
+    c.semiOpenQuestionId = ReadAttribute(xml, u"SemiOpenQuestionID", 0);
+    c.semiOpen = c.semiOpenQuestionId != 0;
     CQuestionnaire::ReadVersionAttribute(xml, s.versions, Questionnaire());
     CQuestionnaire::ReadTagsAttribute(xml, s.tags, Questionnaire());
     s.probability = ReadAttribute(xml, u"Probability", kEmptyNumber);

@@ -28,14 +28,14 @@ public:
     CModalite& operator=(const CModalite& other);
 
     /// The response id, unique in the questionnaire.
-    int32_t GetCode() const { return m_settings.code; }
+    int32_t GetCode() const { return m_core.code; }
     void SetCode(int32_t value);
     CListLink& GetListLink() const { return m_listLink; }
     /// Choosing it excludes the other responses.
-    bool IsExclusive() const { return m_settings.exclusive; }
-    void SetExclusive(bool value) { m_settings.exclusive = value; }
-    RotationBehaviour GetRotationBehaviour() const { return m_settings.rotationBehaviour; }
-    void SetRotationBehaviour(RotationBehaviour value) { m_settings.rotationBehaviour = value; }
+    bool IsExclusive() const { return m_core.exclusive; }
+    void SetExclusive(bool value) { m_core.exclusive = value; }
+    RotationBehaviour GetRotationBehaviour() const { return m_core.rotationBehaviour; }
+    void SetRotationBehaviour(RotationBehaviour value) { m_core.rotationBehaviour = value; }
     /// The response's factor; the empty number when unset.
     double GetValue() const { return m_settings.value; }
     void SetValue(double value) { m_settings.value = value; }
@@ -50,35 +50,35 @@ public:
     /// The code that is typed or exported for the response.
     const CString& GetEntryCode() const { return m_settings.entryCode; }
     void SetEntryCode(const CString& value) { m_settings.entryCode = value; }
-    bool IsSemiOpen() const { return m_settings.semiOpen; }
-    void SetSemiOpen(bool value) { m_settings.semiOpen = value; }
+    bool IsSemiOpen() const { return m_core.semiOpen; }
+    void SetSemiOpen(bool value) { m_core.semiOpen = value; }
     /// The question that receives the semi-open text; 0 for none.
-    int32_t GetSemiOpenQuestionID() const { return m_settings.semiOpenQuestionId; }
-    void SetSemiOpenQuestionID(int32_t value) { m_settings.semiOpenQuestionId = value; }
+    int32_t GetSemiOpenQuestionID() const { return m_core.semiOpenQuestionId; }
+    void SetSemiOpenQuestionID(int32_t value) { m_core.semiOpenQuestionId = value; }
     /// False for a header.
-    bool IsSelectable() const { return m_settings.selectable; }
-    void SetSelectable(bool value) { m_settings.selectable = value; }
+    bool IsSelectable() const { return m_core.selectable; }
+    void SetSelectable(bool value) { m_core.selectable = value; }
     /// 0 for none.
-    int16_t GetBaseType() const { return m_settings.baseType; }
-    void SetBaseType(int16_t value) { m_settings.baseType = value; }
-    bool IsTranslated() const { return m_settings.translated; }
-    void SetTranslated(bool value) { m_settings.translated = value; }
+    int16_t GetBaseType() const { return m_core.baseType; }
+    void SetBaseType(int16_t value) { m_core.baseType = value; }
+    bool IsTranslated() const { return m_core.translated; }
+    void SetTranslated(bool value) { m_core.translated = value; }
     /// An index into the questionnaire's resources; -1 for none.
-    int GetResource() const { return m_settings.resource; }
-    void SetResource(int value) { m_settings.resource = value; }
+    int GetResource() const { return m_core.resource; }
+    void SetResource(int value) { m_core.resource = value; }
     /// The level in the response hierarchy, 1 at the top. A change marks the response as moving.
-    int16_t GetIndent() const { return m_settings.indent; }
+    int16_t GetIndent() const { return m_core.indent; }
     void SetIndent(int16_t value);
 
     // Kept for hosts and stores; neither archived nor in XML.
-    int32_t GetInternalUserData() const { return m_settings.internalUserData; }
-    void SetInternalUserData(int32_t value) { m_settings.internalUserData = value; }
-    int32_t GetType() const { return m_settings.type; }
-    void SetType(int32_t value) { m_settings.type = value; }
-    bool HasMoved() const { return m_settings.moved; }
-    void SetMoved(bool value) { m_settings.moved = value; }
-    bool IsCurrentlyMoving() const { return m_settings.currentlyMoving; }
-    void SetCurrentlyMoving(bool value) { m_settings.currentlyMoving = value; }
+    int32_t GetInternalUserData() const { return m_core.internalUserData; }
+    void SetInternalUserData(int32_t value) { m_core.internalUserData = value; }
+    int32_t GetType() const { return m_core.type; }
+    void SetType(int32_t value) { m_core.type = value; }
+    bool HasMoved() const { return m_core.moved; }
+    void SetMoved(bool value) { m_core.moved = value; }
+    bool IsCurrentlyMoving() const { return m_core.currentlyMoving; }
+    void SetCurrentlyMoving(bool value) { m_core.currentlyMoving = value; }
 
     const CQuestion* GetQuestion() const { return m_question; }
     CQuestion* GetAdrQuestion() const { return const_cast<CQuestion*>(m_question); }
@@ -118,7 +118,8 @@ protected:
 private:
     friend class CQuestion;
 
-    struct Settings {
+    // The id and flags that listing, checking and choosing responses read.
+    struct Core {
         int32_t code = 0;
         bool exclusive = false;
         bool semiOpen = false;
@@ -133,6 +134,9 @@ private:
         int32_t semiOpenQuestionId = 0;
         int32_t internalUserData = 0;
         int32_t type = -1;
+    };
+
+    struct Settings {
         double value = kEmptyNumber;
         double probability = kEmptyNumber;
         CString userData;
@@ -144,14 +148,17 @@ private:
     const CQuestionnaire* Questionnaire() const;
     void SerializeFieldsOf503(CArchiveVersion& archive);
 
-    // The flags and ids that listing and checking responses read come first, beside the deleted flag, so that a pass
-    // over a question's responses touches about one cache line of each.
-    Settings m_settings;
+    // The core comes first, beside the deleted flag, so that a pass over a question's responses touches one cache line
+    // of each; the question and the first language of the long caption, which a piped choice reads, follow it.
+    Core m_core;
     const CQuestion* m_question = nullptr;
-    mutable CListLink m_listLink;
 
 protected:
     Captions m_captions;
+
+private:
+    Settings m_settings;
+    mutable CListLink m_listLink;
 };
 
 /// A response inside a screen element, which may be selected.
