@@ -26,6 +26,7 @@ CQuestion& CQuestion::operator=(const CQuestion& other)
 void CQuestion::CopyPropertiesNotModalities(const CQuestion& other)
 {
     CAuditStamps::operator=(other);
+    m_core = other.m_core;
     m_settings = other.m_settings;
     m_captions = other.m_captions;
     m_questionSource = nullptr;
@@ -43,37 +44,39 @@ void CQuestion::CopyProperties(const CQuestion& other)
 
 void CQuestion::UpdateQuestion(const CQuestion& source, CQuestionnaire* questionnaire)
 {
+    Core& core = m_core;
+    const Core& fromCore = source.m_core;
     Settings& own = m_settings;
     const Settings& from = source.m_settings;
     SetShortcut(from.shortcut);
-    SetTypeElement(from.typeElement);
+    SetTypeElement(fromCore.typeElement);
     if (IsQuestion() || IsLoop()) {
-        own.nonReponse = from.nonReponse;
-        own.typeQuestion = from.typeQuestion;
+        core.nonReponse = fromCore.nonReponse;
+        core.typeQuestion = fromCore.typeQuestion;
     }
 
     if (Is(QuestionType::Closed) || Is(LoopType::Iteration) || Is(LoopType::Preliminary)) {
-        own.nbMaxReponse = from.nbMaxReponse;
-        own.nbMinReponse = from.nbMinReponse;
+        core.nbMaxReponse = fromCore.nbMaxReponse;
+        core.nbMinReponse = fromCore.nbMinReponse;
     } else if (Is(LoopType::Counter)) {
-        own.nbMaxReponse = from.nbMaxReponse;
+        core.nbMaxReponse = fromCore.nbMaxReponse;
     } else if (EstDate() || EstOuverte() || Is(QuestionType::Numeric)) {
-        own.nbMaxReponse = 1;
+        core.nbMaxReponse = 1;
     }
     if (Is(QuestionType::Closed))
-        own.multiple = from.multiple;
+        core.multiple = fromCore.multiple;
     if (EstDate())
         own.dateType = from.dateType;
     if (EstOuverte() || Is(QuestionType::Numeric))
-        own.nbreDecimal = from.nbreDecimal;
+        core.nbreDecimal = fromCore.nbreDecimal;
     if (Is(QuestionType::Numeric)) {
         own.borneMin = from.borneMin;
         own.borneMax = from.borneMax;
     }
     if (IsChapter() || Is(LoopType::Preliminary) || Is(LoopType::Counter))
-        own.arret = from.arret;
+        core.arret = fromCore.arret;
 
-    own.visible = from.visible;
+    core.visible = fromCore.visible;
     own.translated = from.translated;
     own.versions = from.versions;
     own.tags = from.tags;
@@ -84,7 +87,7 @@ void CQuestion::UpdateQuestion(const CQuestion& source, CQuestionnaire* question
 
 void CQuestion::SetCodeQuestion(int32_t value)
 {
-    m_settings.codeQuestion = value;
+    m_core.codeQuestion = value;
     m_listLink.KeyChanged();
 }
 
@@ -96,24 +99,24 @@ void CQuestion::SetShortcut(const CString& value)
 
 void CQuestion::SetTypeElement(ElementKind value)
 {
-    m_settings.typeElement = value;
+    m_core.typeElement = value;
     m_listLink.KeyChanged();
 }
 
 void CQuestion::SetIndent(int16_t value)
 {
-    if (value == m_settings.indent)
+    if (value == m_core.indent)
         return;
-    m_settings.indent = value;
+    m_core.indent = value;
     SetCurrentlyMoving(true);
     m_listLink.KeyChanged();
 }
 
 void CQuestion::SetDeleted(bool value)
 {
-    if (value == m_settings.deleted)
+    if (value == m_core.deleted)
         return;
-    m_settings.deleted = value;
+    m_core.deleted = value;
     SetMoved(true);
     m_listLink.KeyChanged();
 }

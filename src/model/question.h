@@ -15,8 +15,9 @@ namespace velto {
 
 /// A chapter, question or loop. A questionnaire keeps them in one list in document order, nested by their indents.
 /// A question owns its responses ("modalites") and its semi-open answers. Any number of threads may read it at once; a
-/// change needs it for itself. An index out of range throws the invalid-argument exception.
-class CQuestion : public CObjet, public CAuditStamps<SYSTEMTIME> {
+/// change needs it for itself. An index out of range throws the invalid-argument exception. A question starts a cache
+/// line, so that what a page of an interview reads of it takes two lines.
+class alignas(64) CQuestion : public CObjet, public CAuditStamps<SYSTEMTIME> {
 public:
     static const CRuntimeClass kRuntimeClass;
     const CRuntimeClass* GetRuntimeClass() const override { return &kRuntimeClass; }
@@ -35,16 +36,16 @@ public:
     // Identity and place
 
     /// The question's id, unique in the questionnaire.
-    int32_t GetCodeQuestion() const { return m_settings.codeQuestion; }
+    int32_t GetCodeQuestion() const { return m_core.codeQuestion; }
     void SetCodeQuestion(int32_t value);
     /// The name that scripts use.
     const CString& GetShortcut() const { return m_settings.shortcut; }
     void SetShortcut(const CString& value);
     /// The nesting level, 1 at the top. A change marks the question as moving.
-    int16_t GetIndent() const { return m_settings.indent; }
+    int16_t GetIndent() const { return m_core.indent; }
     void SetIndent(int16_t value);
     /// A change marks the question as moved.
-    bool IsDeleted() const { return m_settings.deleted; }
+    bool IsDeleted() const { return m_core.deleted; }
     void SetDeleted(bool value);
     const CQuestionnaire* GetQuestionnaire() const { return m_questionnaire; }
     void SetQuestionnaire(const CQuestionnaire* questionnaire) { m_questionnaire = questionnaire; }
@@ -53,13 +54,13 @@ public:
 
     // Kind and type
 
-    ElementKind GetTypeElement() const { return m_settings.typeElement; }
+    ElementKind GetTypeElement() const { return m_core.typeElement; }
     void SetTypeElement(ElementKind value);
     /// One stored number serves questions and loops, and neither getter looks at the kind; the Is tests do.
-    QuestionType GetTypeQuestion() const { return m_settings.typeQuestion; }
-    LoopType GetLoopType() const { return static_cast<LoopType>(m_settings.typeQuestion); }
-    void SetTypeQuestion(QuestionType value) { m_settings.typeQuestion = value; }
-    void SetTypeQuestion(LoopType value) { m_settings.typeQuestion = static_cast<QuestionType>(value); }
+    QuestionType GetTypeQuestion() const { return m_core.typeQuestion; }
+    LoopType GetLoopType() const { return static_cast<LoopType>(m_core.typeQuestion); }
+    void SetTypeQuestion(QuestionType value) { m_core.typeQuestion = value; }
+    void SetTypeQuestion(LoopType value) { m_core.typeQuestion = static_cast<QuestionType>(value); }
     BundleType GetBundleType() const { return m_settings.bundleType; }
     void SetBundleType(BundleType value) { m_settings.bundleType = value; }
 
@@ -85,37 +86,37 @@ public:
     // What an answer may be
 
     /// "Don't know" is allowed.
-    bool EstNonReponse() const { return m_settings.nonReponse; }
-    void SetNonReponse(bool value) { m_settings.nonReponse = value; }
+    bool EstNonReponse() const { return m_core.nonReponse; }
+    void SetNonReponse(bool value) { m_core.nonReponse = value; }
     /// A scale: the responses carry numeric values.
-    bool EstEchelle() const { return m_settings.echelle; }
-    void SetEchelle(bool value) { m_settings.echelle = value; }
+    bool EstEchelle() const { return m_core.echelle; }
+    void SetEchelle(bool value) { m_core.echelle = value; }
     /// Has a semi-open part.
-    bool EstSemiOuverte() const { return m_settings.semiOuverte; }
-    void SetSemiOuverte(bool value) { m_settings.semiOuverte = value; }
-    bool IsSemiOpenMandatory() const { return m_settings.semiOpenMandatory; }
-    void SetSemiOpenMandatory(bool value) { m_settings.semiOpenMandatory = value; }
+    bool EstSemiOuverte() const { return m_core.semiOuverte; }
+    void SetSemiOuverte(bool value) { m_core.semiOuverte = value; }
+    bool IsSemiOpenMandatory() const { return m_core.semiOpenMandatory; }
+    void SetSemiOpenMandatory(bool value) { m_core.semiOpenMandatory = value; }
     /// For a question that receives a response's semi-open text, that response's id; otherwise -1.
     int32_t GetSemiOpenResponseId() const { return m_settings.semiOpenResponseId; }
     void SetSemiOpenResponseId(int32_t value) { m_settings.semiOpenResponseId = value; }
-    bool EstMultiple() const { return m_settings.multiple; }
-    void SetMultiple(bool value) { m_settings.multiple = value; }
+    bool EstMultiple() const { return m_core.multiple; }
+    void SetMultiple(bool value) { m_core.multiple = value; }
     /// The chosen responses are ranked.
-    bool EstClasse() const { return m_settings.classe; }
-    void SetClasse(bool value) { m_settings.classe = value; }
+    bool EstClasse() const { return m_core.classe; }
+    void SetClasse(bool value) { m_core.classe = value; }
     /// The most and the fewest responses; for a loop, iterations.
-    int16_t GetNbMaxReponse() const { return m_settings.nbMaxReponse; }
-    void SetNbMaxReponse(int16_t value) { m_settings.nbMaxReponse = value; }
-    int16_t GetNbMinReponse() const { return m_settings.nbMinReponse; }
-    void SetNbMinReponse(int16_t value) { m_settings.nbMinReponse = value; }
+    int16_t GetNbMaxReponse() const { return m_core.nbMaxReponse; }
+    void SetNbMaxReponse(int16_t value) { m_core.nbMaxReponse = value; }
+    int16_t GetNbMinReponse() const { return m_core.nbMinReponse; }
+    void SetNbMinReponse(int16_t value) { m_core.nbMinReponse = value; }
     /// The limit was set explicitly.
     bool IsNbMinResponseFixed() const { return m_settings.nbMinResponseFixed; }
     void SetNbMinResponseFixed(bool value) { m_settings.nbMinResponseFixed = value; }
     bool IsNbMaxResponseFixed() const { return m_settings.nbMaxResponseFixed; }
     void SetNbMaxResponseFixed(bool value) { m_settings.nbMaxResponseFixed = value; }
     /// The decimals of a numeric question; the most characters of an open one.
-    int16_t GetNbreDecimal() const { return m_settings.nbreDecimal; }
-    void SetNbreDecimal(int16_t value) { m_settings.nbreDecimal = value; }
+    int16_t GetNbreDecimal() const { return m_core.nbreDecimal; }
+    void SetNbreDecimal(int16_t value) { m_core.nbreDecimal = value; }
     /// The bounds of a number or date; the empty number when unset.
     double GetBorneMin() const { return m_settings.borneMin; }
     void SetBorneMin(double value) { m_settings.borneMin = value; }
@@ -130,10 +131,10 @@ public:
     const CString& GetPattern() const { return m_settings.pattern; }
     void SetPattern(const CString& value) { m_settings.pattern = value; }
     /// An open question that holds an array of texts.
-    bool IsTableau() const { return m_settings.tableau; }
-    void SetTableau(bool value) { m_settings.tableau = value; }
-    bool IsUppercase() const { return m_settings.uppercase; }
-    void SetUppercase(bool value) { m_settings.uppercase = value; }
+    bool IsTableau() const { return m_core.tableau; }
+    void SetTableau(bool value) { m_core.tableau = value; }
+    bool IsUppercase() const { return m_core.uppercase; }
+    void SetUppercase(bool value) { m_core.uppercase = value; }
     /// The search list of an open answer.
     const CString& GetFastFinderBase() const { return m_settings.fastFinderBase; }
     void SetFastFinderBase(const CString& value) { m_settings.fastFinderBase = value; }
@@ -149,11 +150,11 @@ public:
 
     // Presentation
 
-    bool EstVisible() const { return m_settings.visible; }
-    void SetVisible(bool value) { m_settings.visible = value; }
+    bool EstVisible() const { return m_core.visible; }
+    void SetVisible(bool value) { m_core.visible = value; }
     /// The interview pauses on this chapter or loop.
-    bool EstArret() const { return m_settings.arret; }
-    void SetArret(bool value) { m_settings.arret = value; }
+    bool EstArret() const { return m_core.arret; }
+    void SetArret(bool value) { m_core.arret = value; }
     /// The order of the responses, or of a chapter's children.
     RotationType GetOrdreReponse() const { return m_settings.ordreReponse; }
     void SetOrdreReponse(RotationType value) { m_settings.ordreReponse = value; }
@@ -168,8 +169,8 @@ public:
     void SetHierarchicalSeparator(char16_t value) { m_settings.hierarchicalSeparator = value; }
     HierarchicalDisplay GetHierarchicalDefaultDisplay() const { return m_settings.hierarchicalDefaultDisplay; }
     void SetHierarchicalDefaultDisplay(HierarchicalDisplay value) { m_settings.hierarchicalDefaultDisplay = value; }
-    bool IsRecording() const { return m_settings.recording; }
-    void SetRecording(bool value) { m_settings.recording = value; }
+    bool IsRecording() const { return m_core.recording; }
+    void SetRecording(bool value) { m_core.recording = value; }
     const CString& GetIVRNumber() const { return m_settings.ivrNumber; }
     void SetIVRNumber(const CString& value) { m_settings.ivrNumber = value; }
     /// The DOM page element that shows the question; -1 for none. A change sets the merge-changed mark.
@@ -178,9 +179,9 @@ public:
 
     // Links ("liaisons") to the responses of another question
 
-    LinkType GetTypeLiaison() const { return m_settings.typeLiaison; }
+    LinkType GetTypeLiaison() const { return m_core.typeLiaison; }
     /// Const, like SetQuestionSource, because the questionnaire resolves its links through const questions.
-    void SetTypeLiaison(LinkType value) const { m_settings.typeLiaison = value; }
+    void SetTypeLiaison(LinkType value) const { m_core.typeLiaison = value; }
     bool IsLinkTopLevel() const;
     int32_t GetCodeQuestionSource() const { return m_settings.codeQuestionSource; }
     void SetCodeQuestionSource(int32_t value) { m_settings.codeQuestionSource = value; }
@@ -203,8 +204,8 @@ public:
 
     // Imported answers
 
-    ImportType GetTypeImportation() const { return m_settings.typeImportation; }
-    void SetTypeImportation(ImportType value) { m_settings.typeImportation = value; }
+    ImportType GetTypeImportation() const { return m_core.typeImportation; }
+    void SetTypeImportation(ImportType value) { m_core.typeImportation = value; }
     /// The key or query of the import.
     const CString& GetChaineImportation() const { return m_settings.chaineImportation; }
     void SetChaineImportation(const CString& value) { m_settings.chaineImportation = value; }
@@ -408,8 +409,8 @@ protected:
     int CompareModalite(const CModalite* left, const CModalite* right, int32_t languageId) const;
 
 private:
-    // The interview reads the first group on every page; the texts and lists, which few pages read, come last.
-    struct Settings {
+    // What the interview reads of a question on every page, and when it creates its entries.
+    struct Core {
         int32_t codeQuestion = -1;
         ElementKind typeElement = ElementKind::Unset;
         QuestionType typeQuestion = QuestionType::Unset;
@@ -431,6 +432,15 @@ private:
         bool tableau = false;
         bool uppercase = false;
         bool recording = false;
+    };
+
+    // The rest of the settings. The bounds and the no-answer entry, which a numeric page reads, come first; the
+    // numbers and flags after them leave no gap.
+    struct Settings {
+        double borneMin = kEmptyNumber;
+        double borneMax = kEmptyNumber;
+        CString nrEntry;
+
         bool levelLink = false;
         bool nbMinResponseFixed = false;
         bool nbMaxResponseFixed = false;
@@ -438,17 +448,13 @@ private:
         int32_t semiOpenResponseId = -1;
         int32_t codeQuestionSource = -1;
         int32_t mergingPageElementId = -1;
-        double borneMin = kEmptyNumber;
-        double borneMax = kEmptyNumber;
         DateType dateType = DateType::DateAndTime;
         RotationType ordreReponse = RotationType::None;
         int rotationSeed = -1;
         AnonymityType anonymity = AnonymityType::None;
         bool quota = false;
         bool invisibleWhenImported = false;
-
         BundleType bundleType = BundleType::None;
-        char16_t hierarchicalSeparator = u'\\';
         HierarchicalType hierarchicalType = HierarchicalType::None;
         HierarchicalDisplay hierarchicalDefaultDisplay = HierarchicalDisplay::Default;
         int32_t codeBoucleSource = -1;
@@ -457,14 +463,15 @@ private:
         bool inAnalyse = true;
         bool developperNiveau = true;
         bool probabilityQuestion = false;
+        char16_t hierarchicalSeparator = u'\\';
         int16_t nroTableReponse = 0;
         int16_t nroTableReponseBoucle = 0;
         int16_t nroTableReponseReference = 0;
+        bool translated = false;
+        bool system = false;
         StraightliningType straightliningType = StraightliningType::None;
         int questionClass = -1;
         int32_t incrementQuestionId = 0;
-        bool translated = false;
-        bool system = false;
         bool dansBase = false;
         bool moved = false;
         bool currentlyMoving = false;
@@ -472,7 +479,6 @@ private:
         int32_t internalUserData = 0;
 
         CString shortcut;
-        CString nrEntry;
         CString pattern;
         CString fastFinderBase;
         CString fastFinderQuery;
@@ -491,11 +497,16 @@ private:
     void SerializeLaterFields(CArchiveVersion& archive);
     int FindResponse(int32_t id) const;
 
-    // From the long caption to the first settings, these are what a page of an interview reads, in a few cache lines.
-    Captions m_captions;
+    // A page reads the core, the two pointers, the response list and the first language of the long caption. They lie
+    // in the second and third cache lines of the object, after the stamps; a numeric page also reads the start of the
+    // settings.
+    Core m_core;
+    // How many responses the index below holds; here, where it fills the gap before the pointers.
+    mutable int m_indexedResponses = 0;
     const CQuestionnaire* m_questionnaire = nullptr;
     mutable const CQuestion* m_questionSource = nullptr;
     CIndexedList<CModalite> m_responses;
+    Captions m_captions;
     Settings m_settings;
     std::vector<std::unique_ptr<CSemiOpen>> m_semiOpens;
     std::map<int32_t, LinkedVisibility> m_linkedVisibility;
@@ -505,7 +516,6 @@ private:
     // The positions of the ids of a long response list, brought up to date by the first search after a change.
     mutable std::mutex m_responseIndexLock;
     mutable std::unordered_map<int32_t, int> m_responseIndex;
-    mutable int m_indexedResponses = 0;
 };
 
 }  // namespace velto

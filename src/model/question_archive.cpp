@@ -85,25 +85,26 @@ void CQuestion::Serialize(CArchiveVersion& archive)
 
 void CQuestion::SerializeFirstFields(CArchiveVersion& archive)
 {
+    Core& c = m_core;
     Settings& s = m_settings;
-    archive.Transfer(s.codeQuestion, s.shortcut, s.typeElement, s.indent, s.typeQuestion);
-    archive.TransferAs<int32_t>(s.nonReponse, s.echelle, s.semiOuverte, s.semiOpenMandatory, s.multiple, s.classe);
-    archive.Transfer(s.nbMaxReponse, s.nbreDecimal);
-    archive.TransferAs<int32_t>(s.invisibleWhenImported, s.anonymity, s.visible);
+    archive.Transfer(c.codeQuestion, s.shortcut, c.typeElement, c.indent, c.typeQuestion);
+    archive.TransferAs<int32_t>(c.nonReponse, c.echelle, c.semiOuverte, c.semiOpenMandatory, c.multiple, c.classe);
+    archive.Transfer(c.nbMaxReponse, c.nbreDecimal);
+    archive.TransferAs<int32_t>(s.invisibleWhenImported, s.anonymity, c.visible);
     archive.Transfer(s.nroTableReponse, s.nroTableReponseBoucle, s.nroTableReponseReference);
     archive.TransferAs<int32_t>(s.probabilityQuestion);
-    archive.Transfer(s.typeLiaison, s.ordreReponse);
+    archive.Transfer(c.typeLiaison, s.ordreReponse);
     if (archive.IsStoring())
         archive << GetBorneMinForSave();
     else
         archive >> s.borneMin;
     archive.Transfer(s.borneMax, s.codeQuestionSource, s.maxVisibleResponses);
-    archive.TransferAs<int32_t>(s.arret);
-    archive.Transfer(s.typeImportation, s.chaineImportation, s.baseImportation);
+    archive.TransferAs<int32_t>(c.arret);
+    archive.Transfer(c.typeImportation, s.chaineImportation, s.baseImportation);
     SerializeClosedImportType(archive, s.closedImportationType);
-    archive.TransferAs<int32_t>(s.quota, s.saved, s.inAnalyse, s.codeBoucleSource, s.developperNiveau, s.tableau);
+    archive.TransferAs<int32_t>(s.quota, s.saved, s.inAnalyse, s.codeBoucleSource, s.developperNiveau, c.tableau);
     archive.Transfer(s.fastFinderBase, s.fastFinderQuery);
-    archive.TransferAs<int32_t>(s.fastFinderMustMatch, IsLoop() ? s.levelLink : s.uppercase);
+    archive.TransferAs<int32_t>(s.fastFinderMustMatch, IsLoop() ? s.levelLink : c.uppercase);
 }
 
 void CQuestion::SerializeLaterFields(CArchiveVersion& archive)
@@ -117,7 +118,7 @@ void CQuestion::SerializeLaterFields(CArchiveVersion& archive)
     if (version >= 404)
         archive.Transfer(s.nrEntry);
     if (version >= 405)
-        archive.TransferAs<int32_t>(s.recording);
+        archive.TransferAs<int32_t>(m_core.recording);
     if (version >= 406)
         archive.Transfer(s.questionClass, s.userData, s.versions);
     if (version >= 409)
