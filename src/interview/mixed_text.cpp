@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <utility>
 
 #include "interview/outside_text.h"
 #include "platform/encoding.h"
@@ -201,13 +202,23 @@ void CMixedText::Replace(std::u16string_view sought, const CMixedText& replaceme
     *this = std::move(result);
 }
 
-CString CMixedText::Escaped(TextTarget target) const
+bool CMixedText::IsFinished(TextTarget target) const
 {
     if (!HasOutsideText() || target == TextTarget::Plain || target == TextTarget::ProgramArgument)
-        return m_text;
+        return true;
     // The usual case in a page, whose pieces were escaped before they were joined.
-    if (target == TextTarget::Html && std::ranges::count(m_origins, TextOrigin::Outside) == 0 &&
-        std::ranges::count(m_origins, TextOrigin::OutsideMarkup) == 0)
+    return target == TextTarget::Html && std::ranges::count(m_origins, TextOrigin::Outside) == 0 &&
+           std::ranges::count(m_origins, TextOrigin::OutsideMarkup) == 0;
+}
+
+CString CMixedText::Escaped(TextTarget target) &&
+{
+    return IsFinished(target) ? std::move(m_text) : std::as_const(*this).Escaped(target);
+}
+
+CString CMixedText::Escaped(TextTarget target) const&
+{
+    if (IsFinished(target))
         return m_text;
 
     const int rawUpTo = target == TextTarget::Url ? HostEnd(m_text) : -1;

@@ -50,14 +50,18 @@ public:
     int Find(std::u16string_view sought, int start = 0) const;
     void Replace(std::u16string_view sought, const CMixedText& replacement);
 
-    /// The finished text.
-    CString Escaped(TextTarget target) const;
+    /// The finished text. A text that is about to go hands over its own when nothing in it needs escaping.
+    CString Escaped(TextTarget target) const&;
+    CString Escaped(TextTarget target) &&;
     /// As SplitProgramArguments, but only the author's blanks, quotes and backslashes count.
     CStringArray SplitArguments() const;
     /// Whether all outside text stands in a quoted SQL literal, or else is a number or a comma-separated list of them.
     bool IsSafeAsSql() const;
 
 private:
+    /// Whether the text is its own finished form for the target.
+    bool IsFinished(TextTarget target) const;
+
     CString m_text;
     std::vector<TextOrigin> m_origins;  ///< One for each unit; empty while there is no outside text.
 };
@@ -91,7 +95,7 @@ public:
 
 private:
     friend void NoteOutsideText(std::u16string_view text);
-    friend CString FinishText(const CMixedText& text, TextTarget target);
+    friend void NoteFinishedText(const CMixedText& text, TextTarget target);
 
     bool WasRead(char16_t unit) const { return unit < m_read.size() ? m_read[unit] : m_readBeyondAscii; }
     int ReferenceLengthAt(std::u16string_view text) const;
@@ -109,6 +113,7 @@ void NoteOutsideText(std::u16string_view text);
 /// `text.Escaped(target)`, which also tells the script that is running, if any, about the outside text in the result.
 /// CMasqueSaisie::Translate ends with it, so a script that asks for a translation has nothing more to note.
 CString FinishText(const CMixedText& text, TextTarget target);
+CString FinishText(CMixedText&& text, TextTarget target);
 
 /// Doubles the single quotes that are the author's; the SQL target doubles the others.
 CMixedText DoubleAuthorsQuotes(CMixedText text);

@@ -149,7 +149,7 @@ void NoteOutsideText(std::u16string_view text)
         log->m_texts.emplace_back(trimmed);
 }
 
-CString FinishText(const CMixedText& text, TextTarget target)
+void NoteFinishedText(const CMixedText& text, TextTarget target)
 {
     COutsideTextLog* const log = t_runningLog;
     if (log && text.HasOutsideText()) {
@@ -164,7 +164,18 @@ CString FinishText(const CMixedText& text, TextTarget target)
                 NoteOutsideText(part);
         }
     }
+}
+
+CString FinishText(const CMixedText& text, TextTarget target)
+{
+    NoteFinishedText(text, target);
     return text.Escaped(target);
+}
+
+CString FinishText(CMixedText&& text, TextTarget target)
+{
+    NoteFinishedText(text, target);
+    return std::move(text).Escaped(target);
 }
 
 }  // namespace velto
