@@ -209,10 +209,10 @@ std::optional<CMasqueSaisie::Refusal> CMasqueSaisie::CheckAvailability(int posit
     std::optional<Refusal> refusal;
     for (const uint32_t code : codes) {
         // The responses that share the code, in the order of the list.
-        const auto same = std::ranges::equal_range(lists.places, static_cast<int32_t>(code), {},
-                                                   [](const auto& place) { return place.first; });
-        for (const auto& place : same) {
-            const size_t index = place.second;
+        const auto key = static_cast<int32_t>(code);
+        for (auto place = std::ranges::lower_bound(lists.places, key, {}, &AvailabilityLists::Place::first);
+             place != lists.places.end() && place->first == key; ++place) {
+            const size_t index = place->second;
             if (lists.inactive[index] || (!responses[index]->IsSelectable() && !lists.selectable[index])) {
                 refusal = Refusal(MessageCode::UnexpectedAnswer, responses[index]->GetLongCaption(m_languageId));
                 break;

@@ -858,7 +858,8 @@ private:
         std::vector<CMixedText> captions;
         std::vector<bool> selectable;
         /// A response code and the response's place in `responses`, sorted.
-        std::vector<std::pair<int32_t, size_t>> places;
+        using Place = std::pair<int32_t, size_t>;
+        std::vector<Place> places;
     };
     mutable AvailabilityLists m_availabilityLists;
 
