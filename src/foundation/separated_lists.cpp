@@ -1,4 +1,6 @@
 #include <algorithm>
+#include <charconv>
+#include <iterator>
 #include <limits>
 #include <type_traits>
 #include <utility>
@@ -65,16 +67,33 @@ void AppendItem(CString& text, char16_t separator, CString item)
     text += item;
 }
 
+/// The number of units that AppendItem writes for a number.
+int ItemLength(int64_t number)
+{
+    char digits[20];
+    return static_cast<int>(std::to_chars(digits, std::end(digits), number).ptr - digits);
+}
+
 template <class Items>
 CString Joined(const Items& items, char16_t separator, Separators separators)
 {
+    const bool between = separators == Separators::Between;
     CString text;
-    for (const auto& item : items) {
-        AppendItem(text, separator, item);
-        text += separator;
+    if constexpr (std::is_arithmetic_v<typename Items::value_type>) {
+        // Stored answers are written this way, so the text takes its storage once, and none when it is short.
+        int length = between && !items.empty() ? -1 : 0;
+        for (const auto item : items)
+            length += ItemLength(item) + 1;
+        text.Preallocate(length);
     }
-    if (separators == Separators::Between)
-        text.Truncate(text.GetLength() - 1);
+    bool first = true;
+    for (const auto& item : items) {
+        if (between && !std::exchange(first, false))
+            text += separator;
+        AppendItem(text, separator, item);
+        if (!between)
+            text += separator;
+    }
     return text;
 }
 

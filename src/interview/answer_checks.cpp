@@ -2,6 +2,7 @@
 #include <cmath>
 #include <map>
 #include <optional>
+#include <utility>
 
 #include "foundation/static_tools.h"
 #include "interview-script/masque_language_context.h"
@@ -236,18 +237,19 @@ bool CMasqueSaisie::EstReponseModaliteOk(int position, const CDWordArray& codes,
     if (m_enforceMandatoryQuestions && question->IsSemiOpenMandatory() && IndexOf(codes, kSemiOpen) >= 0)
         return Refuse(position, Refusal(MessageCode::SemiOpenExpected), confirm, error);
 
-    CDWordArray checked = codes;
+    CDWordArray checked = std::exchange(m_closedAnswerLists.checked, {});
+    checked.assign(codes.begin(), codes.end());
     TransformSemiOpenResponses(checked);
     std::optional<Refusal> refusal = CheckChoiceCount(*question, checked, confirm, grid);
     if (!refusal)
         refusal = CheckAvailability(position, *question, checked);
-    if (!refusal)
-        return true;
-
-    Refuse(position, *refusal, confirm, error);
-    if (refusal->code && KeepsRefusedChoice(*refusal->code))
-        StorePreviousClosedEntries(position, checked);
-    return false;
+    if (refusal) {
+        Refuse(position, *refusal, confirm, error);
+        if (refusal->code && KeepsRefusedChoice(*refusal->code))
+            StorePreviousClosedEntries(position, checked);
+    }
+    m_closedAnswerLists.checked = std::move(checked);
+    return !refusal;
 }
 
 bool CMasqueSaisie::EstReponseModaliteOk(int position, const std::vector<int32_t>& codes, bool confirm, ErrorPtr& error,

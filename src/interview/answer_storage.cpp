@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "foundation/static_tools.h"
 #include "interview/answer_dates.h"
@@ -44,7 +45,11 @@ bool CMasqueSaisie::StockerReponseModalite(int position, bool confirm, CDWordArr
 
     if (CanStoreAnswer(position)) {
         CReponse& entry = *GetAdrReponse(position);
-        entry.SetReponseAModalite(codes, m_modified);
+        // The codes as signed ids, which SetReponseAModalite would make of them too, in a list that the interview
+        // keeps.
+        std::vector<int32_t>& stored = m_closedAnswerLists.stored;
+        stored.assign(codes.begin(), codes.end());
+        entry.SetReponseAModalite(stored, m_modified);
         NoteQuotaAnswer(*question);
         if (entry.GetTypeReponse() != EntryState::Hidden)
             entry.SetTypeReponse(StateOfAnswer(confirm && accepted));
@@ -57,8 +62,11 @@ bool CMasqueSaisie::StockerReponseModalite(int position, bool confirm, CDWordArr
 bool CMasqueSaisie::StockerReponseModalite(int position, bool confirm, const std::vector<int32_t>& codes,
                                            ErrorPtr& error)
 {
-    CDWordArray converted(codes.begin(), codes.end());
-    return StockerReponseModalite(position, confirm, converted, error);
+    CDWordArray posted = std::exchange(m_closedAnswerLists.posted, {});
+    posted.assign(codes.begin(), codes.end());
+    const bool accepted = StockerReponseModalite(position, confirm, posted, error);
+    m_closedAnswerLists.posted = std::move(posted);
+    return accepted;
 }
 
 bool CMasqueSaisie::StockerReponseNumerique(int position, const CString& text, bool confirm, ErrorPtr& error)

@@ -1242,6 +1242,16 @@ private:
     CKeyInSession m_keyInSession;
     CFraudDetectionState m_fraud;
 
+    /// Lists that each page fills, kept so that they need not come from the heap every time. An operation that runs
+    /// while another is using them finds them taken and makes its own.
+    struct ClosedAnswerLists {
+        /// The codes as posted, as checked and as stored.
+        CDWordArray posted;
+        CDWordArray checked;
+        std::vector<int32_t> stored;
+    };
+    ClosedAnswerLists m_closedAnswerLists;
+
     std::vector<ExternalCall> m_externalCalls;
     /// In the order in which they were started.
     std::vector<Recording> m_recordings;

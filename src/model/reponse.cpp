@@ -47,6 +47,15 @@ void SerializeOldDuration(CArchiveVersion& archive, double& duration)
         duration = archive.Read<int32_t>();
 }
 
+/// SetReponse for a text that was made for the entry, which takes it over.
+void TakeText(CString& value, CString&& text, bool& changed)
+{
+    if (text != value) {
+        value = std::move(text);
+        changed = true;
+    }
+}
+
 }  // namespace
 
 const CRuntimeClass CReponse::kRuntimeClass = CRuntimeClass::Of<CReponse, CObjet>("CReponse");
@@ -71,14 +80,14 @@ void CReponse::SetReponse(const CString& value, bool& changed)
 
 void CReponse::SetReponseAModalite(int32_t id, bool& changed)
 {
-    SetReponse(IntegerText(id), changed);
+    TakeText(m_value, IntegerText(id), changed);
 }
 
 void CReponse::SetReponseAModalite(const std::vector<int32_t>& ids, bool& changed)
 {
     CString text;
     CStaticTools::WriteTokensLong(text, u';', ids);
-    SetReponse(text, changed);
+    TakeText(m_value, std::move(text), changed);
 }
 
 void CReponse::SetReponseAModalite(const CDWordArray& ids, bool& changed)
