@@ -581,6 +581,8 @@ private:
 
     /// The routings of every question, then those of the entry's own.
     std::vector<const CFiltre*> GetRoutingsOfEntry(int position) const;
+    /// The same, appended.
+    void AppendRoutingsOfEntry(int position, std::vector<const CFiltre*>& routings) const;
     std::vector<const CFiltre*> GetRoutingList(int32_t startQuestionId) const;
     bool RunRoutings(const std::vector<const CFiltre*>& routings, RoutingRun run);
     bool ConditionHolds(int position, const CFiltre& routing, CMasqueLanguageContext* cache) const;
@@ -1251,6 +1253,8 @@ private:
         std::vector<int32_t> stored;
     };
     ClosedAnswerLists m_closedAnswerLists;
+    /// The routings that an entry runs.
+    std::vector<const CFiltre*> m_entryRoutings;
 
     std::vector<ExternalCall> m_externalCalls;
     /// In the order in which they were started.

@@ -1,6 +1,8 @@
 // Which routings run at a position, and which action each of them takes.
 
 #include <optional>
+#include <utility>
+#include <vector>
 
 #include "interview-script/masque_language_context.h"
 #include "interview/masque_saisie.h"
@@ -53,12 +55,17 @@ std::vector<const CFiltre*> CMasqueSaisie::GetRoutingList(int32_t startQuestionI
 
 std::vector<const CFiltre*> CMasqueSaisie::GetRoutingsOfEntry(int position) const
 {
-    const CQuestion* question = GetQuestionParNroReponse(position);
-    if (!question)
-        return {};
-    std::vector<const CFiltre*> routings = GetRoutingList(kStartAtEveryQuestion);
-    m_questionnaire->GetRoutingsForQuestion(question->GetCodeQuestion(), routings);
+    std::vector<const CFiltre*> routings;
+    AppendRoutingsOfEntry(position, routings);
     return routings;
+}
+
+void CMasqueSaisie::AppendRoutingsOfEntry(int position, std::vector<const CFiltre*>& routings) const
+{
+    if (const CQuestion* question = GetQuestionParNroReponse(position)) {
+        m_questionnaire->GetRoutingsForQuestion(kStartAtEveryQuestion, routings);
+        m_questionnaire->GetRoutingsForQuestion(question->GetCodeQuestion(), routings);
+    }
 }
 
 bool CMasqueSaisie::IntegrerFiltre(int position, bool execute, RoutingTiming timing, bool skipOnly,
@@ -69,7 +76,14 @@ bool CMasqueSaisie::IntegrerFiltre(int position, bool execute, RoutingTiming tim
         return RunRoutings(GetRoutingList(kNoStartQuestion), run);
     if (position >= GetNbreReponse())
         return RunRoutings(GetRoutingList(kStartAtEnd), run);
-    return GetQuestionParNroReponse(position) && RunRoutings(GetRoutingsOfEntry(position), run);
+    if (!GetQuestionParNroReponse(position))
+        return false;
+    std::vector<const CFiltre*> routings = std::exchange(m_entryRoutings, {});
+    routings.clear();
+    AppendRoutingsOfEntry(position, routings);
+    const bool succeeded = RunRoutings(routings, run);
+    m_entryRoutings = std::move(routings);
+    return succeeded;
 }
 
 void CMasqueSaisie::OnRestartInterview()
