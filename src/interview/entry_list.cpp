@@ -42,8 +42,15 @@ void CEntryList::SetSkipMarks(int position, int origin, int32_t routingId)
 CReponse& CEntryList::NewEntry()
 {
     if (m_spare == 0) {
-        // Blocks grow with the list, so a small interview holds little and a large one needs few blocks.
-        m_blockSize = m_spare = std::clamp(GetCount(), kFirstBlockSize, kLargestBlockSize);
+        // Blocks grow with the list, so a small interview holds little and a large one needs few blocks. The first
+        // block and the list of positions have room for an entry of each question, which is what an interview without
+        // loops has.
+        int wanted = GetCount();
+        if (m_entries.empty() && m_questionnaire) {
+            wanted = m_questionnaire->GetNbreQuestion();
+            m_entries.reserve(static_cast<size_t>(wanted));
+        }
+        m_blockSize = m_spare = std::clamp(wanted, kFirstBlockSize, kLargestBlockSize);
         m_blocks.push_back(std::make_unique<CReponse[]>(static_cast<size_t>(m_blockSize)));
     }
     CReponse* entry = &m_blocks.back()[m_blockSize - m_spare--];
@@ -70,6 +77,8 @@ int CEntryList::AddOf(int questionIndex)
 {
     NewEntry().SetNroQuestion(questionIndex);
     const int position = GetCount() - 1;
+    if (position == 0 && m_questionnaire)
+        m_noted.reserve(m_entries.capacity());
     if (m_questionnaire && questionIndex >= 0 && questionIndex < m_questionnaire->GetNbreQuestion())
         m_noted.emplace_back(m_questionnaire->GetQuestion(questionIndex).GetCodeQuestion(), position);
     return position;
