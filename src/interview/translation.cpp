@@ -41,7 +41,12 @@ std::vector<MarkedSpan> FindMarkedSpans(const CMixedText& text, std::u16string_v
 CMixedText ReplaceSpans(const CMixedText& text, const std::vector<MarkedSpan>& spans,
                         const std::vector<CMixedText>& values)
 {
-    CMixedText result;
+    int length = text.GetLength();
+    for (size_t index = 0; index < spans.size(); ++index)
+        length += values[index].GetLength() - (spans[index].end - spans[index].first);
+    CString units;
+    units.Preallocate(length);
+    CMixedText result(std::move(units));
     int done = 0;
     for (size_t index = 0; index < spans.size(); ++index) {
         result.Append(text, done, spans[index].first);
