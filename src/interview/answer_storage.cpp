@@ -45,8 +45,7 @@ bool CMasqueSaisie::StockerReponseModalite(int position, bool confirm, CDWordArr
 
     if (CanStoreAnswer(position)) {
         CReponse& entry = *GetAdrReponse(position);
-        // The codes as signed ids, which SetReponseAModalite would make of them too, in a list that the interview
-        // keeps.
+        // The codes as signed ids, which SetReponseAModalite would make of them too, in a list that the interview keeps.
         std::vector<int32_t>& stored = m_closedAnswerLists.stored;
         stored.assign(codes.begin(), codes.end());
         entry.SetReponseAModalite(stored, m_modified);
@@ -84,10 +83,12 @@ bool CMasqueSaisie::StockerReponseNumerique(int position, const CString& text, b
         // The count is about to give way to the first item's code, so it tells nothing about a change.
         bool changed = false;
         entry.SetReponse(CStaticTools::DoubleToEnglish(text), changed);
-    } else {
+    } else if (text.Contains(u',')) {
         CString number = text;
         number.Replace(u',', u'.');
         entry.SetReponse(number, m_modified);
+    } else {
+        entry.SetReponse(text, m_modified);
     }
     NoteQuotaAnswer(*question);
     entry.SetTypeReponse(StateOfAnswer(confirm));
