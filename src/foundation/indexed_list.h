@@ -16,23 +16,33 @@ namespace velto {
 class CStaleMarks {
 public:
     static constexpr int kUpToDate = INT32_MAX;
-    static constexpr int kIndexCount = 3;
+    static constexpr int kIndexCount = 4;
+    /// The mark of the index that copies values of the items besides their keys. A change of such a value alone
+    /// leaves the indexes of keys as they are.
+    static constexpr int kValueIndex = kIndexCount - 1;
 
     std::atomic<int>& operator[](int index) { return m_marks[static_cast<size_t>(index)]; }
 
     void MarkFrom(int position)
     {
-        for (std::atomic<int>& mark : m_marks) {
-            if (position < mark)
-                mark = position;
-        }
+        for (std::atomic<int>& mark : m_marks)
+            Lower(mark, position);
     }
 
+    void MarkValuesFrom(int position) { Lower(m_marks[kValueIndex], position); }
+
 private:
+    static void Lower(std::atomic<int>& mark, int position)
+    {
+        if (position < mark)
+            mark = position;
+    }
+
     std::array<std::atomic<int>, kIndexCount> m_marks{};
 };
 
-/// The member through which an object tells the CIndexedList that holds it that one of its lookup keys has changed.
+/// The member through which an object tells the CIndexedList that holds it that one of its lookup keys, or another
+/// value that an index over the list copies, has changed.
 /// A copy of the object is in no list, and an assignment to the object counts as a change.
 class CListLink {
 public:
@@ -49,6 +59,13 @@ public:
     {
         if (m_marks)
             m_marks->MarkFrom(m_position);
+    }
+
+    /// For a value that an index copies but that nothing is looked up by.
+    void ValueChanged() const
+    {
+        if (m_marks)
+            m_marks->MarkValuesFrom(m_position);
     }
 
 private:

@@ -6,6 +6,7 @@
 #include "interview/masque_saisie.h"
 #include "model/question.h"
 #include "questionnaire/questionnaire.h"
+#include "questionnaire/questionnaire_index.h"
 
 namespace velto {
 namespace {
@@ -71,35 +72,38 @@ bool CMasqueSaisie::CreerMasque(const CDWordArray& questions, int parent, bool v
 
 bool CMasqueSaisie::AppendEntriesOf(int questionIndex, int parent, bool visible, bool rotate)
 {
-    const CQuestion& question = m_questionnaire->GetQuestion(questionIndex);
-    visible = visible && question.EstVisible();
+    // The summaries lie side by side, so that the questions themselves stay out of the cache.
+    const ItemSummary& item = m_questionnaire->GetItemSummaries()[questionIndex];
+    visible = visible && item.visible;
     CDWordArray children;
     m_questionnaire->TrouverSousQuestions(children, questionIndex, true);
 
-    if (question.IsChapter()) {
+    switch (item.kind) {
+    case ElementKind::Chapter: {
         const int position = AppendEntry(questionIndex, parent, visible);
-        if (!question.EstArret())
+        if (!item.pause)
             m_entries.EditUnmarked(position).SetTypeReponse(EntryState::Structure);
-        if (rotate && !children.empty()) {
-            EffectuerRotation(question.GetOrdreReponse(), question.GetRotationSeed(), question.GetCodeQuestion(),
-                              children);
-        }
+        if (rotate && !children.empty())
+            EffectuerRotation(item.rotation, item.rotationSeed, item.id, children);
         return CreerMasque(children, position, visible, rotate);
     }
-    if (question.IsQuestion()) {
+    case ElementKind::Question: {
         const int position = AppendEntry(questionIndex, parent, visible);
-        LinkToSource(position, question);
+        LinkToSource(position, item);
         return CreerMasque(children, position, visible, rotate);
     }
-    if (question.IsLoop()) {
-        std::vector<int> iterations(std::max<int>(question.GetNbMaxReponse(), 1));
+    case ElementKind::Loop: {
+        std::vector<int> iterations(std::max<int>(item.maxCount, 1));
         for (int& position : iterations) {
             position = AppendEntry(questionIndex, parent, visible);
-            LinkToSource(position, question);
+            LinkToSource(position, item);
             if (!CreerMasque(children, position, visible, rotate))
                 return false;
         }
-        SetUpIterations(question, iterations);
+        SetUpIterations(questionIndex, iterations);
+        return true;
+    }
+    case ElementKind::Unset: break;
     }
     return true;
 }
@@ -113,19 +117,20 @@ int CMasqueSaisie::AppendEntry(int questionIndex, int parent, bool visible)
     return position;
 }
 
-void CMasqueSaisie::LinkToSource(int position, const CQuestion& question)
+void CMasqueSaisie::LinkToSource(int position, const ItemSummary& item)
 {
-    if (question.GetTypeLiaison() == LinkType::None)
+    if (item.link == LinkType::None)
         return;
     CReponse& entry = m_entries.EditUnmarked(position);
-    entry.SetTypeLiaison(question.GetTypeLiaison());
-    entry.SetLiaisonReponse(TrouverCodeQuestion(question.GetCodeQuestionSource(), SearchDirection::Backward, -1));
+    entry.SetTypeLiaison(item.link);
+    entry.SetLiaisonReponse(TrouverCodeQuestion(item.sourceId, SearchDirection::Backward, -1));
 }
 
-void CMasqueSaisie::SetUpIterations(const CQuestion& loop, const std::vector<int>& iterations)
+void CMasqueSaisie::SetUpIterations(int loopIndex, const std::vector<int>& iterations)
 {
+    const ItemSummary& loop = m_questionnaire->GetItemSummaries()[loopIndex];
     switch (loop.GetLoopType()) {
-    case LoopType::Table: SetUpTableIterations(loop, iterations); break;
+    case LoopType::Table: SetUpTableIterations(m_questionnaire->GetQuestion(loopIndex), iterations); break;
     case LoopType::Iteration:
         for (size_t i = 1; i < iterations.size(); ++i) {
             CReponse& entry = m_entries.EditUnmarked(iterations[i]);
@@ -135,7 +140,7 @@ void CMasqueSaisie::SetUpIterations(const CQuestion& loop, const std::vector<int
         break;
     case LoopType::Preliminary:
     case LoopType::Counter:
-        if (!loop.EstArret() && m_questionnaire->GetVersion() > kLastVersionWithoutHiddenLoops)
+        if (!loop.pause && m_questionnaire->GetVersion() > kLastVersionWithoutHiddenLoops)
             m_entries.EditUnmarked(iterations.front()).SetVisible(false);
         for (size_t i = 1; i < iterations.size(); ++i)
             m_entries.EditUnmarked(iterations[i]).SetTypeReponse(EntryState::ReadOnly);

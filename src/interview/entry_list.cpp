@@ -4,6 +4,7 @@
 
 #include "model/question.h"
 #include "questionnaire/questionnaire.h"
+#include "questionnaire/questionnaire_index.h"
 
 namespace velto {
 namespace {
@@ -80,7 +81,7 @@ int CEntryList::AddOf(int questionIndex)
     if (position == 0 && m_questionnaire)
         m_noted.reserve(m_entries.capacity());
     if (m_questionnaire && questionIndex >= 0 && questionIndex < m_questionnaire->GetNbreQuestion())
-        m_noted.emplace_back(m_questionnaire->GetQuestion(questionIndex).GetCodeQuestion(), position);
+        m_noted.emplace_back(m_questionnaire->GetItemSummaries()[questionIndex].id, position);
     return position;
 }
 

@@ -44,8 +44,8 @@ public:
     /// These answer the new entry's position.
     int Add(std::unique_ptr<CReponse> entry);
     int Add();
-    /// A new entry of the question at this index of the questionnaire. Its id is noted for the lookups now, while the
-    /// caller has the question at hand, rather than read again on the first lookup.
+    /// A new entry of the question at this index of the questionnaire. Its id is noted for the lookups now, from the
+    /// questionnaire's item summaries, rather than read from the question on the first lookup.
     int AddOf(int questionIndex);
     void Clear();
     /// Applies a permutation, also to the positions that the entries hold.

@@ -47,6 +47,7 @@ class CSemiOpen;
 class CToken;
 class CTokenRunValue;
 class CWnd;
+struct ItemSummary;
 
 /// One interview ("masque de saisie", input mask) of one questionnaire, which must outlive it.
 ///
@@ -549,8 +550,8 @@ private:
 
     int AppendEntry(int questionIndex, int parent, bool visible);
     bool AppendEntriesOf(int questionIndex, int parent, bool visible, bool rotate);
-    void LinkToSource(int position, const CQuestion& question);
-    void SetUpIterations(const CQuestion& loop, const std::vector<int>& iterations);
+    void LinkToSource(int position, const ItemSummary& item);
+    void SetUpIterations(int loopIndex, const std::vector<int>& iterations);
     void SetUpTableIterations(const CQuestion& loop, const std::vector<int>& iterations);
 
     /// The iteration entry around `position` of the innermost of some loop questions that it lies in; -1 for none.

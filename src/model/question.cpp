@@ -77,6 +77,7 @@ void CQuestion::UpdateQuestion(const CQuestion& source, CQuestionnaire* question
         core.arret = fromCore.arret;
 
     core.visible = fromCore.visible;
+    m_listLink.ValueChanged();
     own.translated = from.translated;
     own.versions = from.versions;
     own.tags = from.tags;

@@ -49,7 +49,8 @@ public:
     void SetDeleted(bool value);
     const CQuestionnaire* GetQuestionnaire() const { return m_questionnaire; }
     void SetQuestionnaire(const CQuestionnaire* questionnaire) { m_questionnaire = questionnaire; }
-    /// Reports a change of the id, shortcut, indent, kind or deleted flag to the questionnaire's indexes.
+    /// Tells the questionnaire's indexes of a change of the id, shortcut, indent, kind or deleted flag, and of the
+    /// values that its item summaries copy.
     CListLink& GetListLink() const { return m_listLink; }
 
     // Kind and type
@@ -59,8 +60,12 @@ public:
     /// One stored number serves questions and loops, and neither getter looks at the kind; the Is tests do.
     QuestionType GetTypeQuestion() const { return m_core.typeQuestion; }
     LoopType GetLoopType() const { return static_cast<LoopType>(m_core.typeQuestion); }
-    void SetTypeQuestion(QuestionType value) { m_core.typeQuestion = value; }
-    void SetTypeQuestion(LoopType value) { m_core.typeQuestion = static_cast<QuestionType>(value); }
+    void SetTypeQuestion(QuestionType value)
+    {
+        m_core.typeQuestion = value;
+        m_listLink.ValueChanged();
+    }
+    void SetTypeQuestion(LoopType value) { SetTypeQuestion(static_cast<QuestionType>(value)); }
     BundleType GetBundleType() const { return m_settings.bundleType; }
     void SetBundleType(BundleType value) { m_settings.bundleType = value; }
 
@@ -106,7 +111,11 @@ public:
     void SetClasse(bool value) { m_core.classe = value; }
     /// The most and the fewest responses; for a loop, iterations.
     int16_t GetNbMaxReponse() const { return m_core.nbMaxReponse; }
-    void SetNbMaxReponse(int16_t value) { m_core.nbMaxReponse = value; }
+    void SetNbMaxReponse(int16_t value)
+    {
+        m_core.nbMaxReponse = value;
+        m_listLink.ValueChanged();
+    }
     int16_t GetNbMinReponse() const { return m_core.nbMinReponse; }
     void SetNbMinReponse(int16_t value) { m_core.nbMinReponse = value; }
     /// The limit was set explicitly.
@@ -151,15 +160,31 @@ public:
     // Presentation
 
     bool EstVisible() const { return m_core.visible; }
-    void SetVisible(bool value) { m_core.visible = value; }
+    void SetVisible(bool value)
+    {
+        m_core.visible = value;
+        m_listLink.ValueChanged();
+    }
     /// The interview pauses on this chapter or loop.
     bool EstArret() const { return m_core.arret; }
-    void SetArret(bool value) { m_core.arret = value; }
+    void SetArret(bool value)
+    {
+        m_core.arret = value;
+        m_listLink.ValueChanged();
+    }
     /// The order of the responses, or of a chapter's children.
     RotationType GetOrdreReponse() const { return m_settings.ordreReponse; }
-    void SetOrdreReponse(RotationType value) { m_settings.ordreReponse = value; }
+    void SetOrdreReponse(RotationType value)
+    {
+        m_settings.ordreReponse = value;
+        m_listLink.ValueChanged();
+    }
     int GetRotationSeed() const { return m_settings.rotationSeed; }
-    void SetRotationSeed(int value) { m_settings.rotationSeed = value; }
+    void SetRotationSeed(int value)
+    {
+        m_settings.rotationSeed = value;
+        m_listLink.ValueChanged();
+    }
     /// A text, since it may hold placeholders.
     const CString& GetMaxVisibleResponses() const { return m_settings.maxVisibleResponses; }
     void SetMaxVisibleResponses(const CString& value) { m_settings.maxVisibleResponses = value; }
@@ -181,10 +206,18 @@ public:
 
     LinkType GetTypeLiaison() const { return m_core.typeLiaison; }
     /// Const, like SetQuestionSource, because the questionnaire resolves its links through const questions.
-    void SetTypeLiaison(LinkType value) const { m_core.typeLiaison = value; }
+    void SetTypeLiaison(LinkType value) const
+    {
+        m_core.typeLiaison = value;
+        m_listLink.ValueChanged();
+    }
     bool IsLinkTopLevel() const;
     int32_t GetCodeQuestionSource() const { return m_settings.codeQuestionSource; }
-    void SetCodeQuestionSource(int32_t value) { m_settings.codeQuestionSource = value; }
+    void SetCodeQuestionSource(int32_t value)
+    {
+        m_settings.codeQuestionSource = value;
+        m_listLink.ValueChanged();
+    }
     const CQuestion* GetQuestionSource() const { return m_questionSource; }
     void SetQuestionSource(const CQuestion* source) const { m_questionSource = source; }
     /// The id of a source loop.

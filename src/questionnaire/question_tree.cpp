@@ -96,6 +96,11 @@ int CQuestionnaire::GetLoopAtOrAbove(int index) const
     return m_index->Tree().LoopAtOrAbove(index);
 }
 
+const CItemSummaries& CQuestionnaire::GetItemSummaries() const
+{
+    return m_index->Summaries();
+}
+
 bool CQuestionnaire::IsQuestionInLoop(int index) const
 {
     std::vector<int> loops;

@@ -32,6 +32,7 @@ class CFile;
 class CFiltre;
 class CGenerationSettings;
 class CInternetOptions;
+class CItemSummaries;
 class CLanguage;
 class CMarkup;
 class CMedia;
@@ -465,6 +466,8 @@ public:
     /// The item itself when it is a loop, else its innermost enclosing loop; -1 for none. A question outside every
     /// loop, the most common case, is told by one look-up.
     int GetLoopAtOrAbove(int index) const;
+    /// What creating an interview reads of each item, side by side, so that the items themselves stay out of the cache.
+    const CItemSummaries& GetItemSummaries() const;
     /// The bundle type of the nearest enclosing chapter that has one.
     BundleType GetBundleTypeContainingQuesiton(int index) const;
     bool IsQuestionReachable(int index) const;

@@ -1,5 +1,6 @@
 #include "questionnaire/questionnaire_index.h"
 
+#include <algorithm>
 #include <functional>
 
 #include "model/question.h"
@@ -13,6 +14,24 @@ namespace {
 constexpr int kIdMark = 0;
 constexpr int kSecondKeyMark = 1;
 constexpr int kTreeMark = 2;
+constexpr int kSummaryMark = CStaleMarks::kValueIndex;
+static_assert(kSummaryMark > kTreeMark);
+
+ItemSummary SummaryOf(const CQuestion& question)
+{
+    return {
+        .id = question.GetCodeQuestion(),
+        .sourceId = question.GetCodeQuestionSource(),
+        .rotationSeed = question.GetRotationSeed(),
+        .kind = question.GetTypeElement(),
+        .type = question.GetTypeQuestion(),
+        .link = question.GetTypeLiaison(),
+        .rotation = question.GetOrdreReponse(),
+        .maxCount = question.GetNbMaxReponse(),
+        .visible = question.EstVisible(),
+        .pause = question.EstArret(),
+    };
+}
 
 }  // namespace
 
@@ -50,6 +69,14 @@ int CTreeIndex::DescendantCountOf(int position) const
     return (end == kStillOpen ? CountOf(m_nodes) : end) - position - 1;
 }
 
+void CItemSummaries::Update(const CIndexedList<CQuestion>& questions, int from)
+{
+    from = std::min(from, CountOf(m_items));
+    m_items.resize(questions.size());
+    for (int position = from; position < CountOf(m_items); ++position)
+        m_items[static_cast<size_t>(position)] = SummaryOf(*questions[static_cast<size_t>(position)]);
+}
+
 template <class Index, class List, class... KeyOf>
 const Index& CQuestionnaireIndex::Current(Index& index, const List& list, int mark, KeyOf... keyOf)
 {
@@ -79,6 +106,11 @@ const CTreeIndex& CQuestionnaireIndex::Tree()
     return Current(m_tree, m_questions, kTreeMark);
 }
 
+const CItemSummaries& CQuestionnaireIndex::Summaries()
+{
+    return Current(m_summaries, m_questions, kSummaryMark);
+}
+
 const CKeyIndex<int32_t>& CQuestionnaireIndex::RoutingsById()
 {
     return Current(m_routingsById, m_routings, kIdMark, &CFiltre::GetCodeFiltre);
@@ -99,6 +131,7 @@ void CQuestionnaireIndex::BuildAll()
     QuestionsById();
     QuestionsByShortcut();
     Tree();
+    Summaries();
     RoutingsById();
     ElementsById();
     ElementsByQuestionId();

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "foundation/indexed_list.h"
+#include "model/question_codes.h"
 #include "platform/string.h"
 #include "questionnaire/id_table.h"
 
@@ -129,6 +130,33 @@ private:
     std::unordered_map<int, int> m_lastLiveByIndent;
 };
 
+/// What creating an interview's entries reads of one item of the flat question list.
+struct ItemSummary {
+    int32_t id;
+    int32_t sourceId;  ///< The id of the link source.
+    int32_t rotationSeed;
+    ElementKind kind;
+    QuestionType type;  ///< A loop's type too.
+    LinkType link;
+    RotationType rotation;
+    int16_t maxCount;
+    bool visible;
+    bool pause;
+
+    LoopType GetLoopType() const { return static_cast<LoopType>(type); }
+};
+
+/// The summaries of all items, side by side, so that an interview is created without visiting each item.
+class CItemSummaries {
+public:
+    void Update(const CIndexedList<CQuestion>& questions, int from);
+
+    const ItemSummary& operator[](int position) const { return At(m_items, position); }
+
+private:
+    std::vector<ItemSummary> m_items;
+};
+
 /// The indexes over a questionnaire's long lists. Each catches up with its list when it is asked for, under a lock that
 /// is not taken while it is up to date. Any number of threads may ask at once, as long as none edits.
 class CQuestionnaireIndex {
@@ -141,6 +169,7 @@ public:
     const CKeyIndex<int32_t>& QuestionsById();
     const CKeyIndex<CString>& QuestionsByShortcut();
     const CTreeIndex& Tree();
+    const CItemSummaries& Summaries();
     const CKeyIndex<int32_t>& RoutingsById();
     const CKeyIndex<int32_t>& ElementsById();
     const CKeyIndex<int32_t>& ElementsByQuestionId();
@@ -160,6 +189,7 @@ private:
     CKeyIndex<int32_t> m_questionsById;
     CKeyIndex<CString> m_questionsByShortcut;
     CTreeIndex m_tree;
+    CItemSummaries m_summaries;
     CKeyIndex<int32_t> m_routingsById;
     CKeyIndex<int32_t> m_elementsById;
     CKeyIndex<int32_t> m_elementsByQuestionId;

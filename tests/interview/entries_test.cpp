@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "interview/entry_list.h"
+#include "support/archives.h"
 #include "support/interview_walker.h"
 #include "support/printers.h"
 #include "support/survey_builder.h"
@@ -188,6 +191,101 @@ TEST(InterviewEntries, WebResolutionGivesBothSizes)
     EXPECT_EQ(std::pair(interview.GetResolutionX(), interview.GetResolutionY()), std::pair(1280, 1024));
     interview.SetWebResolution(u"screen-width=1280");
     EXPECT_EQ(std::pair(interview.GetResolutionX(), interview.GetResolutionY()), std::pair(0, 0));
+}
+
+/// The entries' names, each marked "-" when invisible, "#" when a structure entry, "=" when read-only, and "@" with
+/// the position of its linked entry when it has a link.
+CString DescribeEntries(InterviewWalker& walk)
+{
+    CString described;
+    for (int position = 0; position < walk->GetNbreReponse(); ++position) {
+        const CReponse& entry = walk->GetReponse(position);
+        described += walk.Name(position);
+        if (!entry.EstVisible())
+            described += u"-";
+        if (entry.GetTypeReponse() == EntryState::Structure)
+            described += u"#";
+        if (entry.GetTypeReponse() == EntryState::ReadOnly)
+            described += u"=";
+        if (entry.GetTypeLiaison() != LinkType::None)
+            described.AppendFormat(u"@%d", entry.GetLiaisonReponse());
+        described += u" ";
+    }
+    return described.TrimRight();
+}
+
+CQuestion Hidden(const CQuestion& question)
+{
+    CQuestion copy(question);
+    copy.SetVisible(false);
+    return copy;
+}
+
+TEST(InterviewEntries, FollowEveryEditOfWhatCreationReadsOfAPreparedQuestionnaire)
+{
+    // Ids 1 to 8 in this order: Part, A, B, C, Brand, Liked, Count, N.
+    enum Item { Part, A, B, C, Brand, Liked, Count, N };
+    const auto build = [](SurveyBuilder& survey) {
+        CQuestion& part = survey.BeginChapter(u"Part");
+        part.SetOrdreReponse(RotationType::Circular);
+        part.SetRotationSeed(3);  // With the interview's seed 1, a turn by 4 places, which moves three by one.
+        survey.Numeric(u"A");
+        survey.Numeric(u"B");
+        survey.Numeric(u"C");
+        survey.End();
+        const CQuestion& brand = survey.Single(u"Brand", {u"x", u"y"});
+        CQuestion& liked = survey.Multiple(u"Liked", {});
+        liked.SetTypeLiaison(LinkType::All);
+        liked.SetCodeQuestionSource(brand.GetCodeQuestion());
+        survey.BeginCounterLoop(u"Count", 2);
+        survey.Numeric(u"N");
+        survey.End();
+    };
+    const struct {
+        const char* edit;
+        std::function<void(CQuestion&)> apply;
+        Item item;
+        CString expected;
+    } cases[] = {
+        {"nothing", [](CQuestion&) {}, Part, u"Part# B C A Brand Liked@4 Count N Count= N"},
+        {"visible", [](CQuestion& q) { q.SetVisible(false); }, Brand, u"Part# B C A Brand- Liked@4 Count N Count= N"},
+        {"pause", [](CQuestion& q) { q.SetArret(true); }, Part, u"Part B C A Brand Liked@4 Count N Count= N"},
+        {"id", [](CQuestion& q) { q.SetCodeQuestion(50); }, Brand, u"Part# B C A Brand Liked@-1 Count N Count= N"},
+        {"link", [](CQuestion& q) { q.SetTypeLiaison(LinkType::None); }, Liked,
+         u"Part# B C A Brand Liked Count N Count= N"},
+        {"link source", [](CQuestion& q) { q.SetCodeQuestionSource(3); }, Liked,
+         u"Part# B C A Brand Liked@1 Count N Count= N"},
+        {"kind", [](CQuestion& q) { q.SetTypeElement(ElementKind::Question); }, Count,
+         u"Part# B C A Brand Liked@4 Count N"},
+        {"loop type", [](CQuestion& q) { q.SetTypeQuestion(LoopType::Iteration); }, Count,
+         u"Part# B C A Brand Liked@4 Count:  N Count: @6 N"},
+        {"iterations", [](CQuestion& q) { q.SetNbMaxReponse(3); }, Count,
+         u"Part# B C A Brand Liked@4 Count N Count= N Count= N"},
+        {"rotation", [](CQuestion& q) { q.SetOrdreReponse(RotationType::None); }, Part,
+         u"Part# A B C Brand Liked@4 Count N Count= N"},
+        {"rotation seed", [](CQuestion& q) { q.SetRotationSeed(2); }, Part,
+         u"Part# A B C Brand Liked@4 Count N Count= N"},
+        {"assignment", [](CQuestion& q) { q = Hidden(q); }, Brand, u"Part# B C A Brand- Liked@4 Count N Count= N"},
+        {"update", [](CQuestion& q) { q.UpdateQuestion(Hidden(q), nullptr); }, Count,
+         u"Part# B C A Brand Liked@4 Count- N- Count-= N-"},
+        {"archive",
+         [](CQuestion& q) {
+             CQuestion hidden = Hidden(q);
+             RoundTrip(hidden, q, 505);
+         },
+         Brand, u"Part# B C A Brand- Liked@4 Count N Count= N"},
+    };
+    for (const auto& test : cases) {
+        SurveyBuilder survey;
+        build(survey);
+        CQuestionnaire& questionnaire = survey.Prepare();
+        InterviewWalker before(questionnaire);
+        EXPECT_EQ(DescribeEntries(before), cases[0].expected);
+
+        test.apply(*questionnaire.GetAdrQuestion(test.item));
+        InterviewWalker after(questionnaire);
+        EXPECT_EQ(DescribeEntries(after), test.expected) << test.edit;
+    }
 }
 
 TEST(InterviewEntries, KeepTheirAddressesAndValuesAsTheListGrowsAndIsReordered)
