@@ -153,7 +153,9 @@ const std::vector<CEntryList::Instance>& CEntryList::GetInstances() const
     m_noted.clear();
     const auto added = m_instances.begin() + known;
     if (added != m_instances.end()) {
-        std::sort(added, m_instances.end());
+        // Entries are added in questionnaire order, in which the ids usually ascend already.
+        if (!std::is_sorted(added, m_instances.end()))
+            std::sort(added, m_instances.end());
         std::inplace_merge(std::upper_bound(m_instances.begin(), added, *added), added, m_instances.end());
     }
     return m_instances;
