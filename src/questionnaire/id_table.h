@@ -13,13 +13,20 @@ namespace velto {
 /// cache line, where a node-based map reads a bucket and a node or two elsewhere in the heap. Consecutive ids sit in
 /// neighbouring slots, so that a walk through a questionnaire reads few new lines. Open addressing with linear probing;
 /// a removal moves the slots after it back, so that no marks of removed ids build up. Not thread-safe for writes.
+///
+/// The table can also stand for a map whose keys live elsewhere: the id is then the key's hash, which several keys may
+/// share, and the forms that take `same` look only at the slots of that id whose value `same` accepts, i.e. whose value
+/// leads to the very key. They must be used throughout; the plain forms treat an id as unique.
 template <class Value>
 class CIdTable {
 public:
     int GetCount() const { return m_count; }
 
     /// Null for an id that is not in the table. The pointer lasts until the next change.
-    const Value* Find(int32_t id) const
+    const Value* Find(int32_t id) const { return Find(id, AnyValue); }
+    Value* Find(int32_t id) { return const_cast<Value*>(std::as_const(*this).Find(id)); }
+    template <class Same>
+    const Value* Find(int32_t id, Same same) const
     {
         if (m_slots.empty())
             return nullptr;
@@ -27,16 +34,22 @@ public:
             const Slot& candidate = m_slots[slot];
             if (!candidate.used)
                 return nullptr;
-            if (candidate.id == id)
+            if (candidate.id == id && same(candidate.value))
                 return &candidate.value;
         }
     }
-    Value* Find(int32_t id) { return const_cast<Value*>(std::as_const(*this).Find(id)); }
+    template <class Same>
+    Value* Find(int32_t id, Same same)
+    {
+        return const_cast<Value*>(std::as_const(*this).Find(id, same));
+    }
 
     /// The value of the id, which is `initial` if the id was not there yet.
-    Value& Emplace(int32_t id, const Value& initial)
+    Value& Emplace(int32_t id, const Value& initial) { return Emplace(id, initial, AnyValue); }
+    template <class Same>
+    Value& Emplace(int32_t id, const Value& initial, Same same)
     {
-        if (Value* found = Find(id))
+        if (Value* found = Find(id, same))
             return *found;
         // At most half full, so that a probe ends soon and there is always a free slot.
         if (2 * (static_cast<size_t>(m_count) + 1) > m_slots.size())
@@ -49,13 +62,15 @@ public:
         return m_slots[slot].value;
     }
 
-    void Erase(int32_t id)
+    void Erase(int32_t id) { Erase(id, AnyValue); }
+    template <class Same>
+    void Erase(int32_t id, Same same)
     {
         if (m_slots.empty())
             return;
         size_t hole = Home(id);
         for (; m_slots[hole].used; hole = Next(hole)) {
-            if (m_slots[hole].id == id)
+            if (m_slots[hole].id == id && same(m_slots[hole].value))
                 break;
         }
         if (!m_slots[hole].used)
@@ -83,6 +98,8 @@ private:
     static constexpr size_t kFirstSize = 16;
     /// Ids that differ in their lowest bits only share a group of neighbouring slots; the groups are spread.
     static constexpr int kGroupBits = 3;
+
+    static bool AnyValue(const Value&) { return true; }
 
     struct Slot {
         int32_t id = 0;

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <type_traits>
 #include <unordered_map>
@@ -39,13 +40,8 @@ public:
     /// -1 for a key that does not occur.
     int Last(const Key& key) const
     {
-        if constexpr (kById) {
-            const int* found = m_last.Find(key);
-            return found ? *found : -1;
-        } else {
-            const auto found = m_last.find(key);
-            return found == m_last.end() ? -1 : found->second;
-        }
+        const int* found = m_last.Find(SlotIdOf(key), HoldsKey(key));
+        return found ? *found : -1;
     }
 
     /// The first position of the key that `accept` takes, or -1.
@@ -66,16 +62,27 @@ private:
         int previous;  ///< The position before with the same key, or -1.
     };
 
-    /// Ids are looked up on every page, so they go in a table of one block.
+    /// Keys are looked up on every page, so their last positions go in a table of one block. An id is its own slot id.
+    /// Any other key files its position under its hash, and the key itself is compared in m_entries, and only there.
     static constexpr bool kById = std::is_same_v<Key, int32_t>;
 
-    int& LastOf(const Key& key)
+    static int32_t SlotIdOf(const Key& key)
     {
-        if constexpr (kById)
-            return m_last.Emplace(key, -1);
-        else
-            return m_last.try_emplace(key, -1).first->second;
+        if constexpr (kById) {
+            return key;
+        } else {
+            const auto hash = static_cast<uint64_t>(std::hash<Key>()(key));
+            return static_cast<int32_t>(static_cast<uint32_t>(hash ^ (hash >> 32)));
+        }
     }
+
+    /// Whether a last position filed under the key's slot id is that of the key, and not of another with the same hash.
+    auto HoldsKey(const Key& key) const
+    {
+        return [this, &key](int position) { return kById || m_entries[position].key == key; };
+    }
+
+    int& LastOf(const Key& key) { return m_last.Emplace(SlotIdOf(key), -1, HoldsKey(key)); }
 
     void Push(const Key& key)
     {
@@ -87,18 +94,15 @@ private:
     void Pop()
     {
         const Entry& entry = m_entries.back();
-        if (entry.previous >= 0) {
+        if (entry.previous >= 0)
             LastOf(entry.key) = entry.previous;
-        } else if constexpr (kById) {
-            m_last.Erase(entry.key);
-        } else {
-            m_last.erase(entry.key);
-        }
+        else
+            m_last.Erase(SlotIdOf(entry.key), HoldsKey(entry.key));
         m_entries.pop_back();
     }
 
     std::vector<Entry> m_entries;
-    std::conditional_t<kById, CIdTable<int>, std::unordered_map<Key, int>> m_last;
+    CIdTable<int> m_last;
 };
 
 /// The parent and the extent of every item of the flat question list.
