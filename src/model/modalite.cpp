@@ -49,6 +49,16 @@ void PromoteLoneShortCaptions(Captions& captions)
 
 const CRuntimeClass CModalite::kRuntimeClass = CRuntimeClass::Of<CModalite, CObjet>("CModalite");
 
+ResponseSummary::ResponseSummary(const CModalite& of)
+    : response(&of),
+      code(of.GetCode()),
+      indent(of.GetIndent()),
+      deleted(of.IsDeleted()),
+      exclusive(of.IsExclusive()),
+      semiOpen(of.IsSemiOpen()),
+      selectable(of.IsSelectable())
+{}
+
 CModalite::CModalite(const CModalite& other)
     : CObjet(other),
       CDeletableStamps(other),
@@ -82,11 +92,36 @@ void CModalite::SetCode(int32_t value)
     m_listLink.KeyChanged();
 }
 
+void CModalite::SetDeleted(bool value)
+{
+    CDeletableStamps::SetDeleted(value);
+    m_listLink.ValueChanged();
+}
+
+void CModalite::SetExclusive(bool value)
+{
+    m_core.exclusive = value;
+    m_listLink.ValueChanged();
+}
+
+void CModalite::SetSemiOpen(bool value)
+{
+    m_core.semiOpen = value;
+    m_listLink.ValueChanged();
+}
+
+void CModalite::SetSelectable(bool value)
+{
+    m_core.selectable = value;
+    m_listLink.ValueChanged();
+}
+
 void CModalite::SetIndent(int16_t value)
 {
     if (value != m_core.indent)
         SetCurrentlyMoving(true);
     m_core.indent = value;
+    m_listLink.ValueChanged();
 }
 
 const CQuestionnaire* CModalite::Questionnaire() const
@@ -161,9 +196,10 @@ void CModalite::Serialize(CArchiveVersion& archive)
     Settings& s = m_settings;
     const int32_t version = archive.GetVersion();
     if (archive.IsLoading()) {
+        // Before the fields change, so that a read that throws half-way leaves no index up to date.
+        m_listLink.KeyChanged();
         c.semiOpen = false;
         c.semiOpenQuestionId = 0;
-        m_listLink.KeyChanged();
     }
 
     archive.Transfer(c.code);
@@ -252,6 +288,7 @@ void CModalite::FromXML(CMarkup& xml, int32_t languageId)
     m_captions.FromXML(xml, languageId);
     PromoteLoneShortCaptions(m_captions);
     s.userData = ReadChildText(xml, u"UserData");
+    m_listLink.KeyChanged();
 }
 
 uint32_t CModalite::CalculateMemoryUsage(bool withoutSelf) const

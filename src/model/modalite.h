@@ -15,6 +15,24 @@ class CMarkup;
 class CQuestion;
 class CQuestionnaire;
 
+class CModalite;
+
+/// What listing, checking and filtering a question's responses read of each one. A question keeps the summaries of
+/// its responses together in one block, so that a pass over them reads a line or two rather than a line of each
+/// response; the response itself is there for anything else.
+struct ResponseSummary {
+    ResponseSummary() = default;
+    explicit ResponseSummary(const CModalite& of);
+
+    const CModalite* response = nullptr;
+    int32_t code = 0;
+    int16_t indent = 1;
+    bool deleted : 1 = false;
+    bool exclusive : 1 = false;
+    bool semiOpen : 1 = false;
+    bool selectable : 1 = true;
+};
+
 /// A response option of a closed question, or an item of a loop.
 class CModalite : public CObjet, public CDeletableStamps<SYSTEMTIME> {
 public:
@@ -30,10 +48,12 @@ public:
     /// The response id, unique in the questionnaire.
     int32_t GetCode() const { return m_core.code; }
     void SetCode(int32_t value);
+    /// Deleted responses stay in the list until the question is saved.
+    void SetDeleted(bool value);
     CListLink& GetListLink() const { return m_listLink; }
     /// Choosing it excludes the other responses.
     bool IsExclusive() const { return m_core.exclusive; }
-    void SetExclusive(bool value) { m_core.exclusive = value; }
+    void SetExclusive(bool value);
     RotationBehaviour GetRotationBehaviour() const { return m_core.rotationBehaviour; }
     void SetRotationBehaviour(RotationBehaviour value) { m_core.rotationBehaviour = value; }
     /// The response's factor; the empty number when unset.
@@ -51,13 +71,13 @@ public:
     const CString& GetEntryCode() const { return m_settings.entryCode; }
     void SetEntryCode(const CString& value) { m_settings.entryCode = value; }
     bool IsSemiOpen() const { return m_core.semiOpen; }
-    void SetSemiOpen(bool value) { m_core.semiOpen = value; }
+    void SetSemiOpen(bool value);
     /// The question that receives the semi-open text; 0 for none.
     int32_t GetSemiOpenQuestionID() const { return m_core.semiOpenQuestionId; }
     void SetSemiOpenQuestionID(int32_t value) { m_core.semiOpenQuestionId = value; }
     /// False for a header.
     bool IsSelectable() const { return m_core.selectable; }
-    void SetSelectable(bool value) { m_core.selectable = value; }
+    void SetSelectable(bool value);
     /// 0 for none.
     int16_t GetBaseType() const { return m_core.baseType; }
     void SetBaseType(int16_t value) { m_core.baseType = value; }
@@ -117,6 +137,10 @@ protected:
 
 private:
     friend class CQuestion;
+
+    // Which of its list's stale marks each index that a question keeps over its responses uses.
+    static constexpr int kIdIndexMark = 0;
+    static constexpr int kSummaryMark = CStaleMarks::kValueIndex;
 
     // The id and flags that listing, checking and choosing responses read.
     struct Core {

@@ -366,6 +366,10 @@ public:
     // All responses: those of the link sources, deepest first, then the own ones. These append to their list.
 
     void GetAdrModalities(std::vector<const CModalite*>& responses, bool withDeleted) const;
+    /// The summaries of the same responses as GetAdrModalities.
+    void GetResponseSummaries(std::vector<ResponseSummary>& summaries, bool withDeleted) const;
+    /// The summary of the response that FindModaliteById finds; null for none. Valid until the responses change.
+    const ResponseSummary* FindResponseSummary(int32_t id) const;
     /// Copies that point at this question. A source's deleted responses are always included.
     void DonnerModalites(std::vector<std::unique_ptr<CModalite>>& copies, bool withDeleted) const;
     void GetAllModalityCodes(std::vector<int32_t>& ids, bool withDeleted) const;
@@ -529,16 +533,20 @@ private:
     void SerializeFirstFields(CArchiveVersion& archive);
     void SerializeLaterFields(CArchiveVersion& archive);
     int FindResponse(int32_t id) const;
+    /// One summary for each own response, brought up to date by the first read after a change.
+    const ResponseSummary* OwnSummaries() const;
+    template <class Visit>
+    void ForEachOwnSummary(bool withDeleted, Visit visit) const;
 
-    // A page reads the core, the two pointers, the response list and the first language of the long caption. They lie
-    // in the second and third cache lines of the object, after the stamps; a numeric page also reads the start of the
-    // settings.
+    // A page reads the core, the two pointers, the response list and its summaries, and the first language of the long
+    // caption. They lie in the second and third cache lines of the object, after the stamps; a numeric page also reads
+    // the start of the settings.
     Core m_core;
-    // How many responses the index below holds; here, where it fills the gap before the pointers.
-    mutable int m_indexedResponses = 0;
     const CQuestionnaire* m_questionnaire = nullptr;
     mutable const CQuestion* m_questionSource = nullptr;
     CIndexedList<CModalite> m_responses;
+    // As many as there are responses whenever the list's summary mark says that they are up to date.
+    mutable std::unique_ptr<ResponseSummary[]> m_summaries;
     Captions m_captions;
     Settings m_settings;
     std::vector<std::unique_ptr<CSemiOpen>> m_semiOpens;
@@ -546,9 +554,15 @@ private:
     std::vector<int32_t> m_categoryIds;
     mutable CListLink m_listLink;
 
-    // The positions of the ids of a long response list, brought up to date by the first search after a change.
+    // The positions of the ids of a long response list, brought up to date by the first search after a change. A short
+    // list is scanned, so most questions never make one.
+    struct ResponseIndex {
+        int indexed = 0;
+        std::unordered_map<int32_t, int> positions;
+    };
+    // Also guards the summaries while they are brought up to date.
     mutable std::mutex m_responseIndexLock;
-    mutable std::unordered_map<int32_t, int> m_responseIndex;
+    mutable std::unique_ptr<ResponseIndex> m_responseIndex;
 };
 
 }  // namespace velto

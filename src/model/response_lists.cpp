@@ -1,6 +1,7 @@
 // Finding a question's responses, and listing them together with those of its link sources.
 
 #include <algorithm>
+#include <span>
 
 #include "foundation/static_tools.h"
 #include "model/question.h"
@@ -11,16 +12,6 @@ namespace {
 
 /// Up to this length a scan is as quick as the index, and takes no memory.
 constexpr int kLongestScannedList = 16;
-
-template <class Visit>
-void ForEachOwnResponse(const CQuestion& question, bool withDeleted, Visit visit)
-{
-    for (int i = 0; i < question.GetNbreModalite(); ++i) {
-        const CModalite& response = question.GetModalite(i);
-        if (withDeleted || !response.IsDeleted())
-            visit(response);
-    }
-}
 
 /// The lists of responses follow a source only while the link has a type; the lists of ids follow any.
 const CQuestion* LinkedSourceOf(const CQuestion& question)
@@ -41,25 +32,53 @@ void CQuestion::DetruireModalites()
     m_responses.clear();
 }
 
+const ResponseSummary* CQuestion::OwnSummaries() const
+{
+    std::atomic<int>& staleFrom = m_responses.GetStaleMarks()[CModalite::kSummaryMark];
+    if (staleFrom != CStaleMarks::kUpToDate) {
+        const std::lock_guard lock(m_responseIndexLock);
+        if (staleFrom != CStaleMarks::kUpToDate) {
+            auto summaries = std::make_unique<ResponseSummary[]>(m_responses.size());
+            for (size_t i = 0; i < m_responses.size(); ++i)
+                summaries[i] = ResponseSummary(*m_responses[i]);
+            m_summaries = std::move(summaries);
+            staleFrom = CStaleMarks::kUpToDate;
+        }
+    }
+    return m_summaries.get();
+}
+
+template <class Visit>
+void CQuestion::ForEachOwnSummary(bool withDeleted, Visit visit) const
+{
+    const ResponseSummary* summaries = OwnSummaries();
+    for (const ResponseSummary& summary : std::span(summaries, m_responses.size())) {
+        if (withDeleted || !summary.deleted)
+            visit(summary);
+    }
+}
+
 int CQuestion::FindResponse(int32_t id) const
 {
     const int count = GetNbreModalite();
-    if (count <= kLongestScannedList)
-        return static_cast<int>(std::ranges::find(m_responses, id, &CModalite::GetCode) - m_responses.begin());
+    if (count <= kLongestScannedList) {
+        const ResponseSummary* summaries = OwnSummaries();
+        return static_cast<int>(std::find_if(summaries, summaries + count,
+                                             [id](const ResponseSummary& summary) { return summary.code == id; }) -
+                                summaries);
+    }
 
-    std::atomic<int>& staleFrom = m_responses.GetStaleMarks()[0];
+    std::atomic<int>& staleFrom = m_responses.GetStaleMarks()[CModalite::kIdIndexMark];
     if (staleFrom != CStaleMarks::kUpToDate) {
         const std::lock_guard lock(m_responseIndexLock);
-        if (staleFrom < m_indexedResponses) {
-            m_responseIndex.clear();
-            m_indexedResponses = 0;
-        }
-        for (; m_indexedResponses < count; ++m_indexedResponses)
-            m_responseIndex.try_emplace(m_responses[m_indexedResponses]->GetCode(), m_indexedResponses);
+        if (!m_responseIndex || staleFrom < m_responseIndex->indexed)
+            m_responseIndex = std::make_unique<ResponseIndex>();
+        for (int& indexed = m_responseIndex->indexed; indexed < count; ++indexed)
+            m_responseIndex->positions.try_emplace(m_responses[indexed]->GetCode(), indexed);
         staleFrom = CStaleMarks::kUpToDate;
     }
-    const auto found = m_responseIndex.find(id);
-    return found != m_responseIndex.end() ? found->second : count;
+    const auto found = m_responseIndex->positions.find(id);
+    return found != m_responseIndex->positions.end() ? found->second : count;
 }
 
 bool CQuestion::FindModaliteById(int32_t id, int& index) const
@@ -77,6 +96,16 @@ bool CQuestion::FindModaliteById(int32_t id, const CModalite*& found) const
         return false;
     found = m_responses[index].get();
     return true;
+}
+
+const ResponseSummary* CQuestion::FindResponseSummary(int32_t id) const
+{
+    if (m_questionSource) {
+        if (const ResponseSummary* found = m_questionSource->FindResponseSummary(id))
+            return found;
+    }
+    const int index = FindResponse(id);
+    return index < GetNbreModalite() ? &OwnSummaries()[index] : nullptr;
 }
 
 bool CQuestion::FindAdrModaliteById(int32_t id, CModalite*& found)
@@ -138,7 +167,16 @@ void CQuestion::GetAdrModalities(std::vector<const CModalite*>& responses, bool 
         source->GetAdrModalities(responses, withDeleted);
     if (responses.empty())
         responses.reserve(m_responses.size());
-    ForEachOwnResponse(*this, withDeleted, [&](const CModalite& response) { responses.push_back(&response); });
+    ForEachOwnSummary(withDeleted, [&](const ResponseSummary& summary) { responses.push_back(summary.response); });
+}
+
+void CQuestion::GetResponseSummaries(std::vector<ResponseSummary>& summaries, bool withDeleted) const
+{
+    if (const CQuestion* source = LinkedSourceOf(*this))
+        source->GetResponseSummaries(summaries, withDeleted);
+    if (summaries.empty())
+        summaries.reserve(m_responses.size());
+    ForEachOwnSummary(withDeleted, [&](const ResponseSummary& summary) { summaries.push_back(summary); });
 }
 
 void CQuestion::DonnerModalites(std::vector<std::unique_ptr<CModalite>>& copies, bool withDeleted) const
@@ -146,7 +184,7 @@ void CQuestion::DonnerModalites(std::vector<std::unique_ptr<CModalite>>& copies,
     std::vector<const CModalite*> responses;
     if (const CQuestion* source = LinkedSourceOf(*this))
         source->GetAdrModalities(responses, true);
-    ForEachOwnResponse(*this, withDeleted, [&](const CModalite& response) { responses.push_back(&response); });
+    ForEachOwnSummary(withDeleted, [&](const ResponseSummary& summary) { responses.push_back(summary.response); });
 
     for (const CModalite* response : responses)
         copies.emplace_back(std::make_unique<CModalite>(*response))->SetQuestion(this);
@@ -166,7 +204,7 @@ void CQuestion::GetAllModalityCodes(std::vector<int32_t>& ids, bool withDeleted)
         m_questionSource->GetAllModalityCodes(ids, withDeleted);
     if (ids.empty())
         ids.reserve(m_responses.size());
-    ForEachOwnResponse(*this, withDeleted, [&](const CModalite& response) { ids.push_back(response.GetCode()); });
+    ForEachOwnSummary(withDeleted, [&](const ResponseSummary& summary) { ids.push_back(summary.code); });
 }
 
 void CQuestion::DonnerCodeModalites(CDWordArray& ids, bool withDeleted) const
@@ -175,8 +213,8 @@ void CQuestion::DonnerCodeModalites(CDWordArray& ids, bool withDeleted) const
         m_questionSource->DonnerCodeModalites(ids, true);
     if (ids.empty())
         ids.reserve(m_responses.size());
-    ForEachOwnResponse(*this, withDeleted,
-                       [&](const CModalite& response) { ids.push_back(static_cast<uint32_t>(response.GetCode())); });
+    ForEachOwnSummary(withDeleted,
+                      [&](const ResponseSummary& summary) { ids.push_back(static_cast<uint32_t>(summary.code)); });
 }
 
 int CQuestion::GetNbreModaliteIncludingLinkedQuestions() const
@@ -189,12 +227,12 @@ int CQuestion::GetNbreModaliteIncludingLinkedQuestions() const
 
 int CQuestion::EvaluateMaxNumberOfResponses(bool countExclusive) const
 {
-    std::vector<const CModalite*> responses;
-    GetAdrModalities(responses, false);
+    std::vector<ResponseSummary> responses;
+    GetResponseSummaries(responses, false);
 
     int count = 0;
-    for (const CModalite* response : responses) {
-        if (response->IsExclusive() ? countExclusive || count == 0 : response->IsSelectable())
+    for (const ResponseSummary& response : responses) {
+        if (response.exclusive ? countExclusive || count == 0 : response.selectable)
             ++count;
     }
     return count;
