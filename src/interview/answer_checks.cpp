@@ -69,9 +69,8 @@ bool KeepsRefusedChoice(MessageCode::Code code)
 
 const CModalite* FindExclusiveResponse(const CQuestion& question, uint32_t code)
 {
-    const CModalite* response = nullptr;
-    return question.FindModaliteById(static_cast<int32_t>(code), response) && response->IsExclusive() ? response
-                                                                                                      : nullptr;
+    const ResponseSummary* response = question.FindResponseSummary(static_cast<int32_t>(code));
+    return response && response->exclusive ? response->response : nullptr;
 }
 
 bool IsOneExclusiveResponse(const CQuestion& question, const CDWordArray& codes)
@@ -195,17 +194,17 @@ std::optional<CMasqueSaisie::Refusal> CMasqueSaisie::CheckAvailability(int posit
                                                                        const CDWordArray& codes) const
 {
     AvailabilityLists lists = std::exchange(m_availabilityLists, {});
-    const Responses& responses = lists.responses;
+    const ResponseSummaries& responses = lists.responses;
     lists.responses.clear();
     lists.inactive.clear();
     lists.captions.clear();
     lists.selectable.clear();
     lists.places.clear();
-    question.GetAdrModalities(lists.responses, false);
+    question.GetResponseSummaries(lists.responses, false);
     ImpactLinks(position, responses, lists.inactive, lists.captions, lists.selectable);
 
     for (size_t index = 0; index < responses.size(); ++index)
-        lists.places.emplace_back(responses[index]->GetCode(), index);
+        lists.places.emplace_back(responses[index].code, index);
     std::ranges::sort(lists.places);
     std::optional<Refusal> refusal;
     for (const uint32_t code : codes) {
@@ -214,8 +213,9 @@ std::optional<CMasqueSaisie::Refusal> CMasqueSaisie::CheckAvailability(int posit
         for (auto place = std::ranges::lower_bound(lists.places, key, {}, &AvailabilityLists::Place::first);
              place != lists.places.end() && place->first == key; ++place) {
             const size_t index = place->second;
-            if (lists.inactive[index] || (!responses[index]->IsSelectable() && !lists.selectable[index])) {
-                refusal = Refusal(MessageCode::UnexpectedAnswer, responses[index]->GetLongCaption(m_languageId));
+            if (lists.inactive[index] || (!responses[index].selectable && !lists.selectable[index])) {
+                refusal =
+                    Refusal(MessageCode::UnexpectedAnswer, responses[index].response->GetLongCaption(m_languageId));
                 break;
             }
         }

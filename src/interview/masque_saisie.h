@@ -729,6 +729,7 @@ public:
     // ---- Response lists ----
 
     using Responses = std::vector<const CModalite*>;
+    using ResponseSummaries = std::vector<ResponseSummary>;
 
     /// Appends the entry's items; false when its question has no responses. With `visibleOnly` the list becomes the
     /// items shown, in their order. The question `noLinkQuestionId` is left unfiltered and the entry
@@ -741,6 +742,9 @@ public:
     /// Applies the entry's link and all other filters. The three lists grow to one item for each response: whether it
     /// is hidden, the typed text that replaces its caption, and whether it may be chosen although it is a header.
     void ImpactLinks(int position, const Responses& responses, std::vector<bool>& inactive,
+                     std::vector<CMixedText>& captions, std::vector<bool>& selectable) const;
+    /// The same, for the summaries of the responses, which spares reading the responses themselves.
+    void ImpactLinks(int position, const ResponseSummaries& responses, std::vector<bool>& inactive,
                      std::vector<CMixedText>& captions, std::vector<bool>& selectable) const;
     /// Refills a combo box.
     void FindComboAvailableModalities(const CQuestion& question, CElement* list, const CReponse& entry) const;
@@ -771,18 +775,19 @@ protected:
 
     /// "Is linked to": the entry's chain of links leads to the question of the other.
     bool EstReponseLieeA(int entry, int linked) const;
-    void ImpactIgnoreResponseRoutings(int position, const Responses& responses, std::vector<bool>& inactive) const;
-    void GetIgnoredResponseVector(const CFiltre& routing, std::set<int32_t>& codes, const Responses& responses,
+    void ImpactIgnoreResponseRoutings(int position, const ResponseSummaries& responses,
+                                      std::vector<bool>& inactive) const;
+    void GetIgnoredResponseVector(const CFiltre& routing, std::set<int32_t>& codes, const ResponseSummaries& responses,
                                   int entry, CMasqueLanguageContext& cache) const;
-    void ImpactScenarioOnResponses(const Responses& responses, std::vector<bool>& inactive) const;
-    void ImpactSemiOpens(int position, const Responses& responses, std::vector<bool>& inactive,
+    void ImpactScenarioOnResponses(const ResponseSummaries& responses, std::vector<bool>& inactive) const;
+    void ImpactSemiOpens(int position, const ResponseSummaries& responses, std::vector<bool>& inactive,
                          std::vector<CMixedText>& captions) const;
-    void ImpactSelectRoots(int position, const Responses& responses, std::vector<bool>& inactive,
+    void ImpactSelectRoots(int position, const ResponseSummaries& responses, std::vector<bool>& inactive,
                            std::vector<bool>& selectable) const;
-    static void ReactivateExclusiveResponses(const Responses& responses, std::vector<bool>& inactive);
-    static void ReactivateParentOfActiveResponses(const Responses& responses, std::vector<bool>& inactive);
-    static void DeactivateParentOfInactiveResponses(const Responses& responses, std::vector<bool>& inactive);
-    static void ReactiveateOwnResponses(const CQuestion& question, const Responses& responses,
+    static void ReactivateExclusiveResponses(const ResponseSummaries& responses, std::vector<bool>& inactive);
+    static void ReactivateParentOfActiveResponses(const ResponseSummaries& responses, std::vector<bool>& inactive);
+    static void DeactivateParentOfInactiveResponses(const ResponseSummaries& responses, std::vector<bool>& inactive);
+    static void ReactiveateOwnResponses(const CQuestion& question, const ResponseSummaries& responses,
                                         std::vector<bool>& inactive);
 
     bool EvaluateResponseOrderThroughRouting(const CQuestion& question, const Responses& responses,
@@ -832,7 +837,7 @@ private:
 
     CMixedText GetChosenCaptions(int position, const CQuestion& question) const;
 
-    void ApplyLink(int position, const Responses& responses, std::vector<bool>& inactive) const;
+    void ApplyLink(int position, const ResponseSummaries& responses, std::vector<bool>& inactive) const;
     /// The answer of an entry, or of all iterations of a loop; and those of the entries before `end` that are linked to
     /// it.
     void AppendLinkedAnswer(int position, std::vector<int32_t>& codes) const;
@@ -856,7 +861,7 @@ private:
     /// The lists that checking an answer to a closed question fills, kept so that they need not come from the heap on
     /// every page. A check that runs while another is under way finds them taken and makes its own.
     struct AvailabilityLists {
-        Responses responses;
+        ResponseSummaries responses;
         std::vector<bool> inactive;
         std::vector<CMixedText> captions;
         std::vector<bool> selectable;

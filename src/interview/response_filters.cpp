@@ -49,9 +49,9 @@ const LinkRule* RuleOf(const CReponse& entry)
 }
 
 /// The index behind the responses that follow `index` with an indent above `indent`.
-size_t EndOfBlock(const CMasqueSaisie::Responses& responses, size_t index, int indent)
+size_t EndOfBlock(const CMasqueSaisie::ResponseSummaries& responses, size_t index, int indent)
 {
-    for (++index; index < responses.size() && responses[index]->GetIndent() > indent;)
+    for (++index; index < responses.size() && responses[index].indent > indent;)
         ++index;
     return index;
 }
@@ -61,15 +61,25 @@ bool IsAnyActive(const std::vector<bool>& inactive, size_t first, size_t end)
     return std::find(inactive.begin() + first, inactive.begin() + end, false) != inactive.begin() + end;
 }
 
-bool IsOwnResponse(const CQuestion& question, const CModalite& response)
+bool IsOwnResponse(const CQuestion& question, const ResponseSummary& response)
 {
     int index = 0;
-    return question.FindModaliteById(response.GetCode(), index);
+    return question.FindModaliteById(response.code, index);
 }
 
 }  // namespace
 
 void CMasqueSaisie::ImpactLinks(int position, const Responses& responses, std::vector<bool>& inactive,
+                                std::vector<CMixedText>& captions, std::vector<bool>& selectable) const
+{
+    ResponseSummaries summaries;
+    summaries.reserve(responses.size());
+    for (const CModalite* response : responses)
+        summaries.emplace_back(*response);
+    ImpactLinks(position, summaries, inactive, captions, selectable);
+}
+
+void CMasqueSaisie::ImpactLinks(int position, const ResponseSummaries& responses, std::vector<bool>& inactive,
                                 std::vector<CMixedText>& captions, std::vector<bool>& selectable) const
 {
     inactive.resize(responses.size());
@@ -120,7 +130,7 @@ void CMasqueSaisie::AppendAnswersLinkedTo(int source, int end, std::vector<int32
     }
 }
 
-void CMasqueSaisie::ApplyLink(int position, const Responses& responses, std::vector<bool>& inactive) const
+void CMasqueSaisie::ApplyLink(int position, const ResponseSummaries& responses, std::vector<bool>& inactive) const
 {
     const LinkRule* rule = RuleOf(GetReponse(position));
     if (!rule)
@@ -138,7 +148,7 @@ void CMasqueSaisie::ApplyLink(int position, const Responses& responses, std::vec
     std::ranges::sort(answered);
 
     for (size_t index = 0; index < responses.size(); ++index) {
-        const bool wasAnswered = std::ranges::binary_search(answered, responses[index]->GetCode());
+        const bool wasAnswered = std::ranges::binary_search(answered, responses[index].code);
         if (rule->filter == LinkFilter::KeepAnsweredAnywhere)
             inactive[index] = !wasAnswered;
         else if (wasAnswered == (rule->filter == LinkFilter::HideAnswered))
@@ -169,17 +179,17 @@ bool CMasqueSaisie::EstReponseLieeA(int entry, int linked) const
     return false;
 }
 
-void CMasqueSaisie::ReactivateExclusiveResponses(const Responses& responses, std::vector<bool>& inactive)
+void CMasqueSaisie::ReactivateExclusiveResponses(const ResponseSummaries& responses, std::vector<bool>& inactive)
 {
     for (size_t index = 0; index < responses.size(); ++index) {
-        if (responses[index]->IsExclusive())
+        if (responses[index].exclusive)
             inactive[index] = false;
     }
 }
 
-void CMasqueSaisie::ReactivateParentOfActiveResponses(const Responses& responses, std::vector<bool>& inactive)
+void CMasqueSaisie::ReactivateParentOfActiveResponses(const ResponseSummaries& responses, std::vector<bool>& inactive)
 {
-    const auto levelOf = [&](size_t index) { return std::max<int>(responses[index]->GetIndent(), 1); };
+    const auto levelOf = [&](size_t index) { return std::max<int>(responses[index].indent, 1); };
     std::vector<size_t> path;
     for (size_t index = 0; index < responses.size(); ++index) {
         while (!path.empty() && levelOf(path.back()) >= levelOf(index))
@@ -192,42 +202,42 @@ void CMasqueSaisie::ReactivateParentOfActiveResponses(const Responses& responses
     }
 }
 
-void CMasqueSaisie::DeactivateParentOfInactiveResponses(const Responses& responses, std::vector<bool>& inactive)
+void CMasqueSaisie::DeactivateParentOfInactiveResponses(const ResponseSummaries& responses, std::vector<bool>& inactive)
 {
     for (size_t index = 0; index < responses.size(); ++index) {
-        const CModalite& header = *responses[index];
-        if (!header.IsSelectable() &&
-            !IsAnyActive(inactive, index + 1, EndOfBlock(responses, index, header.GetIndent())))
+        const ResponseSummary& header = responses[index];
+        if (!header.selectable && !IsAnyActive(inactive, index + 1, EndOfBlock(responses, index, header.indent)))
             inactive[index] = true;
     }
 }
 
-void CMasqueSaisie::ReactiveateOwnResponses(const CQuestion& question, const Responses& responses,
+void CMasqueSaisie::ReactiveateOwnResponses(const CQuestion& question, const ResponseSummaries& responses,
                                             std::vector<bool>& inactive)
 {
     for (size_t index = 0; index < responses.size(); ++index) {
-        if (IsOwnResponse(question, *responses[index]))
+        if (IsOwnResponse(question, responses[index]))
             inactive[index] = false;
     }
 }
 
-void CMasqueSaisie::ImpactScenarioOnResponses(const Responses& responses, std::vector<bool>& inactive) const
+void CMasqueSaisie::ImpactScenarioOnResponses(const ResponseSummaries& responses, std::vector<bool>& inactive) const
 {
     for (size_t index = 0; m_versionId != -1 && index < responses.size(); ++index) {
-        if (!CQuestionnaire::IsInScenario(responses[index]->GetVersions(), m_versionId))
+        if (!CQuestionnaire::IsInScenario(responses[index].response->GetVersions(), m_versionId))
             inactive[index] = true;
     }
 }
 
-void CMasqueSaisie::ImpactSemiOpens(int position, const Responses& responses, std::vector<bool>& inactive,
+void CMasqueSaisie::ImpactSemiOpens(int position, const ResponseSummaries& responses, std::vector<bool>& inactive,
                                     std::vector<CMixedText>& captions) const
 {
     const CQuestion* question = GetQuestionParNroReponse(position);
     for (size_t index = 0; question && index < responses.size(); ++index) {
-        const CModalite& response = *responses[index];
-        if (!response.IsSemiOpen() || IsOwnResponse(*question, response))
+        const ResponseSummary& response = responses[index];
+        if (!response.semiOpen || IsOwnResponse(*question, response))
             continue;
-        const int typedAt = TrouverCodeQuestion(response.GetSemiOpenQuestionID(), SearchDirection::Backward, position);
+        const int typedAt =
+            TrouverCodeQuestion(response.response->GetSemiOpenQuestionID(), SearchDirection::Backward, position);
         if (typedAt < 0 || !GetReponse(typedAt).EstTypeReponseAvecInformation())
             inactive[index] = true;
         else if (CMixedText typed = GetMixedClearAnswer(typedAt); !typed.IsEmpty())
@@ -235,11 +245,11 @@ void CMasqueSaisie::ImpactSemiOpens(int position, const Responses& responses, st
     }
 }
 
-void CMasqueSaisie::ImpactSelectRoots(int /*position*/, const Responses& responses, std::vector<bool>& inactive,
+void CMasqueSaisie::ImpactSelectRoots(int /*position*/, const ResponseSummaries& responses, std::vector<bool>& inactive,
                                       std::vector<bool>& selectable) const
 {
     for (size_t root = 0; root < responses.size(); ++root) {
-        if (responses[root]->GetIndent() > 1)
+        if (responses[root].indent > 1)
             continue;
         selectable[root] = true;
         const size_t end = EndOfBlock(responses, root, 1);
@@ -277,7 +287,7 @@ int CMasqueSaisie::FindIgnoreRoutingEntry(const CFiltre& routing, int position) 
                : TrouverCodeQuestion(startId, SearchDirection::Backward, position);
 }
 
-void CMasqueSaisie::ImpactIgnoreResponseRoutings(int position, const Responses& responses,
+void CMasqueSaisie::ImpactIgnoreResponseRoutings(int position, const ResponseSummaries& responses,
                                                  std::vector<bool>& inactive) const
 {
     const CQuestion* question = GetQuestionParNroReponse(position);
@@ -303,13 +313,13 @@ void CMasqueSaisie::ImpactIgnoreResponseRoutings(int position, const Responses& 
         GetIgnoredResponseVector(*routing, ignored, responses, entry, cache);
     }
     for (size_t index = 0; index < responses.size(); ++index) {
-        if (ignored.contains(responses[index]->GetCode()))
+        if (ignored.contains(responses[index].code))
             inactive[index] = true;
     }
 }
 
 void CMasqueSaisie::GetIgnoredResponseVector(const CFiltre& routing, std::set<int32_t>& codes,
-                                             const Responses& /*responses*/, int entry,
+                                             const ResponseSummaries& /*responses*/, int entry,
                                              CMasqueLanguageContext& cache) const
 {
     std::vector<int32_t> named;

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
+#include "platform/markup.h"
 #include "script/token_run_value.h"
 #include "script/velto_language.h"
 #include "support/interview_walker.h"
@@ -122,6 +125,96 @@ TEST(AnswerChecks, JudgeRanks)
                   each.second);
     }
     EXPECT_EQ(codes, (Codes{3, 1}));
+}
+
+TEST(AnswerChecks, SeeEachEditOfAPreparedQuestionnaire)
+{
+    // Response ids follow the order in which the responses are made: Plain 1 to 3, Source 4 to 6, Linked 7 and 8.
+    // Linked lists the responses of Source before its own, and hides those below another.
+    using Edit = std::function<void(CQuestionnaire&, CQuestion&)>;
+    const auto response = [](CQuestion& question, int index) -> CModalite& { return *question.GetAdrModalite(index); };
+    const struct {
+        const char16_t* edited;
+        const char16_t* checked;
+        Codes answer;
+        int before;
+        int after;
+        Edit edit;
+    } cases[] = {
+        {u"Plain", u"Plain", {2}, kAccepted, 9, [&](auto&, auto& q) { response(q, 1).SetSelectable(false); }},
+        {u"Plain", u"Plain", {1, 2}, kAccepted, 9, [&](auto&, auto& q) { response(q, 1).SetExclusive(true); }},
+        {u"Plain", u"Plain", {3}, 9, kAccepted, [&](auto&, auto& q) { response(q, 2).SetDeleted(true); }},
+        {u"Plain", u"Plain", {50}, kAccepted, 9, [&](auto&, auto& q) { response(q, 2).SetCode(50); }},
+        {u"Plain", u"Plain", {3}, 9, kAccepted, [](auto&, auto& q) { q.RemoveModalite(2); }},
+        {u"Plain",
+         u"Plain",
+         {60},
+         kAccepted,
+         9,
+         [](auto&, auto& q) {
+             auto added = std::make_unique<CModalite>();
+             added->SetCode(60);
+             added->SetSelectable(false);
+             q.AddModalite(std::move(added));
+         }},
+        {u"Plain",
+         u"Plain",
+         {3},
+         9,
+         kAccepted,
+         [&](auto&, auto& q) {
+             CModalite replacement(q.GetModalite(0));
+             replacement.SetCode(3);
+             response(q, 2) = replacement;
+         }},
+        {u"Plain",
+         u"Plain",
+         {3},
+         9,
+         kAccepted,
+         [&](auto& questionnaire, auto& q) {
+             CQuestion edited(q);
+             response(edited, 2).SetSelectable(true);
+             q.UpdateQuestion(edited, &questionnaire);
+         }},
+        {u"Plain",
+         u"Plain",
+         {3},
+         9,
+         kAccepted,
+         [&](auto&, auto& q) {
+             CMarkup xml;
+             ASSERT_TRUE(xml.SetDoc(u"<Modality ID=\"3\"/>") && xml.FindElem());
+             response(q, 2).FromXML(xml, SurveyBuilder::kEnglish);
+         }},
+        {u"Linked", u"Linked", {8}, kAccepted, 9, [&](auto&, auto& q) { response(q, 1).SetIndent(2); }},
+        {u"Source", u"Linked", {6}, 9, kAccepted, [](auto&, auto& q) { q.InsertModalite(0, q.RemoveModalite(2)); }},
+        {u"Source", u"Linked", {4}, kAccepted, 9, [&](auto&, auto& q) { response(q, 0).SetSemiOpen(true); }},
+    };
+    for (const auto& each : cases) {
+        SurveyBuilder survey;
+        survey.Multiple(u"Plain", {u"A", u"B", u"C"}).GetAdrModalite(2)->SetSelectable(false);
+        CQuestion& source = survey.Multiple(u"Source", {u"A", u"B", u"C"});
+        source.GetAdrModalite(2)->SetIndent(2);
+        source.GetAdrModalite(0)->SetSemiOpenQuestionID(survey.Open(u"Why").GetCodeQuestion());
+        CQuestion& linked = survey.Multiple(u"Linked", {u"O", u"P"});
+        linked.SetTypeLiaison(LinkType::TopLevelAll);
+        linked.SetCodeQuestionSource(source.GetCodeQuestion());
+        CQuestionnaire& questionnaire = survey.Prepare();
+
+        const CDWordArray codes(each.answer.begin(), each.answer.end());
+        const auto outcome = [&] {
+            InterviewWalker walk(questionnaire);
+            return Outcome([&](ErrorPtr& error) {
+                return walk->EstReponseModaliteOk(walk.Position(each.checked), codes, true, error);
+            });
+        };
+        EXPECT_EQ(outcome(), each.before) << &each - cases;
+        int index = 0;
+        ASSERT_TRUE(questionnaire.FindQuestionByShortcut(each.edited, index, false));
+        each.edit(questionnaire, *questionnaire.GetAdrQuestion(index));
+        EXPECT_EQ(outcome(), each.after) << &each - cases;
+    }
 }
 
 TEST(AnswerErrors, FillTheirMessagesAndRunTheErrorRoutings)
