@@ -158,8 +158,8 @@ void CMasqueSaisie::StoreIterationLoop(const CQuestion& loop, int position)
     }
 
     EnleverFiltre(position, kNoRouting, nullptr);
-    Responses responses;
-    loop.GetAdrModalities(responses, false);
+    ResponseSummaries responses;
+    loop.GetResponseSummaries(responses, false);
     std::vector<bool> inactive;
     std::vector<CMixedText> captions;
     std::vector<bool> selectable;

@@ -545,8 +545,12 @@ private:
     const CQuestionnaire* m_questionnaire = nullptr;
     mutable const CQuestion* m_questionSource = nullptr;
     CIndexedList<CModalite> m_responses;
-    // As many as there are responses whenever the list's summary mark says that they are up to date.
-    mutable std::unique_ptr<ResponseSummary[]> m_summaries;
+    // As many as there are responses whenever the list's summary mark says that they are up to date. They start a cache
+    // line, so that four of them take one.
+    struct SummaryBlockDelete {
+        void operator()(ResponseSummary* summaries) const;
+    };
+    mutable std::unique_ptr<ResponseSummary[], SummaryBlockDelete> m_summaries;
     Captions m_captions;
     Settings m_settings;
     std::vector<std::unique_ptr<CSemiOpen>> m_semiOpens;

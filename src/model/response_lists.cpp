@@ -1,7 +1,9 @@
 // Finding a question's responses, and listing them together with those of its link sources.
 
 #include <algorithm>
+#include <new>
 #include <span>
+#include <type_traits>
 
 #include "foundation/static_tools.h"
 #include "model/question.h"
@@ -12,6 +14,8 @@ namespace {
 
 /// Up to this length a scan is as quick as the index, and takes no memory.
 constexpr int kLongestScannedList = 16;
+
+constexpr std::align_val_t kCacheLine{64};
 
 /// The lists of responses follow a source only while the link has a type; the lists of ids follow any.
 const CQuestion* LinkedSourceOf(const CQuestion& question)
@@ -32,15 +36,23 @@ void CQuestion::DetruireModalites()
     m_responses.clear();
 }
 
+void CQuestion::SummaryBlockDelete::operator()(ResponseSummary* summaries) const
+{
+    static_assert(std::is_trivially_destructible_v<ResponseSummary> && sizeof(ResponseSummary) * 4 == 64);
+    ::operator delete(summaries, kCacheLine);
+}
+
 const ResponseSummary* CQuestion::OwnSummaries() const
 {
     std::atomic<int>& staleFrom = m_responses.GetStaleMarks()[CModalite::kSummaryMark];
     if (staleFrom != CStaleMarks::kUpToDate) {
         const std::lock_guard lock(m_responseIndexLock);
         if (staleFrom != CStaleMarks::kUpToDate) {
-            auto summaries = std::make_unique<ResponseSummary[]>(m_responses.size());
-            for (size_t i = 0; i < m_responses.size(); ++i)
-                summaries[i] = ResponseSummary(*m_responses[i]);
+            const size_t count = m_responses.size();
+            std::unique_ptr<ResponseSummary[], SummaryBlockDelete> summaries(static_cast<ResponseSummary*>(
+                ::operator new(std::max<size_t>(count, 1) * sizeof(ResponseSummary), kCacheLine)));
+            for (size_t i = 0; i < count; ++i)
+                new (summaries.get() + i) ResponseSummary(*m_responses[i]);
             m_summaries = std::move(summaries);
             staleFrom = CStaleMarks::kUpToDate;
         }
