@@ -539,8 +539,8 @@ private:
     void ForEachOwnSummary(bool withDeleted, Visit visit) const;
 
     // A page reads the core, the two pointers, the response list and its summaries, and the first language of the long
-    // caption. They lie in the second and third cache lines of the object, after the stamps; a numeric page also reads
-    // the start of the settings.
+    // caption. They lie in the second and third cache lines of the object, after the stamps. A numeric page also reads
+    // the start of the settings, which begin a line of their own.
     Core m_core;
     const CQuestionnaire* m_questionnaire = nullptr;
     mutable const CQuestion* m_questionSource = nullptr;
@@ -552,7 +552,7 @@ private:
     };
     mutable std::unique_ptr<ResponseSummary[], SummaryBlockDelete> m_summaries;
     Captions m_captions;
-    Settings m_settings;
+    alignas(64) Settings m_settings;
     std::vector<std::unique_ptr<CSemiOpen>> m_semiOpens;
     std::map<int32_t, LinkedVisibility> m_linkedVisibility;
     std::vector<int32_t> m_categoryIds;
