@@ -45,7 +45,8 @@ bool CMasqueSaisie::StockerReponseModalite(int position, bool confirm, CDWordArr
 
     if (CanStoreAnswer(position)) {
         CReponse& entry = *GetAdrReponse(position);
-        // The codes as signed ids, which SetReponseAModalite would make of them too, in a list that the interview keeps.
+        // The codes as signed ids, which SetReponseAModalite would make of them too, in a list that the interview
+        // keeps.
         std::vector<int32_t>& stored = m_closedAnswerLists.stored;
         stored.assign(codes.begin(), codes.end());
         entry.SetReponseAModalite(stored, m_modified);
