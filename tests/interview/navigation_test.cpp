@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <latch>
+#include <thread>
+
 #include "screens/dom_element.h"
 #include "screens/ecran.h"
 #include "support/interview_walker.h"
@@ -147,6 +151,45 @@ TEST(StandardSurvey, SkipsEveryFifthQuestionAfterTheFirstOption)
     const auto survey = MakeStandardSurvey(10);
     EXPECT_EQ(InterviewWalker(*survey).Finish(u"2"), u"Q1 Q2 Q3 Q4 Q5 Q6 Q7 Q8 Q9 Q10");
     EXPECT_EQ(InterviewWalker(*survey).Finish(u"1"), u"Q1 Q2 Q3 Q4 Q6 Q7 Q8 Q9");
+}
+
+TEST(StandardSurvey, IsWalkedByInterviewsOnSeveralThreadsAtOnce)
+{
+    // The interviews start together on a survey edited since it was prepared, so that what the questionnaire builds on
+    // first use is built while other threads read it. The thread sanitizer tells whether that is safe.
+    const auto survey = MakeStandardSurvey(300);
+    // The answers come from the responses themselves: a lookup would build what the interviews are meant to.
+    std::vector<StandardAnswer> answers;
+    for (int index = 0; index < survey->GetNbreQuestion(); ++index) {
+        CQuestion& question = *survey->GetAdrQuestion(index);
+        // Setting a flag to the value that it has still counts as an edit of the response list.
+        if (question.GetNbreModalite() > 0)
+            question.GetAdrModalite(0)->SetExclusive(question.GetModalite(0).IsExclusive());
+        if (!question.EstAModalite())
+            answers.push_back({{}, question.EstOuverte() ? u"Because I like it" : u"42"});
+        else if (question.EstMultiple())
+            answers.push_back({{question.GetModalite(1).GetCode(), question.GetModalite(4).GetCode()}, {}});
+        else
+            answers.push_back({{question.GetModalite(1).GetCode()}, {}});
+    }
+    constexpr int kThreads = 4;
+    std::latch start(kThreads);
+    std::atomic<int> walked = 0;
+    std::vector<std::thread> threads;
+    for (int thread = 0; thread < kThreads; ++thread) {
+        threads.emplace_back([&] {
+            start.arrive_and_wait();
+            for (int round = 0; round < 3; ++round) {
+                CMasqueSaisie interview(survey.get());
+                std::set<int> executed;
+                if (AnswerStandardSurvey(interview, answers) && !interview.Avancer(executed, nullptr, true))
+                    ++walked;
+            }
+        });
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(walked, kThreads * 3);
 }
 
 }  // namespace
