@@ -64,7 +64,8 @@ void CMasqueSaisie::AppendRoutingsOfEntry(int position, std::vector<const CFiltr
 {
     if (const CQuestion* question = GetQuestionParNroReponse(position)) {
         m_questionnaire->GetRoutingsForQuestion(kStartAtEveryQuestion, routings);
-        m_questionnaire->GetRoutingsForQuestion(question->GetCodeQuestion(), routings);
+        m_questionnaire->GetRoutingsForQuestionAt(m_entries[position].GetNroQuestion(), question->GetCodeQuestion(),
+                                                  routings);
     }
 }
 

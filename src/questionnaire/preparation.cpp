@@ -100,7 +100,11 @@ void CQuestionnaire::PrepareSurveyForCollection(bool reset)
         if (type == RoutingType::IgnoreResponses || type == RoutingType::OrderResponses)
             m_responseRoutingsByTarget[routing->GetCodeQuestionArrivee()].push_back(routing.get());
     }
-    m_routingsByQuestion.Assign(std::move(filed));
+    std::vector<int32_t> itemIds;
+    itemIds.reserve(m_questions.size());
+    for (const auto& question : m_questions)
+        itemIds.push_back(question->GetCodeQuestion());
+    m_routingsByQuestion.Assign(std::move(filed), std::move(itemIds));
     m_index->BuildAll();
     ForgetQuestionsOfScreens();
 }

@@ -588,6 +588,8 @@ public:
 
     /// Appends the routings of a start question or special list, as the last preparation found them.
     void GetRoutingsForQuestion(int32_t startQuestionId, std::vector<const CFiltre*>& routings) const;
+    /// The same for the item at `index`, whose id is `startQuestionId`; quicker for an interview that walks the list.
+    void GetRoutingsForQuestionAt(int index, int32_t startQuestionId, std::vector<const CFiltre*>& routings) const;
     /// The routings that ignore or order the responses of a target question, as the last preparation found them.
     const std::vector<const CFiltre*>& GetResponseRoutings(int32_t targetQuestionId) const;
     void ClearQuestionRoutings() const;

@@ -129,6 +129,12 @@ void CQuestionnaire::GetRoutingsForQuestion(int32_t startQuestionId, std::vector
     m_routingsByQuestion.AppendTo(startQuestionId, routings);
 }
 
+void CQuestionnaire::GetRoutingsForQuestionAt(int index, int32_t startQuestionId,
+                                              std::vector<const CFiltre*>& routings) const
+{
+    m_routingsByQuestion.AppendToItem(index, startQuestionId, routings);
+}
+
 const std::vector<const CFiltre*>& CQuestionnaire::GetResponseRoutings(int32_t targetQuestionId) const
 {
     static const std::vector<const CFiltre*> kNone;

@@ -84,6 +84,42 @@ TEST(Preparation, MakesOneImplicitRoutingForEachSemiOpenResponseOnce)
     EXPECT_THAT(RoutingIdsOf(survey.Prepare(), 1), ElementsAre(20000, 30001, 30002));
 }
 
+TEST(Preparation, FindsTheRoutingsOfAnItemByPositionAfterTheListHasChanged)
+{
+    SurveyBuilder survey;
+    const CQuestion& first = survey.Single(u"First", {u"a", u"b"});
+    const CQuestion& second = survey.Numeric(u"Second");
+    const CQuestion& third = survey.Open(u"Third");
+    survey.Routing(RoutingType::Message, first);
+    survey.Routing(RoutingType::Message, third);
+    survey.Routing(RoutingType::Message, first);
+    CQuestionnaire& questionnaire = survey.Prepare();
+
+    // Each item's routings by position are those of its id, however the list has changed since it was prepared.
+    const auto expectSameAsById = [&] {
+        for (int index = 0; index < questionnaire.GetNbreQuestion(); ++index) {
+            const int32_t id = questionnaire.GetQuestion(index).GetCodeQuestion();
+            std::vector<const CFiltre*> routings;
+            questionnaire.GetRoutingsForQuestionAt(index, id, routings);
+            std::vector<int32_t> ids;
+            for (const CFiltre* routing : routings)
+                ids.push_back(routing->GetCodeFiltre());
+            EXPECT_EQ(ids, RoutingIdsOf(questionnaire, id)) << "at " << index;
+        }
+    };
+    expectSameAsById();
+    EXPECT_THAT(RoutingIdsOf(questionnaire, first.GetCodeQuestion()), ElementsAre(1, 3));
+
+    questionnaire.RemoveRouting(0);
+    expectSameAsById();
+    EXPECT_THAT(RoutingIdsOf(questionnaire, first.GetCodeQuestion()), ElementsAre(3));
+    questionnaire.MoveQuestions(0, {questionnaire.GetAdrQuestion(2)});
+    ASSERT_EQ(&questionnaire.GetQuestion(0), &third);
+    expectSameAsById();
+    questionnaire.AddQuestion(std::make_unique<CQuestion>(second));
+    expectSameAsById();
+}
+
 TEST(RoutingOrder, PutsRoutingsThatEqualThePivotBehindIt)
 {
     const struct {
