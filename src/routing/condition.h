@@ -60,8 +60,9 @@ protected:
     CConditionVirtual& operator=(const CConditionVirtual&) = default;
 };
 
-/// A leaf: one test of one question's answer, or a script.
-class CCondition : public CConditionVirtual {
+/// A leaf: one test of one question's answer, or a script. It starts on a cache line, which holds all that the test of
+/// an answer reads of it.
+class alignas(64) CCondition : public CConditionVirtual {
 public:
     CCondition();
 
@@ -120,11 +121,11 @@ private:
     ConditionType m_type = ConditionType::Always;
     bool m_scriptAwaitsTranslation = false;
     int32_t m_questionId = kNoStartQuestion;
-    CString m_script;
     std::vector<int32_t> m_responseIds;
     double m_valueMin;
     double m_valueMax;
     mutable CScriptCache m_compiled;
+    CString m_script;
 };
 
 /// Joins its children, which it owns, with AND or OR. It stops at the first child that decides the result.

@@ -43,7 +43,9 @@ enum Code : int {
 /// question ("départ") and may act on a target question ("arrivée").
 ///
 /// While interviews run, only its compiled scripts change, under its own lock.
-class CFiltre : public CObjet, public CAuditStamps<SYSTEMTIME> {
+/// Starts on a cache line: what deciding whether a routing runs reads, with its condition, lies in the line after the
+/// stamps.
+class alignas(64) CFiltre : public CObjet, public CAuditStamps<SYSTEMTIME> {
 public:
     using CConditionVirtual = velto::CConditionVirtual;
     using CCondition = velto::CCondition;
@@ -330,11 +332,11 @@ private:
     struct Rule {
         Rule();
 
+        // What decides whether the routing runs comes first, up to the versions.
         int32_t id = -1;
-        RoutingType type = RoutingType::Unset;
         int32_t startQuestionId = kNoStartQuestion;
         int32_t targetQuestionId = -1;
-        int32_t order = 0;
+        RoutingType type = RoutingType::Unset;
         bool before = false;
         bool during = false;
         bool after = true;
@@ -351,6 +353,7 @@ private:
         bool blocking = false;
         bool ignoreByList = true;
         CDWordArray versions;
+        int32_t order = 0;
         CString name;
         CString description;
 
@@ -376,8 +379,8 @@ private:
     void TranslateValuesFromShortcut(const CQuestionnaire& questionnaire);
     void WriteSettingsToXML(CMarkup& xml, const CQuestionnaire& questionnaire) const;
 
-    Rule m_rule;
     std::unique_ptr<CConditionVirtual> m_condition;
+    Rule m_rule;
     const CQuestionnaire* m_questionnaire = nullptr;
     mutable CListLink m_listLink;
     mutable std::mutex m_cacheLock;
