@@ -123,7 +123,7 @@ const CString& FindCaptionOrDefault(const CaptionMap& captions, int32_t language
 }
 
 const CString& FindCaptionOrDefault(const CaptionTexts& captions, int32_t languageId,
-                                    const CQuestionnaire* questionnaire)
+                                    const CQuestionnaire* const& questionnaire)
 {
     const CString& text = FindCaption(captions, languageId);
     return text.IsEmpty() ? FindCaption(captions, DefaultLanguageOf(questionnaire)) : text;

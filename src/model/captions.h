@@ -98,8 +98,10 @@ const CString& FindCaption(const CaptionTexts& captions, int32_t languageId);
 /// The text of that language or, when it is empty, of the questionnaire's default language (kNoLanguage for null).
 const CString& FindCaptionOrDefault(const CaptionMap& captions, int32_t languageId,
                                     const CQuestionnaire* questionnaire);
+/// The owner's pointer is taken by reference and read only when the text is empty, since it may lie on another cache
+/// line than the caption.
 const CString& FindCaptionOrDefault(const CaptionTexts& captions, int32_t languageId,
-                                    const CQuestionnaire* questionnaire);
+                                    const CQuestionnaire* const& questionnaire);
 /// Stores a text. An empty one removes the language's entry.
 void StoreCaption(CaptionMap& captions, int32_t languageId, const CString& text);
 void StoreCaption(CaptionTexts& captions, int32_t languageId, const CString& text);

@@ -151,7 +151,9 @@ const CString& CModalite::GetLocalisedShortCaption(int32_t languageId) const
 
 const CString& CModalite::GetLongCaption(int32_t languageId) const
 {
-    return FindCaptionOrDefault(m_captions.longTexts, languageId, Questionnaire());
+    // The questionnaire is reached through the question, on another cache line, so only a missing text looks for it.
+    const CString& text = GetLocalisedLongCaption(languageId);
+    return text.IsEmpty() ? FindCaptionOrDefault(m_captions.longTexts, languageId, Questionnaire()) : text;
 }
 
 void CModalite::SetLocalisedLongCaption(int32_t languageId, const CString& text)
