@@ -16,7 +16,7 @@ namespace velto {
 /// A chapter, question or loop. A questionnaire keeps them in one list in document order, nested by their indents.
 /// A question owns its responses ("modalites") and its semi-open answers. Any number of threads may read it at once; a
 /// change needs it for itself. An index out of range throws the invalid-argument exception. A question starts a cache
-/// line, so that what a page of an interview reads of it takes two lines.
+/// line, so that what a page of an interview reads of it takes one line or two (see the members).
 class alignas(64) CQuestion : public CObjet, public CAuditStamps<SYSTEMTIME> {
 public:
     static const CRuntimeClass kRuntimeClass;
@@ -538,20 +538,23 @@ private:
     template <class Visit>
     void ForEachOwnSummary(bool withDeleted, Visit visit) const;
 
-    // A page reads the core, the two pointers, the response list and its summaries, and the first language of the long
-    // caption. They lie in the second and third cache lines of the object, after the stamps. A numeric page also reads
-    // the start of the settings, which begin a line of their own.
-    Core m_core;
-    const CQuestionnaire* m_questionnaire = nullptr;
-    mutable const CQuestion* m_questionSource = nullptr;
-    CIndexedList<CModalite> m_responses;
-    // As many as there are responses whenever the list's summary mark says that they are up to date. They start a cache
-    // line, so that four of them take one.
+    // What a page of an interview reads takes one cache line for an open question and two for the others. The block
+    // that a closed page reads (the summaries, the link source and the response list) fills the line after the stamps;
+    // the core and the first language of the long caption, which every page reads, start the next one; a numeric page
+    // also reads the start of the settings, which begin a line of their own. The questionnaire is read only for a
+    // caption that is missing.
+    //
+    // As many summaries as there are responses whenever the list's summary mark says that they are up to date. They
+    // start a cache line, so that four of them take one.
     struct SummaryBlockDelete {
         void operator()(ResponseSummary* summaries) const;
     };
     mutable std::unique_ptr<ResponseSummary[], SummaryBlockDelete> m_summaries;
+    mutable const CQuestion* m_questionSource = nullptr;
+    CIndexedList<CModalite> m_responses;
+    alignas(64) Core m_core;
     Captions m_captions;
+    const CQuestionnaire* m_questionnaire = nullptr;
     alignas(64) Settings m_settings;
     std::vector<std::unique_ptr<CSemiOpen>> m_semiOpens;
     std::map<int32_t, LinkedVisibility> m_linkedVisibility;
