@@ -40,6 +40,7 @@ void CTreeIndex::Update(const CIndexedList<CQuestion>& questions, int from)
     // What a change further up has closed or replaced is not recorded, so only appending can go on from where it was.
     if (from < CountOf(m_nodes)) {
         m_nodes.clear();
+        m_inLoop.clear();
         m_open.clear();
         m_lastLiveByIndent.clear();
     }
@@ -59,8 +60,16 @@ void CTreeIndex::Push(const CQuestion& question)
     const int parent = found == m_lastLiveByIndent.end() ? -1 : found->second;
     const int loop = question.IsLoop() ? position : parent >= 0 ? m_nodes[parent].loop : -1;
     m_nodes.push_back({indent, parent, kStillOpen, loop});
+    m_inLoop.push_back(loop >= 0);
     if (!question.IsDeleted())
         m_lastLiveByIndent[indent] = position;
+}
+
+int CTreeIndex::LoopAtOrAbove(int position) const
+{
+    if (IsValidIndex(m_nodes, position) && !m_inLoop[static_cast<size_t>(position)])
+        return -1;
+    return At(m_nodes, position).loop;
 }
 
 int CTreeIndex::DescendantCountOf(int position) const

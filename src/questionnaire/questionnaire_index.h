@@ -112,7 +112,7 @@ public:
 
     int ParentOf(int position) const { return At(m_nodes, position).parent; }
     /// The item itself when it is a loop, else the nearest loop among its ancestors; -1 for none.
-    int LoopAtOrAbove(int position) const { return At(m_nodes, position).loop; }
+    int LoopAtOrAbove(int position) const;
     int IndentOf(int position) const { return At(m_nodes, position).indent; }
     int DescendantCountOf(int position) const;
 
@@ -129,6 +129,9 @@ private:
     void Push(const CQuestion& question);
 
     std::vector<Node> m_nodes;
+    /// Whether each item has a loop at or above it. Most items have none, and a line of these bits answers for
+    /// hundreds of them, where a line of nodes answers for four.
+    std::vector<bool> m_inLoop;
     /// The items whose descendants run to the end of the list, outermost first.
     std::vector<int> m_open;
     std::unordered_map<int, int> m_lastLiveByIndent;
