@@ -53,10 +53,19 @@ bool CMasqueSaisie::Creer(int32_t seed, int32_t id, bool rotate)
     m_endTimeOffset = m_currentUTCOffset;
     CGuid::Create(static_cast<GUID&>(m_guid));
 
-    CDWordArray topLevel;
-    m_questionnaire->TrouverSousQuestions(topLevel, -1, true);
     m_created = true;
-    return CreerMasque(topLevel, -1, true, rotate);
+    // The top level is the items of indent 1. None of an item's descendants is one, so they are passed over unread.
+    const CTreeIndex& tree = m_questionnaire->GetTreeIndex();
+    for (int index = 0; index < m_questionnaire->GetNbreQuestion();) {
+        if (tree.IndentOf(index) != 1) {
+            ++index;
+            continue;
+        }
+        if (!AppendEntriesOf(index, -1, true, rotate))
+            return false;
+        index += tree.DescendantCountOf(index) + 1;
+    }
+    return true;
 }
 
 bool CMasqueSaisie::CreerMasque(const CDWordArray& questions, int parent, bool visible, bool rotate)
@@ -76,11 +85,12 @@ bool CMasqueSaisie::AppendEntriesOf(int questionIndex, int parent, bool visible,
     const ItemSummary& item = m_questionnaire->GetItemSummaries()[questionIndex];
     visible = visible && item.visible;
     CDWordArray children;
-    m_questionnaire->TrouverSousQuestions(children, questionIndex, true);
+    if (m_questionnaire->GetTreeIndex().DescendantCountOf(questionIndex) > 0)
+        m_questionnaire->TrouverSousQuestions(children, questionIndex, true);
 
     switch (item.kind) {
     case ElementKind::Chapter: {
-        const int position = AppendEntry(questionIndex, parent, visible);
+        const int position = AppendEntry(questionIndex, item.id, parent, visible);
         if (!item.pause)
             m_entries.EditUnmarked(position).SetTypeReponse(EntryState::Structure);
         if (rotate && !children.empty())
@@ -88,14 +98,14 @@ bool CMasqueSaisie::AppendEntriesOf(int questionIndex, int parent, bool visible,
         return CreerMasque(children, position, visible, rotate);
     }
     case ElementKind::Question: {
-        const int position = AppendEntry(questionIndex, parent, visible);
+        const int position = AppendEntry(questionIndex, item.id, parent, visible);
         LinkToSource(position, item);
         return CreerMasque(children, position, visible, rotate);
     }
     case ElementKind::Loop: {
         std::vector<int> iterations(std::max<int>(item.maxCount, 1));
         for (int& position : iterations) {
-            position = AppendEntry(questionIndex, parent, visible);
+            position = AppendEntry(questionIndex, item.id, parent, visible);
             LinkToSource(position, item);
             if (!CreerMasque(children, position, visible, rotate))
                 return false;
@@ -108,9 +118,9 @@ bool CMasqueSaisie::AppendEntriesOf(int questionIndex, int parent, bool visible,
     return true;
 }
 
-int CMasqueSaisie::AppendEntry(int questionIndex, int parent, bool visible)
+int CMasqueSaisie::AppendEntry(int questionIndex, int32_t questionId, int parent, bool visible)
 {
-    const int position = m_entries.AddOf(questionIndex);
+    const int position = m_entries.AddOf(questionIndex, questionId);
     CReponse& entry = m_entries.EditUnmarked(position);
     entry.SetReponseSource(parent);
     entry.SetVisible(visible);

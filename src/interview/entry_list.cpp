@@ -76,12 +76,18 @@ int CEntryList::Add()
 
 int CEntryList::AddOf(int questionIndex)
 {
+    const bool known = m_questionnaire && questionIndex >= 0 && questionIndex < m_questionnaire->GetNbreQuestion();
+    return AddOf(questionIndex, known ? m_questionnaire->GetItemSummaries()[questionIndex].id : 0);
+}
+
+int CEntryList::AddOf(int questionIndex, int32_t questionId)
+{
     NewEntry().SetNroQuestion(questionIndex);
     const int position = GetCount() - 1;
     if (position == 0 && m_questionnaire)
         m_noted.reserve(m_entries.capacity());
     if (m_questionnaire && questionIndex >= 0 && questionIndex < m_questionnaire->GetNbreQuestion())
-        m_noted.emplace_back(m_questionnaire->GetItemSummaries()[questionIndex].id, position);
+        m_noted.emplace_back(questionId, position);
     return position;
 }
 

@@ -47,6 +47,8 @@ public:
     /// A new entry of the question at this index of the questionnaire. Its id is noted for the lookups now, from the
     /// questionnaire's item summaries, rather than read from the question on the first lookup.
     int AddOf(int questionIndex);
+    /// The same, for a caller that has the question's id at hand already.
+    int AddOf(int questionIndex, int32_t questionId);
     void Clear();
     /// Applies a permutation, also to the positions that the entries hold.
     void Reorder(const PositionMap& moves);

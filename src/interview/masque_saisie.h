@@ -548,7 +548,7 @@ private:
         CMasqueAjaxImpact* impact;
     };
 
-    int AppendEntry(int questionIndex, int parent, bool visible);
+    int AppendEntry(int questionIndex, int32_t questionId, int parent, bool visible);
     bool AppendEntriesOf(int questionIndex, int parent, bool visible, bool rotate);
     void LinkToSource(int position, const ItemSummary& item);
     void SetUpIterations(int loopIndex, const std::vector<int>& iterations);

@@ -101,6 +101,11 @@ const CItemSummaries& CQuestionnaire::GetItemSummaries() const
     return m_index->Summaries();
 }
 
+const CTreeIndex& CQuestionnaire::GetTreeIndex() const
+{
+    return m_index->Tree();
+}
+
 bool CQuestionnaire::IsQuestionInLoop(int index) const
 {
     std::vector<int> loops;

@@ -49,6 +49,7 @@ class CRevision;
 class CScreenGroup;
 class CSemiOpen;
 class CSurveyTag;
+class CTreeIndex;
 class CVersion;
 enum class BundleType : int16_t;
 enum class ConditionType : int16_t;
@@ -468,6 +469,8 @@ public:
     int GetLoopAtOrAbove(int index) const;
     /// What creating an interview reads of each item, side by side, so that the items themselves stay out of the cache.
     const CItemSummaries& GetItemSummaries() const;
+    /// The parent, indent and extent of each item, side by side.
+    const CTreeIndex& GetTreeIndex() const;
     /// The bundle type of the nearest enclosing chapter that has one.
     BundleType GetBundleTypeContainingQuesiton(int index) const;
     bool IsQuestionReachable(int index) const;
