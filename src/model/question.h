@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -539,17 +540,14 @@ private:
     void ForEachOwnSummary(bool withDeleted, Visit visit) const;
 
     // What a page of an interview reads takes one cache line for an open question and two for the others. The block
-    // that a closed page reads (the summaries, the link source and the response list) fills the line after the stamps;
-    // the core and the first language of the long caption, which every page reads, start the next one; a numeric page
-    // also reads the start of the settings, which begin a line of their own. The questionnaire is read only for a
-    // caption that is missing.
+    // that a closed page reads (where the summaries are, the link source and the response list) fills the line after
+    // the stamps; the core and the first language of the long caption, which every page reads, start the next one; a
+    // numeric page also reads the start of the settings, which begin a line of their own. The questionnaire is read
+    // only for a caption that is missing.
     //
-    // As many summaries as there are responses whenever the list's summary mark says that they are up to date. They
-    // start a cache line, so that four of them take one.
-    struct SummaryBlockDelete {
-        void operator()(ResponseSummary* summaries) const;
-    };
-    mutable std::unique_ptr<ResponseSummary[], SummaryBlockDelete> m_summaries;
+    // As many summaries as there are responses whenever the list's summary mark says that they are up to date: in
+    // m_fewSummaries for a short list, else in m_summaryBlock.
+    mutable const ResponseSummary* m_summaries = nullptr;
     mutable const CQuestion* m_questionSource = nullptr;
     CIndexedList<CModalite> m_responses;
     alignas(64) Core m_core;
@@ -570,6 +568,13 @@ private:
     // Also guards the summaries while they are brought up to date.
     mutable std::mutex m_responseIndexLock;
     mutable std::unique_ptr<ResponseIndex> m_responseIndex;
+    // The summaries of a short list stay inside the question, so that a page reads them without touching memory of its
+    // own. They start a cache line, so that four of them take one; so does the block of a longer list.
+    alignas(64) mutable std::array<ResponseSummary, 8> m_fewSummaries;
+    struct SummaryBlockDelete {
+        void operator()(ResponseSummary* summaries) const;
+    };
+    mutable std::unique_ptr<ResponseSummary[], SummaryBlockDelete> m_summaryBlock;
 };
 
 }  // namespace velto

@@ -49,15 +49,20 @@ const ResponseSummary* CQuestion::OwnSummaries() const
         const std::lock_guard lock(m_responseIndexLock);
         if (staleFrom != CStaleMarks::kUpToDate) {
             const size_t count = m_responses.size();
-            std::unique_ptr<ResponseSummary[], SummaryBlockDelete> summaries(static_cast<ResponseSummary*>(
-                ::operator new(std::max<size_t>(count, 1) * sizeof(ResponseSummary), kCacheLine)));
+            m_summaryBlock.reset();
+            ResponseSummary* summaries = m_fewSummaries.data();
+            if (count > m_fewSummaries.size()) {
+                m_summaryBlock.reset(
+                    static_cast<ResponseSummary*>(::operator new(count * sizeof(ResponseSummary), kCacheLine)));
+                summaries = m_summaryBlock.get();
+            }
             for (size_t i = 0; i < count; ++i)
-                new (summaries.get() + i) ResponseSummary(*m_responses[i]);
-            m_summaries = std::move(summaries);
+                new (summaries + i) ResponseSummary(*m_responses[i]);
+            m_summaries = summaries;
             staleFrom = CStaleMarks::kUpToDate;
         }
     }
-    return m_summaries.get();
+    return m_summaries;
 }
 
 template <class Visit>
