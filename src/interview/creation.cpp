@@ -100,7 +100,8 @@ bool CMasqueSaisie::AppendEntriesOf(int questionIndex, int parent, bool visible,
     case ElementKind::Question: {
         const int position = AppendEntry(questionIndex, item.id, parent, visible);
         LinkToSource(position, item);
-        return CreerMasque(children, position, visible, rotate);
+        // A new entry counts no descendants yet, which is right for a question without sub-questions.
+        return children.empty() || CreerMasque(children, position, visible, rotate);
     }
     case ElementKind::Loop: {
         std::vector<int> iterations(std::max<int>(item.maxCount, 1));
