@@ -14,6 +14,11 @@ constexpr int kLargestBlockSize = 1024;
 
 }  // namespace
 
+CEntryList::~CEntryList()
+{
+    ReleaseBlocks();
+}
+
 void CEntryList::SetQuestionnaire(const CQuestionnaire* questionnaire)
 {
     m_questionnaire = questionnaire;
@@ -94,13 +99,21 @@ int CEntryList::AddOf(int questionIndex, int32_t questionId)
 void CEntryList::Clear()
 {
     m_entries.clear();
-    m_blocks.clear();
-    m_blockSize = m_spare = 0;
+    ReleaseBlocks();
     DropIndexes();
     // No entry, no marks.
     m_markedRanges.clear();
     m_edited.clear();
     m_marksIndexed = true;
+}
+
+void CEntryList::ReleaseBlocks()
+{
+    // Last entries first: the last pages read them, and the next list, which usually gets the same memory back,
+    // writes its first entries first.
+    while (!m_blocks.empty())
+        m_blocks.pop_back();
+    m_blockSize = m_spare = 0;
 }
 
 void CEntryList::DropIndexes()

@@ -22,6 +22,7 @@ class CQuestionnaire;
 class CEntryList {
 public:
     CEntryList() = default;
+    ~CEntryList();
     CEntryList(const CEntryList&) = delete;
     CEntryList& operator=(const CEntryList&) = delete;
 
@@ -76,6 +77,7 @@ private:
     /// A new entry in the last block, which grows with the list.
     CReponse& NewEntry();
     void DropIndexes();
+    void ReleaseBlocks();
     const std::vector<Instance>& GetInstances() const;
     void UpdateMarkedRanges() const;
     void NoteMarks(int position) const;
