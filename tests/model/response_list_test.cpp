@@ -176,6 +176,11 @@ TEST(ResponseList, FindsIdsInALongListThroughEveryEdit)
     expectAsAScan();
     question.SortModalites(kEnglish);
     expectAsAScan();
+    // A short list keeps its summaries elsewhere than a long one.
+    while (question.GetNbreModalite() > 5) {
+        question.RemoveModalite(0);
+        expectAsAScan();
+    }
 }
 
 TEST(ResponseList, SortsAScaleByValueThenCaptionWithUnsetValuesLast)
