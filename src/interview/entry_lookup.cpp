@@ -128,14 +128,18 @@ bool CMasqueSaisie::IsResponseInsideLoop(int position, std::vector<int>& loops) 
 
 int CMasqueSaisie::FindRelatedEntry(int position, const CQuestion& question, bool strict) const
 {
-    const int32_t id = question.GetCodeQuestion();
     int index = 0;
-    if (!m_questionnaire->FindQuestionById(id, index))
+    if (!m_questionnaire->FindQuestionById(question.GetCodeQuestion(), index))
         return -1;
+    return FindRelatedEntry(position, index, true, strict);
+}
 
+int CMasqueSaisie::FindRelatedEntry(int position, int index, bool inLoop, bool strict) const
+{
+    const int32_t id = m_questionnaire->GetQuestion(index).GetCodeQuestion();
     int first = 0;
     int last = GetNbreReponse() - 1;
-    const std::vector<int> loops = LoopsAtOrAbove(*m_questionnaire, index);
+    const std::vector<int> loops = inLoop ? LoopsAtOrAbove(*m_questionnaire, index) : std::vector<int>();
     if (!loops.empty() && position != -1 && position != GetNbreReponse()) {
         const int iteration = FindSharedIteration(position, loops);
         if (iteration != -1) {

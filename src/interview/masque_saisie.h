@@ -335,6 +335,8 @@ public:
     /// The question's entry in the same loop iteration as `position`, or -1. Where they share no iteration, `strict`
     /// refuses a question that lies in a loop.
     int FindRelatedEntry(int position, const CQuestion& question, bool strict) const;
+    /// The same for the question at `index` of the list. Unless `inLoop`, the caller knows that it lies in no loop.
+    int FindRelatedEntry(int position, int index, bool inLoop, bool strict) const;
     /// The position from which an interrupted interview resumes.
     int GetLastCompletedResponse() const;
 

@@ -40,6 +40,11 @@ bool CQuestionnaire::FindQuestionById(int32_t id, int& index) const
     return true;
 }
 
+uint64_t CQuestionnaire::GetQuestionPlacesStamp() const
+{
+    return m_index->QuestionPlacesStamp();
+}
+
 bool CQuestionnaire::FindQuestionById(int32_t id, CQuestion*& question) const
 {
     int index = 0;

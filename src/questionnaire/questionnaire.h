@@ -220,6 +220,9 @@ public:
     // and any other raises the highest id. Remove hands the object over. Delete keeps the highest ids.
 
     int GetNbreQuestion() const { return CountOf(m_questions); }
+    /// Changes with every change of the question list's order and of a question's id, kind, indent or deletion, and
+    /// is 0 until the change has been taken in.
+    uint64_t GetQuestionPlacesStamp() const;
     const CQuestion& GetQuestion(int index) const { return *GetAdrQuestion(index); }
     CQuestion* GetAdrQuestion(int index) const { return At(m_questions, index).get(); }
     /// Keeps the question's id and leaves the highest id alone.

@@ -17,6 +17,12 @@ constexpr int kTreeMark = 2;
 constexpr int kSummaryMark = CStaleMarks::kValueIndex;
 static_assert(kSummaryMark > kTreeMark);
 
+uint64_t NewStamp()
+{
+    static std::atomic<uint64_t> last = 0;
+    return ++last;
+}
+
 ItemSummary SummaryOf(const CQuestion& question)
 {
     return {
@@ -94,6 +100,8 @@ const Index& CQuestionnaireIndex::Current(Index& index, const List& list, int ma
         const std::lock_guard lock(m_updateLock);
         if (staleFrom != CStaleMarks::kUpToDate) {
             index.Update(list, staleFrom, std::mem_fn(keyOf)...);
+            if (static_cast<const void*>(&list) == &m_questions && (mark == kIdMark || mark == kTreeMark))
+                m_questionPlaces = NewStamp();
             staleFrom = CStaleMarks::kUpToDate;
         }
     }
@@ -133,6 +141,13 @@ const CKeyIndex<int32_t>& CQuestionnaireIndex::ElementsById()
 const CKeyIndex<int32_t>& CQuestionnaireIndex::ElementsByQuestionId()
 {
     return Current(m_elementsByQuestionId, m_elements, kSecondKeyMark, &CDOMElement::GetQuestionId);
+}
+
+uint64_t CQuestionnaireIndex::QuestionPlacesStamp() const
+{
+    CStaleMarks& marks = m_questions.GetStaleMarks();
+    const bool current = marks[kIdMark] == CStaleMarks::kUpToDate && marks[kTreeMark] == CStaleMarks::kUpToDate;
+    return current ? m_questionPlaces.load() : 0;
 }
 
 void CQuestionnaireIndex::BuildAll()

@@ -184,6 +184,10 @@ public:
     /// Builds them all, so that no interview has to.
     void BuildAll();
 
+    /// Changes whenever the question ids or the tree have changed, and is 0 until such a change has been taken in: a
+    /// position found under a stamp other than 0 holds while the stamp is the same.
+    uint64_t QuestionPlacesStamp() const;
+
 private:
     template <class Index, class List, class... KeyOf>
     const Index& Current(Index& index, const List& list, int mark, KeyOf... keyOf);
@@ -200,6 +204,8 @@ private:
     CKeyIndex<int32_t> m_routingsById;
     CKeyIndex<int32_t> m_elementsById;
     CKeyIndex<int32_t> m_elementsByQuestionId;
+    /// Renewed at each update of the question ids or the tree, from a count that all questionnaires share.
+    std::atomic<uint64_t> m_questionPlaces = 0;
 };
 
 }  // namespace velto

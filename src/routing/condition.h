@@ -110,6 +110,17 @@ public:
 private:
     friend class CFiltre;
 
+    /// Where its question lies in the list, and whether in a loop, as last found by NoteQuestionPlace.
+    struct QuestionPlace {
+        uint64_t stamp = 0;
+        int index = -1;
+        bool inLoop = true;
+    };
+
+    /// Notes where its question lies now. Must not run while interviews evaluate the condition.
+    void NoteQuestionPlace(const CQuestionnaire& questionnaire) const;
+    /// The position of its question, and whether that lies in a loop; false for a question that is not there.
+    bool FindQuestionPlace(const CQuestionnaire& questionnaire, int& index, bool& inLoop) const;
     bool EvaluateScriptCondition(const CMasqueSaisie& interview, int entry, CMasqueLanguageContext* context,
                                  const CFiltre& routing) const;
     bool EvaluateHas(const std::vector<int32_t>& answer) const;
@@ -122,6 +133,7 @@ private:
     bool m_scriptAwaitsTranslation = false;
     int32_t m_questionId = kNoStartQuestion;
     std::vector<int32_t> m_responseIds;
+    mutable QuestionPlace m_place;
     double m_valueMin;
     double m_valueMax;
     mutable CScriptCache m_compiled;

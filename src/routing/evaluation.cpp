@@ -36,14 +36,44 @@ std::vector<int32_t> TestedResponses(const CQuestion& question, const CReponse& 
 
 }  // namespace
 
+void CCondition::NoteQuestionPlace(const CQuestionnaire& questionnaire) const
+{
+    m_place = {};
+    int index = -1;
+    if (m_questionId == 0 || IsSpecialStartQuestion(m_questionId) ||
+        !questionnaire.FindQuestionById(m_questionId, index))
+        return;
+    const bool inLoop = questionnaire.GetLoopAtOrAbove(index) >= 0;
+    // Taken last, once the lookups have brought the indexes up to date.
+    m_place = {questionnaire.GetQuestionPlacesStamp(), index, inLoop};
+}
+
+bool CCondition::FindQuestionPlace(const CQuestionnaire& questionnaire, int& index, bool& inLoop) const
+{
+    // The id check catches a leaf that has been given another question since.
+    if (m_place.stamp != 0 && m_place.stamp == questionnaire.GetQuestionPlacesStamp() && m_place.index >= 0 &&
+        m_place.index < questionnaire.GetNbreQuestion() &&
+        questionnaire.GetQuestion(m_place.index).GetCodeQuestion() == m_questionId) {
+        index = m_place.index;
+        inLoop = m_place.inLoop;
+        return true;
+    }
+    inLoop = true;
+    return questionnaire.FindQuestionById(m_questionId, index);
+}
+
 bool CCondition::EvaluateCondition(const CMasqueSaisie& interview, int entry, CMasqueLanguageContext* context,
                                    const CFiltre& routing) const
 {
     const CQuestion* question = nullptr;
     if (m_questionId != 0 && !IsSpecialStartQuestion(m_questionId)) {
-        if (!interview.GetQuestionnaire()->FindQuestionById(m_questionId, question))
+        const CQuestionnaire& questionnaire = *interview.GetQuestionnaire();
+        int index = -1;
+        bool inLoop = true;
+        if (!FindQuestionPlace(questionnaire, index, inLoop))
             return false;
-        entry = interview.FindRelatedEntry(entry, *question, false);
+        question = &questionnaire.GetQuestion(index);
+        entry = interview.FindRelatedEntry(entry, index, inLoop, false);
         if (entry < 0)
             return false;
     } else if (m_questionId != kNoStartQuestion && m_questionId != kStartAtEnd) {

@@ -127,7 +127,7 @@ bool CFiltre::GetQMXPropertiesStack(const CPrecompiledScript*& script, const CQu
                                m_compiledIfTrue);
 }
 
-void CFiltre::PrepareCache(const CQuestionnaire& /*questionnaire*/) const
+void CFiltre::PrepareCache(const CQuestionnaire& questionnaire) const
 {
     const std::lock_guard lock(m_cacheLock);
     m_compiledCondition.Clear();
@@ -135,8 +135,10 @@ void CFiltre::PrepareCache(const CQuestionnaire& /*questionnaire*/) const
     m_compiledIfFalse.Clear();
     if (!m_condition)
         return;
-    for (const CCondition* leaf : m_condition->GetLeaves())
+    for (const CCondition* leaf : m_condition->GetLeaves()) {
         leaf->m_compiled.Clear();
+        leaf->NoteQuestionPlace(questionnaire);
+    }
 }
 
 bool CFiltre::GetCompiledStackFromExpression(const CString& expression, CPrecompiledScript& script,

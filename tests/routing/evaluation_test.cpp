@@ -110,6 +110,21 @@ TEST_F(ConditionsOnInterviews, AreCompiledOnceForAllThreadsAndAgainAfterAnEdit)
     EXPECT_TRUE(Holds(routing, walk, u"Age"));
 }
 
+TEST_F(ConditionsOnInterviews, FindTheirQuestionAnewAfterAnEditOfThePreparedList)
+{
+    CQuestion& score = survey.Numeric(u"Score");
+    const CFiltre& routing = survey.Routing(RoutingType::GoTo, age, NumericTest(score, Type::Greater, 10));
+    const CQuestionnaire& questionnaire = survey.Prepare();
+    // Into the loop, behind Spent.
+    score.SetIndent(spent.GetIndent());
+
+    InterviewWalker walk(questionnaire);
+    walk.Store(u"Score:1", u"5");
+    walk.Store(u"Score:2", u"50");
+    EXPECT_FALSE(Holds(routing, walk, u"Spent:1"));
+    EXPECT_TRUE(Holds(routing, walk, u"Spent:2"));
+}
+
 TEST_F(ConditionsOnInterviews, EvaluateAsBeforeAfterTheSurveyXmlAndTheArchive)
 {
     survey.Routing(RoutingType::GoTo, age, NumericTest(age, Type::Greater, 2.5));
