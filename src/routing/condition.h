@@ -132,10 +132,11 @@ private:
     ConditionType m_type = ConditionType::Always;
     bool m_scriptAwaitsTranslation = false;
     int32_t m_questionId = kNoStartQuestion;
-    std::vector<int32_t> m_responseIds;
     mutable QuestionPlace m_place;
     double m_valueMin;
     double m_valueMax;
+    // The test of an answer reads only the start and end of the ids, which still lie in the first line.
+    std::vector<int32_t> m_responseIds;
     mutable CScriptCache m_compiled;
     CString m_script;
 };
