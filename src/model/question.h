@@ -17,7 +17,7 @@ namespace velto {
 /// A chapter, question or loop. A questionnaire keeps them in one list in document order, nested by their indents.
 /// A question owns its responses ("modalites") and its semi-open answers. Any number of threads may read it at once; a
 /// change needs it for itself. An index out of range throws the invalid-argument exception. A question starts a cache
-/// line, so that what a page of an interview reads of it takes one line or two (see the members).
+/// line, so that what a page of an interview reads of it takes few lines (see the members).
 class alignas(64) CQuestion : public CObjet, public CAuditStamps<SYSTEMTIME> {
 public:
     static const CRuntimeClass kRuntimeClass;
@@ -539,11 +539,12 @@ private:
     template <class Visit>
     void ForEachOwnSummary(bool withDeleted, Visit visit) const;
 
-    // What a page of an interview reads takes one cache line for an open question and two for the others. The block
-    // that a closed page reads (where the summaries are, the link source and the response list) fills the line after
-    // the stamps; the core and the first language of the long caption, which every page reads, start the next one; a
-    // numeric page also reads the start of the settings, which begin a line of their own. The questionnaire is read
-    // only for a caption that is missing.
+    // What a page of an interview reads of these takes one cache line for an open question and two for the others. The
+    // block that a closed page reads (where the summaries are, the link source and the response list) fills the line
+    // after the stamps; the core and the first language of the long caption, which every page reads, start the next
+    // one; a numeric page also reads the start of the settings, which begin a line of their own. A closed page reads
+    // the summaries of a short list from the end of the object as well. The questionnaire is read only for a caption
+    // that is missing.
     //
     // As many summaries as there are responses whenever the list's summary mark says that they are up to date: in
     // m_fewSummaries for a short list, else in m_summaryBlock.
@@ -568,13 +569,13 @@ private:
     // Also guards the summaries while they are brought up to date.
     mutable std::mutex m_responseIndexLock;
     mutable std::unique_ptr<ResponseIndex> m_responseIndex;
-    // The summaries of a short list stay inside the question, so that a page reads them without touching memory of its
-    // own. They start a cache line, so that four of them take one; so does the block of a longer list.
-    alignas(64) mutable std::array<ResponseSummary, 8> m_fewSummaries;
     struct SummaryBlockDelete {
         void operator()(ResponseSummary* summaries) const;
     };
     mutable std::unique_ptr<ResponseSummary[], SummaryBlockDelete> m_summaryBlock;
+    // The summaries of a short list stay inside the question, so that a page reads them without touching memory of its
+    // own. They start a cache line, so that four of them take one; so does the block of a longer list.
+    alignas(64) mutable std::array<ResponseSummary, 8> m_fewSummaries;
 };
 
 }  // namespace velto
