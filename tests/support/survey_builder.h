@@ -2,7 +2,6 @@
 
 #include <cstdint>
 #include <memory>
-#include <set>
 #include <vector>
 
 #include "model/question.h"
@@ -85,7 +84,9 @@ private:
     CDOMElement& Node(CDOMElement::Type type, int32_t questionId, CDOMElement* parent);
     std::vector<const CQuestion*> UnplacedQuestions() const;
 
-    std::set<const CQuestion*> m_placed;
+    // A flat list rather than a tree: a node for each question would leave as many small holes spread through the
+    // survey's memory once the builder is gone, and the blocks of the interviews that follow would land in them.
+    std::vector<const CQuestion*> m_placed;
     std::unique_ptr<CQuestionnaire> m_questionnaire;
     int16_t m_indent = 1;
 };

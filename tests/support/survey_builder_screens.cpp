@@ -1,5 +1,7 @@
 #include "support/survey_builder.h"
 
+#include <algorithm>
+
 namespace velto {
 namespace {
 
@@ -43,7 +45,7 @@ CEcran& SurveyBuilder::EmptyScreen(const std::vector<const CQuestion*>& question
 {
     if (m_questionnaire->GetScreenGroupCount() == 0)
         ScreenGroup(u"Screens");
-    m_placed.insert(questions.begin(), questions.end());
+    m_placed.insert(m_placed.end(), questions.begin(), questions.end());
 
     const int group = m_questionnaire->GetScreenGroupCount() - 1;
     const int index = m_questionnaire->AddEcran(std::make_unique<CEcran>());
@@ -103,7 +105,7 @@ CDOMElement& SurveyBuilder::Page(const std::vector<const CQuestion*>& questions)
     CQuestionnaire::GetNewestFileVersion6(major, minor);
     m_questionnaire->SetMajorVersion(major);
     m_questionnaire->SetMinorVersion(minor);
-    m_placed.insert(questions.begin(), questions.end());
+    m_placed.insert(m_placed.end(), questions.begin(), questions.end());
 
     using Type = CDOMElement::Type;
     CDOMElement* merging = questions.size() == 1 ? nullptr : &Node(Type::MergingPage, -1, nullptr);
@@ -123,10 +125,13 @@ CDOMElement& SurveyBuilder::Page(const std::vector<const CQuestion*>& questions)
 
 std::vector<const CQuestion*> SurveyBuilder::UnplacedQuestions() const
 {
+    std::vector<const CQuestion*> placed = m_placed;
+    std::sort(placed.begin(), placed.end());
     std::vector<const CQuestion*> questions;
     for (int index = 0; index < m_questionnaire->GetNbreQuestion(); ++index) {
         const CQuestion& question = m_questionnaire->GetQuestion(index);
-        if ((question.IsQuestion() || question.EstArret()) && !m_placed.contains(&question))
+        if ((question.IsQuestion() || question.EstArret()) &&
+            !std::binary_search(placed.begin(), placed.end(), &question))
             questions.push_back(&question);
     }
     return questions;
