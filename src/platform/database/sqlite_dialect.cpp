@@ -56,7 +56,8 @@ public:
             schema.key = FirstTexts(
                 connection.Execute(Formatted(u"SELECT name FROM pragma_index_info(%s) ORDER BY seqno", index)));
         }
-        if (schema.key.empty() && !IsView(connection, table)) {
+        // A table that does not exist has no columns, and no rowid either: its query must fail as a missing table.
+        if (schema.key.empty() && !schema.columns.empty() && !IsView(connection, table)) {
             schema.key = {u"rowid"};
             schema.isKeyHidden = true;
         }

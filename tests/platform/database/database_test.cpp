@@ -162,6 +162,12 @@ TEST_P(Database, KeepsTheRowsOfATableWithoutKeyApartAndInOrder)
     EXPECT_EQ(seen, u"6/1 5/1 1/1 ");
 }
 
+TEST_P(Database, NamesATableThatIsMissing)
+{
+    const CString failure = FailureOf([&] { Open(LockType::ReadOnly); });
+    EXPECT_GE(FindNoCase(failure, u"my table"), 0) << ToUtf8(failure);
+}
+
 TEST_P(Database, SendsABatchOnlyWhenAskedAndWritesOnlyChangedColumns)
 {
     Create({{u"K", DataType::Integer}, {u"A", DataType::Integer}, {u"B", DataType::Integer}},
