@@ -213,6 +213,15 @@ constexpr bool IsAsciiLetter(char16_t unit)
 {
     return (unit >= u'a' && unit <= u'z') || (unit >= u'A' && unit <= u'Z');
 }
+/// The first and the second unit of a surrogate pair.
+constexpr bool IsHighSurrogate(char16_t unit)
+{
+    return (unit & 0xFC00) == 0xD800;
+}
+constexpr bool IsLowSurrogate(char16_t unit)
+{
+    return (unit & 0xFC00) == 0xDC00;
+}
 /// Unicode white space, the no-break space included.
 bool IsSpace(char16_t unit) noexcept;
 /// A letter of any script.

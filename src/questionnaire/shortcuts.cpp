@@ -10,16 +10,6 @@ constexpr std::u16string_view kForbiddenUnits = u"\t\n\r \"#$%&'()*+,-./:<=>?[]^
 constexpr std::u16string_view kFallbackShortcut = u"Q";
 constexpr int kMaxShortcutLength = 50;
 
-bool IsHighSurrogate(char16_t unit)
-{
-    return unit >= 0xD800 && unit <= 0xDBFF;
-}
-
-bool IsLowSurrogate(char16_t unit)
-{
-    return unit >= 0xDC00 && unit <= 0xDFFF;
-}
-
 bool IsXmlCharacter(char16_t unit)
 {
     return unit == u'\t' || unit == u'\n' || unit == u'\r' || (unit >= 0x20 && unit <= 0xD7FF) ||

@@ -62,7 +62,7 @@ public:
     MeasuredText(CDC& device, std::u16string_view text) : m_text(text), m_edges(text.size() + 1)
     {
         for (size_t index = 0; index < text.size();) {
-            const bool pair = (text[index] & 0xFC00) == 0xD800 && index + 1 < text.size();
+            const bool pair = IsHighSurrogate(text[index]) && index + 1 < text.size();
             const size_t length = pair ? 2 : 1;
             const int64_t edge = m_edges[index] + device.GetTextExtent(text.substr(index, length)).cx;
             std::fill_n(&m_edges[index + 1], length, edge);

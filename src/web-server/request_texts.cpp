@@ -11,16 +11,6 @@ namespace {
 
 constexpr std::u16string_view kLanguagePrefixes[] = {u"EN", u"FR", u"DE", u"IT", u"SP", u"NL", u"DA", u"NO"};
 
-bool IsHighSurrogate(char16_t unit)
-{
-    return (unit & 0xFC00) == 0xD800;
-}
-
-bool IsLowSurrogate(char16_t unit)
-{
-    return (unit & 0xFC00) == 0xDC00;
-}
-
 }  // namespace
 
 bool CHttpMasqueServerVirtual::GetSurveyFromParams(const CIsapiParameter& parameters, CString* name,
