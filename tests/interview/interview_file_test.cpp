@@ -128,8 +128,9 @@ TEST_F(InterviewFile, RefusesPositionsOutsideItsEntries)
         CMasqueSaisie read(&survey.Get());
         EXPECT_EQ(ReadRecord(read, changed), readable) << position;
         std::set<int> executed;
-        if (readable)
+        if (readable) {
             EXPECT_NO_THROW(read.Avancer(executed, nullptr, true));
+        }
     }
     // The entry that an entry takes its responses from.
     for (const auto& [linked, readable] : {std::pair(-1, true), {count - 1, true}, {count, false}, {-2, false}}) {

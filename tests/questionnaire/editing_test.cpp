@@ -150,8 +150,9 @@ TEST(MergingPages, DisappearWithFewerThanTwoPages)
             tree.document.RemoveQuestion(0);
         EXPECT_EQ(tree.document.TryDeleteDesertedMergingPage(mergingPage.GetId()), result);
         EXPECT_EQ(mergingPage.IsDeleted(), pages.IsEmpty());
-        if (!questionGone)
+        if (!questionGone) {
             EXPECT_EQ(MergedPagesOf(tree.document), pages);
+        }
     }
 
     Outlined tree(u"A1 B1");

@@ -322,8 +322,9 @@ TEST(ExchangeArchive, RefusesObjectListsThatNoDocumentHolds)
     for (const auto& [bytes, cause] : cases) {
         CQuestionnaire read;
         EXPECT_EQ(Load(read, bytes), cause) << Hex(bytes);
-        if (cause == Cause::None)
+        if (cause == Cause::None) {
             EXPECT_EQ(std::pair(read.GetNbreQuestion(), read.GetNbreFiltre()), std::pair(1, 1));
+        }
     }
 }
 

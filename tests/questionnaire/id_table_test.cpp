@@ -42,8 +42,9 @@ TEST(IdTable, AgreesWithAMapThroughAnyMixOfAddingAndRemoving)
             const auto found = expected.find(probe);
             const int* value = table.Find(probe);
             ASSERT_EQ(value != nullptr, found != expected.end()) << step << " " << probe;
-            if (value)
+            if (value) {
                 ASSERT_EQ(*value, found->second) << step << " " << probe;
+            }
         }
     }
     table.Clear();
@@ -87,8 +88,9 @@ TEST(IdTable, KeepsKeysThatShareAnIdApart)
             const Counted* counted =
                 table.Find(idOf(probe), [probe](const Counted& candidate) { return candidate.key == probe; });
             ASSERT_EQ(counted != nullptr, found != expected.end()) << step << " " << probe;
-            if (counted)
+            if (counted) {
                 ASSERT_EQ(counted->count, found->second) << step << " " << probe;
+            }
         }
     }
 }

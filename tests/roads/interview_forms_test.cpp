@@ -359,8 +359,9 @@ TEST_P(InterviewStore, GivesBackTheAnswersOfRandomWalks)
     }
     // An interview read back counts where it counted before.
     EXPECT_EQ(CountedQuota(*survey, kept), CountedQuota(*survey, given));
-    if (leaving)
+    if (leaving) {
         EXPECT_GT(resumedFromStore, 6);
+    }
 }
 
 }  // namespace

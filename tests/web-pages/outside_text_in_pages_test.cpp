@@ -103,7 +103,7 @@ protected:
             .SetMMInControl(u"CAPType = \"1\" CAPUser = \"??Q1??\" ");
 
         // Scripts of the author's that hold the answer twice on one line.
-        const CString script = u"var first='??Q1??', last='??Q1??';";
+        const CString script = u"var first='??Q1?\?', last='??Q1?\?';";
         CElement& movie = SurveyBuilder::Element(*screen, Type::Caption);
         auto flash = std::make_shared<CMediaResource>();
         flash->SetType(ResourceType::Flash);
@@ -151,8 +151,9 @@ protected:
             EXPECT_EQ(CountTexts(page, attack), CountTexts(harmless, u"harmless"));
             EXPECT_EQ(AnswerFields(page), CStringArray(AnswerFields(harmless).size(), attack));
             for (const auto& element : page.Elements()) {
-                if (element.Has(u"title"))
+                if (element.Has(u"title")) {
                     EXPECT_EQ(element[u"title"], attack) << element.tag;
+                }
             }
         }
     }
@@ -204,8 +205,9 @@ TEST_F(OutsideTextInPages, ComesBackAsTypedFromAPostedPage)
         EXPECT_EQ(walk->Entry(u"Line").GetReponse(), attack);
         EXPECT_EQ(walk->Entry(u"Area").GetReponse(), attack);
         for (const auto& [name, value] : page.FormFields()) {
-            if (name == u"S1" || name == u"S3")
+            if (name == u"S1" || name == u"S3") {
                 EXPECT_EQ(value, attack) << name;
+            }
         }
     }
 }
