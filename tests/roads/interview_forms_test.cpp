@@ -168,7 +168,10 @@ struct WebWalk {
                 ++resumed;
             } else {
                 ParsedPage::Fields fields = FillInEntries(page, *host.GetInterview(), random);
-                forms[EntriesOnPage(page)] = fields;
+                ParsedPage::Fields& posted = forms[EntriesOnPage(page)];
+                if (!posted.empty() && posted != fields)
+                    ++changed;
+                posted = fields;
                 std::ranges::move(PageFields(page), std::back_inserter(fields));
                 page = Post(host, fields);
             }
@@ -181,6 +184,7 @@ struct WebWalk {
     FinalForms forms;
     int steps = 0;
     int wentBack = 0;
+    int changed = 0;  ///< Forms unlike the one that was posted before for the same entries.
     int resumed = 0;
 };
 
@@ -233,6 +237,7 @@ constexpr uint32_t kWebWalks = 10;
 TEST_P(RandomWalks, EndOnTheWebWithTheLiveAnswersOfAStraightWalk)
 {
     int wentBack = 0;
+    int changed = 0;
     int resumed = 0;
     for (uint32_t seed = 1; seed <= kWebWalks; ++seed) {
         SCOPED_TRACE(testing::Message() << "walk " << seed);
@@ -240,9 +245,11 @@ TEST_P(RandomWalks, EndOnTheWebWithTheLiveAnswersOfAStraightWalk)
         WebWalk walk(*survey, seed, language);
         EXPECT_EQ(LiveAnswers(*walk.host.GetInterview()), StraightWebWalk(*survey, walk.forms, language));
         wentBack += walk.wentBack;
+        changed += walk.changed;
         resumed += walk.resumed;
     }
     EXPECT_GT(wentBack, static_cast<int>(kWebWalks));
+    EXPECT_GT(changed, static_cast<int>(kWebWalks));
     EXPECT_GT(resumed, static_cast<int>(kWebWalks));
 }
 
