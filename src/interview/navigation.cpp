@@ -74,6 +74,13 @@ bool CMasqueSaisie::Avancer(std::set<int>& executed, CMasqueAjaxImpact* impact, 
 
 void CMasqueSaisie::ArriveAt(int position, CMasqueAjaxImpact* impact)
 {
+    // The next pages are mostly those of the next entries, and in a large questionnaire their questions are no longer
+    // in the cache. Fetching them starts now and runs beside the work of this page: the question two entries on, and
+    // the caption of the next one, whose question was fetched at the page before.
+    if (const CQuestion* afterNext = GetQuestionParNroReponse(position + 2))
+        afterNext->PrefetchForPage();
+    if (const CQuestion* next = GetQuestionParNroReponse(position + 1))
+        next->PrefetchCaptionForPage(m_languageId);
     if (m_entries[position].EstTypeReponseARemplir())
         DoODBCImport(position);
     DoIVRCheck(position);

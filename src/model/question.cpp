@@ -9,6 +9,21 @@ namespace velto {
 
 const CRuntimeClass CQuestion::kRuntimeClass = CRuntimeClass::Of<CQuestion, CObjet>("CQuestion");
 
+namespace {
+
+// Of a longer caption, only the start is fetched ahead.
+constexpr size_t kPrefetchedCaptionUnits = 128;
+
+void PrefetchMemory(const void* start, size_t bytes)
+{
+    constexpr uintptr_t kLine = 64;
+    const auto begin = reinterpret_cast<uintptr_t>(start);
+    for (uintptr_t line = begin & ~(kLine - 1); line < begin + bytes; line += kLine)
+        __builtin_prefetch(reinterpret_cast<const void*>(line));
+}
+
+}  // namespace
+
 // A copy is a question of its own, so its stamps start empty.
 CQuestion::CQuestion(const CQuestion& other) : CObjet(other), CAuditStamps()  // NOLINT(bugprone-copy-constructor-init)
 {
@@ -213,6 +228,18 @@ const CString& CQuestion::GetLongCaption(int32_t languageId) const
 const CString& CQuestion::GetShortCaption(int32_t languageId) const
 {
     return FindCaptionOrDefault(m_captions.shortTexts, languageId, m_questionnaire);
+}
+
+void CQuestion::PrefetchForPage() const
+{
+    // Pages read from most parts of the object, and it is only a few lines.
+    PrefetchMemory(this, sizeof(CQuestion));
+}
+
+void CQuestion::PrefetchCaptionForPage(int32_t languageId) const
+{
+    if (const CString* caption = m_captions.longTexts.Find(languageId))
+        PrefetchMemory(caption->GetString(), std::min<size_t>(caption->GetLength(), kPrefetchedCaptionUnits) * 2);
 }
 
 const CString& CQuestion::GetRunTimeCaption(int32_t languageId) const

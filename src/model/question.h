@@ -340,6 +340,15 @@ public:
     /// Refills parallel lists: the languages of the long captions, then those with only a short one.
     void GetAllLocalisedTexts(std::vector<int32_t>& languages, CStringArray& longTexts, CStringArray& shortTexts) const;
 
+    // Fetching ahead: both ask the processor to start bringing memory into its cache, wait for none of it, and change
+    // nothing.
+
+    /// The question's own memory, of which a page reads most parts. It reads nothing itself.
+    void PrefetchForPage() const;
+    /// The text of the long caption in that language, which lies outside the question. Finding it reads the captions,
+    /// so it is best called a while after PrefetchForPage.
+    void PrefetchCaptionForPage(int32_t languageId) const;
+
     // Own responses, in display order. Deleted ones stay in the list until the question is saved.
 
     int GetNbreModalite() const { return static_cast<int>(m_responses.size()); }
