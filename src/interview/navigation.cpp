@@ -76,7 +76,7 @@ void CMasqueSaisie::ArriveAt(int position, CMasqueAjaxImpact* impact)
 {
     // The next pages are mostly those of the next entries, and in a large questionnaire their questions are no longer
     // in the cache. Fetching them starts now and runs beside the work of this page: the question two entries on, and
-    // the caption of the next one, whose question was fetched at the page before.
+    // the caption of the next one, whose question was fetched on arrival at the entry before.
     if (const CQuestion* afterNext = GetQuestionParNroReponse(position + 2))
         afterNext->PrefetchForPage();
     if (const CQuestion* next = GetQuestionParNroReponse(position + 1))

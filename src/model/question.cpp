@@ -232,7 +232,8 @@ const CString& CQuestion::GetShortCaption(int32_t languageId) const
 
 void CQuestion::PrefetchForPage() const
 {
-    // Pages read from most parts of the object, and it is only a few lines.
+    // The few lines that a page reads are spread from the start of the object to the summaries at its end (see the
+    // layout beside the members), so the whole object is fetched.
     PrefetchMemory(this, sizeof(CQuestion));
 }
 

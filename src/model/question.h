@@ -343,7 +343,8 @@ public:
     // Fetching ahead: both ask the processor to start bringing memory into its cache, wait for none of it, and change
     // nothing.
 
-    /// The question's own memory, of which a page reads most parts. It reads nothing itself.
+    /// The whole of the question's own memory, over which the few lines that a page reads are spread. It reads nothing
+    /// itself.
     void PrefetchForPage() const;
     /// The text of the long caption in that language, which lies outside the question. Finding it reads the captions,
     /// so it is best called a while after PrefetchForPage.
