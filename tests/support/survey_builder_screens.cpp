@@ -1,6 +1,7 @@
 #include "support/survey_builder.h"
 
 #include <algorithm>
+#include <functional>
 
 namespace velto {
 namespace {
@@ -126,12 +127,13 @@ CDOMElement& SurveyBuilder::Page(const std::vector<const CQuestion*>& questions)
 std::vector<const CQuestion*> SurveyBuilder::UnplacedQuestions() const
 {
     std::vector<const CQuestion*> placed = m_placed;
-    std::sort(placed.begin(), placed.end());
+    // Pointers to separate objects are ordered only by std::less.
+    std::sort(placed.begin(), placed.end(), std::less<>());
     std::vector<const CQuestion*> questions;
     for (int index = 0; index < m_questionnaire->GetNbreQuestion(); ++index) {
         const CQuestion& question = m_questionnaire->GetQuestion(index);
         if ((question.IsQuestion() || question.EstArret()) &&
-            !std::binary_search(placed.begin(), placed.end(), &question))
+            !std::binary_search(placed.begin(), placed.end(), &question, std::less<>()))
             questions.push_back(&question);
     }
     return questions;
