@@ -15,6 +15,7 @@ TEST(StoreFactory, TakesThePathFromTheDataSource)
               u"Provider=Microsoft.ACE.OLEDB.12.0;data source=/a/b.zev;");
     EXPECT_EQ(CDBStructureVirtual::Factory(DataBaseType::AdoConnection, u"a=b; Data Source=C:\\x ;c=d")->GetPath(),
               u"C:\\x ");
+    EXPECT_EQ(CDBStructureVirtual::Factory(DataBaseType::AdoConnection, u"Data Source = x.db ;")->GetPath(), u"x.db ");
     EXPECT_EQ(CDBStructureVirtual::Factory(DataBaseType::AdoConnection, u"DSN=x")->GetPath(), u"");
     EXPECT_EQ(CDBStructureVirtual::Factory(DataBaseType{5}, u"x"), nullptr);
 }

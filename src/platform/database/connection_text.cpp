@@ -16,11 +16,10 @@ bool OpensQuotedValue(std::u16string_view text)
 CString TakeValue(std::u16string_view& rest)
 {
     std::optional<CString> quoted;
-    const std::u16string_view unpadded = rest.substr(std::min(rest.find_first_not_of(u' '), rest.size()));
-    if (OpensQuotedValue(unpadded)) {
-        rest = unpadded;
+    // "Data Source = x" names the file "x": blanks after "=" only set the value apart.
+    rest.remove_prefix(std::min(rest.find_first_not_of(u' '), rest.size()));
+    if (OpensQuotedValue(rest))
         quoted = TakeQuoted(rest, rest.front() == u'{' ? u'}' : rest.front());
-    }
     const std::u16string_view bare = rest.substr(0, rest.find(u';'));
     rest.remove_prefix(bare.size());
     return quoted ? *quoted : CString(bare);

@@ -13,7 +13,7 @@ class CConnectionText {
 public:
     explicit CConnectionText(std::u16string_view text);
 
-    /// The first value of the key, in any letter case. A bare value keeps its blanks.
+    /// The first value of the key, in any letter case. A bare value keeps the blanks at its end.
     std::optional<CString> Find(std::u16string_view key) const;
     /// The items that the ODBC driver manager understands, as they were written.
     CString ForOdbc() const;
