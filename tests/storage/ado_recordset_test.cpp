@@ -154,5 +154,39 @@ TEST_P(AdoRecordset, ExchangesTheFormsThatHostsUse)
     EXPECT_EQ(CADORecordset::GetVariantAsDouble(COleVariant::Null()), 0);
 }
 
+TEST_P(AdoRecordset, CutsATimeStampToTheMillisecondInADateColumn)
+{
+    CADOTable table(u"Host");
+    table.AppendColumn({u"Unicode", DataType::LongVarWChar});
+    table.AppendColumn({u"Optional", DataType::LongVarWChar});
+    table.AppendColumn({u"Stamp", DataType::TimeStamp});
+    CADOCatalog(m_connection).AppendTable(table);
+    const TIMESTAMP_STRUCT lastInstant = {2021, 12, 31, 23, 59, 59, 999'999'999};
+
+    for (const bool direct : {true, false}) {
+        HostRow row;
+        row.ADOOpen(m_connection, LockType::Optimistic, CursorType::Keyset, false, direct);
+        row.ADOAddNew();
+        row.m_unicode = direct ? u"direct" : u"through the record set";
+        row.m_stamp = lastInstant;
+        row.ADOUpdate();
+    }
+    HostRow row;
+    row.ADOOpen(m_connection);
+    row.ADOMoveFirst();
+    row.ADOEdit();
+    row.m_stamp.fraction = 123'999'999;
+    row.ADOUpdate();
+
+    std::vector<uint32_t> fractions;
+    for (row.ADORequery(); !row.IsADOEOF(); row.ADOMoveNext()) {
+        row.ADOEdit();
+        EXPECT_EQ(row.m_stamp.year * 10000 + row.m_stamp.month * 100 + row.m_stamp.day, 20211231);
+        EXPECT_EQ(row.m_stamp.hour * 10000 + row.m_stamp.minute * 100 + row.m_stamp.second, 235959);
+        fractions.push_back(row.m_stamp.fraction);
+    }
+    EXPECT_EQ(fractions, (std::vector<uint32_t>{123'000'000, 999'000'000}));
+}
+
 }  // namespace
 }  // namespace velto

@@ -73,8 +73,19 @@ DATE ParseSqlDate(std::u16string_view text)
     const COleDateTime seconds(fields[0], fields[1], fields[2], fields[3], fields[4], fields[5]);
     if (!seconds.IsValid())
         ThrowMismatch();
-    const double fraction = text.starts_with(u'.') ? std::round(LeadingDouble(text) * 1000) / kMillisecondsPerDay : 0;
-    return fraction == 0 ? seconds.m_dt : (seconds + COleDateTimeSpan(fraction)).m_dt;
+    // A date holds whole milliseconds, and a finer part is cut, not rounded: 23:59:59.9999 stays in its day.
+    int milliseconds = 0;
+    if (text.starts_with(u'.')) {
+        text.remove_prefix(1);
+        for (int digit = 0; digit < 3; ++digit) {
+            const bool isDigit = !text.empty() && IsAsciiDigit(text.front());
+            milliseconds = milliseconds * 10 + (isDigit ? text.front() - u'0' : 0);
+            text.remove_prefix(isDigit ? 1 : 0);
+        }
+    }
+    if (milliseconds == 0)
+        return seconds.m_dt;
+    return (seconds + COleDateTimeSpan(static_cast<double>(milliseconds) / kMillisecondsPerDay)).m_dt;
 }
 
 COleVariant ToDate(const COleVariant& value)
