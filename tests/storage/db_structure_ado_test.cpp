@@ -108,6 +108,15 @@ TEST_P(AdoStoreOn, NumbersInterviewsAboveAGivenKeyInBothLayouts)
     EXPECT_TRUE(m_server.GetLastError().Contains(u"CDBStructureAdo::IsDataInFile"));
 }
 
+TEST_P(AdoStoreOn, RefusesANewInterviewWhenNoKeyIsLeft)
+{
+    CreateResponseTables(m_server);
+    EXPECT_EQ(AddInterview(m_server, INT32_MAX), INT32_MAX);
+    for (int attempt = 0; attempt < 2; ++attempt)
+        EXPECT_THROW(AddInterview(m_server, 0), CDatabaseError);
+    EXPECT_EQ(Query(u"SELECT count(*),max(Cle1) FROM VELResponse15_1"), u"1,2147483647");
+}
+
 TEST_P(AdoStoreOn, FindsARowByItsKeysEvenANegativeOne)
 {
     CreateResponseTables(m_server);

@@ -1,3 +1,6 @@
+#include <optional>
+#include <utility>
+
 #include "platform/database/ado_connection.h"
 #include "platform/database/sql_dialect.h"
 #include "platform/encoding.h"
@@ -36,6 +39,27 @@ public:
     {
         return FirstTexts(
             connection.Execute(u"SELECT name FROM sqlite_master WHERE type='table' AND name NOT GLOB 'sqlite_*'"));
+    }
+
+    int32_t InsertAutoNumbered(CADOConnection& connection, const CString& table, const CString& keyColumn,
+                               const CString& fields, const CString& values, const Row& parameters) const override
+    {
+        std::optional<CTransaction> alone;
+        if (connection.GetTransactionDepth() == 0)
+            alone.emplace(connection);
+        const ResultSet inserted =
+            connection.Execute(Insert(table, fields, values) + u" RETURNING " + SqlName(keyColumn), parameters);
+        const int64_t key = inserted.rows.empty() ? 0 : inserted.rows[0][0].GetInteger();
+        // SQLite numbers on past the largest key that the column's type holds: such a row is taken out at once.
+        if (!std::in_range<int32_t>(key)) {
+            connection.Execute(Formatted(u"DELETE FROM %s WHERE %s=?", SqlName(table), SqlName(keyColumn)),
+                               {COleVariant(key)});
+            throw CDatabaseError(CDatabaseError::Code::Failed,
+                                 Formatted(u"The table %s has no number left for a new row.", table));
+        }
+        if (alone)
+            alone->Commit();
+        return static_cast<int32_t>(key);
     }
 
     TableSchema ReadSchema(CADOConnection& connection, const CString& table) const override
