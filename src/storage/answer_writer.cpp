@@ -100,9 +100,10 @@ CVeltoRecordset& CAnswerWriter::PrepareTable(int table, Level& level)
         rows.AddNew();
         for (int key = 0; key < CountOf(level.keys); ++key)
             rows.SetFieldValue(m_store.GetKeyName(key + 1), static_cast<int32_t>(level.keys[key]));
-        if (level.keys.size() > 1)
-            rows.SetFieldValue(kOrderField, level.order);
     }
+    // A kept iteration moves up when one before it was dropped.
+    if (level.keys.size() > 1)
+        rows.SetFieldValue(kOrderField, level.order);
     m_writtenRows[table].AddKey(level.keys);
     level.editedTables.insert(table);
     return rows;

@@ -88,6 +88,24 @@ TEST_P(StoredInterview, ReturnsWithNestedLoopsAndLosesTheRowsOfADroppedIteration
     EXPECT_NE(Answers(Load(otherKey)), Answers(walk.Interview()));
 }
 
+TEST_P(StoredInterview, NumbersTheSavedIterationsAfreshAtEachSave)
+{
+    m_survey.BeginLoop(u"Brands", LoopType::Preliminary, {u"A", u"B", u"C"});
+    m_survey.Open(u"Remark");
+    m_survey.End();
+    ASSERT_TRUE(Verify());
+
+    InterviewWalker walk(m_survey.Get());
+    for (const CString answer : {u"3;1", u"on C", u"on A"})
+        walk.Answer(answer);
+    const int32_t key = Save(walk.Interview());
+    EXPECT_EQ(Rows(2, u"Cle2,Ordre"), u"1,2;3,1");
+    walk.Store(u"Brands", u"1");
+    Save(walk.Interview(), key);
+    EXPECT_EQ(Rows(2, u"Cle2,Ordre"), u"1,1");
+    EXPECT_EQ(Answers(Load(key)), Answers(walk.Interview()));
+}
+
 TEST_P(StoredInterview, ReturnsDatesLongTextsAndTimes)
 {
     m_survey.BeginChapter(u"Part").SetArret(true);
