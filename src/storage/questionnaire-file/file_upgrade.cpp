@@ -1,3 +1,5 @@
+#include <optional>
+
 #include "questionnaire/questionnaire.h"
 #include "storage/db_structure_ado.h"
 #include "storage/questionnaire-file/tbl_ecran_odbc.h"
@@ -145,12 +147,20 @@ int NewestVersion()
     return major * 100 + minor;
 }
 
-int ReadFileVersion(const ConnectionPtr& connection, const CQuestionnaire& questionnaire)
+/// Nothing, with the reason, when the file does not say which structure its tables have.
+std::optional<int> ReadFileVersion(const ConnectionPtr& connection, CString& lastError)
 {
-    int major = questionnaire.GetMajorVersion();
-    int minor = questionnaire.GetMinorVersion();
-    if (CTblProprieteOdbc properties; properties.OpenFirstRow(connection))
-        properties.GetFileVersion(major, minor);
+    CTblProprieteOdbc properties;
+    if (!properties.OpenFirstRow(connection)) {
+        lastError = Formatted(u"%s: The file has no row of properties that gives its version.", kOperation);
+        return std::nullopt;
+    }
+    int major = 0;
+    int minor = 0;
+    if (!properties.GetFileVersion(major, minor)) {
+        lastError = Formatted(u"%s: The version '%s' of the file cannot be read.", kOperation, properties.m_Version);
+        return std::nullopt;
+    }
     return major * 100 + minor;
 }
 
@@ -191,7 +201,9 @@ bool CDBStructureAdo::MoveToMostRecentVersion(CQuestionnaire& questionnaire)
         OpenCatalog();
         // Some steps move data, which would read as lost under the old version.
         CTransaction upgrade(Connection());
-        if (!UpgradeFrom(ReadFileVersion(m_connection, questionnaire), *this, m_lastError))
+        // Any version taken in its place would mark the file as current with none of its steps run.
+        const std::optional<int> fileVersion = ReadFileVersion(m_connection, m_lastError);
+        if (!fileVersion || !UpgradeFrom(*fileVersion, *this, m_lastError))
             return false;
         upgrade.Commit();
         questionnaire.SetNewestFileVersion();

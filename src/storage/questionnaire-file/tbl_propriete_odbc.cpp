@@ -47,16 +47,17 @@ bool CTblProprieteOdbc::AddPropriete1(CDBStructureAdo* store)
     });
 }
 
-void CTblProprieteOdbc::GetFileVersion(int& major, int& minor) const
+bool CTblProprieteOdbc::GetFileVersion(int& major, int& minor) const
 {
     CDWordArray numbers;
     CStaticTools::LireChaineSeparateurLong(m_Version, u'.', numbers);
     if (numbers.size() != 2)
-        return;
+        return false;
     // The bounds keep major * 100 + minor from overflowing.
     constexpr int32_t kLimit = 1'000'000;
     major = std::clamp(static_cast<int32_t>(numbers[0]), -kLimit, kLimit);
     minor = std::clamp(static_cast<int32_t>(numbers[1]), -kLimit, kLimit);
+    return true;
 }
 
 void CTblProprieteOdbc::SetFileVersion(int major, int minor)

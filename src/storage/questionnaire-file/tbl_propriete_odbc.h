@@ -13,8 +13,8 @@ public:
     /// Adds the row of a new file, unless it is there.
     static bool AddPropriete1(CDBStructureAdo* store);
 
-    /// A text that is not two numbers joined by a point leaves both as they are.
-    void GetFileVersion(int& major, int& minor) const;
+    /// False, leaving both as they are, for a text that is not two numbers joined by a point.
+    bool GetFileVersion(int& major, int& minor) const;
     /// 5.06 is written "5.6".
     void SetFileVersion(int major, int minor);
     void SetNewestFileVersion();

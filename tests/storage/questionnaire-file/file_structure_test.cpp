@@ -201,8 +201,6 @@ TEST(FileUpgrade, DecidesByTheVersionText)
         {604, u"", u"1,6.4"},
         {505, u"DROP TABLE InternetSettings", u"1,5.6"},
         {500, u"DROP TABLE Ecran; DROP TABLE GenerationSettings; DROP TABLE Element; DROP TABLE Resource", u"1,5.6"},
-        {506, u"UPDATE Propriete SET Version='4.0.1'", u"1,5.6"},
-        {506, u"DELETE FROM Propriete", u"1,5.6"},
     };
     for (const Case& each : cases) {
         TestQuestionnaireFile file(each.version);
@@ -225,6 +223,9 @@ TEST(FileUpgrade, ChangesNothingWhenItFails)
          u"CDBStructureAdo::MoveToMostRecentVersion: Can not upgrade from version 410 to most recent version."},
         {500, u"DROP TABLE Language", u"CTblLanguageOdbc::MoveTo506"},
         {500, u"CREATE VIEW [VEL Reponse1] AS SELECT 1 AS Cle1", u"CDBStructureAdo::TryCreateField"},
+        {500, u"UPDATE Propriete SET Version='5'", u"The version '5' of the file cannot be read."},
+        {500, u"UPDATE Propriete SET Version='5.0.1'", u"The version '5.0.1' of the file cannot be read."},
+        {500, u"DELETE FROM Propriete", u"The file has no row of properties that gives its version."},
     };
     for (const Case& each : cases) {
         TestQuestionnaireFile file(each.version);
