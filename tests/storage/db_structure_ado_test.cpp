@@ -35,6 +35,39 @@ TEST(StoreFactory, KeepsASemicolonInTheNameOfAQuestionnaireFile)
     EXPECT_TRUE(CDBStructureVirtual::Factory(DataBaseType::QuestionnaireFile, path)->Open(true));
 }
 
+TEST(StoreFactory, CreatesNoQuestionnaireFileInPlaceOfOneInUse)
+{
+    const TemporaryFolder folder;
+    const CString path = folder.PathOf(u"a.zev");
+    CDBStructureAdo first(CDBStructureAdo::GetZevConnectionString(path));
+    ASSERT_TRUE(first.CreateDatabase(0)) << first.GetLastError();
+    const ConnectionPtr written = first.GetConnection();
+    written->Execute(u"CREATE TABLE T (N INT); INSERT INTO T VALUES (1)");
+    CADOConnection other;
+    other.Open(u"ODBC;Driver=SQLite3;Database=" + path);
+
+    CDBStructureAdo second(CDBStructureAdo::GetZevConnectionString(path));
+    for (const bool inTransaction : {false, true}) {
+        if (inTransaction)
+            written->BeginTrans();
+        written->Execute(u"INSERT INTO T VALUES (2)");
+        EXPECT_FALSE(second.CreateDatabase(0));
+        EXPECT_EQ(second.GetLastError(), path + u" is in use.");
+    }
+    written->CommitTrans();
+    EXPECT_EQ(QueryText(*written, u"SELECT N FROM T"), u"1;2;2");
+
+    // A connection of another program is seen only while it reads or writes.
+    first.Close();
+    other.BeginTrans();
+    other.Execute(u"INSERT INTO T VALUES (3)");
+    EXPECT_FALSE(second.CreateDatabase(0));
+    other.RollbackTrans();
+    other.Close();
+    EXPECT_TRUE(second.CreateDatabase(0)) << second.GetLastError();
+    EXPECT_FALSE(second.IsExistingTable(u"T"));
+}
+
 TEST(StoreErrors, BecomeATextInTheStoreAndTheQuestionnaire)
 {
     CDBStructureAdo store(u"");

@@ -30,6 +30,8 @@ public:
 enum class FileOpening { Existing, ReadOnly, CreateNew };
 
 std::unique_ptr<CDatabaseDriver> OpenSqliteDriver(const CString& path, FileOpening opening);
+/// Whether a connection of this process holds the file open, or one of another program is reading or writing it.
+bool IsSqliteFileInUse(const CString& path);
 std::unique_ptr<CDatabaseDriver> OpenOdbcDriver(const CConnectionText& text, bool readOnly);
 
 /// The type and size that an SQLite declaration such as "VARCHAR(255)" stands for.

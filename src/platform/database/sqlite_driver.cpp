@@ -1,8 +1,12 @@
 #include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <map>
+#include <mutex>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -84,6 +88,74 @@ COleVariant StoredValue(sqlite3_stmt* statement, int column)
     return type == SQLITE_TEXT ? COleVariant(FromUtf8({bytes, size})) : COleVariant(CByteArray(bytes, bytes + size));
 }
 
+/// A file by its device and inode, which do not depend on the path that named it.
+using FileIdentity = std::pair<dev_t, ino_t>;
+
+std::optional<FileIdentity> IdentityOf(const std::string& file)
+{
+    struct stat status = {};
+    if (stat(file.c_str(), &status) != 0)
+        return std::nullopt;
+    return FileIdentity(status.st_dev, status.st_ino);
+}
+
+/// The files that the connections of this process hold open, with the number of connections to each.
+class OpenFiles {
+public:
+    static OpenFiles& Get()
+    {
+        static OpenFiles files;
+        return files;
+    }
+
+    void Add(const FileIdentity& file)
+    {
+        const std::scoped_lock lock(m_mutex);
+        ++m_counts[file];
+    }
+    void Remove(const FileIdentity& file)
+    {
+        const std::scoped_lock lock(m_mutex);
+        if (const auto found = m_counts.find(file); found != m_counts.end() && --found->second == 0)
+            m_counts.erase(found);
+    }
+    bool Holds(const FileIdentity& file) const
+    {
+        const std::scoped_lock lock(m_mutex);
+        return m_counts.contains(file);
+    }
+
+private:
+    mutable std::mutex m_mutex;
+    std::map<FileIdentity, int> m_counts;
+};
+
+/// Whether a connection of another program reads or writes the file now: only then does it hold a lock.
+bool IsLockedElsewhere(const std::string& file)
+{
+    sqlite3* probe = nullptr;
+    const int opened = sqlite3_open_v2(file.c_str(), &probe, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+    const Database closeAtEnd(probe, sqlite3_close_v2);
+    if (opened != SQLITE_OK)
+        return false;
+    const int status = sqlite3_exec(probe, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr);
+    if (status == SQLITE_OK)
+        sqlite3_exec(probe, "ROLLBACK", nullptr, nullptr, nullptr);
+    return status == SQLITE_BUSY || status == SQLITE_LOCKED;
+}
+
+/// The path as SQLite has to be given it.
+std::string FileName(const CString& path)
+{
+    if (path.Contains(u'\0'))
+        Fail(u"The path holds a NUL character.");
+    // The prefix keeps SQLite from reading a path as a URI, or as a database in memory.
+    std::string file = NativePath(path);
+    if (!file.starts_with('/'))
+        file.insert(0, "./");
+    return file;
+}
+
 class CSqliteDriver : public CDatabaseDriver {
 public:
     CSqliteDriver(const std::string& path, bool readOnly)
@@ -100,7 +172,17 @@ public:
         // Only a first read shows that the file is a database.
         Check(sqlite3_exec(database, "SELECT count(*) FROM sqlite_schema; PRAGMA synchronous=EXTRA", nullptr, nullptr,
                            nullptr));
+        m_file = IdentityOf(path);
+        if (m_file)
+            OpenFiles::Get().Add(*m_file);
     }
+    ~CSqliteDriver() override
+    {
+        if (m_file)
+            OpenFiles::Get().Remove(*m_file);
+    }
+    CSqliteDriver(const CSqliteDriver&) = delete;
+    CSqliteDriver& operator=(const CSqliteDriver&) = delete;
 
     DatabaseEngine GetEngine() const override { return DatabaseEngine::Sqlite; }
     // Taking the write lock at once lets a second writer wait; one that had already read would be refused.
@@ -185,19 +267,14 @@ private:
 
     Database m_database{nullptr, sqlite3_close_v2};
     std::unordered_map<CString, Statement> m_statements;
+    std::optional<FileIdentity> m_file;
 };
 
 }  // namespace
 
 std::unique_ptr<CDatabaseDriver> OpenSqliteDriver(const CString& path, FileOpening opening)
 {
-    if (path.Contains(u'\0'))
-        Fail(u"The path holds a NUL character.");
-    // The prefix keeps SQLite from reading a path as a URI, or as a database in memory.
-    std::string file = NativePath(path);
-    if (!file.starts_with('/'))
-        file.insert(0, "./");
-
+    const std::string file = FileName(path);
     if (opening == FileOpening::CreateNew) {
         const int descriptor = open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (descriptor < 0)
@@ -210,6 +287,13 @@ std::unique_ptr<CDatabaseDriver> OpenSqliteDriver(const CString& path, FileOpeni
     } catch (const CDatabaseError& error) {
         Fail(Formatted(u"%s: '%s'", error.GetDescription(), path));
     }
+}
+
+bool IsSqliteFileInUse(const CString& path)
+{
+    const std::string file = FileName(path);
+    const std::optional<FileIdentity> identity = IdentityOf(file);
+    return identity && (OpenFiles::Get().Holds(*identity) || IsLockedElsewhere(file));
 }
 
 ColumnDefinition SqliteColumn(CString name, std::u16string_view declaration)

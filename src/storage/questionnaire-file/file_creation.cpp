@@ -40,6 +40,9 @@ constexpr bool (*kCreationSteps[])(CDBStructureAdo*) = {
 
 void RemoveFileIfPresent(const CString& path)
 {
+    // Another connection would go on reading and writing the file that is no longer there, and lose all it wrote.
+    if (IsSqliteFileInUse(path))
+        throw CFileException(CFileException::Cause::SharingViolation, path);
     CFileException error;
     if (!RemoveFile(path, &error) && error.GetCause() != CFileException::Cause::FileNotFound)
         throw error;
