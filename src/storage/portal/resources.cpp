@@ -70,11 +70,13 @@ void SaveFile(const ConnectionPtr& connection, int32_t surveyId, const CMediaRes
 {
     const bool hasVersion = !resource.GetVersions().empty();
     const int32_t scenarioId = hasVersion ? static_cast<int32_t>(resource.GetVersions().front()) : NullIf(0, 0);
-    const CString variant = Formatted(u"SurveyId = %ld AND ResourceId = %d AND LanguageId = %ld", surveyId,
-                                      resource.GetCode(), resource.GetLanguageID());
-    CString filter = Formatted(u"%s AND Id = %ld", variant, resource.GetId());
-    if (!HasFile(connection, filter))
-        filter = variant + u" AND ScenarioId " + (hasVersion ? Formatted(u"= %ld", scenarioId) : u"IS NULL");
+    // The file's own row, whatever group, language or version it had: each of them may have changed since.
+    CString filter = OfSurveyWithId(surveyId, resource.GetId());
+    if (!HasFile(connection, filter)) {
+        filter = Formatted(u"SurveyId = %ld AND ResourceId = %d AND LanguageId = %ld AND ScenarioId %s", surveyId,
+                           resource.GetCode(), resource.GetLanguageID(),
+                           hasVersion ? Formatted(u"= %ld", scenarioId) : CString(u"IS NULL"));
+    }
 
     bool hadVersion = false;
     SaveRow<CTblResourceFilesPortal>(connection, filter, [&](auto& row, bool isNew) {

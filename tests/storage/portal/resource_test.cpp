@@ -47,6 +47,29 @@ TEST_P(PortalResources, FilesKeepTheirBytesResponsesAndVersions)
     EXPECT_EQ(RowCounts(), counts);
 }
 
+TEST_P(PortalResources, AFileStaysOneWhenItsCodeOrLanguageChanges)
+{
+    SurveyBuilder survey;
+    CQuestionnaire& questionnaire = survey.Get();
+    CMediaResource& image = AddImage(questionnaire, 5, kEnglish, 12);
+    AddImage(questionnaire, 7, kEnglish, 14);
+    Save(questionnaire);
+
+    const auto change = [&](int code, int32_t languageId) {
+        image.SetCode(code);
+        image.SetLanguageID(languageId);
+        const auto read = SaveAndLoad(questionnaire);
+        EXPECT_EQ(Query(u"SELECT ResourceId,LanguageId FROM ResourceFiles ORDER BY Id"),
+                  Formatted(u"%d,%ld;7,2057", code, languageId));
+        ASSERT_EQ(read->GetResourceCount(), 2);
+        EXPECT_EQ(read->GetResource(0).GetCode(), code);
+        EXPECT_EQ(read->GetResource(0).GetLanguageID(), languageId);
+        EXPECT_EQ(read->GetResource(0).GetFileBytes(), (CByteArray{12, 0}));
+    };
+    change(6, kEnglish);
+    change(6, kFrench);
+}
+
 TEST_P(PortalResources, ModulesAreSharedAndSurviveAReadByPath)
 {
     const auto module = std::make_shared<CMediaResource>();
