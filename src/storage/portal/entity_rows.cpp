@@ -1,5 +1,6 @@
 #include "storage/portal/entity_rows.h"
 
+#include <algorithm>
 #include <set>
 
 #include "foundation/xml_tool.h"
@@ -40,13 +41,16 @@ private:
     CString m_elements;
 };
 
-/// Stamps the captions and deletes their translations. Gives those that it found.
-std::set<CaptionKey> EmptyCaptions(const ConnectionPtr& connection, const CString& filter, const SaveStamp& stamp)
+/// Stamps the captions and deletes the translations of those of the types given. Gives those that it found.
+std::set<CaptionKey> EmptyCaptions(const ConnectionPtr& connection, const CString& filter,
+                                   const std::vector<CaptionType>& types, const SaveStamp& stamp)
 {
     std::set<CaptionKey> found;
     std::vector<int32_t> ids;
     ChangeRows<CTblCaptionsPortal>(connection, filter, [&](auto& row) {
-        ids.push_back(row.m_id);
+        // The texts of other types, such as the portal application's own, are not written again: they stay.
+        if (std::ranges::find(types, KeyOf(row).second) != types.end())
+            ids.push_back(row.m_id);
         found.insert(KeyOf(row));
         row.StampUpdated(stamp.userId, stamp.date);
         row.ADOUpdate();
@@ -100,7 +104,7 @@ void SaveTexts(const ConnectionPtr& connection, int32_t surveyId, CaptionEntityT
                const std::vector<EntityText>& texts, const SaveStamp& stamp)
 {
     const CString filter = OfEntities(surveyId, entityType, IdList(entityIds));
-    std::set<CaptionKey> known = EmptyCaptions(connection, filter, stamp);
+    std::set<CaptionKey> known = EmptyCaptions(connection, filter, types, stamp);
     std::vector<CaptionKey> missing;
     for (const int32_t entityId : entityIds) {
         for (const CaptionType type : types) {

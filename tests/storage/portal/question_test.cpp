@@ -225,6 +225,29 @@ TEST_P(PortalQuestions, KeepEveryColumnOfEachKind)
               u"1,0,0,0;12,0,0,1;2,0,0,0;4,0,0,0;4,0,3,0;3,2,0,0;5,0,0,0;8,0,0,1;9,0,0,2");
 }
 
+TEST_P(PortalQuestions, KeepTheTextsOfCaptionTypesThatOnlyOtherProgramsWrite)
+{
+    SurveyBuilder survey;
+    const CQuestion& colour = survey.Single(u"Colour", {u"Red"});
+    Save(survey.Get());
+    for (const auto& [entityType, entityId] :
+         {std::pair(0, colour.GetCodeQuestion()), {1, colour.GetModalite(0).GetCode()}}) {
+        Query(Formatted(u"INSERT INTO Captions (EntityType,SurveyId,EntityId,Type) VALUES (%d,%ld,%ld,99)", entityType,
+                        survey.Get().GetId(), entityId));
+        Query(Formatted(u"INSERT INTO Translations (CaptionId,LanguageId,Text) SELECT Id,2057,'Other %d' FROM Captions "
+                        u"WHERE Type=99 AND EntityType=%d",
+                        entityType, entityType));
+    }
+    const CString others = u"SELECT c.EntityType,t.Text FROM Captions c JOIN Translations t ON t.CaptionId=c.Id "
+                           u"WHERE c.Type=99 ORDER BY 1";
+    ASSERT_EQ(Query(others), u"0,Other 0;1,Other 1");
+
+    const auto read = SaveAndLoad(survey.Get());
+    EXPECT_EQ(Query(others), u"0,Other 0;1,Other 1");
+    EXPECT_EQ(Query(u"SELECT count(*) FROM Translations"), u"5");
+    EXPECT_EQ(Outline(*read), Outline(survey.Get()));
+}
+
 /// Lets a test call what derived stores may call.
 class RowWriter : public CDBStructurePortal {
 public:
