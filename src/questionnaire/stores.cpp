@@ -172,10 +172,11 @@ bool SaveTables(CQuestionnaire& questionnaire, Store& store, bool languagesAndTa
            store.SaveAllRevisions(questionnaire);
 }
 
-/// Only a questionnaire file has a folder; the path of any other store may even hold a password.
-bool SaveResourceFiles(CQuestionnaire& questionnaire, const Store& store)
+/// The resource files go beside the database file. An ODBC store has no folder: its data source names a server or a
+/// data source, and its connection text may hold a password.
+bool SaveResourceFiles(CQuestionnaire& questionnaire, const Store& store, bool besideTheFile)
 {
-    if (!store.IsQuestionnaireFile())
+    if (!besideTheFile)
         return true;
     const CString folder = FolderOf(store.GetPath());
     if (questionnaire.SaveMemoryResourcesToDisk(folder))
@@ -184,10 +185,10 @@ bool SaveResourceFiles(CQuestionnaire& questionnaire, const Store& store)
     return false;
 }
 
-bool Save(CQuestionnaire& questionnaire, Store& store, bool languagesAndTags)
+bool Save(CQuestionnaire& questionnaire, Store& store, bool languagesAndTags, bool resourceFiles)
 {
     const bool tablesSaved = SaveTables(questionnaire, store, languagesAndTags);
-    const bool filesSaved = SaveResourceFiles(questionnaire, store);
+    const bool filesSaved = SaveResourceFiles(questionnaire, store, resourceFiles);
     return Outcome(tablesSaved, store, questionnaire) && filesSaved;
 }
 
@@ -226,12 +227,15 @@ bool CQuestionnaire::Read(bool responses, bool routings, bool screens, bool /*un
 bool CQuestionnaire::SaveToZevFormat(const CString& path, DataBaseType type)
 {
     const std::unique_ptr<Store> store = MakeStore(type, path, *this);
-    return store && Save(*this, *store, true);
+    const bool opensFile = type == DataBaseType::QuestionnaireFile ||
+                           (type == DataBaseType::AdoConnection && CADOConnection::NamesFile(path));
+    return store && Save(*this, *store, true, opensFile);
 }
 
 bool CQuestionnaire::SaveToZevFormat(CDBStructureVirtual* store)
 {
-    return store && Save(*this, *store, false);
+    // A host that hands over its own store writes the files of any other store itself.
+    return store && Save(*this, *store, false, store->IsQuestionnaireFile());
 }
 
 bool CQuestionnaire::VerifyDataEntryStructures(const CString& connection, DataBaseType type)

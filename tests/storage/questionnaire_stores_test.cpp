@@ -140,6 +140,17 @@ TEST(QuestionnaireSave, StopsAtAFailureButStillWritesTheResources)
     EXPECT_EQ(folder.Read(u"logo.png"), "png");
 }
 
+TEST(QuestionnaireSave, WritesResourcesBesideTheFileOfAStoreThatItMakes)
+{
+    const TemporaryFolder folder;
+    const CString text = u"Provider=SQLite;data source=" + folder.PathOf(u"a.db");
+    ASSERT_TRUE(CDBStructureAdo(text).CreateDatabase(0));
+    CQuestionnaire questionnaire;
+    AddResource(questionnaire);
+    ASSERT_TRUE(questionnaire.SaveToZevFormat(text, DataBaseType::AdoConnection)) << questionnaire.GetLastError();
+    EXPECT_EQ(folder.Read(u"logo.png"), "png");
+}
+
 TEST(QuestionnaireSave, WritesResourcesOnlyBesideAQuestionnaireFileAndFailsWithoutThem)
 {
     const TemporaryFolder folder;

@@ -18,6 +18,11 @@ bool IsAccessProvider(std::u16string_view provider)
     return StartsWithNoCase(provider, u"Microsoft.ACE.OLEDB") || StartsWithNoCase(provider, u"Microsoft.Jet.OLEDB");
 }
 
+bool OpensFile(std::u16string_view provider)
+{
+    return IsAccessProvider(provider) || EqualsNoCase(provider, u"SQLite");
+}
+
 CString SavepointName(int32_t depth)
 {
     return Formatted(u"velto_level%d", depth);
@@ -39,6 +44,11 @@ bool CADOConnection::NamesAccessProvider(std::u16string_view connectionText)
     return IsAccessProvider(ProviderOf(CConnectionText(connectionText)));
 }
 
+bool CADOConnection::NamesFile(std::u16string_view connectionText)
+{
+    return OpensFile(ProviderOf(CConnectionText(connectionText)));
+}
+
 void CADOConnection::Open(std::u16string_view connectionText, bool readOnly)
 {
     OpenDriver(connectionText, readOnly ? FileOpening::ReadOnly : FileOpening::Existing);
@@ -55,7 +65,7 @@ void CADOConnection::OpenDriver(std::u16string_view connectionText, FileOpening 
     const CConnectionText text(connectionText);
     const CString provider = ProviderOf(text);
     m_isAccess = IsAccessProvider(provider);
-    if (m_isAccess || EqualsNoCase(provider, u"SQLite"))
+    if (OpensFile(provider))
         m_driver = OpenSqliteDriver(text.Find(u"data source").value_or(u""), opening);
     else if (!StartsWithNoCase(provider, u"MSDASQL"))
         throw CDatabaseError(Code::NoProvider,

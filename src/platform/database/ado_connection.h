@@ -37,6 +37,8 @@ public:
     /// Whether the connection text named an Access provider, as that of a questionnaire file does.
     bool IsAccess() const { return m_isAccess; }
     static bool NamesAccessProvider(std::u16string_view connectionText);
+    /// Whether the connection text opens a database file, not an ODBC data source.
+    static bool NamesFile(std::u16string_view connectionText);
 
     /// Runs the library's own SQL. A batch that has parameters holds one statement.
     ResultSet Execute(const CString& sql, const Row& parameters = {});
