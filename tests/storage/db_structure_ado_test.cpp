@@ -144,7 +144,9 @@ TEST_P(AdoStoreOn, NumbersInterviewsAboveAGivenKeyInBothLayouts)
 TEST_P(AdoStoreOn, RefusesANewInterviewWhenNoKeyIsLeft)
 {
     CreateResponseTables(m_server);
-    EXPECT_EQ(AddInterview(m_server, INT32_MAX), INT32_MAX);
+    const auto mainTable = m_server.OpenVeltoRecordset(1, INT32_MAX);
+    m_server.RemoveFilter(*mainTable);
+    EXPECT_EQ(m_server.AddNewRecord(*mainTable, INT32_MAX), INT32_MAX);
     for (int attempt = 0; attempt < 2; ++attempt)
         EXPECT_THROW(AddInterview(m_server, 0), CDatabaseError);
     EXPECT_EQ(Query(u"SELECT count(*),max(Cle1) FROM VELResponse15_1"), u"1,2147483647");
