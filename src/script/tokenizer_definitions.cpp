@@ -133,10 +133,15 @@ bool CTokenizer::ReadDeclaration(CPrecompiledFunction::Declaration& declaration)
     for (SkipBlanks(); Peek() != u')'; SkipBlanks()) {
         if (!ReadParameter(declaration.parameters))
             return false;
-        if (Peek() == u',')
-            ++m_position;
-        else if (Peek() != u')')
+        if (Peek() == u',') {
+            // A comma must be followed by a parameter, so a comma before the bracket is the fault.
+            const int comma = m_position++;
+            SkipBlanks();
+            if (Peek() == u')')
+                return Fail(ScriptError::InvalidParameterName, comma, 1);
+        } else if (Peek() != u')') {
             return Fail(ScriptError::InvalidFunctionDeclaration, m_position, 1);
+        }
     }
     Pass(TokenType::Parenthesis, 1);
 
