@@ -47,20 +47,31 @@ bool IsTrue(const CTokenRunValue& value)
     }
 }
 
+/// A text is a list of numbers separated by commas, in which an empty text lists none.
+void AppendNumbersOfList(const CString& text, std::vector<double>& numbers)
+{
+    CStringArray pieces;
+    CStaticTools::ReadStringSeparatorString(text, u',', pieces);
+    for (const CString& piece : pieces)
+        numbers.push_back(NumberOfText(piece));
+}
+
 std::vector<double> NumbersOf(const CTokenRunValue& value)
 {
     if (value.IsPlainDate() || (value.IsPlainNumber() && value.GetValue() != kEmpty))
         return {value.GetValue()};
-    if (value.IsPlainString()) {
-        CStringArray pieces;
-        CStaticTools::ReadStringSeparatorString(value.GetRunStringValue(), u',', pieces);
-        return NumbersOfTexts(pieces);
-    }
     std::vector<double> numbers;
-    const bool ofTexts = value.GetRunType() == ValueType::String;
-    if (value.IsArray() && (ofTexts || value.GetRunType() == ValueType::Variant)) {
+    if (value.IsPlainString())
+        AppendNumbersOfList(value.GetRunStringValue(), numbers);
+    if (!value.IsArray())
+        return numbers;
+    // Each text of a string array is a list as a single text is; a variant's elements are single numbers.
+    if (value.GetRunType() == ValueType::String) {
         for (const CTokenRunValue* element : value.PrepareValuesForOperation())
-            numbers.push_back(ofTexts ? NumberOfText(element->GetValueAsString(0)) : NumberOf(*element));
+            AppendNumbersOfList(element->GetValueAsString(0), numbers);
+    } else if (value.GetRunType() == ValueType::Variant) {
+        for (const CTokenRunValue* element : value.PrepareValuesForOperation())
+            numbers.push_back(NumberOf(*element));
     }
     return numbers;
 }

@@ -378,6 +378,9 @@ TEST(ScriptBuiltins, ConvertVariants)
          u"truefalsefalsetrue"},
         {u"Dim v = @[[[\"1,5\"]],{\"k\":1},null]\nv.ToNumberArray()", u"1.5;1;-999999.99"},
         {uR"("1,x,3".ToVariant().ToNumberArray())", u"1;-999999.99;3"},
+        // Each text of a string array is read as a list, as a single text is.
+        {uR"({"1";"";"2"}.ToNumberArray())", u"1;2"},
+        {uR"({"1,5";"x";"2"}.ToNumberArray())", u"1;5;-999999.99;2"},
         {u"Dim v As Variant\nv.ToArray().Count + v.ToDictionary().Count + v.ToStringArray()[1]", u"0null"},
         {uR"("25/12/2020".ToVariant().ToDate().Day + " " + Now.ToVariant().Format("yyyy") + (2).ToVariant().Format("00"))",
          u"25 202102"},
