@@ -44,8 +44,8 @@ CEvaluator::Values* CEvaluator::FindValuesOf(const CPrecompiledModule* module) c
 {
     if (!module || module == m_run.script)
         return &m_run;
-    const auto found = m_run.modules.find(module->GetName());
-    return found != m_run.modules.end() && found->second.script == module ? &found->second : nullptr;
+    const auto found = m_run.modules.find(module);
+    return found != m_run.modules.end() ? &found->second : nullptr;
 }
 
 void CEvaluator::Bind(Values& frame, int index, Variable variable)

@@ -61,8 +61,8 @@ struct CPrecompiledScript::CGlobalValues {
     std::vector<CTokenRunValue> values;  ///< At least one for each slot.
     SlotList slots;
     std::vector<Link> links;
-    /// In a run's record: the globals of its modules, under the names with which they were defined.
-    std::map<CString, CGlobalValues> modules;
+    /// In a run's record: the globals of its modules. They are found by module, since two modules may share a name.
+    std::map<const CPrecompiledScript*, CGlobalValues> modules;
 
 private:
     void Repoint(int index, CTokenRunValue* value, bool hold);

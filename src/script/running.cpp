@@ -1,5 +1,6 @@
 // The language's entry points for running a script, and the base behaviour of what the evaluator asks a dialect.
 
+#include <algorithm>
 #include <new>
 #include <stdexcept>
 
@@ -44,6 +45,41 @@ private:
     SlotList& m_own;
     SlotList& m_lent;
 };
+
+bool StartModulesOf(CVeltoLanguage& language, const CPrecompiledScript& script, Values& run, int& error);
+
+/// Gives the module its values and runs its global code, unless the run has started it already. The modules that it
+/// can name start first, since that code may read their variables.
+bool StartModule(CVeltoLanguage& language, const CPrecompiledModule& module, Values& run, int& error)
+{
+    if (run.modules.contains(&module))
+        return true;
+    if (!StartModulesOf(language, module, run, error))
+        return false;
+    Values& globals = run.modules[&module];
+    globals.Allocate(module);
+    return CEvaluator(language, run, globals, error, 0).RunStack();
+}
+
+/// Starts the modules that the script can name, in the order in which they were defined rather than that of their
+/// names: a module's global code may read those defined before it, the ones that it imports included.
+bool StartModulesOf(CVeltoLanguage& language, const CPrecompiledScript& script, Values& run, int& error)
+{
+    const CPrecompiledScript::Modules& owned = script.GetModules();
+    const auto isOwned = [&](const CPrecompiledModule* module) {
+        return std::ranges::any_of(owned, [&](const auto& own) { return own.get() == module; });
+    };
+    // A module entered from outside was compiled elsewhere, so it cannot name the modules of this script.
+    for (const auto& entry : script.GetModuleTable()) {
+        if (!isOwned(entry.second) && !StartModule(language, *entry.second, run, error))
+            return false;
+    }
+    for (const auto& module : owned) {
+        if (!StartModule(language, *module, run, error))
+            return false;
+    }
+    return true;
+}
 
 }  // namespace
 
@@ -93,14 +129,7 @@ bool CVeltoLanguage::AllocateValuesAndModules(const CPrecompiledScript& script, 
 {
     values.Release();
     values.Allocate(script);
-    for (const auto& entry : script.GetModuleTable()) {
-        const CPrecompiledModule& module = *entry.second;
-        Values& globals = values.modules[module.GetName()];
-        globals.Allocate(module);
-        if (!CEvaluator(*this, values, globals, error, 0).RunStack())
-            return false;
-    }
-    return true;
+    return StartModulesOf(*this, script, values, error);
 }
 
 void CVeltoLanguage::DereferenceValues(const CPrecompiledScript&, Values& values)

@@ -80,6 +80,14 @@ TEST(ScriptModules, ShareTheirExportedVariablesWithEveryUser)
         {kCounter + u"Goto skip\nCounter::total = 1\nskip:\nCounter::total", u"10"},
         {kCounter + u"Function f() As Number\nReturn Counter::total\nEndFunction\nf() + Counter::total", u"20"},
         {kCounter + u"ForSum(\"I\", 2, I * Counter::total + Counter::Bump(0))", u"50"},
+        // Each module starts after those defined before it, whatever their names.
+        {u"Module Zed\nExport Dim v = 2\nEndModule\nModule Base\nExport Dim w = Zed::v + 1\nEndModule\n"
+         u"Module Alpha\nExport Dim x = Base::w * 10\nEndModule\nAlpha::x",
+         u"30"},
+        // A module defined again takes the name over, but the one before keeps its values for those that used it.
+        {u"Module T\nExport Dim v = 1\nEndModule\nModule U\nExport Dim w = T::v\nEndModule\n"
+         u"Module T\nExport Dim v = 2\nEndModule\nT::v * 10 + U::w",
+         u"21"},
     });
     ExpectErrors({
         {u"Dim x = 1\nModule M\nx = 2\nEndModule", 13},
@@ -101,6 +109,8 @@ TEST(ScriptModules, ComeFromFilesInEveryCompilation)
     folder.Write(u"lib/counter.txt", "\xEF\xBB\xBF" + ToUtf8(kCounter));
     folder.Write(u"lib/all.txt", ToUtf16Le(u"\uFEFFImportFile \"counter.txt\"\nImportFile \"lib/all.txt\"\n"));
     folder.Write(u"bad.txt", "Module M\nwhat\nEndModule");
+    folder.Write(u"lib/zed.txt", "Module Zed\nExport Dim v = 2\nEndModule\n");
+    folder.Write(u"lib/base.txt", "ImportFile \"zed.txt\"\nModule Base\nExport Dim w = Zed::v + 1\nEndModule\n");
 
     CPlainLanguage language;
     const auto run = [&](const CString& text) {
@@ -117,6 +127,10 @@ TEST(ScriptModules, ComeFromFilesInEveryCompilation)
     EXPECT_EQ(run(u"ImportFile \"lib/all.txt\"\ncOUNTER::Bump()\ncounter::total"), "12");
     EXPECT_EQ(run(u"ImportFile \"none.txt\"\n1"), "188 at 12+10");
     EXPECT_EQ(run(u"ImportFile \"bad.txt\"\n1"), "189 at 12+9");
+
+    // A module starts after the modules of the files that it or its file imports.
+    EXPECT_EQ(run(u"ImportFile \"lib/base.txt\"\nBase::w"), "3");
+    EXPECT_EQ(run(u"Module Base\nImportFile \"lib/zed.txt\"\nExport Dim w = Zed::v + 1\nEndModule\nBase::w"), "3");
 }
 
 TEST(ScriptModules, CanBeTakenOverAndImportedByName)
@@ -136,7 +150,9 @@ TEST(ScriptModules, CanBeTakenOverAndImportedByName)
         language.modules = script.ReleaseModules();
     }
     const ScriptValue row = {u"Import COUNTER\nCounter::Bump()\nCounter::total", u"12"};
-    ExpectValues(language, {row, row});
+    const ScriptValue inModule = {
+        u"Module Base\nImport Counter\nExport Dim w = Counter::Bump() + 1\nEndModule\nBase::w", u"13"};
+    ExpectValues(language, {row, row, inModule});
 }
 
 }  // namespace
