@@ -109,8 +109,11 @@ bool CStackCompiler::CreateAllStacks(CVeltoLanguage& language, CPrecompiledScrip
 bool CStackCompiler::CompileAll(bool emptyAllowed, const CStackCompiler* definer)
 {
     for (const auto& module : m_script.GetModules()) {
-        if (!CreateAllStacks(m_language, *module, true, m_fault))
-            return false;
+        if (CreateAllStacks(m_language, *module, true, m_fault))
+            continue;
+        if (const CPrecompiledModule::ImportPlace& place = module->GetImportPlace(); place.length > 0)
+            m_fault = {ScriptError::CannotCompileImport, place.start, place.length};
+        return false;
     }
 
     COperandStack operands;

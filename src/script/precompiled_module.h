@@ -28,9 +28,19 @@ public:
     const NameMap<int>& GetExportedVariables() const { return m_exportedVariables; }
     void ExportVariable(const CString& name, int position) { m_exportedVariables[name] = position; }
 
+    /// For a module read from a file: where the text that imports the file names it, counted from 1. A fault of the
+    /// module is reported there, since its own positions are those of the file. The length is 0 for any other module.
+    struct ImportPlace {
+        int start = 0;
+        int length = 0;
+    };
+    const ImportPlace& GetImportPlace() const { return m_importPlace; }
+    void SetImportPlace(ImportPlace place) { m_importPlace = place; }
+
 private:
     CString m_name;
     int m_identifier = -1;
+    ImportPlace m_importPlace;
     FunctionTable m_exportedFunctions;
     NameMap<int> m_exportedVariables;
 };

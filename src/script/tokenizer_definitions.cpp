@@ -278,8 +278,11 @@ void CTokenizer::ReadImportFile(const CString& word)
         Fail(ScriptError::CannotCompileImport, nameStart, nameLength);
         return;
     }
-    for (auto& module : file.ReleaseModules())
+    for (auto& module : file.ReleaseModules()) {
+        // A file that imports another takes its modules over, so the outermost import names the place last.
+        module->SetImportPlace({nameStart + 1, nameLength});
         m_script.AddModule(std::move(module));
+    }
 }
 
 bool CVeltoLanguage::CheckDefaultValue(ParameterCode& code, const CToken& token, CTokenRunValue& value)

@@ -111,6 +111,10 @@ TEST(ScriptModules, ComeFromFilesInEveryCompilation)
     folder.Write(u"bad.txt", "Module M\nwhat\nEndModule");
     folder.Write(u"lib/zed.txt", "Module Zed\nExport Dim v = 2\nEndModule\n");
     folder.Write(u"lib/base.txt", "ImportFile \"zed.txt\"\nModule Base\nExport Dim w = Zed::v + 1\nEndModule\n");
+    // These read as tokens, but do not compile.
+    folder.Write(u"lib/broken.txt", "Module Broken\nExport Dim x = 1 +\nEndModule\n");
+    folder.Write(u"lib/outer.txt", "Module Outer\nImportFile \"wrong.txt\"\nEndModule\n");
+    folder.Write(u"lib/wrong.txt", "Module Wrong\nFunction f() As Number\nReturn \"a\"\nEndFunction\nEndModule\n");
 
     CPlainLanguage language;
     const auto run = [&](const CString& text) {
@@ -131,6 +135,11 @@ TEST(ScriptModules, ComeFromFilesInEveryCompilation)
     // A module starts after the modules of the files that it or its file imports.
     EXPECT_EQ(run(u"ImportFile \"lib/base.txt\"\nBase::w"), "3");
     EXPECT_EQ(run(u"Module Base\nImportFile \"lib/zed.txt\"\nExport Dim w = Zed::v + 1\nEndModule\nBase::w"), "3");
+
+    // The fault of a file is reported at the name of the file in the text that imports it.
+    EXPECT_EQ(run(u"ImportFile \"lib/broken.txt\"\n1"), "189 at 12+16");
+    EXPECT_EQ(run(u"Dim n = 1\nImportFile \"lib/outer.txt\"\nn"), "189 at 22+15");
+    EXPECT_EQ(run(u"Module M\nImportFile \"lib/wrong.txt\"\nEndModule\n1"), "189 at 21+15");
 }
 
 TEST(ScriptModules, CanBeTakenOverAndImportedByName)
