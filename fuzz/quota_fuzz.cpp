@@ -94,9 +94,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (!quota.Update(type, data + 1, static_cast<uint32_t>(size - 1), &tokens))
         return 0;
 
-    // A receiver that is sent the whole tree of this one must come to write the same tree.
+    // A new receiver that is sent the whole tree of this one must come to write the same tree. (One that had agents
+    // of its own would keep them.)
     const std::string tree = WholeTree(quota);
-    CQuota receiver = Tree();
+    CQuota receiver;
     if (!tree.empty() && (!receiver.Update(CQuotaConstants::Structure, Bytes(tree), CountOf(tree), nullptr) ||
                           WholeTree(receiver) != tree))
         __builtin_trap();

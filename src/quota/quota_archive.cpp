@@ -243,8 +243,8 @@ void QuotaArchive::TransferAllocations(QuotaAllocations& allocations)
         }
         return;
     }
-    // The stored list is whole: an agent that it lacks has left, as when the root block of an update omits one.
-    allocations.agents.clear();
+    // Agents that the archive does not list keep their allocations, as an assigned quota keeps them: only the root
+    // block of an update message removes agents.
     for (int i = 0; i < count; ++i) {
         const auto agent = m_archive.Read<int32_t>();
         CQuotaAllocation allocation;

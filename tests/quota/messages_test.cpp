@@ -98,20 +98,34 @@ TEST_F(QuotaMessages, TheWholeTreeReplacesAnother)
     const std::string message =
         MessageOf([&](unsigned char*& data, uint32_t& length) { quota.GetUpdateTree(data, length, false, true); });
     ExpectNoPartApplies(message);
-    // Agents that the copy knows and the tree does not are dropped with the rest of the copy's tree.
+    // An agent that only the copy has keeps its allocation; only a root block removes agents.
     copy.SetAllocationForWebAgent(5, Allocation(1, 2), true, true);
     EXPECT_TRUE(Apply(copy, message));
+    ASSERT_NE(copy.GetAllocationForWebAgent(5), nullptr);
+    EXPECT_EQ(copy.GetAllocationForWebAgent(5)->GetMaximumTargetCount(), 2);
+    copy.RemoveWebAllocationAgent(5);
+    copy.UpdateCountsAndPercentages();
     ExpectInStep();
     copy = CQuota();
     EXPECT_TRUE(Apply(copy, message));
     ExpectInStep();
 }
 
-TEST_F(QuotaMessages, ALineThatIsSentAgainLosesTheAgentsThatItNoLongerHas)
+TEST_F(QuotaMessages, ALineThatIsSentAgainKeepsTheAgentsThatOnlyTheCopyHas)
 {
+    quota.FindResponse(man)->SetAllocationForFaceAgent(1, Allocation(3, 4), true, true);
+    quota.UpdateCountsAndPercentages();
+    copy.FindResponse(man)->SetAllocationForFaceAgent(1, Allocation(7, 8), true, true);
     copy.FindResponse(man)->SetAllocationForFaceAgent(2, Allocation(1, 2), true, true);
     quota.SetStructureModified(man);
     EXPECT_TRUE(Apply(copy, TakeUpdate(quota, Sections::Structure)));
+    const CQuotaResponse& line = *copy.FindResponse(man);
+    ASSERT_NE(line.GetAllocationForFaceAgent(1), nullptr);
+    EXPECT_EQ(line.GetAllocationForFaceAgent(1)->GetMaximumTargetCount(), 4);
+    ASSERT_NE(line.GetAllocationForFaceAgent(2), nullptr);
+    EXPECT_EQ(line.GetAllocationForFaceAgent(2)->GetMaximumTargetCount(), 2);
+    copy.RemoveFaceAllocationAgent(2);
+    copy.UpdateCountsAndPercentages();
     ExpectInStep();
 }
 
