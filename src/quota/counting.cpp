@@ -70,9 +70,10 @@ private:
         bool counted = false;
         for (const auto& member : line.GetResponseList())
             counted |= CountLine(*member, takesAnswer);
-        // The group's own sub-questions are not counted, and the stored counters follow that.
+        // The reached test looks at a group's sub-questions, so they are counted too. Counters stored before they were
+        // are read as they stand.
         if (counted)
-            AddTo(line);
+            CountWithSubQuestions(line, line);
         return counted;
     }
 
@@ -87,9 +88,15 @@ private:
         if (counted)
             return;
         const bool hasValue = m_matcher.HasNumericAnswer(id);
-        if (CQuotaResponse* line =
-                question.FindResponseByCode(hasValue ? CQuotaConstants::kOtherCode : CQuotaConstants::kNoAnswerCode))
-            CountWithSubQuestions(*line, *line);
+        const CQuotaResponse* special =
+            question.FindResponseByCode(hasValue ? CQuotaConstants::kOtherCode : CQuotaConstants::kNoAnswerCode);
+        if (!special)
+            return;
+        // Through the groups that hold the line, since the reached test tests them.
+        for (const auto& line : question.GetResponseList()) {
+            if (CountLine(*line, [special](const CQuotaResponse& each) { return &each == special; }))
+                return;
+        }
     }
 
     CategoryMatcher m_matcher;

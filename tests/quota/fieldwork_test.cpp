@@ -69,7 +69,7 @@ TEST(QuotaCounting, ACellFillsUpAndEveryCopyAgrees)
     EXPECT_EQ(Stored(t.quota), empty);
 }
 
-TEST(QuotaCounting, AMemberCountsItsGroupButNotTheGroupsSubQuestions)
+TEST(QuotaCounting, AMemberCountsItsGroupAndTheGroupsSubQuestions)
 {
     CQuota quota;
     const int question = AddQuestion(quota, 0, 1, QuotaType::ClosedMultiple);
@@ -81,7 +81,62 @@ TEST(QuotaCounting, AMemberCountsItsGroupButNotTheGroupsSubQuestions)
     EXPECT_EQ(quota.FindResponse(group)->GetCompletedCount(), 1);
     EXPECT_EQ(quota.FindResponse(group)->GetTotalCompletedCount(), 2);
     EXPECT_EQ(quota.FindResponse(single)->GetCompletedCount(), 1);
-    EXPECT_EQ(quota.FindResponse(below)->GetCompletedCount(), 0);
+    EXPECT_EQ(quota.FindResponse(below)->GetCompletedCount(), 1);
+}
+
+/// How many of the candidates the quota lets in, one after another, counting each one that it admits.
+int Admitted(CQuota& quota, const std::vector<Category>& candidates)
+{
+    int admitted = 0;
+    for (const Category& candidate : candidates) {
+        if (quota.IsReached(true, false, false, candidate))
+            continue;
+        quota.AddCompleteInterview(candidate);
+        ++admitted;
+    }
+    return admitted;
+}
+
+TEST(QuotaCounting, ACellNeverTakesMoreThanItsMaximum)
+{
+    // A group of at most 5 that holds a range and the question's "{ Other }" or "{ DK /NA }" line. Grouping skips
+    // "{ DK /NA }", but a tree that was read may have it in a group.
+    const auto groupWith = [](CQuota& quota, int32_t specialCode) {
+        const int question = AddQuestion(quota, 0, 1, QuotaType::Numeric);
+        const int range = quota.AddResponseNumeric(question, 18, 35);
+        const int special = quota.FindQuestion(question, true)->FindResponseByCode(specialCode)->GetToken();
+        CQuotaResponse& group = *quota.FindResponse(quota.AddGroup(u"G", {special, range}));
+        if (group.GetResponseCount() == 1 && quota.RemoveResponse(special)) {
+            CQuotaResponseNumeric noAnswer;
+            noAnswer.SetCodeResponse(specialCode);
+            quota.AddResponse(group.GetToken(), noAnswer, false);
+        }
+        EXPECT_EQ(group.GetResponseCount(), 2);
+        group.SetMaximumTargetCount(5);
+        group.FindResponseByCode(CQuotaConstants::kRangeCode)->SetMaximumTargetCount(10);
+        return group.GetToken();
+    };
+    const Category inRange{{}, {{1, Category::kFirstRange}}};
+    const Category outside{{}, {{1, Category::kOutsideRanges}}};
+    const Category noAnswer{};
+    for (const auto& [specialCode, special] :
+         {std::pair(CQuotaConstants::kOtherCode, outside), std::pair(CQuotaConstants::kNoAnswerCode, noAnswer)}) {
+        CQuota quota;
+        quota.SetMinimumTarget(100);
+        const int group = groupWith(quota, specialCode);
+        EXPECT_EQ(Admitted(quota, std::vector(5, special)), 5) << specialCode;
+        EXPECT_EQ(quota.FindResponse(group)->GetCompletedCount(), 5) << specialCode;
+        EXPECT_EQ(Admitted(quota, std::vector(5, inRange)), 0) << specialCode;
+    }
+
+    // A cell of 1 below a group's sub-question.
+    CQuota quota;
+    quota.SetMinimumTarget(100);
+    const int question = AddQuestion(quota, 0, 1);
+    const int group = quota.AddGroup(u"G", {AddLine(quota, question, 1, 0, 10), AddLine(quota, question, 2, 0, 10)});
+    const int cell = AddLine(quota, AddQuestion(quota, group, 2), 9, 0, 1);
+    EXPECT_EQ(Admitted(quota, std::vector(3, Category{{{1, {2}}, {2, {9}}}, {}})), 1);
+    EXPECT_EQ(quota.FindResponse(cell)->GetCompletedCount(), 1);
 }
 
 TEST(QuotaCounting, ARangeWithoutALowerBoundCountsOnlyItself)
