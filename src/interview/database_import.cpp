@@ -44,8 +44,6 @@ CString ReadValues(const ResultSet& result, const CQuestion& question, Values& v
             values.push_back(ToUtf8(value));
             log += field == 0 ? value : kLogFieldSeparator + value;
         }
-        if (TakesOneValue(question))
-            break;
     }
     return log;
 }
@@ -137,7 +135,8 @@ bool CMasqueSaisie::RunImportQuery(int position, const CQuestion& question, cons
     const CString title = Formatted(u"Intvw %ld - ODBC Import for response %ld", m_seed, position);
     CString valuesText;
     try {
-        valuesText = ReadValues(request.Run(), question, values);
+        // The rows that a question cannot use are not read: a large table costs no more than a small one.
+        valuesText = ReadValues(request.Run(TakesOneValue(question) ? 1 : kEveryRow), question, values);
     } catch (const CDatabaseError& error) {
         m_lastError = error.GetDescription();
         SendODBCErrorImportToDebug(m_lastError, request.query);

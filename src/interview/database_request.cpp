@@ -21,13 +21,13 @@ bool ChangesConnection(const CString& part)
 
 }  // namespace
 
-ResultSet CMasqueSaisie::DatabaseRequest::Run() const
+ResultSet CMasqueSaisie::DatabaseRequest::Run(size_t mostRows) const
 {
     if (!refusal.IsEmpty())
         throw CDatabaseError(CDatabaseError::Code::Failed, refusal);
     CADOConnection database;
     database.Open(connection);
-    return database.ExecuteNative(query);
+    return database.ExecuteNative(query, {}, mostRows);
 }
 
 CMasqueSaisie::DatabaseRequest CMasqueSaisie::MakeDatabaseRequest(int position, const CString& connection,
@@ -52,7 +52,8 @@ bool CMasqueSaisie::IntegrerStartQuery(int position, const CFiltre& routing, CMa
     const DatabaseRequest request =
         MakeDatabaseRequest(position, routing.GetValueIfTrue(), TextTarget::Sql, routing.GetValueIfFalse());
     try {
-        request.Run();
+        // The routing only sends the statement, and its rows are never read.
+        request.Run(0);
     } catch (const CDatabaseError& error) {
         CString place;
         if (const CQuestion* question = nullptr;

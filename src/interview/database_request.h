@@ -7,8 +7,9 @@ namespace velto {
 
 /// A statement for an outside database and the connection text for it, both translated.
 struct CMasqueSaisie::DatabaseRequest {
-    /// Connects, runs the statement and disconnects. Throws CDatabaseError, also for a request that is refused.
-    ResultSet Run() const;
+    /// Connects, runs the statement, reads no more than `mostRows` rows of its result and disconnects. Throws
+    /// CDatabaseError, also for a request that is refused.
+    ResultSet Run(size_t mostRows) const;
 
     CString connection;
     CString query;

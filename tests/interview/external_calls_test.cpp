@@ -212,10 +212,10 @@ protected:
         m_connection->ExecuteNative(u"INSERT INTO people VALUES (1, 'blue'), (2, 'Purple'), (7, 'Red')");
     }
 
-    CQuestion& Import(CQuestion& question, const CString& query)
+    CQuestion& Import(CQuestion& question, const CString& query, const CString& connectionEnd = {})
     {
         question.SetTypeImportation(ImportType::Database);
-        question.SetBaseImportation(m_database.ConnectionText());
+        question.SetBaseImportation(m_database.ConnectionText() + connectionEnd);
         question.SetChaineImportation(query);
         return question;
     }
@@ -318,6 +318,40 @@ TEST_P(OutsideDatabase, FillsEachKindOfQuestion)
         answers.push_back(walk->GetReponse(position).GetReponse());
     EXPECT_EQ(answers, (CStringArray{u"2;1", u"4", u"6;5", u"8", u"7", u"", u"1|blue|2|Purple", u"45000", u"45000.5"}));
     EXPECT_FALSE(walk.Entry(u"Number").EstVisible());
+}
+
+TEST_P(OutsideDatabase, ReadsNoRowThatItCannotUse)
+{
+    // Each row after the first fails when the engine comes to it. PostgreSQL's driver makes the whole result at once
+    // unless it is asked to fetch rows one at a time. Each question has a text of its own, since the same texts would
+    // share the values read.
+    const bool isSqlite = GetParam() == DatabaseEngine::Sqlite;
+    const CString rowByRow = isSqlite ? u"" : u"UseDeclareFetch=1;Fetch=1;";
+    const auto laterRowsFail = [&](const char16_t* name) {
+        const CString failure = isSqlite ? u"json(name)" : u"CAST(CAST(name AS INT) AS VARCHAR)";
+        return Formatted(u"SELECT CASE WHEN id = 1 THEN name ELSE %s END AS %s FROM people", failure, name);
+    };
+    QueryRouting(laterRowsFail(u"routing"), rowByRow);
+    CQuestion& single = Import(survey.Single(u"Single", {u"Red", u"Blue"}), laterRowsFail(u"single"), rowByRow);
+    Import(survey.Open(u"Open"), laterRowsFail(u"open"), rowByRow);
+    Import(survey.Multiple(u"Multiple", {u"Red", u"Blue"}), laterRowsFail(u"multiple"), rowByRow);
+    Import(survey.Open(u"Table"), laterRowsFail(u"tabled"), rowByRow).SetTableau(true);
+    LoggingInterview interview(survey.Prepare());
+
+    EXPECT_TRUE(interview.Submit(u"x")) << interview.GetLastError();
+    const struct {
+        int position;
+        CString answer;
+    } cases[] = {
+        {1, Formatted(u"%d", single.GetAdrModalite(1)->GetCode())},
+        {2, u"blue"},
+        {3, u""},
+        {4, u""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(interview.DoODBCImport(c.position), !c.answer.IsEmpty()) << c.position << interview.GetLastError();
+        EXPECT_EQ(interview.Value(c.position), c.answer) << c.position;
+    }
 }
 
 TEST_P(OutsideDatabase, IsAskedAgainOnlyAfterAFailureAndKeepsItsPassword)

@@ -95,12 +95,12 @@ const CSqlDialect& CADOConnection::GetDialect() const
     return CSqlDialect::Of(GetEngine());
 }
 
-ResultSet CADOConnection::Run(const CString& statement, const Row& parameters)
+ResultSet CADOConnection::Run(const CString& statement, const Row& parameters, size_t mostRows)
 {
     // Otherwise the statement would be committed on its own, without the work that went before it.
     if (m_depth > 0 && Driver().HasLostTransaction())
         throw CDatabaseError(Code::Failed, u"The transaction was rolled back after an earlier error.");
-    return Driver().Run(statement, parameters);
+    return Driver().Run(statement, parameters, mostRows);
 }
 
 ResultSet CADOConnection::Execute(const CString& sql, const Row& parameters)
@@ -115,10 +115,10 @@ ResultSet CADOConnection::Execute(const CString& sql, const Row& parameters)
     return result;
 }
 
-ResultSet CADOConnection::ExecuteNative(const CString& sql, const Row& parameters)
+ResultSet CADOConnection::ExecuteNative(const CString& sql, const Row& parameters, size_t mostRows)
 {
     ForgetSchemas();
-    return Run(sql, parameters);
+    return Run(sql, parameters, mostRows);
 }
 
 int32_t CADOConnection::BeginTrans()

@@ -42,8 +42,9 @@ public:
 
     /// Runs the library's own SQL. A batch that has parameters holds one statement.
     ResultSet Execute(const CString& sql, const Row& parameters = {});
-    /// Runs a caller's SQL, which is in the engine's own dialect, untouched.
-    ResultSet ExecuteNative(const CString& sql, const Row& parameters = {});
+    /// Runs a caller's SQL, which is in the engine's own dialect, untouched. Rows after the first `mostRows` are not
+    /// read, so that they cost nothing where the engine hands rows over one at a time.
+    ResultSet ExecuteNative(const CString& sql, const Row& parameters = {}, size_t mostRows = kEveryRow);
 
     /// Transactions nest; BeginTrans gives the new depth, 1 for the outermost. CommitTrans leaves the transaction open
     /// when it fails.
@@ -59,7 +60,7 @@ public:
 private:
     void OpenDriver(std::u16string_view connectionText, FileOpening opening);
     CDatabaseDriver& Driver() const;
-    ResultSet Run(const CString& statement, const Row& parameters);
+    ResultSet Run(const CString& statement, const Row& parameters, size_t mostRows = kEveryRow);
 
     std::unique_ptr<CDatabaseDriver> m_driver;
     bool m_isAccess = false;

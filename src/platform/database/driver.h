@@ -17,8 +17,9 @@ public:
 
     /// An engine that is none of ours counts as SQL Server, whose statements pass unchanged.
     virtual DatabaseEngine GetEngine() const = 0;
-    /// Runs SQL of the engine's own dialect. The result is that of the first statement that has columns.
-    virtual ResultSet Run(const CString& sql, const Row& parameters) = 0;
+    /// Runs SQL of the engine's own dialect. The result is that of the first statement that has columns, of which
+    /// no more than `mostRows` rows are read; every statement runs all the same.
+    virtual ResultSet Run(const CString& sql, const Row& parameters, size_t mostRows) = 0;
     /// The outermost transaction.
     virtual void Begin() = 0;
     virtual void Commit() = 0;

@@ -169,7 +169,7 @@ public:
     void Commit() override { End(SQL_COMMIT); }
     void Rollback() override { End(SQL_ROLLBACK); }
 
-    ResultSet Run(const CString& sql, const Row& values) override
+    ResultSet Run(const CString& sql, const Row& values, size_t mostRows) override
     {
         RefuseNul(sql);
         std::deque<Parameter> parameters;
@@ -192,7 +192,7 @@ public:
         for (; status != SQL_NO_DATA; status = SQLMoreResults(statement)) {
             Check(status, statement);
             if (result.columns.empty())
-                result = ReadResult(statement);
+                result = ReadResult(statement, mostRows);
         }
         return result;
     }
@@ -339,7 +339,8 @@ private:
         return type == DataType::Unknown ? NumberFromText(text) : ConvertToColumnType(text, type);
     }
 
-    ResultSet ReadResult(const Handle& statement) const
+    /// The rows that are not read are dropped with the result when the statement moves on.
+    ResultSet ReadResult(const Handle& statement, size_t mostRows) const
     {
         ResultSet result;
         SQLSMALLINT count = 0;
@@ -352,7 +353,10 @@ private:
         }
         for (SQLSMALLINT number = 1; number <= count; ++number)
             result.columns.push_back(DescribeColumn(statement, number));
-        for (SQLRETURN status = SQLFetch(statement); status != SQL_NO_DATA; status = SQLFetch(statement)) {
+        while (result.rows.size() < mostRows) {
+            const SQLRETURN status = SQLFetch(statement);
+            if (status == SQL_NO_DATA)
+                break;
             Check(status, statement);
             Row& row = result.rows.emplace_back();
             for (SQLSMALLINT i = 0; i < count; ++i)

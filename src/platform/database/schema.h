@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 #include "platform/collections.h"
@@ -52,6 +54,9 @@ struct TableSchema {
 };
 
 using Row = std::vector<COleVariant>;
+
+/// As many rows as a result has.
+constexpr size_t kEveryRow = std::numeric_limits<size_t>::max();
 
 /// What a statement gave back.
 struct ResultSet {

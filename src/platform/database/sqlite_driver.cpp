@@ -186,23 +186,23 @@ public:
 
     DatabaseEngine GetEngine() const override { return DatabaseEngine::Sqlite; }
     // Taking the write lock at once lets a second writer wait; one that had already read would be refused.
-    void Begin() override { Run(u"BEGIN IMMEDIATE", {}); }
-    void Commit() override { Run(u"COMMIT", {}); }
-    void Rollback() override { Run(u"ROLLBACK", {}); }
+    void Begin() override { Run(u"BEGIN IMMEDIATE", {}, 0); }
+    void Commit() override { Run(u"COMMIT", {}, 0); }
+    void Rollback() override { Run(u"ROLLBACK", {}, 0); }
     bool HasLostTransaction() const override { return sqlite3_get_autocommit(m_database.get()) != 0; }
 
-    ResultSet Run(const CString& sql, const Row& parameters) override
+    ResultSet Run(const CString& sql, const Row& parameters, size_t mostRows) override
     {
         if (sql.Contains(u'\0'))
             Fail(u"The statement holds a NUL character.");
         if (!parameters.empty())
-            return Step(KeptStatement(sql), parameters);
+            return Step(KeptStatement(sql), parameters, mostRows);
 
         ResultSet result;
         const std::string text = ToUtf8(sql);
         for (const char* rest = text.c_str(); *rest;) {
             if (const Statement statement = Prepare(rest)) {
-                ResultSet next = Step(statement.get(), parameters);
+                ResultSet next = Step(statement.get(), parameters, result.columns.empty() ? mostRows : 0);
                 if (result.columns.empty())
                     result = std::move(next);
             }
@@ -239,7 +239,7 @@ private:
         return m_statements.emplace(sql, std::move(statement)).first->second.get();
     }
 
-    ResultSet Step(sqlite3_stmt* statement, const Row& parameters) const
+    ResultSet Step(sqlite3_stmt* statement, const Row& parameters, size_t mostRows) const
     {
         const Statement resetAtEnd(statement, sqlite3_reset);
         if (sqlite3_bind_parameter_count(statement) != CountOf(parameters))
@@ -254,13 +254,17 @@ private:
             result.columns.push_back(
                 SqliteColumn(TextOf(sqlite3_column_name(statement, i)), TextOf(sqlite3_column_decltype(statement, i))));
         }
-        for (; status == SQLITE_ROW; status = sqlite3_step(statement)) {
+        // The first step has done all that a statement changes; a row that is not wanted is not stepped to.
+        while (status == SQLITE_ROW && result.rows.size() < mostRows) {
             Row& row = result.rows.emplace_back();
             row.reserve(result.columns.size());
             for (int i = 0; i < CountOf(result.columns); ++i)
                 row.push_back(SqliteValue(StoredValue(statement, i), result.columns[i].type));
+            if (result.rows.size() < mostRows)
+                status = sqlite3_step(statement);
         }
-        Check(status);
+        if (status != SQLITE_ROW)
+            Check(status);
         result.affectedRows = sqlite3_changes64(m_database.get());
         return result;
     }

@@ -106,6 +106,28 @@ TEST_P(Database, ReadsLiteralsAndBatchesInOneNotation)
     EXPECT_NE(FailureOf([&] { Query(u"SELECT [Missing] FROM [My Table]"); }), u"");
 }
 
+TEST_P(Database, ReadsNoMoreRowsThanAskedAndRunsEveryStatement)
+{
+    m_connection->ExecuteNative(u"CREATE TABLE T (N INT); CREATE TABLE Later (N INT)");
+    m_connection->ExecuteNative(u"INSERT INTO T VALUES (1), (2), (3)");
+    const struct {
+        size_t mostRows;
+        size_t rows;
+    } cases[] = {{0, 0}, {1, 1}, {2, 2}, {kEveryRow, 3}};
+    for (const auto& c : cases) {
+        const ResultSet batch =
+            m_connection->ExecuteNative(u"SELECT N FROM T ORDER BY N; INSERT INTO Later VALUES (1)", {}, c.mostRows);
+        EXPECT_EQ(batch.columns.size(), 1U) << c.mostRows;
+        EXPECT_EQ(batch.rows.size(), c.rows) << c.mostRows;
+        // A statement with parameters is kept, and must start again from its first row.
+        const ResultSet kept = m_connection->ExecuteNative(u"SELECT N FROM T WHERE N > ? ORDER BY N", {0}, c.mostRows);
+        EXPECT_EQ(kept.rows.size(), c.rows) << c.mostRows;
+        if (!kept.rows.empty())
+            EXPECT_TRUE(kept.rows[0][0] == COleVariant(1)) << c.mostRows;
+    }
+    EXPECT_EQ(Query(u"SELECT count(*) FROM Later"), u"4");
+}
+
 TEST_P(Database, NeverGivesAnAutoNumberAgain)
 {
     CreateNumbered();
