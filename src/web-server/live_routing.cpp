@@ -89,11 +89,16 @@ public:
     }
 
 private:
-    /// False when there is no screen, which has been answered.
+    /// False when the position is refused or there is no screen, which has been answered.
     bool Evaluate(int position, CMasqueLanguageContext* cache)
     {
         const int32_t language = m_interview->GetLanguageId();
         const int origin = m_interview->GetReponseActive();
+        if (!IsOnCurrentScreen(position)) {
+            m_interview->SetReponseActive(origin);
+            AnswerError(ServerError::IncorrectParameter);
+            return false;
+        }
         m_interview->SetReponseActive(position);
         if (!m_interview->GetActiveScreen(m_screen, nullptr, nullptr, false, false))
             return GiveUp(origin);
@@ -105,6 +110,21 @@ private:
         ShowAllQuestionsDependentOnLiveRouting(m_entries, m_interview, *m_impact);
         m_interview->ReculerUpToExactly(m_current);
         return m_interview->GetLanguageId() == language || FindScreenAgain(position) || GiveUp(origin);
+    }
+
+    /// Only the page that the respondent has in front of him may be read and routed: the interview is moved to the
+    /// position, so a position of another page would take it there past every check in between, and an interview at
+    /// its end has no page left. Leaves the active entry to the caller to put back.
+    bool IsOnCurrentScreen(int position) const
+    {
+        if (!IsEntry(*m_interview, m_interview->GetReponseActive()))
+            return false;
+        std::shared_ptr<CEcranVirtual> screen;
+        if (!m_interview->GetActiveScreen(screen, nullptr, nullptr, false, false))
+            return false;
+        std::set<int> entries;
+        screen->FindEntryPositions(entries, *m_interview);
+        return entries.contains(position);
     }
 
     /// The search for a screen has run to the end, where the next post would find the interview over.

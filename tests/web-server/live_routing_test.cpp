@@ -34,12 +34,41 @@ TEST_F(LiveRouting, HidesAQuestionAndBringsItBackWithItsValue)
     EXPECT_EQ(Post({{u"U0", u"2"}}), u"Thank you");
 }
 
-TEST_F(LiveRouting, LeavesTheInterviewWhereItWasWhenThePositionHasNoScreen)
+// Live routing reads and routes only the page that the respondent has in front of him: a position of any other
+// page would move the interview there, past every check in between.
+TEST_F(LiveRouting, RefusesAPositionOffThePageAndLeavesTheInterviewWhereItWas)
 {
     survey.Open(u"Unseen").SetVisible(false);
+    survey.Open(u"Comment");
+    survey.Open(u"Last");
     Start();
-    EXPECT_THAT(Ask(Form({{u"Action", u"EvaluateRouting"}, {u"Position", u"2"}})), Holds(u"(118)"));
-    EXPECT_EQ(Interview().GetReponseActive(), 0);
+    Post({{u"U0", u"1"}, {u"C1", u"2"}});
+    ASSERT_EQ(Field(u"Position"), u"3");
+
+    const struct {
+        const char16_t* position;
+        const char* why;
+    } kOffThePage[] = {{u"0", "an earlier page"}, {u"2", "an entry without a page"}, {u"4", "a later page"}};
+    for (const auto& row : kOffThePage) {
+        EXPECT_EQ(Ask(Form({{u"Action", u"EvaluateRouting"}, {u"Position", row.position}, {u"S4", u"planted"}})),
+                  u"alert(\"Incorrect parameter\");")
+            << row.why;
+        EXPECT_EQ(Ask(Form({{u"Action", u"DoLiveRouting"}, {u"Position", row.position}, {u"S4", u"planted"}})),
+                  uR"({"message":"Incorrect parameter", "success" : false})")
+            << row.why;
+        EXPECT_EQ(Interview().GetReponseActive(), 3) << row.why;
+        EXPECT_EQ(Answer(4), u"") << row.why;
+    }
+    EXPECT_THAT(Ask(Form({{u"Action", u"DoLiveRouting"}, {u"S3", u"Fine"}})), Holds(u"\"success\":true"));
+    EXPECT_EQ(Interview().GetReponseActive(), 3);
+    Post({{u"S3", u"Fine"}});
+    EXPECT_EQ(Field(u"Position"), u"4");
+
+    // A completed interview has no page left to change.
+    EXPECT_EQ(Post({{u"S4", u"Done"}}), u"Thank you");
+    EXPECT_EQ(Ask(Form({{u"Action", u"EvaluateRouting"}, {u"Position", u"4"}, {u"S4", u"Changed"}})),
+              u"alert(\"Incorrect parameter\");");
+    EXPECT_EQ(Answer(4), u"Done");
 }
 
 class AsynchronousCalls : public ServerTest {

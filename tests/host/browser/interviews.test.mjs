@@ -119,6 +119,37 @@ describe('the classic survey', () => {
         await context.close();
     });
 
+    test('a live-routing request for another page is refused and the interview stays on its page', async () => {
+        const context = await browser.newContext(desktop);
+        const page = await context.newPage();
+        await page.goto(host.startAddress('coffee'));
+        await page.waitForSelector('input[name="U1"]');
+
+        // What the page's script sends, with the position of the survey's last page put in.
+        const reply = await page.evaluate(async () => {
+            const form = document.forms.FormVelto;
+            const fields = new URLSearchParams(new FormData(form));
+            fields.set('Action', 'EvaluateRouting');
+            fields.set('Position', '15');
+            const answer = await fetch(form.action, {
+                method: 'POST',
+                headers: { 'Content-Type': 'application/x-www-form-urlencoded' },
+                body: fields.toString(),
+                credentials: 'same-origin'
+            });
+            return { status: answer.status, body: await answer.text() };
+        });
+        assert.deepEqual(reply, { status: 200, body: 'alert("Incorrect parameter");' });
+
+        await page.reload();
+        await page.waitForSelector('input[name="U1"]');
+        assert.match(await page.textContent('body'), /Which hot drink/);
+        await page.check('input[name="U1"][value="1"]');
+        await next(page);
+        await page.waitForSelector('input[name="M3 5"]');
+        await context.close();
+    });
+
     test('without JavaScript, in French', async () => {
         const context = await browser.newContext({ ...desktop, javaScriptEnabled: false });
         const page = await context.newPage();
