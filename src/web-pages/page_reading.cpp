@@ -117,12 +117,14 @@ public:
 private:
     bool IsMovingForward() const { return m_action == NavigationAction::Next; }
 
-    /// Nothing on the page can bring such an entry back.
+    /// Nothing on the page can bring such an entry back. Whether the entry that skipped it is on the page is asked of
+    /// the page as it was shown: that entry may itself be dropped here, and what it hides stays on the page.
     void DropEntriesSkippedFromElsewhere(std::set<int>& entries) const
     {
+        const std::set<int> shown = entries;
         std::erase_if(entries, [&](int position) {
             const CReponse& entry = m_interview.GetReponse(position);
-            return entry.EstTypeReponseSautee() && !entries.contains(entry.GetFilteringResponse());
+            return entry.EstTypeReponseSautee() && !shown.contains(entry.GetFilteringResponse());
         });
     }
 

@@ -275,6 +275,29 @@ TEST_F(PageReading, TurnsIntoAStepBackWhenARoutingGoesBack)
     EXPECT_EQ(walk->State(u"Second"), EntryState::AskAgain);
 }
 
+// The page still carries an entry that one of its own entries has hidden, so its posted answer counts, even when the
+// entry that hides it has in turn been hidden from an earlier page.
+TEST_F(PageReading, KeepsAnEntryHiddenFromThisPageWhenWhatHidesItIsHiddenFromElsewhere)
+{
+    const CQuestion& gate = survey.Single(u"Gate", three);
+    survey.Screen({&gate});
+    const CQuestion& first = survey.Single(u"First", three);
+    AddEach(Type::OptionButton, first);
+    const CQuestion& second = survey.Open(u"Second");
+    Add(Type::Open, second);
+    Add(Type::Numeric, survey.Numeric(u"Third"));
+    survey.Routing(RoutingType::Invisible, first, Has(first, {1}), &second);
+    survey.Routing(RoutingType::Invisible, gate, Has(gate, {1}), &first);
+    Start().Answer(u"2");
+    walk->Answer(u"1");
+    walk->BackTo(u"Gate");
+    ASSERT_EQ(walk->Answer(u"1"), u"Third");
+    ASSERT_EQ(walk->Entry(u"Second").GetFilteringResponse(), walk->Position(u"First"));
+
+    Read(u"S2=kept&C3=5");
+    EXPECT_EQ(Answer(u"Second") + u'|' + Answer(u"Third"), u"kept|5");
+}
+
 TEST_F(PageReading, SurvivesAnyPostedNamesAndValues)
 {
     AddEach(Type::OptionButton, survey.Single(u"Single", three));
