@@ -1,4 +1,4 @@
-#include <algorithm>
+#include <map>
 
 #include "interview-script/masque_language.h"
 #include "interview-script/masque_language_context.h"
@@ -64,21 +64,11 @@ CString TranslateLive(const CMasqueSaisie& interview, const CString& caption, in
                                {.position = entry != -1 ? entry : position, .target = interview.GetPageTarget()});
 }
 
-/// The present texts of a screen's live captions, top to bottom.
+/// The present texts of a screen's live captions, in the order of their numbers on the page.
 CStringArray TranslateLiveCaptions(const CMasqueSaisie& interview, const CEcran& screen, int position)
 {
-    using enum ScreenElementType;
-    std::vector<const CElement*> captions;
-    for (const auto& element : screen.GetElements()) {
-        const ScreenElementType type = element->GetType();
-        if (element->IsCaptionUpdate() && !element->EstSupprime() &&
-            (type == Caption || type == OptionButton || type == CheckBox))
-            captions.push_back(element.get());
-    }
-    std::ranges::stable_sort(captions, CElement::SortByPosition);
-
     CStringArray texts;
-    for (const CElement* caption : captions)
+    for (const CElement* caption : screen.FindLiveCaptions())
         texts.push_back(
             TranslateLive(interview, caption->GetOriginalLibelle(), caption->GetPositionSaisie(), position));
     return texts;
@@ -114,12 +104,8 @@ void CMasqueSaisie::FindQuestionDependenciesInCaption(CString caption, int posit
 
 void CMasqueSaisie::RunLiveLabels(const CDOMElement& page, CMasqueAjaxImpact& impact, int position) const
 {
-    std::vector<const CDOMElement*> elements;
-    page.GetAllSubElements(elements);
     int number = 0;
-    for (const CDOMElement* element : elements) {
-        if (element->GetType() != CDOMElement::Type::Caption || !element->IsLiveCaption())
-            continue;
+    for (const CDOMElement* element : page.FindLiveCaptions()) {
         ++number;
         const int entry = element->GetPositionSaisie();
         if (const CQuestion* question = nullptr; m_questionnaire->FindQuestionById(element->GetQuestionId(), question))

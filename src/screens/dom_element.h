@@ -166,6 +166,9 @@ public:
     int32_t GetMergedPosition() const;
     /// Appends the descendants, each before its own.
     void GetAllSubElements(std::vector<const CDOMElement*>& elements) const;
+    /// The live captions below this element, depth first. The page and live routing both number them from 1 in this
+    /// order, also those that the page leaves out.
+    std::vector<const CDOMElement*> FindLiveCaptions() const;
     /// Appends the controls among this element and its descendants, in tree order.
     void FindControlSubElements(std::vector<CDOMElement*>& controls);
 

@@ -39,15 +39,19 @@ int EntryOf(const CDOMElement& element, const CMasqueSaisie* interview)
 /// Writes the elements of one tree, in order, into one result.
 class CDOMElement::Renderer {
 public:
-    Renderer(const CQuestionnaire& questionnaire, CMasqueSaisieErrorStoring* interview, const CInternetPageState& state,
-             int& controlNumber, int& liveCaptionNumber, RenderedDOMElement& result)
+    /// The live captions are numbered before a merging page is sorted, as live routing finds them.
+    Renderer(const CDOMElement& root, const CQuestionnaire& questionnaire, CMasqueSaisieErrorStoring* interview,
+             const CInternetPageState& state, int& controlNumber, int& liveCaptionNumber, RenderedDOMElement& result)
         : m_questionnaire(questionnaire),
           m_interview(interview),
           m_state(state),
           m_controlNumber(controlNumber),
-          m_liveCaptionNumber(liveCaptionNumber),
+          m_liveCaptions(root.FindLiveCaptions()),
+          m_firstLiveCaptionNumber(liveCaptionNumber),
           m_result(result)
-    {}
+    {
+        liveCaptionNumber += static_cast<int>(m_liveCaptions.size());
+    }
 
     void Write(CDOMElement& element)
     {
@@ -146,11 +150,18 @@ private:
     void WriteCaption(const CDOMElement& element, const CQuestion* question, int entry)
     {
         const CString liveClass =
-            element.IsLiveCaption() ? Formatted(u" velto-live%d_%d", entry, m_liveCaptionNumber++) : CString();
+            element.IsLiveCaption() ? Formatted(u" velto-live%d_%d", entry, LiveCaptionNumber(element)) : CString();
         const int32_t language = m_interview ? m_interview->GetLanguageId() : m_questionnaire.GetDefaultLanguageId();
         Open(element, entry, element.GetBeforeStart(), EntryClasses(u"label", entry), liveClass);
         WriteText(question ? question->GetLongCaption(language) : element.GetLanguageCaption(language), entry, nullptr);
         Close(element, entry, element.GetAfterEnd());
+    }
+
+    /// Live routing counts every live caption of the tree, written or not.
+    int LiveCaptionNumber(const CDOMElement& caption) const
+    {
+        return m_firstLiveCaptionNumber +
+               static_cast<int>(std::ranges::find(m_liveCaptions, &caption) - m_liveCaptions.begin());
     }
 
     void WriteControl(CDOMElement& element, int entry)
@@ -173,7 +184,8 @@ private:
     CMasqueSaisieErrorStoring* m_interview;
     const CInternetPageState& m_state;
     int& m_controlNumber;
-    int& m_liveCaptionNumber;
+    const std::vector<const CDOMElement*> m_liveCaptions;
+    const int m_firstLiveCaptionNumber;
     RenderedDOMElement& m_result;
 };
 
@@ -193,7 +205,7 @@ CDOMElement::RenderedDOMElement CDOMElement::Render(const CQuestionnaire* questi
 {
     RenderedDOMElement result;
     result.Form = form;
-    Renderer(*questionnaire, interview, state, controlNumber, liveCaptionNumber, result).Write(*this);
+    Renderer(*this, *questionnaire, interview, state, controlNumber, liveCaptionNumber, result).Write(*this);
     return result;
 }
 

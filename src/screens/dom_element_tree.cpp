@@ -89,6 +89,16 @@ void CDOMElement::GetAllSubElements(std::vector<const CDOMElement*>& elements) c
     }
 }
 
+std::vector<const CDOMElement*> CDOMElement::FindLiveCaptions() const
+{
+    std::vector<const CDOMElement*> captions;
+    GetAllSubElements(captions);
+    std::erase_if(captions, [](const CDOMElement* element) {
+        return element->GetType() != Type::Caption || !element->IsLiveCaption();
+    });
+    return captions;
+}
+
 void CDOMElement::FindControlSubElements(std::vector<CDOMElement*>& controls)
 {
     if (GetType() == Type::Control)

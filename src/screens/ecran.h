@@ -166,6 +166,9 @@ public:
 
     /// "Find lines": adds the indexes of the elements that are not deleted, top to bottom and left to right.
     void TrouverLignes(std::vector<CDWordArray>& lines) const;
+    /// The captions that live routing refreshes, in the order of the lines of the page. The page and live routing both
+    /// number them from 1 in this order, also those that the page leaves out.
+    std::vector<const CElement*> FindLiveCaptions() const;
     /// Gives the dynamic captions their text in a language.
     void TranslateScreen(int32_t languageId, const CQuestionnaire& questionnaire);
     /// Grows the dynamic captions to the height of their text, and moves the lines below them down. The first form

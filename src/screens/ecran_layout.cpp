@@ -75,6 +75,23 @@ void CEcran::TrouverLignes(std::vector<CDWordArray>& lines) const
     }
 }
 
+std::vector<const CElement*> CEcran::FindLiveCaptions() const
+{
+    using enum ScreenElementType;
+    std::vector<CDWordArray> lines;
+    TrouverLignes(lines);
+    std::vector<const CElement*> captions;
+    for (const CDWordArray& line : lines) {
+        for (const uint32_t index : line) {
+            const CElement* element = m_elements[index].get();
+            const ScreenElementType type = element->GetType();
+            if (element->IsCaptionUpdate() && (type == Caption || type == OptionButton || type == CheckBox))
+                captions.push_back(element);
+        }
+    }
+    return captions;
+}
+
 void CEcran::TranslateScreen(int32_t languageId, const CQuestionnaire& questionnaire)
 {
     for (const auto& element : m_elements) {

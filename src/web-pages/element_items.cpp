@@ -187,7 +187,7 @@ private:
     void AddLiveClass(CMixedText& classes)
     {
         if (m_element.IsCaptionUpdate())
-            AppendWord(classes, m_page.NextLiveClass());
+            AppendWord(classes, m_page.LiveClassOf(m_element));
     }
 
     bool IsExclusive() const

@@ -1,5 +1,7 @@
 #include "web-pages/page_record.h"
 
+#include <algorithm>
+
 #include "interview/masque_saisie.h"
 #include "model/question.h"
 #include "questionnaire/questionnaire.h"
@@ -94,9 +96,12 @@ const CQuestion* PageRecord::FindQuestion(const CElement& element) const
     return questionnaire.FindQuestionById(element.GetCodeQuestion(), question) ? question : nullptr;
 }
 
-CString PageRecord::NextLiveClass()
+CString PageRecord::LiveClassOf(const CElement& caption)
 {
-    return Formatted(u"velto-live%d_%d", GetCurrentEntry(), ++liveCaptionCount);
+    if (!liveCaptions)
+        liveCaptions = screen.FindLiveCaptions();
+    const auto number = std::ranges::find(*liveCaptions, &caption) - liveCaptions->begin() + 1;
+    return Formatted(u"velto-live%d_%d", GetCurrentEntry(), static_cast<int>(number));
 }
 
 ControlTexts ControlTexts::Of(const CElement& element)

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <set>
 #include <unordered_map>
 #include <unordered_set>
@@ -67,8 +68,9 @@ struct PageRecord {
     /// The page is HTML rather than XHTML, so that attributes of our own may stand in for classes.
     bool IsHtml() const { return options.GetHtmlType() == CInternetOptions::HtmlType::Html; }
     bool IsFixedLayout() const { return options.GetPageLayout() == CInternetOptions::PageLayout::Fixed; }
-    /// The class by which live routing finds the next caption that it may refresh.
-    CString NextLiveClass();
+    /// The class by which live routing finds a caption that it may refresh. Its number is the one that live routing
+    /// gives it, whatever the page leaves out before it.
+    CString LiveClassOf(const CElement& caption);
 
     const CInternetOptions& options;
     const CQuestionnaire& questionnaire;
@@ -88,7 +90,7 @@ struct PageRecord {
     CString endOfBody;
     CString head;  ///< What question controls add to the head and to the foot of the page.
     CString foot;
-    int liveCaptionCount = 0;
+    std::optional<std::vector<const CElement*>> liveCaptions;  ///< Found when the first is written.
 
     // The fixed layout, in pixels.
     int64_t offsetX = 0;

@@ -8,6 +8,7 @@
 #include "support/survey_builder.h"
 #include "web-pages/internet_options.h"
 #include "web-pages/internet_page_state.h"
+#include "web-pages/masque_ajax_impact.h"
 
 namespace velto {
 namespace {
@@ -133,6 +134,29 @@ TEST_F(DomRendering, LeavesOutWhatAnotherPageSkippedAndTheControlOfAChapter)
     const auto bound = Bound(block, {{1, 0}, {2, 1}});
     EXPECT_EQ(Render(*bound, {1}).Html, u"");
     EXPECT_EQ(Render(*bound, {0, 1}).Html, Div(1, u"Container", u"velto-container", {}));
+}
+
+// Live routing sends the new text of each live caption under the number that the page gave it, also when the page
+// leaves out a block that another page skipped.
+TEST_F(DomRendering, NumbersLiveCaptionsAsLiveRoutingUpdatesThem)
+{
+    CQuestion& skipped = m_survey.Open(u"Skipped");
+    CQuestion& shown = m_survey.Open(u"Shown");
+    skipped.SetLongCaption(SurveyBuilder::kEnglish, u"one");
+    shown.SetLongCaption(SurveyBuilder::kEnglish, u"two");
+    CDOMElement& page = Add(Type::Page, nullptr);
+    for (const CQuestion* question : {&skipped, &shown})
+        Add(Type::Caption, &Add(Type::Question, &page, question), question).SetLiveCaption(true);
+    Start().NePasPoser(0, 0, 1, nullptr);
+    m_interview->SetReponseActive(1);
+
+    const auto bound = Bound(page, {{skipped.GetCodeQuestion(), 0}, {shown.GetCodeQuestion(), 1}});
+    const CString html = Render(*bound, {1}).Html;
+    EXPECT_TRUE(html.Contains(u"velto-live1_2\">two") && !html.Contains(u"velto-live1_1")) << html;
+    CMasqueAjaxImpact impact({});
+    m_interview->RunLiveLabels(*bound, impact, 1);
+    ASSERT_EQ(impact.GetActions().size(), 2u);
+    EXPECT_EQ(impact.GetActions()[1].selector + impact.GetActions()[1].text, u".velto-live1_2two");
 }
 
 TEST_F(DomRendering, InterviewsRenderOnePageAtOnceEachAtItsOwnEntry)

@@ -200,6 +200,43 @@ TEST_F(ElementMarkup, AQuestionControlReplacesTheInputUnlessItFails)
                               Holds(u"name=\"U1\" value=\"1\""), Holds(u"new Question(1,")));
 }
 
+// Live routing sends the new text of each live caption under the number that the page gave it.
+TEST_F(ElementMarkup, NumbersTheLiveCaptionsAsLiveRoutingUpdatesThem)
+{
+    Add(Type::Open, survey.Open(u"Name"));
+    const auto addLive = [&](const CString& caption, double left, double top) -> CElement& {
+        CElement& element = SurveyBuilder::Element(screen, Type::Caption);
+        element.SetLibelle(caption);
+        element.SetCaptionUpdate(true);
+        element.SetPosition({left, top, 2000, 300});
+        return element;
+    };
+    // On one line, the right one a little higher; above them one that a question control takes the place of.
+    addLive(u"left", 0, 2000);
+    addLive(u"right ??Name??", 3000, 1950);
+    addLive(u"replaced", 0, 1000).SetResource(0);
+    PackageBuilder::Control("Slider").Output("main").Html("[slider]").AddTo(survey.Get());
+    Start();
+    Enter(u"Name", u"Al");
+
+    const CString html = Html();
+    std::vector<std::pair<CString, CString>> classesAndTexts;
+    for (const ParsedPage::Element& cell : ParsedPage(html).All(u"td")) {
+        if (cell[u"class"].StartsWith(u"velto-live"))
+            classesAndTexts.emplace_back(cell[u"class"], CString(cell.text).Trim());
+    }
+    EXPECT_EQ(classesAndTexts,
+              (std::vector<std::pair<CString, CString>>{{u"velto-live0_2", u"left"}, {u"velto-live0_3", u"right Al"}}));
+    EXPECT_THAT(html, Holds(u"[slider]"));
+    std::unique_ptr<CEcran> shown;
+    ASSERT_TRUE(walk->Interview().AvancerEcran(shown, nullptr, nullptr, true));
+    CStringArray statements;
+    walk->Interview().RunLiveLabels(*shown, statements, walk->Interview().GetReponseActive());
+    EXPECT_EQ(statements, (CStringArray{u"QuestionHandler.UpdateLiveCaption(\"velto-live0_1\",\"replaced\");",
+                                        u"QuestionHandler.UpdateLiveCaption(\"velto-live0_2\",\"left\");",
+                                        u"QuestionHandler.UpdateLiveCaption(\"velto-live0_3\",\"right Al\");"}));
+}
+
 TEST_F(ElementMarkup, AFlashControlGetsItsPropertiesAndHidesTheInput)
 {
     survey.BeginLoop(u"Rows", LoopType::Table, {u"Tea", u"Milk"});
