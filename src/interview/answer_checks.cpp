@@ -105,9 +105,11 @@ NumberLimits LimitsOf(const CQuestion& question)
     return {};
 }
 
-CString BoundText(double bound)
+/// The respondent reads the bound in the message, so it has the decimal point of the interview's language.
+CString BoundText(double bound, int32_t languageId)
 {
-    return Formatted(u"%g", bound);
+    const CString text = Formatted(u"%g", bound);
+    return languageId == 0 ? text : CStaticTools::DoubleToLocale(text, languageId);
 }
 
 }  // namespace
@@ -267,7 +269,8 @@ std::optional<CMasqueSaisie::Refusal> CMasqueSaisie::CheckNumber(const CQuestion
             return std::nullopt;
         if (minimum == kEmptyNumber || maximum == kEmptyNumber)
             return Refusal::Missing(confirm, Refusal(MessageCode::AnswerExpected));
-        return Refusal::Missing(confirm, Refusal(MessageCode::NotBetween, BoundText(minimum), BoundText(maximum)));
+        return Refusal::Missing(confirm, Refusal(MessageCode::NotBetween, BoundText(minimum, m_languageId),
+                                                 BoundText(maximum, m_languageId)));
     }
     if (text == question.GetNREntry())
         return std::nullopt;
@@ -280,7 +283,8 @@ std::optional<CMasqueSaisie::Refusal> CMasqueSaisie::CheckNumber(const CQuestion
         return Refusal(MessageCode::NoDecimals);
     const bool below = value < minimum && !CStaticTools::DoublesEqual(value, minimum);
     const bool above = value > maximum && !CStaticTools::DoublesEqual(value, maximum);
-    return Refusal::OfBounds(below, above, minimum, maximum, BoundText);
+    return Refusal::OfBounds(below, above, minimum, maximum,
+                             [&](double bound) { return BoundText(bound, m_languageId); });
 }
 
 bool CMasqueSaisie::EstReponseNumeriqueOk(int position, const CString& text, bool confirm, ErrorPtr& error)

@@ -241,9 +241,13 @@ CMixedText CMasqueSaisie::GetMixedAnswerForCaption(int position, TextTarget targ
 {
     // A date is stored as its day number. A query may compare with that number, but a reader needs the date.
     const CQuestion* question = GetQuestionParNroReponse(position);
+    const CString& stored = GetReponse(position).GetReponse();
+    // A number is stored with a point. The respondent reads a page with the decimal point of his language, while
+    // every other text may be read by a program.
+    if (question && question->EstNumeriqueLibre() && target == TextTarget::Html && m_languageId != 0)
+        return CMixedText::Outside(CStaticTools::DoubleToLocale(stored, m_languageId));
     double day = 0;
-    if (!question || !question->EstDate() || target == TextTarget::Sql ||
-        !CStaticTools::EstDouble(GetReponse(position).GetReponse(), day, true))
+    if (!question || !question->EstDate() || target == TextTarget::Sql || !CStaticTools::EstDouble(stored, day, true))
         return GetMixedClearAnswer(position);
     return CMixedText::Outside(question->FormatDateTime(COleDateTime(day), m_languageId));
 }

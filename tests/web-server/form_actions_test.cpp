@@ -334,6 +334,37 @@ TEST_F(FormActions, PauseASecondSessionButNotTheOwner)
 
 /// Respondents of many ages, four after one another on each of twelve threads, all on the one prepared survey. The
 /// age chooses the path through a script routing, and every page must show that respondent's own answers.
+struct LocalNumbers {
+    int32_t language;
+    const char16_t* link;
+    const char16_t* boundsMessage;
+    const char16_t* pipedAnswer;
+};
+
+/// A survey in one language, whose second page pipes the answer to the first.
+class NumbersForReaders : public ServerTest, public testing::WithParamInterface<LocalNumbers> {};
+
+// What the respondent reads has the decimal point of the interview's language; the answer is stored with a point.
+TEST_P(NumbersForReaders, TakeTheDecimalPointOfTheInterviewsLanguage)
+{
+    const LocalNumbers& local = GetParam();
+    if (local.language != SurveyBuilder::kEnglish)
+        survey.Language(local.language);
+    survey.Numeric(u"Price", 0.5, 250).SetNbreDecimal(2);
+    survey.Open(u"Echo").SetLongCaption(local.language, u"Paid ??Price??");
+    Start(local.link);
+    ASSERT_EQ(Interview().GetLanguageId(), local.language);
+
+    EXPECT_THAT(Post({{u"C0", u"300"}}), Holds(local.boundsMessage));
+    EXPECT_THAT(Post({{u"C0", u"89,90"}}), Holds(local.pipedAnswer));
+    EXPECT_EQ(Answer(0), u"89.90");
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, NumbersForReaders,
+                         testing::Values(LocalNumbers{1031, u"Lang=de", u"zwischen 0,5 und 250", u"Paid 89,90"},
+                                         LocalNumbers{SurveyBuilder::kEnglish, u"", u"between 0.5 and 250",
+                                                      u"Paid 89.90"}));
+
 class ParallelRespondents : public FormActions {
 protected:
     ParallelRespondents()
