@@ -102,6 +102,15 @@ Parameter DataParameter(SQLSMALLINT valueType, SQLSMALLINT shortType, SQLSMALLIN
             static_cast<SQLLEN>(length)};
 }
 
+/// The driver would join a lone surrogate to the character after it, or refuse the text; it becomes U+FFFD instead.
+CString WithPairedSurrogates(const CString& text)
+{
+    const auto isSurrogate = [](char16_t unit) { return unit >= 0xD800 && unit <= 0xDFFF; };
+    if (std::ranges::none_of(text.View(), isSurrogate))
+        return text;
+    return FromUtf8(ToUtf8(text));
+}
+
 DataType TypeOf(SQLSMALLINT sqlType)
 {
     switch (sqlType) {
@@ -227,18 +236,24 @@ private:
 
     SQLRETURN Send(const Handle& statement, const CString& sql) const
     {
-        if (!IsNarrow())
-            return SQLExecDirectW(statement, Wide(sql.GetString()), sql.GetLength());
+        if (!IsNarrow()) {
+            const CString paired = WithPairedSurrogates(sql);
+            return SQLExecDirectW(statement, Wide(paired.GetString()), paired.GetLength());
+        }
         std::string text = ToUtf8(sql);
         return SQLExecDirect(statement, reinterpret_cast<SQLCHAR*>(text.data()), SQL_NTS);
     }
 
-    Parameter TextParameter(const CString& text) const
+    Parameter TextParameter(CString text) const
     {
+        // As in a text written into the statement: no text of this server can hold a NUL, and a respondent's whole
+        // interview must not fail for one.
+        if (m_engine == DatabaseEngine::PostgreSql)
+            text.Replace(u'\0', u'\uFFFD');
         RefuseNul(text);
         if (IsNarrow())
             return DataParameter(SQL_C_CHAR, SQL_VARCHAR, SQL_LONGVARCHAR, ToUtf8(text));
-        return DataParameter(SQL_C_WCHAR, SQL_WVARCHAR, SQL_WLONGVARCHAR, ToUtf16Le(text));
+        return DataParameter(SQL_C_WCHAR, SQL_WVARCHAR, SQL_WLONGVARCHAR, ToUtf16Le(WithPairedSurrogates(text)));
     }
 
     Parameter DateParameter(DATE date) const

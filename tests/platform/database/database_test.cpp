@@ -128,6 +128,31 @@ TEST_P(Database, ReadsNoMoreRowsThanAskedAndRunsEveryStatement)
     EXPECT_EQ(Query(u"SELECT count(*) FROM Later"), u"4");
 }
 
+TEST_P(Database, StoresAnyTextTheSameWayWhetherBoundOrWrittenInTheStatement)
+{
+    const std::u16string nul = {u'a', u'\0', u'b'};
+    const std::u16string lone = {u'x', char16_t{0xD83D}, u'y', char16_t{0xDE00}, u'z', char16_t{0xD83D}};
+    const bool keepsNul = GetParam() == DatabaseEngine::Sqlite;
+    const std::pair<CString, CString> cases[] = {
+        {CString(nul), keepsNul ? CString(nul) : CString(u"a\uFFFDb")},
+        {CString(lone), u"x\uFFFDy\uFFFDz\uFFFD"},
+        {u"é中😀", u"é中😀"},
+    };
+    Create({{u"T", DataType::LongVarWChar}, {u"V", DataType::VarWChar, 50}});
+    for (const auto& [text, stored] : cases) {
+        SCOPED_TRACE(testing::PrintToString(text));
+        m_connection->Execute(u"DELETE FROM [My Table]");
+        m_connection->Execute(u"INSERT INTO [My Table] (T,V) VALUES (?,?)", {text, text});
+        m_connection->Execute(Formatted(u"INSERT INTO [My Table] (T,V) VALUES (%s,%s)", SqlText(text), SqlText(text)));
+        const ResultSet rows = m_connection->Execute(u"SELECT T,V FROM [My Table]");
+        ASSERT_EQ(rows.rows.size(), 2U);
+        for (const Row& row : rows.rows) {
+            EXPECT_EQ(row[0].GetText(), stored);
+            EXPECT_EQ(row[1].GetText(), stored);
+        }
+    }
+}
+
 TEST_P(Database, NeverGivesAnAutoNumberAgain)
 {
     CreateNumbered();
