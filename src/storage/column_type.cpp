@@ -2,6 +2,13 @@
 
 namespace velto {
 
+CString FittedToColumn(const CString& text, int32_t size)
+{
+    if (size <= 0 || text.GetLength() <= size)
+        return text;
+    return text.Left(IsHighSurrogate(text[size - 1]) ? size - 1 : size);
+}
+
 DataType ToDataType(ColumnType type, bool access)
 {
     switch (type) {

@@ -25,6 +25,10 @@ DataType ToDataType(ColumnType type, bool access);
 /// The code that is reported for an existing column: Integer, Long, Double, Memo, Bytes or Other.
 ColumnType ReportedColumnType(DataType type);
 
+/// The text as a text column of that size takes it: its first units, and fewer than the size when the last of them
+/// would begin a surrogate pair.
+CString FittedToColumn(const CString& text, int32_t size);
+
 /// A column as the stores create it: nullable, unless it is an auto-number or a Boolean of a questionnaire file.
 ColumnDefinition StoreColumn(CString name, DataType type, int32_t size, bool autoNumber, bool access);
 

@@ -14,6 +14,7 @@ using Interview = CMasqueSaisie;
 
 constexpr int32_t kQuotaCategorySize = 32;
 constexpr int32_t kQuotaSize = 524288;
+constexpr int32_t kDeviceIdSize = 255;
 
 int32_t LongOf(const COleVariant& value, int32_t fallback = 0)
 {
@@ -172,7 +173,7 @@ constexpr MainField kMainFields[] = {
     {u"QuotaCategory", V504, Binary, kQuotaCategorySize},
     {u"Quota", V504, LongBinary, kQuotaSize, GetQuota, SetQuota},
     {u"LastSeenQuestion", V504, Text, 255},
-    {u"DeviceId", V504, Text, 255},
+    {u"DeviceId", V504, Text, kDeviceIdSize},
 
     {u"ClickCount", V506, Long, 0, Get<&Interview::GetClickCount>, SetLong<&Interview::SetClickCount>},
     {u"Speed", V506, Double, 0, Get<&Interview::GetSpeed>, SetDouble<&Interview::SetSpeed>},
@@ -263,7 +264,11 @@ bool CDBStructureVirtual::WriteBackgroundData(CVeltoRecordset& mainTable, int32_
         for (const MainField& field : kMainFields) {
             if (!field.get || !IsWrittenIn(version, field.group))
                 continue;
-            if (const COleVariant value = field.get(interview); value.GetType() != VT_EMPTY)
+            COleVariant value = field.get(interview);
+            // A server would refuse the whole interview for a link parameter that is too long for its column.
+            if (field.type == ColumnType::Text && value.GetType() == VT_BSTR)
+                value = FittedToColumn(value.GetText(), field.size);
+            if (value.GetType() != VT_EMPTY)
                 mainTable.SetFieldValue(field.name, value);
         }
 
@@ -273,7 +278,7 @@ bool CDBStructureVirtual::WriteBackgroundData(CVeltoRecordset& mainTable, int32_
         if (IsWrittenIn(version, V503) && mainTable.FieldExists(u"LastSeenQuestion"))
             mainTable.SetFieldValue(u"LastSeenQuestion", interview.GetCurrentPositionAsString());
         if (IsWrittenIn(version, V503) && mainTable.FieldExists(u"DeviceId"))
-            mainTable.SetFieldValue(u"DeviceId", interview.GetDeviceId());
+            mainTable.SetFieldValue(u"DeviceId", FittedToColumn(interview.GetDeviceId(), kDeviceIdSize));
         if (IsWrittenIn(version, V504)) {
             const CByteArray& categories = interview.GetQuotaCategory();
             mainTable.SetFieldValue(u"QuotaCategory", IsAccessDB() ? Widened(categories) : categories);

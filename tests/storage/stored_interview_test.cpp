@@ -181,6 +181,30 @@ TEST_P(StoredInterview, KeepsItsBackgroundData)
     EXPECT_TRUE(loaded.HasQuota());
 }
 
+TEST_P(StoredInterview, StoresEveryTextThatARespondentOrAStartAddressGives)
+{
+    m_survey.Open(u"Remark");
+    const CQuestion& colour = AddSemiOpenQuestion();
+    ASSERT_TRUE(Verify());
+    const CString withNul(std::u16string{u'a', u'\0', u'b'});
+    InterviewWalker walk(m_survey.Get());
+    walk.Answer(withNul);
+    // Each is cut before the pair of units that would not fit whole.
+    TypeAnswer(walk, colour, CString(u'x', 254) + u"😀y");
+    walk->SetBrokerId(CString(u'b', 49) + u"😀tail", CString(u'p', 60));
+
+    for (int save = 0; save < 2; ++save) {
+        int32_t key = 0;
+        ASSERT_TRUE(Succeeds(Store().WriteMasque(m_survey.Get(), walk.Interview(), key, 0, 0, true, true, nullptr)));
+        const CMasqueSaisie loaded = Load(key);
+        const bool keepsNul = GetParam() != TableHome::PostgreSqlServer;
+        EXPECT_EQ(loaded.GetReponse(walk.Position(u"Remark")).GetReponse(), keepsNul ? withNul : u"a\uFFFDb");
+        EXPECT_EQ(CString(loaded.GetBroker()), CString(u'b', 49));
+        EXPECT_EQ(CString(loaded.GetBrokerPanelId()), CString(u'p', 50));
+    }
+    EXPECT_EQ(Query(u"SELECT LibelleSO FROM " + SemiOpenTable() + u" WHERE CodeQuestion<>-1"), CString(u'x', 254));
+}
+
 TEST_P(StoredInterview, ToleratesTheColumnsThatOlderVersionsLack)
 {
     m_survey.Numeric(u"Age");

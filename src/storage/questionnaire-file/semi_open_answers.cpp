@@ -47,7 +47,8 @@ void SaveAnswer(CSemiOpen& answer, CTblSemiOpenOdbc& row)
         row.ADOEdit();
     }
     LinkCodingColumns(row, IntoRow<CSemiOpen>{answer});
-    row.m_Caption = answer.GetLongCaption(answer.GetLanguageId());
+    // A server would refuse the whole interview for a typed answer that is too long for the column.
+    row.m_Caption = FittedToColumn(answer.GetLongCaption(answer.GetLanguageId()), CTblSemiOpenOdbc::kLongestCaption);
     row.m_CodeInto = answer.GetCodeInto();
     UpdateAndReload(row);
     if (isNew) {

@@ -16,7 +16,7 @@ TableLayout LayoutWith(std::u16string_view id, std::u16string_view questionId, s
     const Column<Record> columns[] = {
         {id, &Record::m_SemiOpenID, Long, 0, {.autoNumber = true}},
         {questionId, &Record::m_QuestionID, Long},
-        {caption, &Record::m_Caption, Text, 255},
+        {caption, &Record::m_Caption, Text, Record::kLongestCaption},
         {u"DateCreation", &Record::m_DateCreation, Date},
         {u"Confirmed", &Record::m_Confirmed, Integer},
         {u"CodeInto", &Record::m_CodeInto, Long},

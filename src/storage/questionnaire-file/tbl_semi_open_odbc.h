@@ -10,6 +10,8 @@ class CTblSemiOpenOdbc : public CTableRecord {
 public:
     CTblSemiOpenOdbc(int version, int32_t surveyId, bool newFormat, CDatabase* database = nullptr);
 
+    static constexpr int32_t kLongestCaption = 255;
+
     static CString GetTableName(int32_t surveyId, bool newFormat);
     /// Creates the table, wholly or not at all, with ten rows of no question that reserve the ids 1 to 10.
     static bool CreateTableADO(const ConnectionPtr& connection, const CatalogPtr& catalog, int32_t version,

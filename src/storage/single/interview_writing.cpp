@@ -14,7 +14,7 @@ void WriteField(CVeltoRecordset& row, const MainField& field, const CMasqueSaisi
     COleVariant value = field.get(interview);
     // A server would refuse the whole interview for a link parameter that is too long for its column.
     if (field.type == ColumnType::Text)
-        value = value.GetText().Left(field.size);
+        value = FittedToColumn(value.GetText(), field.size);
     row.SetFieldValue(field.name, value);
 }
 

@@ -170,6 +170,28 @@ TEST_P(SingleStore, KeepsTableAndIterationLoopsAndSemiOpenTexts)
     EXPECT_EQ(StoredAnswers(key), stored);
 }
 
+TEST_P(SingleStore, StoresEveryTextThatARespondentOrAStartAddressGives)
+{
+    CQuestion& drink = m_survey.Single(u"Drink", {u"Tea"});
+    drink.SetSemiOuverte(true);
+    m_survey.Open(u"Remark");
+    Verify();
+    const CString withNul(std::u16string{u'a', u'\0', u'b'});
+    const CString lone(std::u16string{u'x', char16_t{0xDE00}, u'y'});
+    const auto written = Interview({u"1", withNul});
+    bool changed = false;
+    written->Entry(u"Drink").SetReponseAModalite(
+        std::vector<int32_t>{(*written)->AddSemiOpen(&drink, CString(u'x', 254) + u"😀y")}, changed);
+    (*written)->SetBrokerId(CString(u'b', 49) + u"😀tail", lone);
+
+    const auto read = Read(m_store, WriteNew(*written));
+    const bool keepsNul = GetParam() == DatabaseEngine::Sqlite;
+    EXPECT_EQ(read->Entry(u"Remark").GetReponse(), keepsNul ? withNul : u"a\uFFFDb");
+    EXPECT_EQ(CString((*read)->GetBroker()), CString(u'b', 49));
+    EXPECT_EQ(CString((*read)->GetBrokerPanelId()), u"x\uFFFDy");
+    EXPECT_EQ(Query(u"SELECT Caption FROM Velto0012SemiOpen WHERE QuestionID<>-1"), CString(u'x', 254));
+}
+
 TEST_P(SingleStore, TakesAThousandRowsAndAChosenKey)
 {
     for (int i = 0; i < 1000; ++i)
