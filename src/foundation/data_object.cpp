@@ -1,10 +1,10 @@
 #include "foundation/data_object.h"
 
 #include <boost/variant/get.hpp>
-#include <cmath>
 #include <utility>
 
 #include "foundation/json_parser.h"
+#include "foundation/static_tools.h"
 #include "platform/collections.h"
 #include "platform/numbers.h"
 
@@ -82,9 +82,7 @@ void AppendJson(CString& json, const CDataObject& value)
     case CDataObject::Type::Null: json += u"null"; break;
     case CDataObject::Type::Boolean: json += value.GetBool() ? u"true" : u"false"; break;
     case CDataObject::Type::Integer: AppendInteger(json, value.GetInt()); break;
-    case CDataObject::Type::Double:
-        json += std::isfinite(value.GetDouble()) ? DoubleText(value.GetDouble()) : CString(u"null");
-        break;
+    case CDataObject::Type::Double: json += CStaticTools::ToJSONNumber(value.GetDouble()); break;
     case CDataObject::Type::String: AppendQuoted(json, value.GetString()); break;
     case CDataObject::Type::Array: AppendArray(json, value.GetArray()); break;
     case CDataObject::Type::Object: AppendObject(json, value.GetObjectMap()); break;

@@ -5,9 +5,7 @@
 #include <yajl/yajl_parse.h>
 
 #include <algorithm>
-#include <cmath>
 #include <exception>
-#include <limits>
 #include <new>
 #include <string>
 #include <utility>
@@ -20,13 +18,13 @@ namespace velto {
 
 namespace {
 
+/// A number becomes an integer only when it is whole and fits in 32 bits (3.0 and 1e2 do). A fraction, however
+/// small, keeps it a double: -1e-78 is not 0.
 CDataObject NumberFrom(std::string_view text)
 {
     const double number = LeadingDouble(FromUtf8(text));
-    double whole = 0;
-    const bool hasFraction = std::abs(std::modf(number, &whole)) > std::numeric_limits<double>::epsilon();
-    const int32_t integer = TruncateTo<int32_t>(whole);
-    return hasFraction || integer != whole ? CDataObject(number) : CDataObject(integer);
+    const int32_t integer = TruncateTo<int32_t>(number);
+    return integer == number ? CDataObject(integer) : CDataObject(number);
 }
 
 /// Surrogates count too: one that is unpaired cannot stand in UTF-8 and is replaced on the way.

@@ -234,6 +234,15 @@ CString CStaticTools::ToStringForPrint(double value, bool /*english*/)
     return DoubleText(value, Limits::max_digits10);
 }
 
+CString CStaticTools::ToJSONNumber(double value)
+{
+    // Most numbers are whole, and below 10^15 "%.15g" holds all their digits, so they need not be read back.
+    constexpr double kFirstWithExponent = 1e15;
+    if (value != 0 && std::abs(value) < kFirstWithExponent && value == std::trunc(value))
+        return IntegerText(TruncateTo<int64_t>(value));
+    return std::isfinite(value) ? ToStringForPrint(value, true) : CString(u"null");
+}
+
 CString CStaticTools::DoubleToEnglish(const CString& text)
 {
     double value = 0;

@@ -73,6 +73,9 @@ public:
     static CString FormatDoubleAsEnglish(std::u16string_view format, double value);
     /// With the fewest significant digits, from 15 on, that read back as the same value.
     static CString ToStringForPrint(double value, bool english);
+    /// A number in a JSON text: as ToStringForPrint, so that the number reads back unchanged, and "null" for a NaN or
+    /// an infinity, which JSON cannot hold.
+    static CString ToJSONNumber(double value);
     /// These two rewrite a number and leave any other text as it is. Locale 0 is the notation of the process.
     static CString DoubleToEnglish(const CString& text);
     static CString DoubleToLocale(const CString& text, int32_t localeId, double* value = nullptr);

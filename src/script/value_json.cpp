@@ -426,7 +426,7 @@ CString CVeltoLanguage::AddJSONProperty(const CString& name, int value)
 
 CString CVeltoLanguage::AddJSONProperty(const CString& name, double value)
 {
-    return AddJSONProperty(name) + (std::isfinite(value) ? CStaticTools::ToString(value, true) : CString(u"null"));
+    return AddJSONProperty(name) + CStaticTools::ToJSONNumber(value);
 }
 
 CString CVeltoLanguage::AddJSONProperty(const CString& name, bool value)

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "foundation/static_tools.h"
 #include "platform/locale.h"
 #include "platform/numbers.h"
 #include "platform/ole_date_time.h"
@@ -21,6 +22,12 @@ void AppendNumber(CString& text, double number, int32_t locale)
     if (locale != 0)
         digits.Replace(u'.', GetLocale(locale).decimalSeparator);
     text += digits;
+}
+
+/// JSON holds no NaN or infinity, and a number must read back as itself.
+void AppendJSONNumber(CString& json, double number)
+{
+    json += CStaticTools::ToJSONNumber(number);
 }
 
 CString DateText(double date, int32_t locale, std::u16string_view fixedPattern)
@@ -145,7 +152,7 @@ void CTokenRunValue::AppendJSON(CString& json) const
     } else if (IsArray()) {
         json += u'[';
         if (m_isCompact)
-            AppendJoined(json, m_numbers, u',', [&](double item) { AppendNumber(json, item, 0); });
+            AppendJoined(json, m_numbers, u',', [&](double item) { AppendJSONNumber(json, item); });
         else
             AppendJoined(json, m_elements, u',', [&](const Element& item) { item.value->AppendJSON(json); });
         json += u']';
@@ -160,7 +167,7 @@ void CTokenRunValue::AppendJSON(CString& json) const
         }
         json += u'}';
     } else if (m_type == ValueType::Number) {
-        AppendNumber(json, m_number, 0);
+        AppendJSONNumber(json, m_number);
     } else if (m_type == ValueType::String) {
         AppendQuoted(json, m_text);
     } else if (m_type == ValueType::Date) {

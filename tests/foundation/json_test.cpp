@@ -46,6 +46,39 @@ TEST(Json, KeepsIntegersAndDoublesApart)
     EXPECT_EQ(CDataObject(3.0).GetInt(-1), -1);
 }
 
+TEST(Json, ReadsEveryNumberAsItsOwnValueAndWritesItSoThatItReadsBackTheSame)
+{
+    constexpr double kLargest = std::numeric_limits<double>::max();
+    const struct {
+        CString text;
+        CDataObject::Type type;
+        double value;
+        CString written;
+    } cases[] = {
+        {u"-1e-78", CDataObject::Type::Double, -1e-78, u"-1e-78"},
+        {u"1.0000000000000002", CDataObject::Type::Double, 1.0000000000000002, u"1.0000000000000002"},
+        {u"1.7976931348623157e308", CDataObject::Type::Double, kLargest, u"1.7976931348623157e+308"},
+        {u"-1.7976931348623157e308", CDataObject::Type::Double, -kLargest, u"-1.7976931348623157e+308"},
+        {u"0.30000000000000004", CDataObject::Type::Double, 0.1 + 0.2, u"0.30000000000000004"},
+        {u"5e-324", CDataObject::Type::Double, std::numeric_limits<double>::denorm_min(), u"4.94065645841247e-324"},
+        {u"0.1", CDataObject::Type::Double, 0.1, u"0.1"},
+        {u"1e20", CDataObject::Type::Double, 1e20, u"1e+20"},
+        {u"-2.5e-3", CDataObject::Type::Double, -0.0025, u"-0.0025"},
+        {u"3.0", CDataObject::Type::Integer, 3, u"3"},
+        {u"-0", CDataObject::Type::Integer, 0, u"0"},
+    };
+    for (const auto& [text, type, value, written] : cases) {
+        const CDataObject read = Parsed(text);
+        EXPECT_EQ(read.GetDataType(), type) << text;
+        const double readValue = type == CDataObject::Type::Integer ? read.GetInt() : read.GetDouble();
+        EXPECT_EQ(readValue, value) << text;
+        EXPECT_EQ(read.ToJson(), written) << text;
+        EXPECT_EQ(Parsed(written).ToJson(), written);
+    }
+    for (const double notFinite : {std::nan(""), HUGE_VAL, -HUGE_VAL})
+        EXPECT_EQ(CDataObject(notFinite).ToJson(), u"null");
+}
+
 TEST(Json, RefusesMalformedCutAndTooDeepTextsAndLeavesTheOutput)
 {
     const auto nested = [](int depth) { return CString(u'[', depth) + CString(u']', depth); };

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <numeric>
 
 #include "foundation/data_object.h"
@@ -178,6 +180,23 @@ TEST(ScriptValueJson, ComesBackEqualFromItsOwnText)
                     u"\"te\\\"xt\":\"say \\\"a\\b\\\"\n\"}}");
     EXPECT_TRUE(Parsed(json) == outer);
     EXPECT_EQ(Parsed(uR"([ TRUE,null,{"a":1,"a":2,},[],])").GetJSONValue(), uR"([true,null,{"a":1},[]])");
+}
+
+TEST(ScriptValueJson, WritesNumbersThatJsonCannotHoldAsNullAndEveryOtherSoThatItReadsBack)
+{
+    constexpr double kLargest = std::numeric_limits<double>::max();
+    Value dictionary = Parsed(u"{}");
+    dictionary.SetProperty(u"x", Scalar(ValueType::Number, std::sqrt(-1.0)));
+    dictionary.SetProperty(u"y", Scalar(ValueType::Number, std::pow(10.0, 400)));
+    dictionary.SetProperty(u"z", Compact(ValueType::Number, {-HUGE_VAL, kLargest, 0.1 + 0.2, 2.5, Value::kEmpty}));
+    const CString json = dictionary.GetJSONValue();
+    EXPECT_EQ(json, uR"({"x":null,"y":null,"z":[null,1.7976931348623157e+308,0.30000000000000004,2.5,-999999.99]})");
+
+    CDataObject strict;
+    ASSERT_TRUE(CJSONParser().Parse(json, strict));
+    EXPECT_EQ(strict[u"z"][1].GetDouble(), kLargest);
+    const Value back = Parsed(json);
+    EXPECT_EQ(back.GetJSONValue(), json);
 }
 
 TEST(ScriptValueJson, KeepsBackslashesButLetsNoTextBreakOut)
