@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <exception>
 #include <new>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -25,6 +26,88 @@ CDataObject NumberFrom(std::string_view text)
     const double number = LeadingDouble(FromUtf8(text));
     const int32_t integer = TruncateTo<int32_t>(number);
     return integer == number ? CDataObject(integer) : CDataObject(number);
+}
+
+constexpr size_t kEscapeLength = 6;  ///< A backslash, "u" and four hexadecimal digits.
+
+/// The surrogate that an escape such as \uD800 names, if it names one.
+std::optional<char16_t> EscapedSurrogate(std::u16string_view escape)
+{
+    if (escape.size() < kEscapeLength || escape[1] != u'u')
+        return std::nullopt;
+    char16_t unit = 0;
+    for (const char16_t digit : escape.substr(2, 4)) {
+        const int value = HexDigitValue(digit);
+        if (value < 0)
+            return std::nullopt;
+        unit = static_cast<char16_t>(unit << 4 | value);
+    }
+    return U16_IS_SURROGATE(unit) ? std::optional(unit) : std::nullopt;
+}
+
+/// True when the piece ends inside what may yet become an escape of a unit: a backslash, "u" and hexadecimal digits.
+bool MayBecomeEscapeOfUnit(std::u16string_view tail)
+{
+    return tail.size() < kEscapeLength && (tail.size() < 2 || tail[1] == u'u') &&
+           std::ranges::all_of(tail.substr(std::min<size_t>(tail.size(), 2)),
+                               [](char16_t unit) { return HexDigitValue(unit) >= 0; });
+}
+
+/// Converts as much of a piece as can go to the parser now, and answers how many units that was: a lead surrogate,
+/// or an escape that the piece cuts short, waits for the next piece.
+///
+/// The parser decodes escapes itself, but pairs any two escaped surrogates and drops a lone lead one. So each escaped
+/// surrogate is handed over as its own three bytes, which FromJsonUtf8 reads back: "\uD800\uD800" stays two
+/// unpaired units, and a true pair still makes one character.
+size_t AppendJsonUtf8(std::string& bytes, std::u16string_view units)
+{
+    size_t end = units.size();
+    if (end > 0 && U16_IS_LEAD(units[end - 1]))
+        --end;
+    size_t start = 0;
+    size_t at = units.find(u'\\');
+    for (; at < end; at = units.find(u'\\', at)) {
+        const std::u16string_view escape = units.substr(at, std::min(kEscapeLength, end - at));
+        if (MayBecomeEscapeOfUnit(escape)) {
+            end = at;
+            break;
+        }
+        const std::optional<char16_t> surrogate = EscapedSurrogate(escape);
+        if (!surrogate) {
+            at += 2;  // past the escaped unit, which may be another backslash
+            continue;
+        }
+        AppendUtf8(bytes, units.substr(start, at - start));
+        bytes += static_cast<char>(0xE0 | *surrogate >> 12);
+        bytes += static_cast<char>(0x80 | (*surrogate >> 6 & 0x3F));
+        bytes += static_cast<char>(0x80 | (*surrogate & 0x3F));
+        start = at += kEscapeLength;
+    }
+    AppendUtf8(bytes, units.substr(start, end - start));
+    return end;
+}
+
+/// A string from the parser, in which an escaped surrogate may stand as its own three bytes.
+CString FromJsonUtf8(std::string_view bytes)
+{
+    constexpr char kSurrogateLead = '\xED';
+    const auto isSurrogateAt = [&bytes](size_t at) {
+        return at + 2 < bytes.size() && (static_cast<unsigned char>(bytes[at + 1]) & 0xE0) == 0xA0;
+    };
+    CString text;
+    size_t start = 0;
+    for (size_t at = bytes.find(kSurrogateLead); at != bytes.npos; at = bytes.find(kSurrogateLead, at + 1)) {
+        if (!isSurrogateAt(at))
+            continue;
+        text += FromUtf8(bytes.substr(start, at - start));
+        text += static_cast<char16_t>(0xD000 | (bytes[at + 1] & 0x3F) << 6 | (bytes[at + 2] & 0x3F));
+        start = at + 3;
+        at += 2;
+    }
+    if (start == 0)
+        return FromUtf8(bytes);
+    text += FromUtf8(bytes.substr(start));
+    return text;
 }
 
 /// Surrogates count too: one that is unpaired cannot stand in UTF-8 and is replaced on the way.
@@ -48,13 +131,8 @@ public:
     bool Feed(const CString& text)
     {
         std::string bytes;
-        std::u16string units = std::exchange(m_pendingLead, {}) + text.Units();
-        // A piece may end between the halves of a surrogate pair.
-        if (!units.empty() && U16_IS_LEAD(units.back())) {
-            m_pendingLead = units.back();
-            units.pop_back();
-        }
-        AppendUtf8(bytes, units);
+        std::u16string units = std::exchange(m_pending, {}) + text.Units();
+        m_pending = units.substr(AppendJsonUtf8(bytes, units));
         m_isBlank = m_isBlank && bytes.find_first_not_of(" \t\n\v\f\r") == std::string::npos;
         return Succeeded(yajl_parse(m_handle.get(), AsBytes(bytes).data(), bytes.size()));
     }
@@ -147,13 +225,13 @@ private:
 
     static int OnYajlString(void* context, const uint8_t* bytes, size_t length)
     {
-        return HandleScalar(context, [&] { return CDataObject(FromUtf8(AsChars({bytes, length}))); });
+        return HandleScalar(context, [&] { return CDataObject(FromJsonUtf8(AsChars({bytes, length}))); });
     }
 
     static int OnYajlMapKey(void* context, const uint8_t* bytes, size_t length)
     {
         return Handle(context, [&](CTreeBuilder& builder) {
-            builder.m_key = FromUtf8(AsChars({bytes, length}));
+            builder.m_key = FromJsonUtf8(AsChars({bytes, length}));
             return true;
         });
     }
@@ -189,8 +267,8 @@ private:
     CDataObject m_result;
     CDataObject* m_scope = nullptr;  ///< The innermost open container.
     int m_depth = 0;
-    CString m_key;  ///< The name of the member whose value comes next.
-    std::u16string m_pendingLead;
+    CString m_key;             ///< The name of the member whose value comes next.
+    std::u16string m_pending;  ///< The end of the last piece, which the next one completes.
     bool m_isBlank = true;
     ObjectParsedCallback m_callback = nullptr;
     void* m_user = nullptr;

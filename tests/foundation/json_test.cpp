@@ -79,6 +79,23 @@ TEST(Json, ReadsEveryNumberAsItsOwnValueAndWritesItSoThatItReadsBackTheSame)
         EXPECT_EQ(CDataObject(notFinite).ToJson(), u"null");
 }
 
+TEST(Json, KeepsEscapedSurrogatesThatHaveNoPartnerApart)
+{
+    const std::pair<CString, std::u16string> cases[] = {
+        {uR"("\uD800\uD800")", {0xD800, 0xD800}},
+        {uR"("\uD83D\uDE00")", u"😀"},
+        {uR"("\ud83d\ude00x")", u"😀x"},
+        {uR"("a\uD800")", {u'a', 0xD800}},
+        {uR"("\uDC00\uD800b")", {0xDC00, 0xD800, u'b'}},
+        {uR"("\\uD800")", uR"(\uD800)"},
+        {uR"("é\uDBFF\u00e9")", {u'é', 0xDBFF, u'é'}},
+    };
+    for (const auto& [text, expected] : cases) {
+        EXPECT_EQ(Parsed(text).GetString().Units(), expected) << text;
+        EXPECT_EQ(Parsed(u"{" + text + u":1}").keys(), std::vector<CString>{CString(expected)}) << text;
+    }
+}
+
 TEST(Json, RefusesMalformedCutAndTooDeepTextsAndLeavesTheOutput)
 {
     const auto nested = [](int depth) { return CString(u'[', depth) + CString(u']', depth); };
@@ -94,7 +111,7 @@ TEST(Json, RefusesMalformedCutAndTooDeepTextsAndLeavesTheOutput)
 
 TEST(Json, AStreamMayBeCutAnywhere)
 {
-    const CString first = uR"([12.5, {"a😀" : "x\ny"}, true])";
+    const CString first = uR"([12.5, {"a😀" : "x\ny\\\ud83d\ude00\u00e9\uD800\uD800"}, true])";
     const CString stream = first + u" 5 [3]";
     const CString whole = Parsed(first).ToJson();
     for (int cut = 1; cut < stream.GetLength(); ++cut) {
