@@ -1,8 +1,10 @@
 #include <atomic>
 #include <map>
+#include <memory>
 #include <mutex>
 
 #include "foundation/time_tools.h"
+#include "platform/time_change_watch.h"
 #include "platform/wnd.h"
 
 namespace velto {
@@ -42,8 +44,8 @@ private:
     std::map<uint32_t, uint32_t> m_threads;
 };
 
-/// Hears of changes of the system time, lets them settle and passes them on. Its window exists only while somebody
-/// is registered.
+/// Hears of changes of the system time, lets them settle and passes them on. Its window, and the watch that tells it
+/// of the changes, exist only while somebody is registered.
 class CTimeChangeWnd : public CWnd {
 public:
     static CTimeChangeWnd& Instance()
@@ -84,11 +86,14 @@ private:
         const bool isWanted = m_callback || !m_registrants.IsEmpty();
         // A window also ends with the thread that made it.
         if (!isWanted || !IsWindow(GetSafeHwnd())) {
+            m_watch.reset();
             DestroyWindow();
             m_timerPending = false;
         }
-        if (isWanted)
+        if (isWanted && !m_watch) {
             Create();
+            m_watch = std::make_unique<CSystemTimeWatch>(GetSafeHwnd());
+        }
     }
 
     void ReportChange()
@@ -103,6 +108,7 @@ private:
     }
 
     std::mutex m_mutex;
+    std::unique_ptr<CSystemTimeWatch> m_watch;
     Registrants m_registrants;
     std::atomic<void (*)()> m_callback = nullptr;
     std::atomic<bool> m_timerPending = false;

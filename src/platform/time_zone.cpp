@@ -1,5 +1,6 @@
 #include "platform/time_zone.h"
 
+#include <sys/stat.h>
 #include <unicode/basictz.h>
 #include <unicode/dtrule.h>
 #include <unicode/locid.h>
@@ -7,6 +8,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <ctime>
 #include <memory>
 #include <mutex>
@@ -33,6 +35,27 @@ std::tm LocalFields(CTime instant)
     tzset();
     std::tm fields{};
     return localtime_r(&seconds, &fields) ? fields : std::tm{};
+}
+
+constexpr const char* kMachineZoneFile = "/etc/localtime";
+constexpr const char* kZoneDataFolder = "/usr/share/zoneinfo";
+
+/// The C library reads the zone file again at tzset when the machine's file has changed, but when TZ names a file,
+/// only when TZ changes. TZ is then given for a moment another spelling of the same file, so that a zone file that
+/// was replaced is read; whoever reads TZ meanwhile finds the same zone.
+void ReadZoneFileAgain()
+{
+    const char* tz = std::getenv("TZ");
+    const std::optional<std::string> file = ZoneFileInForce();
+    struct stat status {};
+    if (tz && file && stat(file->c_str(), &status) == 0) {
+        const std::string given = tz;
+        const std::string name = given.starts_with(':') ? given.substr(1) : given;
+        setenv("TZ", ((name.starts_with('/') ? "/" : "./") + name).c_str(), 1);
+        tzset();
+        setenv("TZ", given.c_str(), 1);
+    }
+    tzset();
 }
 
 CString TextOf(const icu::UnicodeString& text)
@@ -124,6 +147,20 @@ int UtcOffsetAtLocalTime(int64_t localSeconds)
     return before == after || UtcOffsetAt(localSeconds - before) == before ? before : after;
 }
 
+std::optional<std::string> ZoneFileInForce()
+{
+    const char* tz = std::getenv("TZ");
+    if (!tz)
+        return kMachineZoneFile;
+    const std::string name = tz[0] == ':' ? tz + 1 : tz;
+    if (name.empty())
+        return std::nullopt;
+    if (name.starts_with('/'))
+        return name;
+    const char* folder = std::getenv("TZDIR");
+    return std::string(folder && *folder ? folder : kZoneDataFolder) + "/" + name;
+}
+
 std::mutex& MachineZoneMutex()
 {
     return g_zoneMutex;
@@ -134,6 +171,7 @@ uint32_t GetDynamicTimeZoneInformation(TIME_DYNAMIC_ZONE_INFORMATION& zone)
     std::unique_ptr<icu::TimeZone> host;
     {
         const std::scoped_lock lock(g_zoneMutex);
+        ReadZoneFileAgain();
         host.reset(icu::TimeZone::detectHostTimeZone());
     }
     zone = {};

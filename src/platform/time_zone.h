@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <mutex>
 #include <optional>
+#include <string>
 
 #include "platform/ole_date_time.h"
 #include "platform/string.h"
@@ -46,6 +47,10 @@ inline constexpr uint32_t TIME_ZONE_ID_DAYLIGHT = 2;
 
 /// Reads the present rules of the machine's zone and answers which time is in force.
 uint32_t GetDynamicTimeZoneInformation(TIME_DYNAMIC_ZONE_INFORMATION& zone);
+
+/// The zone file that the C library reads: the one that TZ names (a name without a folder is found among the zone
+/// data), else the machine's. Nothing when an empty TZ asks for UTC.
+std::optional<std::string> ZoneFileInForce();
 
 /// Held by whatever makes the C library or ICU read the machine's zone into their globals: `tzset`, and any ICU date
 /// format or calendar, the first of which looks the zone up.

@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
+#include <string>
 
 #include "platform/encoding.h"
 #include "platform/exception.h"
@@ -32,6 +35,34 @@ CString Iso(const COleDateTime& date)
 COleDateTime At(int year, int month, int day, int hour, int minute = 0)
 {
     return COleDateTime(year, month, day, hour, minute, 0);
+}
+
+/// A zone file of one offset and no transitions, in the first version of the format.
+std::string FixedZoneFile(int32_t offsetSeconds)
+{
+    std::string bytes = "TZif";
+    bytes.append(16, '\0');  // the version and the reserved bytes
+    const auto append = [&bytes](uint32_t value) {
+        for (int shift = 24; shift >= 0; shift -= 8)
+            bytes += static_cast<char>(value >> shift);
+    };
+    // Indicators of UT and of standard time, leap seconds, transitions, local time types, abbreviation bytes.
+    for (const uint32_t count : {0, 0, 0, 0, 1, 4})
+        append(count);
+    append(static_cast<uint32_t>(offsetSeconds));
+    bytes.append(2, '\0');  // not daylight time; the abbreviation at 0
+    bytes.append("ZZZ", 4);
+    return bytes;
+}
+
+/// Handles messages until one is posted to the calling thread, and answers how many there were.
+int ThreadPostsWithin(std::chrono::milliseconds wait)
+{
+    int posts = 0;
+    const auto end = std::chrono::steady_clock::now() + wait;
+    while (posts == 0 && std::chrono::steady_clock::now() < end)
+        DispatchMessages(100ms, [&posts](const MSG& message) { posts += message.message == kMessage; });
+    return posts;
 }
 
 /// For what changes the process for good.
@@ -242,6 +273,33 @@ TEST(TimeTools, ReportsABurstOfSystemTimeChangesOnce)
     Time::SetSystemTimeChangedMonitor(HWND{}, thread, 0);
     BroadcastMessage(WM_TIMECHANGE);
     EXPECT_EQ(DispatchMessages(), 0);
+}
+
+TEST(TimeTools, HearOfAReplacedZoneFileAndOfANewZoneOfTheProcess)
+{
+    ExpectInOwnProcess([] {
+        static int callbacks;
+        const TemporaryFolder folder;
+        const CString file = folder.Write(u"zone", FixedZoneFile(3 * 3600));
+        const MachineZone zone((":" + ToUtf8(file)).c_str());
+        Time::UpdateTimeZoneInfo();
+        EXPECT_TRUE(Time::GetCurrentTimeLocalAsText(false).EndsWith(u"+3:00:00"));
+        Time::SetSystemTimeChangedMonitor([] { ++callbacks; });
+        Time::SetSystemTimeChangedMonitor(HWND{}, GetCurrentThreadId(), kMessage);
+
+        // As the system replaces its own zone file.
+        const CString next = folder.Write(u"next", FixedZoneFile(5 * 3600 + 1800));
+        ASSERT_EQ(std::rename(ToUtf8(next).c_str(), ToUtf8(file).c_str()), 0);
+        EXPECT_EQ(ThreadPostsWithin(5s), 1);
+        EXPECT_EQ(callbacks, 1);
+        EXPECT_TRUE(Time::GetCurrentTimeLocalAsText(false).EndsWith(u"+5:30:00"));
+        EXPECT_EQ(Time::GetCurrentUTCOffsetLocal(), 5 * 3600 + 1800);
+
+        setenv("TZ", (":" + ToUtf8(folder.Write(u"west", FixedZoneFile(-4 * 3600)))).c_str(), 1);
+        EXPECT_EQ(ThreadPostsWithin(5s), 1);
+        EXPECT_EQ(callbacks, 2);
+        EXPECT_TRUE(Time::GetCurrentTimeLocalAsText(false).EndsWith(u"-4:00:00"));
+    });
 }
 
 }  // namespace
