@@ -17,16 +17,16 @@ constexpr std::chrono::milliseconds kWaitAfterFailedWrite{500};
 /// What a text may lack, beyond half its bytes, when a zero character has ended it.
 constexpr int64_t kLengthTolerance = 20;
 
-enum class Unmarked { Utf8, Utf8OrCodePage };
-
-CString DecodeWhole(std::string_view bytes, Unmarked unmarked)
+/// A text of a package, with a byte-order mark or without. Packages saved in the code page are common, and the same
+/// bytes must give the same text from an archive file, from memory and from a folder: so unmarked bytes are UTF-8
+/// only when they are valid UTF-8.
+CString DecodeWhole(std::string_view bytes)
 {
     if (bytes.starts_with("\xFF\xFE"))
         return FromUtf16Le(bytes.substr(2));
     if (bytes.starts_with("\xEF\xBB"))
         return FromUtf8(bytes.substr(bytes.starts_with("\xEF\xBB\xBF") ? 3 : 2));
-    const bool isUtf8 = unmarked == Unmarked::Utf8 || IsValidUtf8(bytes.substr(0, bytes.find('\0')));
-    return isUtf8 ? FromUtf8(bytes) : FromWindows1252(bytes);
+    return IsValidUtf8(bytes.substr(0, bytes.find('\0'))) ? FromUtf8(bytes) : FromWindows1252(bytes);
 }
 
 /// True when the text held a zero character.
@@ -38,12 +38,12 @@ bool CutAtZero(CString& text)
     return zero >= 0;
 }
 
-bool UnzipText(CZipReader& zip, int entry, Unmarked unmarked, CString& text)
+bool UnzipText(CZipReader& zip, int entry, CString& text)
 {
     const auto bytes = zip.Unzip(entry);
     if (!bytes)
         return false;
-    text = DecodeWhole(AsChars(*bytes), unmarked);
+    text = DecodeWhole(AsChars(*bytes));
     CutAtZero(text);
     return true;
 }
@@ -94,9 +94,7 @@ QmcErrorType CQmxArchive::ReadDirectory()
             m_flashEntry = entry;
         }
     }
-    const Unmarked unmarked = m_isImage ? Unmarked::Utf8OrCodePage : Unmarked::Utf8;
-    return UnzipText(*m_zip, configuration, unmarked, m_configuration) ? QmcErrorType::Success
-                                                                       : QmcErrorType::NoConfiguration;
+    return UnzipText(*m_zip, configuration, m_configuration) ? QmcErrorType::Success : QmcErrorType::NoConfiguration;
 }
 
 int CQmxArchive::FindEntry(const CString& name, CString& error) const
@@ -109,7 +107,7 @@ int CQmxArchive::FindEntry(const CString& name, CString& error) const
 
 bool CQmxArchive::UnzipTextFileIntoMemory(int entry, CString& text)
 {
-    return UnzipText(*m_zip, entry, Unmarked::Utf8, text);
+    return UnzipText(*m_zip, entry, text);
 }
 
 bool CQmxArchive::UnzipFileIntoPath(int entry, const CString& path)
@@ -128,7 +126,7 @@ bool CQmxObject::ReadTextFileFromDirectory(const CString& path, CString& text)
     const auto bytes = ReadFileBytes(path);
     if (!bytes)
         return false;
-    text = DecodeWhole(*bytes, Unmarked::Utf8OrCodePage);
+    text = DecodeWhole(*bytes);
     return !CutAtZero(text) || text.GetLength() >= static_cast<int64_t>(bytes->size() / 2) - kLengthTolerance;
 }
 

@@ -33,7 +33,7 @@ public:
 
     /// The last entry of that name; kNoEntry, with `error` set, when there is none.
     int FindEntry(const CString& name, CString& error) const;
-    /// A text without a byte-order mark is UTF-8.
+    /// A text without a byte-order mark is UTF-8 when it is valid as such, else Windows-1252.
     bool UnzipTextFileIntoMemory(int entry, CString& text);
     /// Creates the file's folders. A file that cannot be written is tried again for five seconds.
     bool UnzipFileIntoPath(int entry, const CString& path);

@@ -136,6 +136,24 @@ TEST_F(PackageRendering, GivesTheSameTextFromAFileFromMemoryAndFromAFolder)
     EXPECT_EQ(Run(resource, *m_interview).html, expected) << "a copy compiles modules of its own";
 }
 
+TEST_F(PackageRendering, ReadsAPackageSavedInTheCodePageAlikeFromAFileFromMemoryAndFromAFolder)
+{
+    PackageBuilder control = PackageBuilder::Control("R\xE9glette");
+    control.Html("D\xE9sol\xE9 {%= 6 * 7 %}").Content("static", "image", "placeholder", "a.png");
+    const TemporaryFolder folder;
+    CMediaResource& resource = control.AddTo(m_survey.Get());
+    const CString expected = u"Désolé 42<img src=\"/res/Réglette/a.png\"></img>\r\n";
+    EXPECT_EQ(Run(resource, *m_interview).html, expected);
+
+    resource.SetPath(control.WriteZip(folder, u"c.qmc"));
+    ASSERT_TRUE(resource.PrepareQmxObject(folder.PathOf(u"web"), nullptr));
+    EXPECT_EQ(Run(resource, *m_interview).html, expected);
+
+    resource.SetPath(control.WriteFolder(folder, u"unpacked"));
+    ASSERT_TRUE(resource.PrepareQmxObjectFromDirectory({}, nullptr));
+    EXPECT_EQ(Run(resource, *m_interview).html, expected);
+}
+
 TEST_F(PackageRendering, ChoosesAnOutputForEachQuestionAndEachInterview)
 {
     PackageBuilder control = PackageBuilder::Control("C");
