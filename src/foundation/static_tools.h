@@ -221,7 +221,7 @@ public:
     // Encodings.
 
     static CStringA ToUTF8(std::u16string_view text);
-    /// Bytes without any multi-byte sequence are read as Windows-1252.
+    /// Bytes that are not UTF-8 and hold no character of several bytes are read as Windows-1252.
     static CString FromUTF8(std::string_view bytes);
     /// Base64, with a line feed after every 72 characters and another at the end.
     static void EncodeFromBinary(const void* bytes, size_t length, CString& text);

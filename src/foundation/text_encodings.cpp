@@ -1,4 +1,5 @@
 #include <openssl/evp.h>
+#include <unicode/utf8.h>
 
 #include <algorithm>
 
@@ -27,6 +28,22 @@ uint32_t HexValueOrZero(char16_t unit)
     return static_cast<uint32_t>(std::max(HexDigitValue(unit), 0));
 }
 
+/// True when the bytes hold an ill-formed sequence and no character of several bytes: a text in the code page. A
+/// broken sequence counts as no character however many bytes of it the converter takes together, so that an accented
+/// letter followed by a byte from 0x80 to 0xBF is still seen as the code page's.
+bool IsCodePageText(std::string_view bytes)
+{
+    bool isIllFormed = false;
+    for (int64_t at = 0, length = static_cast<int64_t>(bytes.size()); at < length;) {
+        UChar32 character = 0;
+        U8_NEXT(bytes.data(), at, length, character);
+        if (character >= 0x80)
+            return false;
+        isIllFormed = isIllFormed || character < 0;
+    }
+    return isIllFormed;
+}
+
 template <class Unit>
 std::basic_string<Unit> WithoutUrlEscapes(std::basic_string_view<Unit> text)
 {
@@ -52,10 +69,7 @@ CStringA CStaticTools::ToUTF8(std::u16string_view text)
 
 CString CStaticTools::FromUTF8(std::string_view bytes)
 {
-    CString text = FromUtf8(bytes);
-    if (text.View().size() == bytes.size() && text.Contains(u'\uFFFD'))
-        return FromWindows1252(bytes);
-    return text;
+    return IsCodePageText(bytes) ? FromWindows1252(bytes) : FromUtf8(bytes);
 }
 
 void CStaticTools::EncodeFromBinary(const void* bytes, size_t length, CString& text)

@@ -39,11 +39,20 @@ CString PlainTextTheSlowWay(CString text)
     return Tools::ReplaceSpecialHTMLCodes(text) ? PlainTextTheSlowWay(text) : Trimmed(text);
 }
 
-TEST(TextEncodings, FallBackOnWindows1252)
+TEST(TextEncodings, FallBackOnWindows1252WhenNoCharacterReadsAsUtf8)
 {
-    EXPECT_EQ(Tools::FromUTF8("caf\xC3\xA9"), u"café");
-    EXPECT_EQ(Tools::FromUTF8("caf\xE9 \x80"), u"café €");
-    EXPECT_EQ(Tools::FromUTF8("\xC3\xA9\xE9"), u"é\uFFFD");
+    const std::pair<std::string, CString> cases[] = {
+        {"caf\xC3\xA9", u"café"},
+        {"caf\xE9 \x80", u"café €"},
+        {"D\xE9sol\xE9", u"Désolé"},
+        {"caf\xE9\x80", u"café€"},
+        {"\xE9\x91 \xF0\x9F\x98", u"é‘ ðŸ˜"},
+        {"\xC3\xA9\xE9", u"é\uFFFD"},
+        {"\xEF\xBF\xBD\xE9", u"\uFFFD\uFFFD"},
+        {"", u""},
+    };
+    for (const auto& [bytes, expected] : cases)
+        EXPECT_EQ(Tools::FromUTF8(bytes), expected) << bytes;
 }
 
 TEST(TextEncodings, WriteBase64InLines)
