@@ -99,6 +99,8 @@ bool CMediaResource::IsValidURL(const CString& text)
 
 CString CMediaResource::GetFileName() const
 {
+    // Paths may come from Windows, where "C:x.png" is the file x.png in the current folder of drive C: the drive is
+    // no part of the name, and kept, it would make the name joined to a folder point to another place.
     return FileNameOf(GetPath());
 }
 

@@ -69,7 +69,7 @@ public:
     bool IsQmx() const { return GetType() == ResourceType::Control || GetType() == ResourceType::PageTemplate; }
     const CString& GetPath() const { return m_settings.path; }
     void SetPath(const CString& value) { m_settings.path = value; }
-    /// The last component of the path.
+    /// The last component of the path, without a drive: "C:x.png" gives "x.png".
     CString GetFileName() const;
     /// The file does not travel with the questionnaire, and the path is used as it stands.
     bool IsStoredOutside() const { return m_settings.storedOutside; }

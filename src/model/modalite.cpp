@@ -260,6 +260,8 @@ void CModalite::ToXML(CMarkup& xml) const
     WriteAttribute(xml, u"Probability", s.probability, kEmptyNumber);
 
     xml.IntoElem();
+    // A question outside any questionnaire keeps its responses' captions under language 0, and its own writer writes
+    // its captions all the same: leaving the responses' out would lose them.
     if (m_question)
         m_captions.ToXML(xml, questionnaire);
     CXMLTool::XMLWriteOptional(xml, u"UserData", s.userData, CString());

@@ -159,6 +159,8 @@ CDOMElement* CQuestionnaire::FindControlDOMElementForQuestion(const CQuestion& q
     CDOMElement* page = nullptr;
     if (!FindTopMostDOMElementPageByQuestionId(question.GetCodeQuestion(), page))
         return nullptr;
+    // A control element of a chapter renders nothing, while a caption that holds a control renders through it: so a
+    // chapter's control is set on its caption.
     return FirstInTree(*page, question.GetCodeQuestion(), question.IsChapter() ? Type::Caption : Type::Control);
 }
 

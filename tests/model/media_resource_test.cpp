@@ -55,7 +55,8 @@ TEST(MediaResource, KnowsItsKindFileNameAndVersions)
     CMediaResource resource;
     EXPECT_TRUE(resource.AddToVersion(3) && !resource.AddToVersion(3));
     EXPECT_TRUE(resource.RemoveFromVersion(3) && !resource.RemoveFromVersion(3));
-    for (const auto& [path, name] : {std::pair<CString, CString>{u"a/b\\c", u"c"}, {u"a\\b/c", u"c"}, {u"c", u"c"}}) {
+    for (const auto& [path, name] :
+         {std::pair<CString, CString>{u"a/b\\c", u"c"}, {u"a\\b/c", u"c"}, {u"c", u"c"}, {u"C:x.png", u"x.png"}}) {
         resource.SetPath(path);
         EXPECT_EQ(resource.GetFileName(), name) << path;
     }

@@ -217,6 +217,18 @@ TEST_F(QuestionXml, CarriesCaptionsImportsLinksAndResponses)
     EXPECT_TRUE(q.GetModalite(1).IsSemiOpen());
 }
 
+TEST_F(QuestionXml, KeepsTheCaptionsOfResponsesOfAQuestionOutsideAnyQuestionnaire)
+{
+    CQuestion detached = ClosedQuestion({u"Y"});
+    detached.GetAdrModalite(0)->SetLongCaption(kEnglish, u"Yes");
+    detached.GetAdrModalite(0)->SetLocalisedLongCaption(kFrench, u"Oui");
+    const CString text = Write(detached);
+    EXPECT_TRUE(text.Contains(u"<LongCaption><![CDATA[Yes]]>")) << text;
+    const CModalite& response = Read(text).GetModalite(0);
+    EXPECT_EQ(response.GetLocalisedLongCaption(kEnglish), u"Yes");
+    EXPECT_EQ(response.GetLocalisedLongCaption(kFrench), u"Oui");
+}
+
 TEST_F(QuestionXml, ReadsHandWrittenElementsLeniently)
 {
     const CQuestion& q = Read(uR"(<Question ElementType="Question" QuestionType="CLOSED" MaxResponse="3"><Modalities>)"
