@@ -1,6 +1,10 @@
+#include <algorithm>
 #include <cmath>
+#include <map>
+#include <set>
 
 #include "platform/random.h"
+#include "quota/tree_walk.h"
 #include "quota_trees.h"
 
 namespace velto {
@@ -137,6 +141,139 @@ TEST(QuotaCounting, ACellNeverTakesMoreThanItsMaximum)
     const int cell = AddLine(quota, AddQuestion(quota, group, 2), 9, 0, 1);
     EXPECT_EQ(Admitted(quota, std::vector(3, Category{{{1, {2}}, {2, {9}}}, {}})), 1);
     EXPECT_EQ(quota.FindResponse(cell)->GetCompletedCount(), 1);
+}
+
+/// Random trees over five questions (1 and 2 single, 3 multiple, 4 and 5 numeric): groups inside groups, special
+/// lines moved into groups, sub-questions below lines and groups; and categories that answer every question.
+class RandomTrees {
+public:
+    explicit RandomTrees(uint32_t seed) : m_random(seed) {}
+
+    CQuota Tree()
+    {
+        CQuota quota;
+        quota.SetMinimumTarget(1000);
+        for (int count = 1 + Pick(2); count > 0; --count)
+            AddQuestionTree(quota, CQuotaConstants::kRootToken, {}, 0);
+        return quota;
+    }
+
+    Category Answers()
+    {
+        Category category;
+        for (int32_t id = 1; id <= 5; ++id) {
+            const int draw = Pick(5);
+            if (draw == 0) {  // Skipped.
+                category.closedAnswers[id] = {CQuotaConstants::kNoAnswerCode};
+            } else if (TypeOf(id) == QuotaType::Numeric) {
+                category.numericAnswers[id] = draw == 1 ? Category::kOutsideRanges : Category::kFirstRange + draw % 2;
+            } else if (TypeOf(id) == QuotaType::ClosedMultiple) {
+                for (int32_t code = 1; code <= 3; ++code) {
+                    if (Pick(2) || (code == 3 && category.closedAnswers[id].empty()))
+                        category.closedAnswers[id].push_back(code);
+                }
+            } else {
+                category.closedAnswers[id] = {1 + draw % 3};
+            }
+        }
+        return category;
+    }
+
+private:
+    static QuotaType TypeOf(int32_t id)
+    {
+        return id <= 2 ? QuotaType::ClosedSingle : id == 3 ? QuotaType::ClosedMultiple : QuotaType::Numeric;
+    }
+
+    int Pick(int count) { return m_random.Next() % count; }
+    int PickOf(const std::vector<int>& tokens) { return tokens[static_cast<size_t>(Pick(CountOf(tokens)))]; }
+
+    void AddQuestionTree(CQuota& quota, int parent, std::set<int32_t> above, int depth)
+    {
+        std::vector<int> ids;
+        for (int32_t id = 1; id <= 5; ++id) {
+            if (!above.contains(id))
+                ids.push_back(id);
+        }
+        const int32_t id = PickOf(ids);
+        above.insert(id);
+        const int question = AddQuestion(quota, parent, id, TypeOf(id));
+        if (!quota.FindQuestion(question, true))
+            return;
+        std::vector<int> places{question};
+        for (int count = Pick(3); count > 0; --count) {
+            const int place = PickOf(places);
+            places.push_back(place == question ? quota.AddGroup(u"G", {question})
+                                               : quota.AddResponse(place, CQuotaResponseGroup(), false));
+        }
+        if (TypeOf(id) == QuotaType::Numeric) {
+            for (const double low : {0.0, 10.0}) {
+                if (Pick(3))
+                    quota.AddResponseNumeric(PickOf(places), low, low + 10);
+            }
+        } else {
+            for (int32_t code = 1; code <= 3; ++code)
+                AddLine(quota, PickOf(places), code, 0, 0);
+        }
+        for (const int32_t code : {CQuotaConstants::kOtherCode, CQuotaConstants::kNoAnswerCode}) {
+            const CQuotaResponse* special = quota.FindQuestion(question, true)->FindResponseByCode(code);
+            if (!special || places.size() == 1 || Pick(2))
+                continue;
+            const bool numeric = special->AsNumeric();
+            quota.RemoveResponse(special->GetToken());
+            const int group = places[static_cast<size_t>(1 + Pick(CountOf(places) - 1))];
+            if (numeric) {
+                CQuotaResponseNumeric line;
+                line.SetCodeResponse(code);
+                quota.AddResponse(group, line, false);
+            } else {
+                AddLine(quota, group, code, 0, 0);
+            }
+        }
+        if (depth == 2)
+            return;
+        std::vector<int> lines;
+        ForEachNode(*quota.FindQuestion(question, true),
+                    [&](CQuotaResponse& line) { lines.push_back(line.GetToken()); });
+        for (int count = lines.empty() ? 0 : Pick(3); count > 0; --count)
+            AddQuestionTree(quota, PickOf(lines), above, depth + 1);
+    }
+
+    CRandomGenerator m_random;
+};
+
+TEST(QuotaCounting, CountsExactlyTheCellsThatTheReachedTestTests)
+{
+    // What an interview adds to is what holds the next one back once it is full. With every cell at its maximum, the
+    // reached test gives all the cells that it tests.
+    RandomTrees random(7);
+    for (int tree = 0; tree < 500; ++tree) {
+        CQuota quota = random.Tree();
+        CQuota full = quota;
+        ForEachNode(full, [](CQuotaResponse& line) {
+            line.SetMaximumTargetCount(0);
+            line.SetPriority(CQuotaResponse::kDefaultPriority);
+            line.SetAllowOverQuota(CQuotaConstants::AllowOverQuotaType::Never);
+        });
+        for (int interview = 0; interview < 10; ++interview) {
+            const Category category = random.Answers();
+            Tokens tested;
+            full.GetReached(true, false, false, false, category, &tested);
+            std::erase(tested, CQuotaConstants::kRootToken);
+            std::ranges::sort(tested);
+
+            std::map<int, int> before;
+            ForEachNode(quota, [&](CQuotaResponse& line) { before[line.GetToken()] = line.GetCompletedCount(); });
+            quota.AddCompleteInterview(category);
+            Tokens counted;
+            ForEachNode(quota, [&](CQuotaResponse& line) {
+                if (line.GetCompletedCount() != before[line.GetToken()])
+                    counted.push_back(line.GetToken());
+            });
+            std::ranges::sort(counted);
+            ASSERT_EQ(counted, tested) << "tree " << tree << ", interview " << interview;
+        }
+    }
 }
 
 TEST(QuotaCounting, ARangeWithoutALowerBoundCountsOnlyItself)
