@@ -135,7 +135,8 @@ bool CMasqueSaisie::RunImportQuery(int position, const CQuestion& question, cons
     const CString title = Formatted(u"Intvw %ld - ODBC Import for response %ld", m_seed, position);
     CString valuesText;
     try {
-        // The rows that a question cannot use are not read: a large table costs no more than a small one.
+        // The rows that a question cannot use are not read, so that a large table costs no more than a small one
+        // where the engine hands rows over one at a time (PostgreSQL's driver does so only for a cursor).
         valuesText = ReadValues(request.Run(TakesOneValue(question) ? 1 : kEveryRow), question, values);
     } catch (const CDatabaseError& error) {
         m_lastError = error.GetDescription();
