@@ -193,7 +193,9 @@ bool CMergeQuestionnaire::CopyWholeScreenGroup(CQuestionnaire& target, CScreenGr
         const CEcran& screen = source.GetEcran(sourceGroup.GetScreenIndex(position));
         if (screen.IsDeleted() || screen_copies::ShowsAny(screen, source, skipped))
             continue;
-        const bool defaultCaption = screen.GetCaption(source) == screen.GetDefaultCaption(source);
+        // The screen's own flag tells: a default caption falls back to the custom text when the screen shows a
+        // question that the source lacks, and then the two compare equal.
+        const bool defaultCaption = screen.IsUseDefaultCaption();
         auto copy = std::make_unique<CEcran>(screen);
         ResetIDs(copy.get());
         UpdateScreenResource(copy.get(), target, source, mapping, resources);

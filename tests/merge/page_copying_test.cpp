@@ -143,6 +143,9 @@ TEST(PageCopying, ClassicScreensTakeTheTargetIdsCaptionsAndGroup)
     SurveyBuilder::Element(byDefault, ScreenElementType::Caption).SetCodeQuestion(999);
     byDefault.SetCaption(u"Q1", false);
     from.Screen({&q2}).SetCaption(u"Say it", true);
+    CEcran& custom = from.Screen({&q2});
+    SurveyBuilder::Element(custom, ScreenElementType::Caption).SetCodeQuestion(999);
+    custom.SetCaption(u"Welcome", true);
     CQuestionnaire& source = from.Get();
 
     SurveyBuilder into;
@@ -156,15 +159,17 @@ TEST(PageCopying, ClassicScreensTakeTheTargetIdsCaptionsAndGroup)
 
     PageCopy merge;
     merge.AddScreens(target, source, MapByShortcut(source, target), {}, {}, false);
-    ASSERT_EQ(target.GetNbreEcran(), screensBefore + 2);
+    ASSERT_EQ(target.GetNbreEcran(), screensBefore + 3);
     EXPECT_EQ(target.GetScreenGroupCount(), 1) << "the screens go into the group that stands where theirs did";
-    EXPECT_EQ(target.GetScreenGroup(0).GetScreensCount(), static_cast<size_t>(screensBefore + 2));
+    EXPECT_EQ(target.GetScreenGroup(0).GetScreensCount(), static_cast<size_t>(screensBefore + 3));
 
     const CEcran& first = target.GetEcran(screensBefore);
     const CEcran& second = target.GetEcran(screensBefore + 1);
     Question(target, u"Q1").SetShortcut(u"R1");
     EXPECT_EQ(first.GetCaption(target), u"R1") << "the default caption is the target's";
     EXPECT_EQ(second.GetCaption(target), u"Say it");
+    EXPECT_EQ(target.GetEcran(screensBefore + 2).GetCaption(target), u"Welcome")
+        << "a custom caption stays, even beside a question that the source does not hold";
     Question(target, u"R1").SetShortcut(u"Q1");
     EXPECT_GT(first.GetCodeEcran(), target.GetEcran(screensBefore - 1).GetCodeEcran());
     const CQuestion& targetQ1 = Question(target, u"Q1");
@@ -185,7 +190,7 @@ TEST(PageCopying, ClassicScreensTakeTheTargetIdsCaptionsAndGroup)
     // A source of format 4 has no screens to copy.
     source.SetMajorVersion(4);
     merge.AddScreens(target, source, MapByShortcut(source, target), {}, {}, true);
-    EXPECT_EQ(target.GetNbreEcran(), screensBefore + 2);
+    EXPECT_EQ(target.GetNbreEcran(), screensBefore + 3);
 }
 
 TEST(PageCopying, ControlPropertiesNameTheTargetQuestionsAndFiles)
