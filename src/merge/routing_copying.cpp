@@ -242,6 +242,7 @@ void CMergeQuestionnaire::AddRoutings(CQuestionnaire& target, const CQuestionnai
         copy->SetCurrentlyMoving(true);
 
         // The question that takes a web service's answer is optional, but when there is one it must follow the copy.
+        // Without one the copy has -1, as every routing that needs no question: 0 and -1 both name none.
         const RoutingType type = routing.GetTypeFiltre();
         const int32_t arrivalId = routing.GetCodeQuestionArrivee();
         if (CFiltre::IsArrivalQuestionNeeded(type) || (type == RoutingType::WebService && arrivalId > 0)) {
@@ -253,7 +254,7 @@ void CMergeQuestionnaire::AddRoutings(CQuestionnaire& target, const CQuestionnai
                 copy->SetIgnoredReponses(
                     TransformFilterCodeItems(routing.GetIgnoredReponses(), source.GetQuestion(arrivalIndex), *arrival));
             }
-        } else if (type != RoutingType::WebService) {
+        } else {
             copy->SetCodeQuestionArrivee(-1);
         }
 

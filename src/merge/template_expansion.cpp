@@ -51,7 +51,8 @@ bool ReadToken(const CString& token, int& parameterIndex, int& code)
     if (const int comment = body.Find(u'#'); comment >= 0)
         body = body.Left(comment);
     body.MakeLower();
-    // A negative number would read as one of the lettered codes.
+    // A body is a response position from 1 or a letter. A negative number would read as one of the lettered codes
+    // ("%-3%" as the long caption), so it is no token and its text stays as the author wrote it, as in "10%-3%".
     if (int32_t number = 0; CStaticTools::EstLong(body, number)) {
         if (number < 0)
             return false;

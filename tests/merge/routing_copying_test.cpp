@@ -95,15 +95,17 @@ TEST_F(ScriptTranslation, SkipsRoutingsWithoutAStartAndOrdersTheOthersAfterTheTa
     source.Routing(RoutingType::GoBack, kStartAtRestart);
     source.Routing(RoutingType::DoNotAsk, Source(2), nullptr, &Source(0));
     source.Routing(RoutingType::GoTo, Source(0), nullptr, &Source(2));
+    source.Routing(RoutingType::WebService, Source(1)).SetCodeQuestionArrivee(0);
     Merger().AddRoutings(target.Get(), source.Get(), mapping, {});
 
     const CQuestionnaire& merged = target.Get();
-    ASSERT_EQ(merged.GetNbreFiltre(), 3);
+    ASSERT_EQ(merged.GetNbreFiltre(), 4);
     EXPECT_EQ(merged.GetFiltre(1).GetCodeQuestionDepart(), kStartAtRestart);
     EXPECT_EQ(merged.GetFiltre(1).GetRoutingOrder(), 1);
     EXPECT_EQ(merged.GetFiltre(2).GetCodeQuestionDepart(), Target(1).GetCodeQuestion());
     EXPECT_EQ(merged.GetFiltre(2).GetCodeQuestionArrivee(), -1);
     EXPECT_EQ(merged.GetFiltre(2).GetCodeFiltre(), 3);
+    EXPECT_EQ(merged.GetFiltre(3).GetCodeQuestionArrivee(), -1) << "a web service that writes its answer nowhere";
 }
 
 }  // namespace
