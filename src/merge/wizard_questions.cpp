@@ -1,6 +1,7 @@
 // Customising the questions and responses of a template with DOM pages.
 
 #include <algorithm>
+#include <optional>
 
 #include "merge/chosen_objects.h"
 #include "merge/id_counters.h"
@@ -70,17 +71,38 @@ void CMergeQuestionnaireInteractive::CustomiseResponses(CQuestionnaire& target, 
     const int32_t languageId = target.GetDefaultLanguageId();
     CQuestion& question = *target.GetAdrQuestion(questionIndex);
     const bool allowsAll = AllowsAllResponses(question);
+    // The questions that take their responses from this one are judged before the first of its responses changes:
+    // once one has gone, a question that allowed them all no longer has a maximum equal to their count.
+    std::optional<std::vector<CQuestion*>> linkedAllowingAll;
+    const auto judgeLinked = [&] {
+        if (linkedAllowingAll)
+            return;
+        linkedAllowingAll.emplace();
+        for (int index = questionIndex + 1; index < target.GetNbreQuestion(); ++index) {
+            CQuestion* later = target.GetAdrQuestion(index);
+            if (IsRecursivelyLinkedTo(*later, question.GetCodeQuestion(), target) && AllowsAllResponses(*later))
+                linkedAllowingAll->push_back(later);
+        }
+    };
+    const auto followResponses = [&] {
+        if (allowsAll)
+            question.SetNbMaxReponse(GetMaximumResponses(&question));
+        for (CQuestion* linked : *linkedAllowingAll)
+            linked->SetNbMaxReponse(GetMaximumResponses(linked));
+    };
 
     for (int index = 0; index < question.GetNbreModalite();) {
         CModalite& response = *question.GetAdrModalite(index);
         const CString& caption = response.GetLongCaption(languageId);
         if (IsObjectRemoved(response.GetVersions(), caption, target, settings, excluded)) {
+            judgeLinked();
             question.RemoveModalite(index);
-            if (allowsAll)
-                question.SetNbMaxReponse(GetMaximumResponses(&question));
+            followResponses();
         } else if (const auto* list = FindMarkedSetting(caption, DynamicSettingsType::Responses, settings)) {
+            judgeLinked();
             index +=
                 ApplyCustomisableResponses(target, questionIndex, index, *list, allowsAll, languageId, resourceFolder);
+            followResponses();
         } else {
             filler.FillCaptions(response);
             ++index;

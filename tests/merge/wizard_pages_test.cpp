@@ -161,6 +161,31 @@ TEST_F(PageTemplate, AnExcludedScenarioTakesOnlyItsOwnObjects)
     EXPECT_EQ(InterviewWalker(m_result).Finish(u"1"), u"First Third");
 }
 
+TEST_F(PageTemplate, LinkedQuestionsAllowEveryResponseStillWhenAnExcludedOneGoesBeforeTheList)
+{
+    const uint32_t dropped = AddScenario(u"Dropped");
+    CQuestion& colours = m_survey.Multiple(u"Colours", {u"Old", u"Red", u"[[list]]", u"Blue"});
+    colours.SetNbMaxReponse(4);
+    colours.GetAdrModalite(0)->SetVersions({dropped});
+    CQuestion& liked = m_survey.Multiple(u"Liked", {});
+    liked.SetTypeLiaison(LinkType::All);
+    liked.SetCodeQuestionSource(colours.GetCodeQuestion());
+    liked.SetNbMaxReponse(4);
+    CQuestion& few = m_survey.Multiple(u"Few", {});
+    few.SetTypeLiaison(LinkType::All);
+    few.SetCodeQuestionSource(liked.GetCodeQuestion());
+    few.SetNbMaxReponse(2);
+    Configure(uR"({"interactiveScenarios": [{"name": "Dropped"}],
+                   "variables": [{"key": "list", "value": [{"caption": {"en-GB": "A"}}, {"caption": {"en-GB": "B"}},
+                                                           {"caption": {"en-GB": "C"}}]}]})");
+    Apply();
+
+    EXPECT_EQ(ResponsesOf(Question(m_result, u"Colours")), u"Red|A|B|C|Blue");
+    EXPECT_EQ(Question(m_result, u"Colours").GetNbMaxReponse(), 5);
+    EXPECT_EQ(Question(m_result, u"Liked").GetNbMaxReponse(), 5);
+    EXPECT_EQ(Question(m_result, u"Few").GetNbMaxReponse(), 2);
+}
+
 TEST_F(PageTemplate, EachTextGetsTheValueOfItsLanguage)
 {
     m_survey.Language(kFrench);
