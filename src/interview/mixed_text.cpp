@@ -108,19 +108,6 @@ int HostEnd(std::u16string_view url)
     return static_cast<int>(std::min(end, url.size()));
 }
 
-bool IsNumberList(std::u16string_view text)
-{
-    for (;;) {
-        const size_t comma = text.find(u',');
-        const std::u16string_view item = TrimmedView(text.substr(0, comma));
-        if (item.empty() || ScanDouble(item).length != item.size())
-            return false;
-        if (comma == text.npos)
-            return true;
-        text.remove_prefix(comma + 1);
-    }
-}
-
 }  // namespace
 
 CMixedText::CMixedText(CString text, TextOrigin origin) : m_text(std::move(text))

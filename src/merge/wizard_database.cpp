@@ -8,6 +8,7 @@
 #include "merge/setting_markers.h"
 #include "platform/database/ado_connection.h"
 #include "platform/database/sql_lexer.h"
+#include "platform/numbers.h"
 
 namespace velto {
 namespace {
@@ -121,14 +122,6 @@ std::optional<CString> EscapedFor(const OpenQuote& quote, CString value)
     return std::nullopt;
 }
 
-bool IsNumberOrPlainName(const CString& value)
-{
-    const std::u16string_view magnitude = value.View().substr(value.StartsWith(u"-") ? 1 : 0);
-    const bool isNumber = std::ranges::any_of(magnitude, IsAsciiDigit) && std::ranges::count(magnitude, u'.') <= 1 &&
-                          magnitude.find_first_not_of(u"0123456789.") == magnitude.npos;
-    return isNumber || (!value.IsEmpty() && std::ranges::all_of(value, IsNameUnit));
-}
-
 /// False for a value that could change what the query does.
 bool AppendToQuery(CString& query, const CString& value, bool isOption, DatabaseEngine engine)
 {
@@ -141,7 +134,9 @@ bool AppendToQuery(CString& query, const CString& value, bool isOption, Database
     if (query.EndsWith(u"-") && value.StartsWith(u"-"))
         query += u' ';
     query += value;
-    return isOption || IsNumberOrPlainName(value);
+    // Where the query expects a number, a name would compare a column with itself or another, and "WHERE code =
+    // code" holds for every row. Only the template's own options may be more than numbers.
+    return isOption || value.IsEmpty() || IsNumberList(value);
 }
 
 bool AppendToConnectionText(CString& text, const CString& value, bool /*isOption*/)

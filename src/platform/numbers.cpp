@@ -126,6 +126,19 @@ ScannedNumber<double> ScanDouble(std::u16string_view text)
     return number;
 }
 
+bool IsNumberList(std::u16string_view text)
+{
+    for (;;) {
+        const size_t comma = text.find(u',');
+        const std::u16string_view item = TrimmedView(text.substr(0, comma));
+        if (item.empty() || ScanDouble(item).length != item.size())
+            return false;
+        if (comma == text.npos)
+            return true;
+        text.remove_prefix(comma + 1);
+    }
+}
+
 int HexDigitValue(char16_t unit) noexcept
 {
     const int value = DigitValue(unit);

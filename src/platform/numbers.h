@@ -42,6 +42,10 @@ ScannedNumber<int64_t> ScanInt64(std::u16string_view text, int base = 10) noexce
 /// not numbers.
 ScannedNumber<double> ScanDouble(std::u16string_view text);
 
+/// One number as ScanDouble reads it, or several separated by commas, with blanks around each: what SQL may hold
+/// outside its quotes where a value was put in.
+bool IsNumberList(std::u16string_view text);
+
 /// The number at the start of the text, whatever follows it, or 0: what atoi and atof give. Integers saturate.
 inline int32_t LeadingInt32(std::u16string_view text) noexcept
 {

@@ -165,7 +165,13 @@ TEST_P(WizardDatabase, MakesResponsesOfRowsAndNoValueChangesTheQuery)
         {owners + u"/* it's */ WHERE code = ##v##", u"2 OR 1=1", u""},
         {owners + u"WHERE code = 1-##v## AND code > 1", u"-2", u"Jones,,"},
         {owners + u"ORDER BY ##v## LIMIT 1", u"code DESC", u"Jones,,"},
-        {owners + u"ORDER BY ##v## LIMIT 1", u"code", u"O'Brien,,"},
+        // Outside quotes a value is a number or a list of numbers; a name would turn the filter into one that always
+        // holds.
+        {owners + u"ORDER BY ##v## LIMIT 1", u"code", u""},
+        {owners + u"WHERE code = ##v##", u"code", u""},
+        {owners + u"WHERE code IN (##v##)", u"1, 3", u"O'Brien,,|Jones,,"},
+        {owners + u"WHERE code = 2##v##", u"", u"Smith,,"},
+        {owners + u"WHERE code IN (##v##)", u"1,", u""},
         {u"##v|Query##", owners + u"WHERE owner = 'Smith'", u"Smith,,"},
         {u"SELECT FROM", u"", u""},
     };
