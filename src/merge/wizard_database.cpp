@@ -162,19 +162,21 @@ std::optional<CString> WithChosenValues(const CString& text, const SettingList& 
     return accepted ? std::optional(std::move(filled)) : std::nullopt;
 }
 
-/// No rows when a chosen value is refused. Throws CDatabaseError.
-std::vector<Row> QueryRows(const CDynamicSettings& setting, const SettingList& settings)
+/// No rows when a chosen value is refused. Throws CDatabaseError, and `result` then holds the rows read before the
+/// failure.
+void QueryRows(const CDynamicSettings& setting, const SettingList& settings, ResultSet& result)
 {
     const std::optional<CString> connectionText = WithChosenValues(setting.source, settings, AppendToConnectionText);
     if (!connectionText)
-        return {};
+        return;
     CADOConnection connection;
     connection.Open(*connectionText, true);
     const std::optional<CString> query =
         WithChosenValues(setting.sourceQuery, settings, [&](CString& sql, const CString& value, bool isOption) {
             return AppendToQuery(sql, value, isOption, connection.GetEngine());
         });
-    return query ? connection.ExecuteNative(*query).rows : std::vector<Row>();
+    if (query)
+        connection.ExecuteNativeInto(*query, result);
 }
 
 CModaliteWork ResponseOf(const Row& row, int32_t languageId)
@@ -197,12 +199,14 @@ void CMergeQuestionnaireInteractive::RunFileAndDBCustomisableSettings(SettingLis
     for (CDynamicSettings& setting : settings) {
         if (setting.sourceKind != SettingSource::Database)
             continue;
+        ResultSet result;
         try {
-            for (const Row& row : QueryRows(setting, settings))
-                setting.responses.push_back(ResponseOf(row, languageId));
+            QueryRows(setting, settings, result);
         } catch (const CDatabaseError&) {
-            // The list stays as it was, and the other settings still get theirs.
+            // The rows read before the failure are kept, and the other settings still get theirs.
         }
+        for (const Row& row : result.rows)
+            setting.responses.push_back(ResponseOf(row, languageId));
     }
 }
 

@@ -187,6 +187,13 @@ TEST_P(WizardDatabase, MakesResponsesOfRowsAndNoValueChangesTheQuery)
         }
     }
 
+    // SQLite hands over the rows one by one, so a failure at the third leaves the first two; PostgreSQL fails the
+    // statement before it gives any row.
+    EXPECT_EQ(Responses(u"SELECT CASE WHEN code = 3 THEN CAST(abs(code - 3 - 9223372036854775807 - 1) AS VARCHAR(50)) "
+                        u"ELSE owner END FROM brands",
+                        u"", m_database.ConnectionText()),
+              GetParam() == DatabaseEngine::Sqlite ? u"O'Brien,,|Smith,," : u"");
+
     const CString query = owners + u"WHERE code = 2";
     EXPECT_EQ(Responses(query, m_database.ConnectionText(), u"##v##"), u"Smith,,");
     EXPECT_EQ(Responses(query, u"a", m_database.ConnectionText() + u";App=##v##"), u"Smith,,");

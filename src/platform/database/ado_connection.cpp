@@ -97,10 +97,17 @@ const CSqlDialect& CADOConnection::GetDialect() const
 
 ResultSet CADOConnection::Run(const CString& statement, const Row& parameters, size_t mostRows)
 {
+    ResultSet result;
+    RunInto(statement, parameters, mostRows, result);
+    return result;
+}
+
+void CADOConnection::RunInto(const CString& statement, const Row& parameters, size_t mostRows, ResultSet& result)
+{
     // Otherwise the statement would be committed on its own, without the work that went before it.
     if (m_depth > 0 && Driver().HasLostTransaction())
         throw CDatabaseError(Code::Failed, u"The transaction was rolled back after an earlier error.");
-    return Driver().Run(statement, parameters, mostRows);
+    Driver().RunInto(statement, parameters, mostRows, result);
 }
 
 ResultSet CADOConnection::Execute(const CString& sql, const Row& parameters)
@@ -119,6 +126,12 @@ ResultSet CADOConnection::ExecuteNative(const CString& sql, const Row& parameter
 {
     ForgetSchemas();
     return Run(sql, parameters, mostRows);
+}
+
+void CADOConnection::ExecuteNativeInto(const CString& sql, ResultSet& result)
+{
+    ForgetSchemas();
+    RunInto(sql, {}, kEveryRow, result);
 }
 
 int32_t CADOConnection::BeginTrans()

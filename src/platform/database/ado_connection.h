@@ -45,6 +45,9 @@ public:
     /// Runs a caller's SQL, which is in the engine's own dialect, untouched. Rows after the first `mostRows` are not
     /// read, so that they cost nothing where the engine hands rows over one at a time.
     ResultSet ExecuteNative(const CString& sql, const Row& parameters = {}, size_t mostRows = kEveryRow);
+    /// The same into an empty `result`, which receives each row as the engine hands it over: when a later row fails,
+    /// those before it stay there.
+    void ExecuteNativeInto(const CString& sql, ResultSet& result);
 
     /// Transactions nest; BeginTrans gives the new depth, 1 for the outermost. CommitTrans leaves the transaction open
     /// when it fails.
@@ -61,6 +64,7 @@ private:
     void OpenDriver(std::u16string_view connectionText, FileOpening opening);
     CDatabaseDriver& Driver() const;
     ResultSet Run(const CString& statement, const Row& parameters, size_t mostRows = kEveryRow);
+    void RunInto(const CString& statement, const Row& parameters, size_t mostRows, ResultSet& result);
 
     std::unique_ptr<CDatabaseDriver> m_driver;
     bool m_isAccess = false;

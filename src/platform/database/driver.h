@@ -19,7 +19,15 @@ public:
     virtual DatabaseEngine GetEngine() const = 0;
     /// Runs SQL of the engine's own dialect. The result is that of the first statement that has columns, of which
     /// no more than `mostRows` rows are read; every statement runs all the same.
-    virtual ResultSet Run(const CString& sql, const Row& parameters, size_t mostRows) = 0;
+    ResultSet Run(const CString& sql, const Row& parameters, size_t mostRows)
+    {
+        ResultSet result;
+        RunInto(sql, parameters, mostRows, result);
+        return result;
+    }
+    /// The same into an empty `result`, which receives each row as it is read: when a later row fails, those before
+    /// it stay there.
+    virtual void RunInto(const CString& sql, const Row& parameters, size_t mostRows, ResultSet& result) = 0;
     /// The outermost transaction.
     virtual void Begin() = 0;
     virtual void Commit() = 0;

@@ -178,7 +178,7 @@ public:
     void Commit() override { End(SQL_COMMIT); }
     void Rollback() override { End(SQL_ROLLBACK); }
 
-    ResultSet Run(const CString& sql, const Row& values, size_t mostRows) override
+    void RunInto(const CString& sql, const Row& values, size_t mostRows, ResultSet& result) override
     {
         RefuseNul(sql);
         std::deque<Parameter> parameters;
@@ -194,16 +194,16 @@ public:
         }
 
         // An error in a later statement of a batch shows only when its result is asked for.
-        ResultSet result;
         SQLRETURN status = Send(statement, sql);
         if (status == SQL_NO_DATA)  // The first statement changed no row.
             status = SQLMoreResults(statement);
         for (; status != SQL_NO_DATA; status = SQLMoreResults(statement)) {
             Check(status, statement);
-            if (result.columns.empty())
-                result = ReadResult(statement, mostRows);
+            if (result.columns.empty()) {
+                result = {};
+                ReadResult(statement, mostRows, result);
+            }
         }
-        return result;
     }
 
 private:
@@ -355,16 +355,15 @@ private:
     }
 
     /// The rows that are not read are dropped with the result when the statement moves on.
-    ResultSet ReadResult(const Handle& statement, size_t mostRows) const
+    void ReadResult(const Handle& statement, size_t mostRows, ResultSet& result) const
     {
-        ResultSet result;
         SQLSMALLINT count = 0;
         Check(SQLNumResultCols(statement, &count), statement);
         if (count == 0) {
             SQLLEN affected = 0;
             SQLRowCount(statement, &affected);
             result.affectedRows = affected;
-            return result;
+            return;
         }
         for (SQLSMALLINT number = 1; number <= count; ++number)
             result.columns.push_back(DescribeColumn(statement, number));
@@ -373,11 +372,11 @@ private:
             if (status == SQL_NO_DATA)
                 break;
             Check(status, statement);
-            Row& row = result.rows.emplace_back();
+            Row row;
             for (SQLSMALLINT i = 0; i < count; ++i)
                 row.push_back(ReadValue(statement, i + 1, result.columns[i].type));
+            result.rows.push_back(std::move(row));
         }
-        return result;
     }
 
     CConnectionText m_text;

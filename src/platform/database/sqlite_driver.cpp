@@ -191,23 +191,27 @@ public:
     void Rollback() override { Run(u"ROLLBACK", {}, 0); }
     bool HasLostTransaction() const override { return sqlite3_get_autocommit(m_database.get()) != 0; }
 
-    ResultSet Run(const CString& sql, const Row& parameters, size_t mostRows) override
+    void RunInto(const CString& sql, const Row& parameters, size_t mostRows, ResultSet& result) override
     {
         if (sql.Contains(u'\0'))
             Fail(u"The statement holds a NUL character.");
         if (!parameters.empty())
-            return Step(KeptStatement(sql), parameters, mostRows);
+            return Step(KeptStatement(sql), parameters, mostRows, result);
 
-        ResultSet result;
         const std::string text = ToUtf8(sql);
         for (const char* rest = text.c_str(); *rest;) {
-            if (const Statement statement = Prepare(rest)) {
-                ResultSet next = Step(statement.get(), parameters, result.columns.empty() ? mostRows : 0);
-                if (result.columns.empty())
-                    result = std::move(next);
+            const Statement statement = Prepare(rest);
+            if (!statement)
+                continue;
+            if (!result.columns.empty()) {
+                ResultSet later;
+                Step(statement.get(), parameters, 0, later);
+                continue;
             }
+            // A result without columns holds no rows, and the next statement's takes its place.
+            result = {};
+            Step(statement.get(), parameters, mostRows, result);
         }
-        return result;
     }
 
 private:
@@ -239,7 +243,7 @@ private:
         return m_statements.emplace(sql, std::move(statement)).first->second.get();
     }
 
-    ResultSet Step(sqlite3_stmt* statement, const Row& parameters, size_t mostRows) const
+    void Step(sqlite3_stmt* statement, const Row& parameters, size_t mostRows, ResultSet& result) const
     {
         const Statement resetAtEnd(statement, sqlite3_reset);
         if (sqlite3_bind_parameter_count(statement) != CountOf(parameters))
@@ -249,24 +253,23 @@ private:
 
         // The first step compiles a kept statement again when its table has changed.
         int status = sqlite3_step(statement);
-        ResultSet result;
         for (int i = 0; i < sqlite3_column_count(statement); ++i) {
             result.columns.push_back(
                 SqliteColumn(TextOf(sqlite3_column_name(statement, i)), TextOf(sqlite3_column_decltype(statement, i))));
         }
         // The first step has done all that a statement changes; a row that is not wanted is not stepped to.
         while (status == SQLITE_ROW && result.rows.size() < mostRows) {
-            Row& row = result.rows.emplace_back();
+            Row row;
             row.reserve(result.columns.size());
             for (int i = 0; i < CountOf(result.columns); ++i)
                 row.push_back(SqliteValue(StoredValue(statement, i), result.columns[i].type));
+            result.rows.push_back(std::move(row));
             if (result.rows.size() < mostRows)
                 status = sqlite3_step(statement);
         }
         if (status != SQLITE_ROW)
             Check(status);
         result.affectedRows = sqlite3_changes64(m_database.get());
-        return result;
     }
 
     Database m_database{nullptr, sqlite3_close_v2};
