@@ -131,7 +131,8 @@ public:
     int ImportChangesFromTree(const CQuestionnaire& base, CQuestionnaire* target, int chapter,
                               const CQuestionnaire& module, CDWordArray& treeIndexes, CDWordArray& treeLevels,
                               Owned<CTreePosition>& treePositions, CObArray& actions, bool mergeLanguages);
-    /// Removes a question with its descendants, their routings and pages, and the routings marked for the module.
+    /// Removes a question with its descendants, their pages, the routings that name them and the routings marked for
+    /// the module.
     void DeleteSubSurvey(CQuestionnaire& questionnaire, int root, const CString& moduleName);
 
     // ---- What is carried over by calls of its own ----
@@ -273,6 +274,9 @@ protected:
                                  const QuestionMapping& mapping, const IdMap& versions);
     /// The script of the first script leaf.
     static bool GetScriptInCondition(const CConditionVirtual* condition, CString& script);
+    /// The indexes of the routings, in list order, that start at, lead to or test a question from `first` to `last`, or
+    /// name one in a script: those that have to go with these questions.
+    static std::vector<int> FindRoutingsNamingQuestions(const CQuestionnaire& questionnaire, int first, int last);
     /// Reads "/****Module name text*/" from the description. The text tells a module's routings apart.
     static bool ParseRoutingDescription(const CFiltre& routing, CString& moduleName, CString& routingText);
     /// `snapshot` is the base before the import, against which the old routings are described.

@@ -363,25 +363,52 @@ void CMergeQuestionnaire::DeleteDOMElement(CQuestionnaire& questionnaire, int in
     }
 }
 
+std::vector<int> CMergeQuestionnaire::FindRoutingsNamingQuestions(const CQuestionnaire& questionnaire, int first,
+                                                                  int last)
+{
+    const auto isGoing = [&](int32_t id) {
+        int index = -1;
+        return id > 0 && questionnaire.FindQuestionById(id, index) && index >= first && index <= last;
+    };
+    // The questionnaire is translated into itself with the questions that go mapped to none: a condition or a script
+    // that names one of them cannot be translated.
+    QuestionMapping remaining(static_cast<size_t>(questionnaire.GetNbreQuestion()));
+    for (int index = 0; index < CountOf(remaining); ++index)
+        remaining[static_cast<size_t>(index)] = index >= first && index <= last ? -1 : index;
+    ReferenceTranslator translator(questionnaire, questionnaire, remaining);
+
+    std::vector<int> naming;
+    for (int index = 0; index < questionnaire.GetNbreFiltre(); ++index) {
+        const CFiltre& routing = questionnaire.GetFiltre(index);
+        if (isGoing(routing.GetCodeQuestionDepart()) || isGoing(routing.GetCodeQuestionArrivee())) {
+            naming.push_back(index);
+            continue;
+        }
+        CFiltre copy(routing);
+        if (!translator.UpdateAllScripts(copy, {}))
+            naming.push_back(index);
+    }
+    return naming;
+}
+
 void CMergeQuestionnaire::DeleteSubSurvey(CQuestionnaire& questionnaire, int root, const CString& moduleName)
 {
     const int last = root + questionnaire.DonnerNbreSousQuestion(root);
-    std::set<int32_t> extent;
-    for (int index = root; index <= last; ++index)
-        extent.insert(questionnaire.GetQuestion(index).GetCodeQuestion());
-
-    for (int index = 0; index < questionnaire.GetNbreFiltre();) {
+    // Besides its own, the routings of other questions that lead to or test one of the module's go: they would be
+    // left naming questions that are no more.
+    const std::vector<int> naming = FindRoutingsNamingQuestions(questionnaire, root, last);
+    std::set<int> owned(naming.begin(), naming.end());
+    for (int index = 0; index < questionnaire.GetNbreFiltre(); ++index) {
         const CFiltre& routing = questionnaire.GetFiltre(index);
-        const int32_t start = routing.GetCodeQuestionDepart();
-        CString text;
-        const bool owned =
-            IsSpecialStartQuestion(start) ? BelongsToModule(routing, moduleName, text) : extent.contains(start);
-        if (!owned) {
-            ++index;
-            continue;
-        }
-        HandleRoutingDeleted(ExchangeText(routing, questionnaire));
-        questionnaire.RemoveRouting(index);
+        if (CString text;
+            IsSpecialStartQuestion(routing.GetCodeQuestionDepart()) && BelongsToModule(routing, moduleName, text))
+            owned.insert(index);
+    }
+    int removedSoFar = 0;
+    for (const int index : owned) {
+        const int position = index - removedSoFar++;
+        HandleRoutingDeleted(ExchangeText(questionnaire.GetFiltre(position), questionnaire));
+        questionnaire.RemoveRouting(position);
     }
 
     // A merging page may show questions of the module beside others: only the module's pages go, and the merging page

@@ -1,6 +1,7 @@
 // Making a survey from a template with classic screens.
 
 #include <algorithm>
+#include <ranges>
 
 #include "merge/chosen_objects.h"
 #include "merge/merge_questionnaire_interactive.h"
@@ -78,19 +79,17 @@ void TakeQuestionsOffScreen(CEcran& screen, const std::set<int32_t>& questionIds
         screen.SetDeleted(true);
 }
 
-/// Removes a question and its descendants, with their routings and their share of the screens.
-void RemoveQuestionTree(CQuestionnaire& survey, int root)
+/// Removes a question and its descendants, with the routings that name them (in list order) and their share of the
+/// screens.
+void RemoveQuestionTree(CQuestionnaire& survey, int root, const std::vector<int>& routings)
 {
     const int last = root + survey.DonnerNbreSousQuestion(root);
     std::set<int32_t> ids;
     for (int index = root; index <= last; ++index)
         ids.insert(survey.GetQuestion(index).GetCodeQuestion());
 
-    for (int index = survey.GetNbreFiltre() - 1; index >= 0; --index) {
-        const CFiltre& routing = survey.GetFiltre(index);
-        if (ids.contains(routing.GetCodeQuestionDepart()) || ids.contains(routing.GetCodeQuestionArrivee()))
-            survey.RemoveRouting(index);
-    }
+    for (const int index : std::views::reverse(routings))
+        survey.RemoveRouting(index);
     for (int index = 0; index < survey.GetNbreEcran(); ++index)
         TakeQuestionsOffScreen(*survey.GetAdrEcran(index), ids, survey);
     for (int index = last; index >= root; --index)
@@ -149,7 +148,9 @@ public:
             CQuestion& question = *m_target.GetAdrQuestion(index);
             CString shortcut = question.GetShortcut();
             if (!IsObjectKeptByCustomisableSettings(shortcut, m_settings)) {
-                RemoveQuestionTree(m_target, index);
+                // Not only the routings of the questions go, but also those of others that lead to or test them.
+                const int last = index + m_target.DonnerNbreSousQuestion(index);
+                RemoveQuestionTree(m_target, index, FindRoutingsNamingQuestions(m_target, index, last));
                 continue;
             }
             question.SetShortcut(shortcut);

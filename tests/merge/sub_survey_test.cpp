@@ -51,6 +51,12 @@ protected:
         m_survey.Routing(RoutingType::Complete, kStartAtEnd).SetDescription(u"/****Module M end*/");
         m_survey.Routing(RoutingType::Complete, kStartAtEnd).SetDescription(u"/****Module Other end*/");
         m_survey.Routing(RoutingType::Complete, kStartAtEnd).SetDescription(u"unmarked");
+        // Routings of questions that stay, which lead to or test a question of the module.
+        m_survey.Routing(RoutingType::GoTo, q1, Has(q1, {1}), &m3).SetDescription(u"to M3");
+        m_survey.Routing(RoutingType::DoNotAsk, q2, NumericTest(m2, ConditionType::Greater, 5), &q3)
+            .SetDescription(u"tests M2");
+        m_survey.Routing(RoutingType::SetValue, q2, nullptr, &q3)
+            .SetValueIfTrue(Formatted(u"??%d?? + 1", m2.GetCodeQuestion()));
 
         m_survey.Page({&q1});
         m_shared = &m_survey.Page({&m1, &q2});
@@ -72,8 +78,9 @@ TEST_F(ModuleDeletion, RemovesTheModuleWithItsRoutingsAndPagesAndKeepsTheRest)
     EXPECT_EQ(Shortcuts(survey), u"Q1 Q2 Q3");
     EXPECT_EQ(LiveRoutings(survey), u"Q1:kept -4:/****Module Other end*/ -4:unmarked");
     EXPECT_EQ(m_merge.events,
-              (std::vector<CString>{u"routing deleted", u"routing deleted", u"question deleted M",
-                                    u"question deleted M1", u"question deleted M2", u"question deleted M3"}));
+              (std::vector<CString>{u"routing deleted", u"routing deleted", u"routing deleted", u"routing deleted",
+                                    u"routing deleted", u"question deleted M", u"question deleted M1",
+                                    u"question deleted M2", u"question deleted M3"}));
 
     // The merging page that also showed Q2 keeps Q2's page; the one that showed only the module goes.
     int index = 0;

@@ -61,6 +61,9 @@ TEST_F(ClassicTemplate, WithEveryKindOfMarkerBecomesASurveyThatInterviewsRouteTh
         .SetDescription(u"##BRAND=R&D|Choose the brand##&&place=Oslo&&");
     m_survey.Routing(RoutingType::DoNotAsk, colours, nullptr, &chapter);
     m_survey.Routing(RoutingType::DoNotAsk, colours, nullptr, &last).SetDescription(u"&&place=Rome&&");
+    m_survey
+        .Routing(RoutingType::DoNotAsk, colours, ScriptTest(Formatted(u"^%d^ = 1", inside.GetCodeQuestion())), &last)
+        .SetDescription(u"tests Inside");
     m_survey.BlockScreen({&colours});
     m_survey.BlockScreen({&inside});
     m_survey.BlockScreen({&last});
@@ -87,6 +90,7 @@ TEST_F(ClassicTemplate, WithEveryKindOfMarkerBecomesASurveyThatInterviewsRouteTh
     EXPECT_EQ(ResponsesOf(first), u"A|Red|@@colours@@|Blue|B|C|D");
     EXPECT_EQ(first.GetNbMaxReponse(), 7);
     EXPECT_EQ(ResponsesOf(Question(m_result, u"Last")), u"Y|Z");
+    EXPECT_EQ(module_test::LiveRoutings(m_result).Find(u"tests Inside"), -1) << "it tested a question that is gone";
     EXPECT_EQ(BytesOf(m_result.GetResource(0)), "logo");
     EXPECT_EQ(BytesOf(m_result.GetResource(first.GetModalite(1).GetResource())), "red");
     EXPECT_EQ(

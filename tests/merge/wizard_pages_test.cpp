@@ -186,6 +186,29 @@ TEST_F(PageTemplate, LinkedQuestionsAllowEveryResponseStillWhenAnExcludedOneGoes
     EXPECT_EQ(Question(m_result, u"Few").GetNbMaxReponse(), 2);
 }
 
+TEST_F(PageTemplate, ARemovedQuestionTakesAlongEveryRoutingThatNamesIt)
+{
+    const uint32_t dropped = AddScenario(u"Dropped");
+    CQuestion& q1 = m_survey.Single(u"Q1", {u"A", u"B"});
+    CQuestion& q2 = m_survey.Numeric(u"Q2", 0, 9);
+    CQuestion& q3 = m_survey.Open(u"Q3");
+    CQuestion& q4 = m_survey.Open(u"Q4");
+    q2.SetVersions({dropped});
+    m_survey.Routing(RoutingType::GoTo, q1, Has(q1, {1}), &q2).SetDescription(u"to Q2");
+    m_survey.Routing(RoutingType::DoNotAsk, q3, NumericTest(q2, ConditionType::Greater, 5), &q4)
+        .SetDescription(u"tests Q2");
+    m_survey.Routing(RoutingType::DoNotAsk, q1, ScriptTest(Formatted(u"^%d^ > 5", q2.GetCodeQuestion())), &q4)
+        .SetDescription(u"scripts Q2");
+    m_survey.Routing(RoutingType::DoNotAsk, q1, Has(q1, {2}), &q4).SetDescription(u"kept");
+    Configure(uR"({"interactiveScenarios": [{"name": "Dropped"}]})");
+    Apply();
+
+    EXPECT_EQ(module_test::LiveRoutings(m_result), u"Q1:kept");
+    ExpectSoundStructure(m_result);
+    m_result.PrepareSurveyForCollection(false);
+    EXPECT_EQ(InterviewWalker(m_result).Finish(u"2"), u"Q1 Q3");
+}
+
 TEST_F(PageTemplate, EachTextGetsTheValueOfItsLanguage)
 {
     m_survey.Language(kFrench);
