@@ -327,8 +327,9 @@ CDOMElement* CMergeQuestionnaire::ImportDOMScreen(const CDOMElement& element, CQ
 
     CDOMElement* added = target.GetAdrDOMElement(target.AppendDOMElement(std::move(copy)));
     for (const CDOMElement* child : element.GetChildren()) {
-        // A copy does not carry the deleted flag, so a deleted child would come back to life.
-        if (child->IsDeleted())
+        // A copy does not carry the deleted flag, so a deleted child would come back to life. The page of a reference
+        // stays with the question that it stands for, which has its own.
+        if (child->IsDeleted() || screen_copies::ShowsAny(*child, source, skipped))
             continue;
         added->RawAdoptChild(-1, ImportDOMScreen(*child, target, source, mapping, resources, skipped));
     }

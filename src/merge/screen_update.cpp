@@ -1,5 +1,6 @@
 // The screens and pages of a chapter after an import: unchanged ones stay with their ids, changed and new ones are
-// copied from the module, and those that no longer show anything of it are marked deleted.
+// copied from the module, and those that no longer show anything of it are marked deleted. A screen or page that
+// also shows questions outside the chapter loses only the chapter's share, and keeps theirs.
 
 #include <algorithm>
 #include <deque>
@@ -41,13 +42,29 @@ public:
     /// It shows a question of the chapter that the module still has, or shows only questions that the import removed.
     bool IsCandidate(const CEcranVirtual& screen, const CQuestionnaire& target) const
     {
-        std::set<int32_t> shown;
-        screen.GetUsedQuestionIDs(shown, target);
-        shown.erase(0);
-        shown.erase(-1);
+        const std::set<int32_t> shown = Shown(screen, target);
         if (std::ranges::any_of(shown, [&](int32_t id) { return m_kept.contains(id); }))
             return true;
         return !shown.empty() && std::ranges::all_of(shown, [&](int32_t id) { return m_gone.contains(id); });
+    }
+
+    /// Whether the import decides where the question is shown: it is one of the chapter that the module still has or
+    /// that the import removed. A question outside the chapter, or one of it that was kept though the module lacks
+    /// it, keeps its place on a screen or page that the import replaces.
+    bool IsImported(int32_t id) const { return m_kept.contains(id) || m_gone.contains(id); }
+
+    bool ShowsOthers(const CEcranVirtual& screen, const CQuestionnaire& target) const
+    {
+        return std::ranges::any_of(Shown(screen, target), [&](int32_t id) { return !IsImported(id); });
+    }
+
+    static std::set<int32_t> Shown(const CEcranVirtual& screen, const CQuestionnaire& questionnaire)
+    {
+        std::set<int32_t> shown;
+        screen.GetUsedQuestionIDs(shown, questionnaire);
+        shown.erase(0);
+        shown.erase(-1);
+        return shown;
     }
 
 private:
@@ -86,6 +103,8 @@ void CMergeQuestionnaire::UpdateScreensV5(const CQuestionnaire& base, CQuestionn
     }
     std::set<int> unchanged;
     std::map<int, CString> exports;
+    // Made when a screen of the module first needs it.
+    std::map<std::set<int32_t>, std::deque<int>> candidatesByQuestions;
 
     // Questions are found by shortcut: a reference stands for the target question that it names.
     QuestionMapping byShortcut(static_cast<size_t>(module.GetNbreQuestion()), -1);
@@ -103,9 +122,38 @@ void CMergeQuestionnaire::UpdateScreensV5(const CQuestionnaire& base, CQuestionn
     CDWordArray indexes;
     for (int index = 0; index < module.GetNbreEcran(); ++index) {
         const CEcran& screen = module.GetEcran(index);
-        if (screen.IsDeleted() || screen_copies::ShowsAny(screen, module, skipped) ||
-            !screen_copies::ShowsAny(screen, module, moduleChapter))
+        if (screen.IsDeleted() || !screen_copies::ShowsAny(screen, module, moduleChapter))
             continue;
+        if (screen_copies::ShowsAny(screen, module, skipped)) {
+            // Not copied, since it shows a question outside the chapter. The target screen that shows the same
+            // questions is the one it was made from, and stays as it is: the chapter's share of it is the module's
+            // only view of those questions.
+            std::set<int32_t> named;
+            for (const int32_t id : ChapterQuestions::Shown(screen, module)) {
+                int moduleIndex = 0;
+                const int mapped =
+                    module.FindQuestionById(id, moduleIndex) ? byShortcut[static_cast<size_t>(moduleIndex)] : -1;
+                named.insert(mapped < 0 ? 0 : target->GetQuestion(mapped).GetCodeQuestion());
+            }
+            if (candidatesByQuestions.empty()) {
+                for (const int candidate : candidates)
+                    candidatesByQuestions[ChapterQuestions::Shown(target->GetEcran(candidate), *target)].push_back(
+                        candidate);
+            }
+            std::deque<int>& same = candidatesByQuestions[named];
+            while (!same.empty() && unchanged.contains(same.front()))
+                same.pop_front();
+            if (same.empty())
+                continue;
+            unchanged.insert(same.front());
+            auto [match, end] = candidatesById.equal_range(target->GetEcran(same.front()).GetCodeEcran());
+            while (match != end && match->second != same.front())
+                ++match;
+            if (match != end)
+                candidatesById.erase(match);
+            same.pop_front();
+            continue;
+        }
         // The export names questions by id, so it proves a screen unchanged only where the ids name the same
         // questions in both.
         const auto keepsIds = [&] {
@@ -198,9 +246,24 @@ void CMergeQuestionnaire::UpdateScreensV5(const CQuestionnaire& base, CQuestionn
         if (unchanged.contains(index))
             continue;
         CEcran& screen = *target->GetAdrEcran(index);
+        if (!chapterQuestions.ShowsOthers(screen, *target)) {
+            previous.push_back(std::make_unique<CEcran>(screen));
+            indexes.push_back(static_cast<uint32_t>(index));
+            screen.SetDeleted(true);
+            continue;
+        }
+        // The screen also shows questions that the import does not place: only the chapter's elements go.
+        std::vector<CElement*> chapterElements;
+        for (const auto& element : screen.GetElements()) {
+            if (!element->EstSupprime() && chapterQuestions.IsImported(element->GetCodeQuestion()))
+                chapterElements.push_back(element.get());
+        }
+        if (chapterElements.empty())
+            continue;
         previous.push_back(std::make_unique<CEcran>(screen));
         indexes.push_back(static_cast<uint32_t>(index));
-        screen.SetDeleted(true);
+        for (CElement* element : chapterElements)
+            element->SetSupprime(true);
     }
     HandleScreensActionDone(actions, previous, indexes);
 }
@@ -257,16 +320,71 @@ void CMergeQuestionnaire::UpdateScreensV6(const CQuestionnaire& base, CQuestionn
         page.GetUsedQuestionIDs(shown, questionnaire);
         return shown;
     };
+    // A page is matched by the questions of it that the import places, as the module's pages are by theirs: the
+    // module shows a question outside the chapter only through a reference, which it leaves out.
+    const auto importedBy = [&](const CDOMElement& page) {
+        std::set<int32_t> shown = shownBy(page, *target);
+        std::erase_if(shown, [&](int32_t id) { return !chapterQuestions.IsImported(id); });
+        return shown;
+    };
     std::vector<int> candidates;
     std::map<std::set<int32_t>, std::deque<int>> candidatesByQuestions;
     for (int index = 0; index < target->GetDOMElementCount(); ++index) {
         const CDOMElement& page = target->GetDOMElement(index);
         if (!page.IsDeleted() && !page.GetParent() && chapterQuestions.IsCandidate(page, *target)) {
             candidates.push_back(index);
-            candidatesByQuestions[shownBy(page, *target)].push_back(index);
+            candidatesByQuestions[importedBy(page)].push_back(index);
         }
     }
     std::set<int> claimed;
+    const auto showsReference = [&](const CDOMElement& element) {
+        return screen_copies::ShowsAny(element, module, skipped);
+    };
+    // The module's page as it is imported, without the pages of references, is the same as the target's.
+    const auto isImportedAs = [&](const CDOMElement& page, const CDOMElement& candidate) {
+        if (IsDOMPagesEqual(page, candidate, resources, module, *target))
+            return true;
+        std::vector<const CDOMElement*> imported;
+        for (const CDOMElement* child : page.GetChildren()) {
+            if (!child->IsDeleted() && !showsReference(*child))
+                imported.push_back(child);
+        }
+        if (CountOf(imported) == page.GetChildrenCount() || !page.IsPropertiesEqual(candidate) ||
+            !CompareResources(page.GetQMPResource(module), candidate.GetQMPResource(*target), resources) ||
+            !CompareResources(page.GetControlResource(module), candidate.GetControlResource(*target), resources) ||
+            CountOf(imported) != candidate.GetChildrenCount())
+            return false;
+        for (int position = 0; position < CountOf(imported); ++position) {
+            if (!IsDOMPagesEqual(*imported[static_cast<size_t>(position)], *candidate.GetChild(position), resources,
+                                 module, *target))
+                return false;
+        }
+        return true;
+    };
+    // A merging page that also shows questions that the import does not place keeps their pages, and loses only
+    // those of the chapter.
+    const auto remove = [&](int index, Owned<CDOMElement>& previous, CDWordArray& indexes) {
+        CDOMElement& page = *target->GetAdrDOMElement(index);
+        const auto placed = [&](const CDOMElement* child) {
+            return child->IsDeleted() || chapterQuestions.IsImported(child->GetQuestionId());
+        };
+        if (page.GetType() != CDOMElement::Type::MergingPage || std::ranges::all_of(page.GetChildren(), placed)) {
+            DeleteDOMELements(index, previous, indexes, target);
+            return;
+        }
+        std::vector<CDOMElement*> chapterPages;
+        for (CDOMElement* child : page.GetChildren()) {
+            if (!child->IsDeleted() && placed(child))
+                chapterPages.push_back(child);
+        }
+        previous.push_back(std::make_unique<CDOMElement>(page));
+        indexes.push_back(static_cast<uint32_t>(index));
+        for (CDOMElement* child : chapterPages) {
+            if (int childIndex = 0; target->FindDOMElementById(child->GetId(), childIndex))
+                DeleteDOMELements(childIndex, previous, indexes, target);
+            child->Orphan();
+        }
+    };
 
     // The module may hold more than the chapter; the pages of its other questions are not the import's.
     IdSet moduleChapter;
@@ -297,15 +415,15 @@ void CMergeQuestionnaire::UpdateScreensV6(const CQuestionnaire& base, CQuestionn
             const int candidate = match->second.front();
             match->second.pop_front();
             claimed.insert(candidate);
-            if (IsDOMPagesEqual(page, target->GetDOMElement(candidate), resources, module, *target))
+            if (isImportedAs(page, target->GetDOMElement(candidate)))
                 continue;
-            DeleteDOMELements(candidate, previous, indexes, target);
+            remove(candidate, previous, indexes);
         }
         ImportDOMScreen(page, *target, module, mapping, resources, skipped);
     }
     for (const int candidate : candidates) {
         if (!claimed.contains(candidate))
-            DeleteDOMELements(candidate, previous, indexes, target);
+            remove(candidate, previous, indexes);
     }
     HandleDOMScreensActionDone(*target, actions, previous, indexes);
 }
