@@ -239,13 +239,13 @@ CMixedText CMasqueSaisie::TranslateDynamic(CMixedText text, TranslateContext con
 
 CMixedText CMasqueSaisie::GetMixedAnswerForCaption(int position, TextTarget target) const
 {
-    // A date is stored as its day number. A query may compare with that number, but a reader needs the date.
     const CQuestion* question = GetQuestionParNroReponse(position);
     const CString& stored = GetReponse(position).GetReponse();
     // A number is stored with a point. The respondent reads a page with the decimal point of his language, while
-    // every other text may be read by a program.
-    if (question && question->EstNumeriqueLibre() && target == TextTarget::Html && m_languageId != 0)
+    // every other text may be read by a program. A counter loop is read as the caption of its item.
+    if (question && question->Is(QuestionType::Numeric) && target == TextTarget::Html && m_languageId != 0)
         return CMixedText::Outside(CStaticTools::DoubleToLocale(stored, m_languageId));
+    // A date is stored as its day number. A query may compare with that number, but a reader needs the date.
     double day = 0;
     if (!question || !question->EstDate() || target == TextTarget::Sql || !CStaticTools::EstDouble(stored, day, true))
         return GetMixedClearAnswer(position);

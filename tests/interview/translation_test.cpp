@@ -168,6 +168,34 @@ TEST_F(Translation, StopsCaptionsThatContainThemselvesButNotLongTexts)
     EXPECT_EQ(m_interview.GetErrors().size(), reports);
 }
 
+// A respondent reads a number with the decimal point of his language; a program reads it with a point. A counter loop
+// is read as the caption of its item, whatever the target.
+TEST(AnswersInCaptions, WriteANumberForItsReaderAndACounterLoopAsItsItem)
+{
+    SurveyBuilder survey;
+    survey.Language(1031);
+    survey.Numeric(u"Price", 0, 250).SetNbreDecimal(2);
+    CQuestion& cars = survey.BeginCounterLoop(u"Cars", 2);
+    survey.Response(cars, u"first car");
+    survey.Response(cars, u"second car");
+    survey.Open(u"Make");
+    survey.End();
+    InterviewWalker walk(survey.Prepare());
+    walk->SetLanguageId(1031);
+    walk.Store(u"Price", u"12.5");
+    walk.Store(u"Cars", u"2");
+
+    const struct {
+        TextTarget target;
+        const char16_t* text;
+    } kCases[] = {{TextTarget::Html, u"12,5|first car"}, {TextTarget::Plain, u"12.5|first car"}};
+    for (const auto& row : kCases) {
+        EXPECT_EQ(walk->Translate(u"??Price??|??Cars??", {.position = walk.Position(u"Make"), .target = row.target}),
+                  row.text)
+            << static_cast<int>(row.target);
+    }
+}
+
 TEST(InlineScripts, MapScriptPositionsBackToTheCaption)
 {
     CString head;

@@ -332,8 +332,6 @@ TEST_F(FormActions, PauseASecondSessionButNotTheOwner)
     EXPECT_THAT(Ask({kAddress + CString(u"&AllowMultiSession=false")}), Holds(u"Age"));
 }
 
-/// Respondents of many ages, four after one another on each of twelve threads, all on the one prepared survey. The
-/// age chooses the path through a script routing, and every page must show that respondent's own answers.
 struct LocalNumbers {
     int32_t language;
     const char16_t* link;
@@ -365,6 +363,8 @@ INSTANTIATE_TEST_SUITE_P(Languages, NumbersForReaders,
                                          LocalNumbers{SurveyBuilder::kEnglish, u"", u"between 0.5 and 250",
                                                       u"Paid 89.90"}));
 
+/// Respondents of many ages, four after one another on each of twelve threads, all on the one prepared survey. The
+/// age chooses the path through a script routing, and every page must show that respondent's own answers.
 class ParallelRespondents : public FormActions {
 protected:
     ParallelRespondents()
