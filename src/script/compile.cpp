@@ -111,8 +111,13 @@ bool CStackCompiler::CompileAll(bool emptyAllowed, const CStackCompiler* definer
     for (const auto& module : m_script.GetModules()) {
         if (CreateAllStacks(m_language, *module, true, m_fault))
             continue;
-        if (const CPrecompiledModule::ImportPlace& place = module->GetImportPlace(); place.length > 0)
-            m_fault = {ScriptError::CannotCompileImport, place.start, place.length};
+        // A module of a file is marked where the importing text names the file. The dialect's refusal of a module keeps
+        // its code: the file compiles where such a module is allowed, so the code alone tells why it does not here.
+        if (const CPrecompiledModule::ImportPlace& place = module->GetImportPlace(); place.length > 0) {
+            const int code =
+                m_fault.code == ScriptError::ForbiddenKeyword ? m_fault.code : ScriptError::CannotCompileImport;
+            m_fault = {code, place.start, place.length};
+        }
         return false;
     }
 

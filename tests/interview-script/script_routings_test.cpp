@@ -32,10 +32,12 @@ protected:
 
     void AddScript(const CString& script) { survey.Routing(RoutingType::RunScript, q1).SetValueIfTrue(Stored(script)); }
 
-    void AddModule(const CString& text)
+    /// A module with a path can also be read by "ImportFile".
+    void AddModule(const CString& text, const CString& path = {})
     {
         auto resource = std::make_shared<CMediaResource>();
         resource->SetType(ResourceType::Duz);
+        resource->SetPath(path);
         resource->SetFile(CQuestionnaire::GetMemoryFromScript(text));
         survey.Get().AddResource(resource);
     }
@@ -158,6 +160,7 @@ TEST_F(ScriptRoutings, LendNoWriteMethodToAConditionThroughAModule)
     AddModule(u"Module Outer\nImport Writer\nExport Function Put() As Number\nWriter::Put()" + tail);
     AddModule(Stored(u"Module Writer\nExport Function Put() As Number\nQ1.SetValue(1)" + tail));
     AddModule(Stored(u"Module Mover\nQ1.SetValue(1)\nExport Function Move() As Number\nQ3.SetNextQuestion(Q2)" + tail));
+    AddModule(u"Module Relay\nImport Writer\nExport Dim done = Writer::Put()\nEndModule", u"C:\\lib\\relay.duz");
     Start();
     const CString layout = walk->Layout();
 
@@ -165,6 +168,8 @@ TEST_F(ScriptRoutings, LendNoWriteMethodToAConditionThroughAModule)
                               {u"Import Writer\nWriter::Put()", ScriptError::ForbiddenKeyword, 23, 3},
                               {u"Import Outer\nFunction F() As Number\nReturn Outer::Put()\nEndFunction\nF()",
                                ScriptError::ForbiddenKeyword},
+                              // A file compiles when read alone, so the refusal is kept, at the name of the file.
+                              {u"ImportFile \"relay.duz\"\n1", ScriptError::ForbiddenKeyword, 12, 11},
                           });
     ExpectAt(u"Q1", {{u"Import Mover\nMover::Move()", u"1"}});
     EXPECT_EQ(walk->Layout(), layout);
