@@ -6,6 +6,7 @@
 
 #include "script/call.h"
 #include "script/evaluator.h"
+#include "script/precompiled_function.h"
 #include "script/precompiled_module.h"
 #include "script/run_budget.h"
 
@@ -77,6 +78,14 @@ bool StartModulesOf(CVeltoLanguage& language, const CPrecompiledScript& script, 
     for (const auto& module : owned) {
         if (!StartModule(language, *module, run, error))
             return false;
+    }
+    // A function that imports a file owns the file's modules. They live for the whole run, as the script's do, and
+    // can name none of the script's modules, so they start last.
+    for (const auto& function : script.GetFunctions()) {
+        for (const auto& module : function->GetModules()) {
+            if (!StartModule(language, *module, run, error))
+                return false;
+        }
     }
     return true;
 }

@@ -135,6 +135,11 @@ TEST(ScriptModules, ComeFromFilesInEveryCompilation)
     // A module starts after the modules of the files that it or its file imports.
     EXPECT_EQ(run(u"ImportFile \"lib/base.txt\"\nBase::w"), "3");
     EXPECT_EQ(run(u"Module Base\nImportFile \"lib/zed.txt\"\nExport Dim w = Zed::v + 1\nEndModule\nBase::w"), "3");
+    // The modules of a file imported in a function start with the run, as those of the script do.
+    EXPECT_EQ(run(u"Function f() As Number\nImportFile \"lib/base.txt\"\nReturn Base::w\nEndFunction\nf() + f()"), "6");
+    EXPECT_EQ(run(u"Module M\nExport Function g() As Number\nImportFile \"lib/zed.txt\"\nZed::v = Zed::v + 1\n"
+                  u"Return Zed::v\nEndFunction\nEndModule\nM::g() * 10 + M::g()"),
+              "34");
 
     // The fault of a file is reported at the name of the file in the text that imports it.
     EXPECT_EQ(run(u"ImportFile \"lib/broken.txt\"\n1"), "189 at 12+16");
