@@ -131,10 +131,28 @@ bool CMasqueRWLanguage::IsScriptUsingUnauthorisedModules(const CPrecompiledScrip
 
 void CMasqueRWLanguage::FindScriptOptimisationInformation(CPrecompiledScript& script)
 {
-    // Every run begins with the statements of the script's modules.
+    // Every run begins with the statements of the script's modules, and of those that its functions own.
     const auto moduleSkips = [](const auto& module) { return module.second->IsCallingSkip(); };
     ExaminedScripts examined;
-    script.SetCallingSkip(IsCallingSkip(script, examined) || std::ranges::any_of(script.GetModuleTable(), moduleSkips));
+    script.SetCallingSkip(IsCallingSkip(script, examined) ||
+                          std::ranges::any_of(script.GetModuleTable(), moduleSkips) ||
+                          IsFunctionModuleCallingSkip(script, examined));
+}
+
+bool CMasqueRWLanguage::IsFunctionModuleCallingSkip(const CPrecompiledScript& script, ExaminedScripts& examined)
+{
+    const auto moduleSkips = [&](const auto& module) { return IsUncompiledModuleCallingSkip(*module, examined); };
+    return std::ranges::any_of(script.GetFunctions(), [&](const auto& function) {
+        return std::ranges::any_of(function->GetModules(), moduleSkips);
+    });
+}
+
+bool CMasqueRWLanguage::IsUncompiledModuleCallingSkip(const CPrecompiledScript& module, ExaminedScripts& examined)
+{
+    const auto entrySkips = [](const auto& entry) { return entry.second->IsCallingSkip(); };
+    const auto ownedSkips = [&](const auto& owned) { return IsUncompiledModuleCallingSkip(*owned, examined); };
+    return IsCallingSkip(module, examined) || std::ranges::any_of(module.GetModuleTable(), entrySkips) ||
+           std::ranges::any_of(module.GetModules(), ownedSkips) || IsFunctionModuleCallingSkip(module, examined);
 }
 
 bool CMasqueRWLanguage::IsCallingSkip(const CPrecompiledScript& script, ExaminedScripts& examined)

@@ -53,6 +53,11 @@ private:
     static bool IsCallingSkip(const CPrecompiledScript& script, ExaminedScripts& examined);
     /// Whether the token at `index` calls a function that can skip. One that is being examined is not entered again.
     static bool IsFunctionCallingSkip(const CPrecompiledScript& script, int index, ExaminedScripts& examined);
+    /// Whether the start-up of a module that the script's functions own can skip: those of the files that they import.
+    /// The compiler asks before it compiles the functions, and so their modules.
+    static bool IsFunctionModuleCallingSkip(const CPrecompiledScript& script, ExaminedScripts& examined);
+    /// For a module whose tokens still stand as written, with the modules that it owns.
+    static bool IsUncompiledModuleCallingSkip(const CPrecompiledScript& module, ExaminedScripts& examined);
 
     /// A routing's scripts are seeded with its id.
     int32_t GetRoutingId() const { return m_customSeed; }

@@ -152,6 +152,13 @@ TEST_F(ScriptRoutings, AreKnownToSkipThroughFunctionsAndModules)
     EXPECT_TRUE(skips(through(u"Q2.Skip()")));
     EXPECT_TRUE(skips(through(u"Lib::Drop(Q2)")));
     EXPECT_FALSE(skips(through(u"Q2.SetValue(1)")));
+
+    // The modules of a file that a function imports start with every run, whether the function is called or not.
+    AddModule(u"Module Skipper\nQ3.Skip()\nEndModule", u"C:\\lib\\skipper.duz");
+    const CString importing = u"Function F() As Number\nImportFile \"skipper.duz\"\nReturn 1\nEndFunction\n1";
+    EXPECT_TRUE(skips(importing));
+    Start();
+    EXPECT_EQ(Run(importing), u"Q3");
 }
 
 TEST_F(ScriptRoutings, LendNoWriteMethodToAConditionThroughAModule)
