@@ -158,6 +158,9 @@ private:
     static bool AllowsAllResponses(const CQuestion& question);
     void CustomiseResponses(CQuestionnaire& target, int questionIndex, const SettingList& settings,
                             const VersionIds& excluded, const CString& resourceFolder, bool keepUnmatched);
+    /// Replaces a placeholder response by those of the setting, and gives their number. No maximum changes.
+    int InsertChosenResponses(CQuestionnaire& target, CQuestion& question, int responseIndex,
+                              const CDynamicSettings& setting, int32_t languageId, const CString& resourceFolder);
     /// The index of the resource for a chosen response, added with its translations if need be; -1 for none.
     int ProvideResponseResource(CQuestionnaire& target, const CModaliteWork& response, int32_t languageId,
                                 const CString& resourceFolder);

@@ -100,8 +100,9 @@ void CMergeQuestionnaireInteractive::CustomiseResponses(CQuestionnaire& target, 
             followResponses();
         } else if (const auto* list = FindMarkedSetting(caption, DynamicSettingsType::Responses, settings)) {
             judgeLinked();
-            index +=
-                ApplyCustomisableResponses(target, questionIndex, index, *list, allowsAll, languageId, resourceFolder);
+            // The maximums follow from the judgement made before the walk, not from one made here: a question that
+            // allowed three of four responses matches the count once one has gone, and would take every chosen one.
+            index += InsertChosenResponses(target, question, index, *list, languageId, resourceFolder);
             followResponses();
         } else {
             filler.FillCaptions(response);
@@ -125,15 +126,22 @@ int CMergeQuestionnaireInteractive::ApplyCustomisableResponses(CQuestionnaire& t
             allowingAll.push_back(later);
     }
 
+    const int count = InsertChosenResponses(target, question, responseIndex, setting, languageId, resourceFolder);
+    for (CQuestion* changed : allowingAll)
+        changed->SetNbMaxReponse(GetMaximumResponses(changed));
+    return count;
+}
+
+int CMergeQuestionnaireInteractive::InsertChosenResponses(CQuestionnaire& target, CQuestion& question,
+                                                          int responseIndex, const CDynamicSettings& setting,
+                                                          int32_t languageId, const CString& resourceFolder)
+{
     question.RemoveModalite(responseIndex);
     for (const CModaliteWork& chosen : setting.responses) {
         CModalite& response = InsertChosenResponse(target, question, responseIndex++, chosen);
         if (const int resource = ProvideResponseResource(target, chosen, languageId, resourceFolder); resource >= 0)
             response.SetResource(resource);
     }
-
-    for (CQuestion* changed : allowingAll)
-        changed->SetNbMaxReponse(GetMaximumResponses(changed));
     return CountOf(setting.responses);
 }
 

@@ -175,6 +175,11 @@ TEST_F(PageTemplate, LinkedQuestionsAllowEveryResponseStillWhenAnExcludedOneGoes
     few.SetTypeLiaison(LinkType::All);
     few.SetCodeQuestionSource(liked.GetCodeQuestion());
     few.SetNbMaxReponse(2);
+    // Three of the four at first, and as many as remain once Old has gone: it still allows no more than three.
+    CQuestion& three = m_survey.Multiple(u"Three", {});
+    three.SetTypeLiaison(LinkType::All);
+    three.SetCodeQuestionSource(colours.GetCodeQuestion());
+    three.SetNbMaxReponse(3);
     Configure(uR"({"interactiveScenarios": [{"name": "Dropped"}],
                    "variables": [{"key": "list", "value": [{"caption": {"en-GB": "A"}}, {"caption": {"en-GB": "B"}},
                                                            {"caption": {"en-GB": "C"}}]}]})");
@@ -184,6 +189,7 @@ TEST_F(PageTemplate, LinkedQuestionsAllowEveryResponseStillWhenAnExcludedOneGoes
     EXPECT_EQ(Question(m_result, u"Colours").GetNbMaxReponse(), 5);
     EXPECT_EQ(Question(m_result, u"Liked").GetNbMaxReponse(), 5);
     EXPECT_EQ(Question(m_result, u"Few").GetNbMaxReponse(), 2);
+    EXPECT_EQ(Question(m_result, u"Three").GetNbMaxReponse(), 3);
 }
 
 TEST_F(PageTemplate, ARemovedQuestionTakesAlongEveryRoutingThatNamesIt)
