@@ -139,7 +139,7 @@ void CRowset::SendInsert(Entry& entry)
                                   values, parameters);
     } else if (m_schema.isKeyHidden) {
         entry.hiddenKey =
-            dialect.InsertAutoNumbered(*m_connection, m_table, m_schema.key[0], fields, values, parameters);
+            CSqlDialect::InsertNumberedRow(*m_connection, m_table, m_schema.key[0], fields, values, parameters);
     } else {
         m_connection->Execute(CSqlDialect::Insert(m_table, fields, values), parameters);
     }

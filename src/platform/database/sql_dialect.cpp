@@ -26,6 +26,16 @@ int32_t CSqlDialect::InsertAutoNumbered(CADOConnection& connection, const CStrin
         connection.Execute(Insert(table, fields, values) + u" RETURNING " + SqlName(keyColumn), parameters));
 }
 
+int64_t CSqlDialect::InsertNumberedRow(CADOConnection& connection, const CString& table, const CString& numberColumn,
+                                       const CString& fields, const CString& values, const Row& parameters)
+{
+    const ResultSet inserted =
+        connection.Execute(Insert(table, fields, values) + u" RETURNING " + SqlName(numberColumn), parameters);
+    if (inserted.rows.empty())
+        throw CDatabaseError(CDatabaseError::Code::NoCurrentRow, u"The statement gave no row.");
+    return inserted.rows[0][0].GetInteger();
+}
+
 void CSqlDialect::InsertWithKey(CADOConnection& connection, const CString& table, const CString& keyColumn, int32_t key,
                                 const CString& fields, const CString& values, const Row& parameters) const
 {

@@ -40,6 +40,10 @@ public:
     /// Inserts a row, which may have no values, and gives its auto-number.
     virtual int32_t InsertAutoNumbered(CADOConnection& connection, const CString& table, const CString& keyColumn,
                                        const CString& fields, const CString& values, const Row& parameters = {}) const;
+    /// Inserts a row into a table that has no key of its own, and gives the engine's number of that row, which grows
+    /// past the range of a 32-bit key.
+    static int64_t InsertNumberedRow(CADOConnection& connection, const CString& table, const CString& numberColumn,
+                                     const CString& fields, const CString& values, const Row& parameters);
     /// Inserts a row under a chosen auto-number; later ones continue above it. `fields` and `values` are the others.
     virtual void InsertWithKey(CADOConnection& connection, const CString& table, const CString& keyColumn, int32_t key,
                                const CString& fields, const CString& values, const Row& parameters = {}) const;

@@ -209,6 +209,26 @@ TEST_P(Database, KeepsTheRowsOfATableWithoutKeyApartAndInOrder)
     EXPECT_EQ(seen, u"6/1 5/1 1/1 ");
 }
 
+TEST_P(Database, ChangesTheRowItAddedToATableWithoutKeyWhenItsNumberPasses32Bits)
+{
+    Create({{u"N", DataType::Integer}});
+    // Row 5 is where the number of the next row would land if it were cut to 32 bits.
+    constexpr int64_t kNext = (int64_t{1} << 32) + 5;
+    if (GetParam() == DatabaseEngine::PostgreSql) {
+        m_connection->ExecuteNative(u"INSERT INTO \"my table\" (n,velto_row) OVERRIDING SYSTEM VALUE VALUES (1,5)");
+        m_connection->ExecuteNative(Formatted(u"ALTER TABLE \"my table\" ALTER velto_row RESTART WITH %lld", kNext));
+    } else {
+        m_connection->ExecuteNative(u"INSERT INTO \"My Table\" (N,rowid) VALUES (1,5)");
+        m_connection->ExecuteNative(Formatted(u"INSERT INTO \"My Table\" (N,rowid) VALUES (2,%lld)", kNext - 1));
+    }
+    CRowset rows = Open();
+    Add(rows, u"N", 7);
+    rows.SetValue(u"N", 8);
+    rows.Update();
+    EXPECT_EQ(Query(u"SELECT N FROM [My Table] ORDER BY N"),
+              GetParam() == DatabaseEngine::PostgreSql ? u"1;8" : u"1;2;8");
+}
+
 TEST_P(Database, NamesATableThatIsMissing)
 {
     const CString failure = FailureOf([&] { Open(LockType::ReadOnly); });
