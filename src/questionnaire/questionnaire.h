@@ -647,6 +647,7 @@ public:
               DataBaseType type, int32_t languageId, bool semiOpens);
     bool Read(bool responses, bool routings, bool screens, bool unused, bool webSettings, CDBStructureVirtual* store,
               int32_t languageId, bool semiOpens);
+    /// A save is all or nothing: a failure leaves the store as it was.
     bool SaveToZevFormat(const CString& path, DataBaseType type);
     /// Writes neither the languages nor the tags.
     bool SaveToZevFormat(CDBStructureVirtual* store);

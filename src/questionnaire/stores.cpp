@@ -164,7 +164,7 @@ private:
 
 bool SaveTables(CQuestionnaire& questionnaire, Store& store, bool languagesAndTags)
 {
-    return store.Open(false) && store.DoSaveQuestionnaire(&questionnaire) && store.DoSaveFilters(&questionnaire) &&
+    return store.DoSaveQuestionnaire(&questionnaire) && store.DoSaveFilters(&questionnaire) &&
            store.DeleteAllFiltersNotInThisQuestionnaire(questionnaire) && store.SauverEcrans(questionnaire) &&
            store.DeleteAllScreensNotInThisQuestionnaire(questionnaire) && store.SaveErrorMessages(questionnaire) &&
            store.SaveInternetSettings(questionnaire) && (!languagesAndTags || store.SaveLanguages(questionnaire)) &&
@@ -185,11 +185,15 @@ bool SaveResourceFiles(CQuestionnaire& questionnaire, const Store& store, bool b
     return false;
 }
 
+/// The whole save is one store operation, so that a failure at any step leaves the store as the save found it.
 bool Save(CQuestionnaire& questionnaire, Store& store, bool languagesAndTags, bool resourceFiles)
 {
-    const bool tablesSaved = SaveTables(questionnaire, store, languagesAndTags);
-    const bool filesSaved = SaveResourceFiles(questionnaire, store, resourceFiles);
-    return Outcome(tablesSaved, store, questionnaire) && filesSaved;
+    if (!Outcome(store.Open(false), store, questionnaire))
+        return false;
+    return store.AttemptWriting({u"CQuestionnaire::SaveToZevFormat", &questionnaire}, [&] {
+        return Outcome(SaveTables(questionnaire, store, languagesAndTags), store, questionnaire) &&
+               SaveResourceFiles(questionnaire, store, resourceFiles);
+    });
 }
 
 }  // namespace

@@ -73,7 +73,7 @@ bool CDBStructureAdo::VerifyDataStructureTable()
 {
     if (m_isAccess)
         return true;
-    return Attempt({u"CDBStructureAdo::VerifyDataStructureTable"}, [&] {
+    return AttemptWriting({u"CDBStructureAdo::VerifyDataStructureTable"}, [&] {
         OpenCatalog();
         if (IsExistingTable(GetDataStructureTableName()))
             return;

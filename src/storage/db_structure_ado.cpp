@@ -76,12 +76,9 @@ bool CDBStructureAdo::RollbackTrans()
     return true;
 }
 
-std::unique_ptr<CTransaction> CDBStructureAdo::GatherWrites()
+std::unique_ptr<CTransaction> CDBStructureAdo::BeginWriting()
 {
-    // Inside a transaction nothing is flushed anyway.
-    if (Connection().GetTransactionDepth() > 0)
-        return nullptr;
-    return std::make_unique<CTransaction>(Connection(), CTransaction::OnFailure::Keep);
+    return std::make_unique<CTransaction>(Connection());
 }
 
 void CDBStructureAdo::AppendFirstFields(const CString& sql, std::vector<int32_t>& values)

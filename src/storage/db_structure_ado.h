@@ -199,7 +199,7 @@ protected:
     /// These two throw CDatabaseError when there is none.
     CADOConnection& Connection() const { return Opened(m_connection); }
     const CADOCatalog& Catalog() const { return Opened(m_catalog); }
-    std::unique_ptr<CTransaction> GatherWrites() override;
+    std::unique_ptr<CTransaction> BeginWriting() override;
 
     /// Gives a new table its keys and creates it. A failure gives false and a last error.
     bool InitialiseResponseTable(CVeltoTableDefADO& table, int level, bool autoIncrementFirstKey);

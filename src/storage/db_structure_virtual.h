@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -44,9 +45,10 @@ enum class DataBaseType : int32_t {
 
 /// A store: a database that holds a questionnaire, its interviews ("masques"), or both. It serves one caller at a time.
 ///
-/// An operation that fails gives false, as a rule with a text in GetLastError, and what it has written by then stays:
-/// transactions are the caller's. Only the record sets and table definitions, OpenCatalog and the transactions throw
-/// CDatabaseError instead.
+/// An operation that fails gives false, as a rule with a text in GetLastError. An operation that writes does all of its
+/// work or none of it: a failure leaves the database as the operation found it, also inside a transaction of the
+/// caller's, which then goes on with its own work kept. Only the record sets and table definitions, OpenCatalog and the
+/// transactions throw CDatabaseError instead.
 class CDBStructureVirtual {
 public:
     using Recordsets = std::vector<std::unique_ptr<CVeltoRecordset>>;
@@ -71,15 +73,16 @@ public:
     {
         return AttemptOperation(operation, m_lastError, work);
     }
-    /// The same for work that writes many rows: they reach the disk with one flush, also when the work fails.
+    /// The same for work that writes: it is kept only when it gives true, and its rows reach the disk with one flush.
+    /// Every operation that writes runs through here, and those that it calls nest in its transaction.
     template <class Work>
     bool AttemptWriting(const StoreOperation& operation, Work&& work)
     {
         return Attempt(operation, [&] {
-            const std::unique_ptr<CTransaction> rows = GatherWrites();
+            const std::unique_ptr<CTransaction> all = BeginWriting();
             const bool done = Attempt(operation, work);
-            if (rows && done)
-                rows->Commit();
+            if (all && done)
+                all->Commit();
             return done;
         });
     }
@@ -349,10 +352,14 @@ protected:
     CDBStructureVirtual& operator=(const CDBStructureVirtual&) = default;
 
     /// The transaction of AttemptWriting; null from a store that has none.
-    virtual std::unique_ptr<CTransaction> GatherWrites() { return nullptr; }
+    virtual std::unique_ptr<CTransaction> BeginWriting() { return nullptr; }
 
     /// Stores the interview's new semi-open answers, gives its entries their ids, and appends copies of them.
     bool SaveMasqueSemiOpen(CMasqueSaisie& interview, std::vector<std::unique_ptr<CSemiOpen>>& newSemiOpens);
+    /// Runs the work of an interview write in AttemptWriting. A failure also leaves the key, the list of new semi-open
+    /// answers and the codes of the interview's semi-open answers as they were.
+    bool WriteWhole(CMasqueSaisie& interview, int32_t& key, std::vector<std::unique_ptr<CSemiOpen>>& newSemiOpens,
+                    const StoreOperation& operation, const std::function<bool()>& work);
     bool CreateResponseStructure(CQuestionnaire& questionnaire, bool keepTableNumbers);
     /// The questionnaire's own count, which is taken from the database when it has none. Throws CDatabaseError.
     int16_t ResponseTableCountOf(const CQuestionnaire& questionnaire);
@@ -364,6 +371,7 @@ protected:
 
 private:
     struct InterviewSave;
+    class SemiOpenCodes;
 
     // These throw CDatabaseError.
 

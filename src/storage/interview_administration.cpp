@@ -60,8 +60,8 @@ void CDBStructureAdo::UpdateCompleted(const CString& table, const CString& keyNa
 
 bool CDBStructureAdo::SetInterviewCompleted(int32_t key, bool completed)
 {
-    return Attempt({u"CDBStructureAdo::SetInterviewCompleted"},
-                   [&] { UpdateCompleted(GetResponseTableName(kMainTable), GetKeyName(1), key, completed); });
+    return AttemptWriting({u"CDBStructureAdo::SetInterviewCompleted"},
+                          [&] { UpdateCompleted(GetResponseTableName(kMainTable), GetKeyName(1), key, completed); });
 }
 
 void CDBStructureAdo::UpdateResult(const CString& table, const CString& keyName, int32_t key, int result, int subResult,
@@ -76,7 +76,7 @@ bool CDBStructureAdo::WriteResult(const CQuestionnaire& questionnaire, int32_t k
 {
     if (questionnaire.GetVersion() < static_cast<int>(FieldGroup::V502))
         return true;
-    return Attempt({u"CDBStructureAdo::WriteResult"}, [&] {
+    return AttemptWriting({u"CDBStructureAdo::WriteResult"}, [&] {
         UpdateResult(GetResponseTableName(kMainTable), GetKeyName(1), key, result, subResult, callCount);
     });
 }

@@ -1,4 +1,5 @@
 #include "interview/masque_saisie.h"
+#include "model/question.h"
 #include "model/semi_open.h"
 #include "questionnaire/questionnaire.h"
 #include "storage/answer_fields.h"
@@ -23,6 +24,50 @@ struct TypedAnswers {
     std::vector<CSemiOpen*> all;
     std::vector<CSemiOpen*> unknown;
 };
+
+/// Whether an answer entry may name semi-open answers by codes that their saving changes.
+bool MayNameSemiOpens(const CMasqueSaisie& interview, int position)
+{
+    const CQuestion* question = interview.GetQuestionParNroReponse(position);
+    return question && question->EstAModalite() && question->EstSemiOuverte() &&
+           interview.GetReponse(position).EstTypeReponseAvecInformation();
+}
+
+}  // namespace
+
+/// The interview's semi-open answers and the codes by which its entries name them, as they were before a write. A
+/// write that fails puts them back, since the rows that gave them new codes are gone, and a code left behind could name
+/// another answer stored later.
+class CDBStructureVirtual::SemiOpenCodes {
+public:
+    explicit SemiOpenCodes(CMasqueSaisie& interview) : m_interview(interview)
+    {
+        for (const auto& answer : interview.GetSemiOpens())
+            m_answers.emplace_back(answer.get(), *answer);
+        for (int position = 0; !m_answers.empty() && position < interview.GetNbreReponse(); ++position) {
+            if (!MayNameSemiOpens(interview, position))
+                continue;
+            m_entries.emplace_back(position, std::vector<int32_t>{});
+            interview.GetReponse(position).GetReponseAModalite(m_entries.back().second);
+        }
+    }
+
+    void PutBack()
+    {
+        for (auto& [answer, before] : m_answers)
+            *answer = before;
+        bool changed = false;
+        for (const auto& [position, codes] : m_entries)
+            m_interview.GetAdrReponse(position)->SetReponseAModalite(codes, changed);
+    }
+
+private:
+    CMasqueSaisie& m_interview;
+    std::vector<std::pair<CSemiOpen*, CSemiOpen>> m_answers;
+    std::vector<std::pair<int, std::vector<int32_t>>> m_entries;
+};
+
+namespace {
 
 /// Adds a row that the database numbers, and leaves it being edited.
 int32_t AddNumberedRow(Store& store, CVeltoRecordset& mainTable, int32_t seed, const COleDateTime& start)
@@ -51,27 +96,48 @@ bool CDBStructureVirtual::WriteMasque(const CQuestionnaire& questionnaire, CMasq
                                       int32_t callId, int32_t interviewerCode, bool completed, bool writeDurations,
                                       std::vector<std::unique_ptr<CSemiOpen>>& newSemiOpens, const CDWordArray* tables)
 {
-    return SaveMasqueSemiOpen(interview, newSemiOpens) && AttemptWriting({u"CDBStructureVirtual::WriteMasque"}, [&] {
-               return WriteInterviewRows(questionnaire, interview, key,
-                                         {callId, interviewerCode, completed, writeDurations, tables, true});
-           });
+    return WriteWhole(interview, key, newSemiOpens, {u"CDBStructureVirtual::WriteMasque"}, [&] {
+        return SaveMasqueSemiOpen(interview, newSemiOpens) &&
+               WriteInterviewRows(questionnaire, interview, key,
+                                  {callId, interviewerCode, completed, writeDurations, tables, true});
+    });
 }
 
 bool CDBStructureVirtual::WriteMasque(CQuestionnaire& questionnaire, CMasqueSaisie& interview, int32_t& key,
                                       int32_t callId, int32_t interviewerCode, bool completed, bool writeDurations,
                                       const CDWordArray* tables)
 {
-    if (!interview.GetSemiOpens().empty()) {
-        const TypedAnswers typed(interview);
-        if (!SaveSemiOpenResponses(typed.unknown, questionnaire))
-            return false;
-        questionnaire.UpdateSemiOpenResponses(typed.all);
-        interview.ImpactSaveSemiOpen();
-    }
-    return AttemptWriting({u"CDBStructureAdo::WriteMasque"}, [&] {
+    std::vector<std::unique_ptr<CSemiOpen>> newSemiOpens;
+    std::vector<CSemiOpen*> typedAnswers;
+    const bool written = WriteWhole(interview, key, newSemiOpens, {u"CDBStructureAdo::WriteMasque"}, [&] {
+        if (!interview.GetSemiOpens().empty()) {
+            const TypedAnswers typed(interview);
+            if (!SaveSemiOpenResponses(typed.unknown, questionnaire))
+                return false;
+            interview.ImpactSaveSemiOpen();
+            typedAnswers = typed.all;
+        }
         return WriteInterviewRows(questionnaire, interview, key,
                                   {callId, interviewerCode, completed, writeDurations, tables, false});
     });
+    if (written)
+        questionnaire.UpdateSemiOpenResponses(typedAnswers);
+    return written;
+}
+
+bool CDBStructureVirtual::WriteWhole(CMasqueSaisie& interview, int32_t& key,
+                                     std::vector<std::unique_ptr<CSemiOpen>>& newSemiOpens,
+                                     const StoreOperation& operation, const std::function<bool()>& work)
+{
+    const int32_t givenKey = key;
+    const size_t givenCount = newSemiOpens.size();
+    SemiOpenCodes before(interview);
+    if (AttemptWriting(operation, work))
+        return true;
+    key = givenKey;
+    newSemiOpens.resize(givenCount);
+    before.PutBack();
+    return false;
 }
 
 bool CDBStructureVirtual::SaveMasqueSemiOpen(CMasqueSaisie& interview,
@@ -124,7 +190,7 @@ bool CDBStructureVirtual::WriteInterviewRows(const CQuestionnaire& questionnaire
 
 bool CDBStructureVirtual::WriteSeed(const CQuestionnaire& questionnaire, int32_t seed, int32_t& key)
 {
-    return Attempt({u"CDBStructureAdo::WriteSeed"}, [&] {
+    return AttemptWriting({u"CDBStructureAdo::WriteSeed"}, [&] {
         const Recordsets recordsets = NewVeltoRecordsets(std::min<int>(ResponseTableCountOf(questionnaire), 1));
         if (recordsets.empty())
             return false;

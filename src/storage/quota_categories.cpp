@@ -32,20 +32,20 @@ void CDBStructureAdo::EmptyQuotaCategories(const CString& table)
 
 bool CDBStructureAdo::CheckAndUpdateQuotaCategoryFieldSize(int categories)
 {
-    return Attempt({u"CDBStructureAdo::CheckAndUpdateQuotaCategoryFieldSize"},
-                   [&] { return WidenQuotaCategories(GetResponseTableName(kMainTable), categories); });
+    return AttemptWriting({u"CDBStructureAdo::CheckAndUpdateQuotaCategoryFieldSize"},
+                          [&] { return WidenQuotaCategories(GetResponseTableName(kMainTable), categories); });
 }
 
 bool CDBStructureAdo::ResetQuotaCategories()
 {
-    return Attempt({u"CDBStructureAdo::ResetQuotaCategories"},
-                   [&] { EmptyQuotaCategories(GetResponseTableName(kMainTable)); });
+    return AttemptWriting({u"CDBStructureAdo::ResetQuotaCategories"},
+                          [&] { EmptyQuotaCategories(GetResponseTableName(kMainTable)); });
 }
 
 bool CDBStructureAdo::UpdateQuotaCategories(int32_t /*questionId*/, int16_t table, const CString& preamble,
                                             const CString& expression)
 {
-    return Attempt({u"CDBStructureAdo::UpdateQuotaCategories"}, [&] {
+    return AttemptWriting({u"CDBStructureAdo::UpdateQuotaCategories"}, [&] {
         Connection().GetDialect().AppendBytes(
             Connection(), {.table = GetResponseTableName(kMainTable),
                            .column = kColumn,

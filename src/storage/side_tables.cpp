@@ -20,7 +20,7 @@ void AddInterviewer(CTblEnqueteurOdbc& row, int32_t code, const CString& lastNam
 
 bool CDBStructureAdo::VerifySemiOpenTable(int32_t fileVersion)
 {
-    return Attempt({u"CDBStructureAdo::VerifySemiOpenTable"}, [&] {
+    return AttemptWriting({u"CDBStructureAdo::VerifySemiOpenTable"}, [&] {
         OpenCatalog();
         return IsExistingTable(CTblSemiOpenOdbc::GetTableName(m_surveyId, IsSqlServerSingle())) ||
                CTblSemiOpenOdbc::CreateTableADO(m_connection, m_catalog, fileVersion, m_isAccess, m_surveyId,
@@ -32,7 +32,7 @@ bool CDBStructureAdo::VerifyAgentTable()
 {
     if (m_surveyId != kNoSurvey)
         return true;
-    return Attempt({u"CDBStructureAdo::VerifyAgentTable"}, [&] {
+    return AttemptWriting({u"CDBStructureAdo::VerifyAgentTable"}, [&] {
         OpenCatalog();
         return IsExistingTable(CTblEnqueteurOdbc::GetTableName()) ||
                CTblEnqueteurOdbc::CreateTableADO(m_catalog, m_lastError);
@@ -41,7 +41,7 @@ bool CDBStructureAdo::VerifyAgentTable()
 
 bool CDBStructureAdo::AddZEVAgent(int32_t code, const CString& lastName, const CString& firstName)
 {
-    return Attempt({u"CDBStructureAdo::AddZEVAgent"}, [&] {
+    return AttemptWriting({u"CDBStructureAdo::AddZEVAgent"}, [&] {
         CTblEnqueteurOdbc row;
         row.ADOOpen(m_connection);
         AddInterviewer(row, code, lastName, firstName);
@@ -50,7 +50,7 @@ bool CDBStructureAdo::AddZEVAgent(int32_t code, const CString& lastName, const C
 
 bool CDBStructureAdo::CreateAgent(int32_t code, const CString& lastName, const CString& firstName)
 {
-    return Attempt({u"CDBStructure::CreateAgent"}, [&] {
+    return AttemptWriting({u"CDBStructure::CreateAgent"}, [&] {
         CTblEnqueteurOdbc row;
         row.ADOOpen(m_connection);
         if (!row.FindById(code))

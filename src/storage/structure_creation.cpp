@@ -6,7 +6,7 @@ namespace velto {
 
 bool CDBStructureVirtual::DeleteAndRecreateResponseStructure(CQuestionnaire& questionnaire, bool keepTableNumbers)
 {
-    return Attempt({u"CDBStructureVirtual::DeleteAndRecreateResponseStructure"}, [&] {
+    return AttemptWriting({u"CDBStructureVirtual::DeleteAndRecreateResponseStructure"}, [&] {
         return DeleteResponseStructure(GetResponseTableCount()) &&
                CreateResponseStructure(questionnaire, keepTableNumbers);
     });

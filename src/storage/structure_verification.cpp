@@ -8,7 +8,7 @@ bool CDBStructureVirtual::VerifyResponseStructure(CQuestionnaire& questionnaire)
 {
     if (!m_isOpen && !Open(false))
         return false;
-    return Attempt({u"CDBStructureVirtual::VerifyResponseStructure"}, [&] {
+    return AttemptWriting({u"CDBStructureVirtual::VerifyResponseStructure"}, [&] {
         OpenCatalog();
         const int16_t count = ResponseTableCountOf(questionnaire);
         if (count == 0)

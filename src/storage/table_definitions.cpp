@@ -77,7 +77,7 @@ CDBStructureAdo::TableDefPtr CDBStructureAdo::CreateVeltoTableDef(const CString&
 
 bool CDBStructureAdo::InitialiseResponseTable(CVeltoTableDefADO& table, int level, bool autoIncrementFirstKey)
 {
-    return Attempt({u"CDBStructureAdo::InitialiseResponseTable"}, [&] {
+    return AttemptWriting({u"CDBStructureAdo::InitialiseResponseTable"}, [&] {
         CADOTable& created = table.GetADOTableDef();
         IndexDefinition primaryKey = {.name = m_isAccess ? CString(u"PrimaryKey") : u"PK_" + created.GetName(),
                                       .columns = {},
@@ -99,7 +99,7 @@ bool CDBStructureAdo::InitialiseResponseTable(CVeltoTableDefADO& table, int leve
 bool CDBStructureAdo::TryCreateField(CVeltoTableDef& table, const CString& field, ColumnType type, int32_t size,
                                      bool autoIncrement)
 {
-    return Attempt({u"CDBStructureAdo::TryCreateField"}, [&] {
+    return AttemptWriting({u"CDBStructureAdo::TryCreateField"}, [&] {
         CreateField(TableOf(table), field, ToDataType(type, m_isAccess), size, autoIncrement, m_catalog, m_isAccess);
     });
 }

@@ -226,7 +226,7 @@ TEST_P(AdoStoreOn, KeepsOnePlacementRowForEachQuestion)
               u"1,0,1:1,86;2:87,200;2,3,");
 }
 
-TEST_P(AdoStoreOn, KeepsWhatAFailedOperationWroteUnlessTheCallerRollsBack)
+TEST_P(AdoStoreOn, KeepsNothingOfAFailedOperationAndAllOfTheCallersWork)
 {
     CDBStructureAdo store(m_database.ConnectionText());
     ASSERT_TRUE(store.Open(false));
@@ -240,9 +240,11 @@ TEST_P(AdoStoreOn, KeepsWhatAFailedOperationWroteUnlessTheCallerRollsBack)
     EXPECT_FALSE(addTwice(5));
     store.BeginTrans();
     ASSERT_TRUE(store.Open(false));
+    AddInterview(store, 7);
     EXPECT_FALSE(addTwice(6));
-    EXPECT_TRUE(store.RollbackTrans());
-    EXPECT_EQ(Query(u"SELECT Cle1 FROM [VEL Reponse1]"), u"5");
+    EXPECT_TRUE(store.AttemptWriting({u"A::B"}, [&] { AddInterview(store, 8); }));
+    EXPECT_TRUE(store.CommitTrans());
+    EXPECT_EQ(Query(u"SELECT Cle1 FROM [VEL Reponse1] ORDER BY Cle1"), u"7;8");
 }
 
 TEST_P(AdoStoreOn, SharesItsConnectionWithItsCopies)

@@ -22,6 +22,7 @@ public:
         return Note(u"Properties");
     }
     bool Open(bool) override { return true; }
+    std::unique_ptr<CTransaction> BeginWriting() override { return nullptr; }
     bool ReadLanguages(CQuestionnaire&) override { return Note(u"Languages"); }
     bool ReadVersions(CQuestionnaire&) override { return Note(u"Versions"); }
     bool ReadQuestionClasses(CQuestionnaire&) override { return Note(u"Classes"); }
@@ -123,7 +124,7 @@ TEST(QuestionnaireRead, TellsWhereItStopped)
     EXPECT_EQ(questionnaire.GetLastError(), u"Unknown database type 0");
 }
 
-TEST(QuestionnaireSave, StopsAtAFailureButStillWritesTheResources)
+TEST(QuestionnaireSave, StopsAtAFailureAndThenWritesNoResources)
 {
     const TemporaryFolder folder;
     RecordingStore store(CDBStructureAdo::GetZevConnectionString(folder.PathOf(u"a.zev")));
@@ -137,6 +138,9 @@ TEST(QuestionnaireSave, StopsAtAFailureButStillWritesTheResources)
     EXPECT_FALSE(questionnaire.SaveToZevFormat(&store));
     EXPECT_EQ(store.calls, u"Questions Routings OldRoutings Screens");
     EXPECT_EQ(questionnaire.GetLastError(), u"Screens");
+    EXPECT_FALSE(FileExists(folder.PathOf(u"logo.png")));
+    store.failing.Empty();
+    EXPECT_TRUE(questionnaire.SaveToZevFormat(&store));
     EXPECT_EQ(folder.Read(u"logo.png"), "png");
 }
 

@@ -3,6 +3,7 @@
 #include "response_tables_fixture.h"
 #include "storage/main_table.h"
 #include "storage/questionnaire-file/tbl_semi_open_odbc.h"
+#include "support/failing_writes.h"
 
 namespace velto {
 namespace {
@@ -263,6 +264,56 @@ TEST_P(StoredInterview, StaysAsItWasWhenATypedAnswerCannotBeStored)
     EXPECT_FALSE(Store().WriteMasque(m_survey.Get(), walk.Interview(), key, 1, 1, false, true, nullptr));
     EXPECT_EQ(Answers(walk.Interview()), typed);
     EXPECT_EQ(Rows(1, u"CallId," + Field(colour, 1)), u"7,1");
+}
+
+TEST_P(StoredInterview, AWriteOrADeletionThatFailsAtAnyRowLeavesEveryTableAsItWas)
+{
+    m_survey.Single(u"Owner", {u"Yes", u"No"});
+    m_survey.BeginLoop(u"Brands", LoopType::Preliminary, {u"A", u"B", u"C"});
+    m_survey.Numeric(u"Score");
+    m_survey.End();
+    const CQuestion& colour = AddSemiOpenQuestion();
+    ASSERT_TRUE(Verify());
+    InterviewWalker old(m_survey.Get());
+    for (const CString answer : {u"1", u"1;2", u"5", u"6", u"1"})
+        old.Answer(answer);
+    const int32_t key = Save(old.Interview());
+
+    FailingWrites failing(Store().GetConnection());
+    const auto error = [&] { return Store().GetLastError(); };
+    for (const bool firstForm : {true, false}) {
+        SCOPED_TRACE(firstForm ? "first form" : "second form");
+        InterviewWalker walk(m_survey.Get());
+        for (const CString answer : {u"2", u"3", u"7"})
+            walk.Answer(answer);
+        TypeAnswer(walk, colour, firstForm ? u"Teal" : u"Mauve");
+        int32_t usedKey = key;
+        const auto write = [&] {
+            CMasqueSaisie::SemiOpens added;
+            if (firstForm)
+                return Store().WriteMasque(m_survey.Get(), walk.Interview(), usedKey, 7, 9, true, true, added, nullptr);
+            return Store().WriteMasque(m_survey.Get(), walk.Interview(), usedKey, 7, 9, true, true, nullptr);
+        };
+        EXPECT_GT(failing.FailEachWrite(write, error), 1);
+        EXPECT_EQ(usedKey, key);
+        EXPECT_EQ(Answers(Load(key)), Answers(walk.Interview()));
+    }
+    EXPECT_EQ(Query(u"SELECT COUNT(*) FROM " + SemiOpenTable() + u" WHERE LibelleSO IN ('Teal', 'Mauve')"), u"2");
+
+    InterviewWalker added(m_survey.Get());
+    added.Answer(u"2");
+    int32_t newKey = 0;
+    EXPECT_GT(failing.FailEachWrite(
+                  [&] {
+                      EXPECT_EQ(newKey, 0);
+                      return Store().WriteMasque(m_survey.Get(), added.Interview(), newKey, 0, 0, true, true, nullptr);
+                  },
+                  error),
+              0);
+    EXPECT_EQ(Answers(Load(newKey)), u"Owner=2");
+
+    EXPECT_GT(failing.FailEachWrite([&] { return Store().DeleteInterview(key, m_survey.Get()); }, error), 1);
+    EXPECT_EQ(Rows(1, u"Cle1") + u'/' + Rows(2, u"Cle1"), Formatted(u"%d/", newKey));
 }
 
 TEST_P(StoredInterview, TakesAnUnusedKeyOnlyInTheFirstForm)

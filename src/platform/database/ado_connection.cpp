@@ -176,8 +176,7 @@ TableSchema CADOConnection::GetSchema(const CString& table)
     return schema;
 }
 
-CTransaction::CTransaction(CADOConnection& connection, OnFailure onFailure)
-    : m_connection(connection), m_onFailure(onFailure)
+CTransaction::CTransaction(CADOConnection& connection) : m_connection(connection)
 {
     m_connection.BeginTrans();
 }
@@ -185,11 +184,6 @@ CTransaction::CTransaction(CADOConnection& connection, OnFailure onFailure)
 CTransaction::~CTransaction()
 {
     // The failure that ended the scope is the one to report.
-    try {
-        if (m_isOpen && m_onFailure == OnFailure::Keep)
-            Commit();
-    } catch (const CDatabaseError&) {
-    }
     try {
         if (m_isOpen)
             m_connection.RollbackTrans();

@@ -74,16 +74,11 @@ private:
 
 using ConnectionPtr = std::shared_ptr<CADOConnection>;
 
-/// A transaction for the length of a scope, nested in the caller's when there is one.
+/// A transaction for the length of a scope, nested in the caller's when there is one: the work of the scope is kept
+/// only when Commit is reached, and is otherwise rolled back, leaving the caller's work as it was.
 class CTransaction {
 public:
-    /// What becomes of the work when the scope is left without Commit.
-    enum class OnFailure {
-        RollBack,
-        Keep,  ///< For an operation that is not atomic and only wants one flush to disk for all its rows.
-    };
-
-    explicit CTransaction(CADOConnection& connection, OnFailure onFailure = OnFailure::RollBack);
+    explicit CTransaction(CADOConnection& connection);
     CTransaction(const CTransaction&) = delete;
     CTransaction& operator=(const CTransaction&) = delete;
     ~CTransaction();
@@ -92,7 +87,6 @@ public:
 
 private:
     CADOConnection& m_connection;
-    OnFailure m_onFailure;
     bool m_isOpen = true;
 };
 

@@ -73,7 +73,8 @@ public:
     void CancelUpdate();
     /// The row stays the current one, without values, until the next move.
     void Delete();
-    /// Sends the waiting changes, in the order of the rows, with one flush to disk.
+    /// Sends the waiting changes, in the order of the rows, with one flush to disk: all of them or, when one fails,
+    /// none, and the record set is closed.
     void UpdateBatch();
 
 private:

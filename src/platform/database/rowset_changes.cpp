@@ -83,14 +83,19 @@ void CRowset::UpdateBatch()
     Update();
     if (m_waitingRows.empty())
         return;
-    CTransaction transaction(*m_connection, CTransaction::OnFailure::Keep);
-    while (!m_waitingRows.empty()) {
-        const size_t row = *m_waitingRows.begin();
-        Send(m_rows[row]);
-        IndexRow(row);
-        m_waitingRows.erase(row);
+    try {
+        CTransaction transaction(*m_connection);
+        for (const size_t row : m_waitingRows)
+            Send(m_rows[row]);
+        transaction.Commit();
+    } catch (...) {
+        // None of the batch is stored then, while the rows that were sent say that they are.
+        Close();
+        throw;
     }
-    transaction.Commit();
+    for (const size_t row : m_waitingRows)
+        IndexRow(row);
+    m_waitingRows.clear();
 }
 
 void CRowset::Send(Entry& entry)

@@ -32,12 +32,16 @@ bool CDBStructurePortal::Read(std::u16string_view operation, const CQuestionnair
 
 bool CDBStructurePortal::Write(std::u16string_view operation, const CQuestionnaire* questionnaire, const Steps& steps)
 {
-    return Run(operation, questionnaire, [&](const ConnectionPtr& connection) {
-        CTransaction transaction(Opened(connection), CTransaction::OnFailure::Keep);
+    return WriteAll(operation, questionnaire, [&](const ConnectionPtr& connection) {
         steps(connection);
-        transaction.Commit();
         return true;
     });
+}
+
+bool CDBStructurePortal::WriteAll(std::u16string_view operation, const CQuestionnaire* questionnaire, const Work& work)
+{
+    const CString name = u"CDBStructurePortal::" + CString(operation);
+    return AttemptWriting({name, Editable(questionnaire)}, [&] { return work(GetConnection()); });
 }
 
 bool CDBStructurePortal::Fail(CQuestionnaire& questionnaire, const CString& error)
@@ -51,15 +55,12 @@ bool CDBStructurePortal::DoSaveQuestionnaire(CQuestionnaire* questionnaire)
 {
     CQuestionnaire& survey = *questionnaire;
     const int32_t userId = survey.GetContextUserId();
-    if (!(SaveSurvey(survey, userId) && SaveLanguages(survey) && SaveQuestionClasses(survey) && SaveVersions(survey) &&
-          SaveTags(survey, userId) && WriteUpdateQuestionnaire() && SaveAllDOMElements(survey, userId) &&
-          SaveAllResources(survey, userId) && SaveTags(survey, userId)))
-        return false;
-
-    std::vector<CQuestion*> questions = ListOf(survey, survey.GetNbreQuestion(), &CQuestionnaire::GetAdrQuestion);
-    if (questions.empty())
-        return true;
-    return Run(u"DoSaveQuestionnaire", questionnaire, [&](const ConnectionPtr&) {
+    return WriteAll(u"DoSaveQuestionnaire", questionnaire, [&](const ConnectionPtr&) {
+        if (!(SaveSurvey(survey, userId) && SaveLanguages(survey) && SaveQuestionClasses(survey) &&
+              SaveVersions(survey) && SaveTags(survey, userId) && WriteUpdateQuestionnaire() &&
+              SaveAllDOMElements(survey, userId) && SaveAllResources(survey, userId) && SaveTags(survey, userId)))
+            return false;
+        std::vector<CQuestion*> questions = ListOf(survey, survey.GetNbreQuestion(), &CQuestionnaire::GetAdrQuestion);
         return SaveQuestions(questions, userId) && std::ranges::all_of(questions, [&](CQuestion* question) {
                    return SaveModalities(ListOf(*question, question->GetNbreModalite(), &CQuestion::GetAdrModalite),
                                          userId);
@@ -75,9 +76,8 @@ bool CDBStructurePortal::DoSaveFilters(CQuestionnaire* questionnaire)
 
 bool CDBStructurePortal::HardDeleteSurvey(CQuestionnaire& questionnaire)
 {
-    return Run(u"HardDeleteSurvey", &questionnaire, [&](const ConnectionPtr& connection) {
+    return Write(u"HardDeleteSurvey", &questionnaire, [&](const ConnectionPtr& connection) {
         HardDeleteSurveyRows(connection, questionnaire.GetId(), false);
-        return true;
     });
 }
 

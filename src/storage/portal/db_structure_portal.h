@@ -17,9 +17,9 @@ class CTblTranslationsPortal;
 /// The store over the portal database, whose tables hold the definitions of all surveys side by side, with the
 /// libraries that they share. A questionnaire's id selects its survey; LirePropriete and SaveSurvey set it.
 ///
-/// A database error gives false and a last error, which the questionnaire concerned gets too. No save is atomic: what
-/// it wrote before a failure stays, unless the host has begun a transaction. A save leaves the rows of objects that the
-/// questionnaire no longer holds, versions and revisions apart; hosts delete through the deleted flag.
+/// A database error gives false and a last error, which the questionnaire concerned gets too. Every save is all or
+/// nothing, also one that saves many objects. A save leaves the rows of objects that the questionnaire no longer holds,
+/// versions and revisions apart; hosts delete through the deleted flag.
 class CDBStructurePortal : public CDBStructureAdo {
 public:
     explicit CDBStructurePortal(const CString& connectionText) : CDBStructureAdo(connectionText) {}
@@ -196,9 +196,11 @@ private:
 
     /// Runs an operation and reports its database error. The questionnaire may be null.
     bool Run(std::u16string_view operation, const CQuestionnaire* questionnaire, const Work& work);
-    /// The same for work that only a database error can make fail. The rows of a Write reach the disk together.
+    /// The same for work that only a database error can make fail.
     bool Read(std::u16string_view operation, const CQuestionnaire* questionnaire, const Steps& steps);
     bool Write(std::u16string_view operation, const CQuestionnaire* questionnaire, const Steps& steps);
+    /// Runs work that writes, and keeps it only when it gives true: AttemptWriting.
+    bool WriteAll(std::u16string_view operation, const CQuestionnaire* questionnaire, const Work& work);
     /// Sets both last errors, and gives false.
     bool Fail(CQuestionnaire& questionnaire, const CString& error);
 

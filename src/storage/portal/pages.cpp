@@ -189,13 +189,15 @@ void CDBStructurePortal::SaveElementInTbl(const CQuestionnaire* /*questionnaire*
 
 bool CDBStructurePortal::SaveAllDOMElements(CQuestionnaire& questionnaire, int32_t userId)
 {
-    for (int i = 0; i < questionnaire.GetDOMElementCount(); ++i) {
-        CDOMElement& element = *questionnaire.GetAdrDOMElement(i);
-        if (!SaveDOMElement(questionnaire, element, userId))
-            return false;
-        element.SetCurrentlyMoving(false);
-    }
-    return true;
+    return WriteAll(u"SaveAllDOMElements", &questionnaire, [&](const ConnectionPtr&) {
+        for (int i = 0; i < questionnaire.GetDOMElementCount(); ++i) {
+            CDOMElement& element = *questionnaire.GetAdrDOMElement(i);
+            if (!SaveDOMElement(questionnaire, element, userId))
+                return false;
+            element.SetCurrentlyMoving(false);
+        }
+        return true;
+    });
 }
 
 bool CDBStructurePortal::SaveDOMElement(CQuestionnaire& questionnaire, CDOMElement& element, int32_t userId)

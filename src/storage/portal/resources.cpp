@@ -153,8 +153,10 @@ bool CDBStructurePortal::ReadRoutingModules(CQuestionnaire& questionnaire)
 
 bool CDBStructurePortal::SaveAllResources(CQuestionnaire& questionnaire, int32_t userId)
 {
-    return std::ranges::all_of(questionnaire.AccessResources(), [&](const auto& resource) {
-        return SaveMediaResource(questionnaire, *resource, userId);
+    return WriteAll(u"SaveAllResources", &questionnaire, [&](const ConnectionPtr&) {
+        return std::ranges::all_of(questionnaire.AccessResources(), [&](const auto& resource) {
+            return SaveMediaResource(questionnaire, *resource, userId);
+        });
     });
 }
 

@@ -115,13 +115,13 @@ bool CDBStructurePortal::SaveSurvey(CQuestionnaire& questionnaire, int32_t userI
 {
     if (questionnaire.GetType() == SurveyType::Other)
         return false;
-    const bool saved = Write(u"SaveSurvey", &questionnaire, [&](const ConnectionPtr& connection) {
+    return WriteAll(u"SaveSurvey", &questionnaire, [&](const ConnectionPtr& connection) {
         SaveSurveyRow(connection, questionnaire, SaveStamp::Local(userId));
         SaveLibraryLinks(connection, questionnaire);
         SaveDefaultControls(connection, questionnaire);
         SaveTemplateAndThemeProperties(connection, questionnaire.GetId(), questionnaire.GetInternetOptions());
+        return SaveInternetSettings(questionnaire);
     });
-    return saved && SaveInternetSettings(questionnaire);
 }
 
 bool CDBStructurePortal::SaveSurveyIfNotInDB(CQuestionnaire& questionnaire)
@@ -140,21 +140,25 @@ bool CDBStructurePortal::SaveInternetSettings(CQuestionnaire& questionnaire)
 bool CDBStructurePortal::SaveAdditionalOption(CQuestionnaire& questionnaire, AdditionalOptionTypes type,
                                               const CString& text)
 {
-    if (!SaveSurveyIfNotInDB(questionnaire))
-        return false;
-    return Write(u"SaveAdditionalOption", &questionnaire,
-                 [&](const ConnectionPtr& connection) { SaveOption(connection, questionnaire.GetId(), type, text); });
+    return WriteAll(u"SaveAdditionalOption", &questionnaire, [&](const ConnectionPtr& connection) {
+        if (!SaveSurveyIfNotInDB(questionnaire))
+            return false;
+        SaveOption(connection, questionnaire.GetId(), type, text);
+        return true;
+    });
 }
 
 bool CDBStructurePortal::SaveLanguages(CQuestionnaire& questionnaire)
 {
     if (!IsOpen())
         return false;
-    for (int i = 0; i < questionnaire.GetLanguageCount(); ++i) {
-        if (!SaveLanguage(questionnaire.GetLanguage(i), questionnaire.GetContextUserId()))
-            return Fail(questionnaire, GetLastError());
-    }
-    return true;
+    return WriteAll(u"SaveLanguages", &questionnaire, [&](const ConnectionPtr&) {
+        for (int i = 0; i < questionnaire.GetLanguageCount(); ++i) {
+            if (!SaveLanguage(questionnaire.GetLanguage(i), questionnaire.GetContextUserId()))
+                return Fail(questionnaire, GetLastError());
+        }
+        return true;
+    });
 }
 
 bool CDBStructurePortal::SaveVersions(CQuestionnaire& questionnaire)

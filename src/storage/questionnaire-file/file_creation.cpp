@@ -84,7 +84,7 @@ bool CDBStructureAdo::CreateDatabase(int /*unused*/)
 
 bool CDBStructureAdo::WriteUpdateQuestionnaire()
 {
-    return Attempt({u"CDBStructureAdo::WriteUpdateQuestionnaire"}, [this] {
+    return AttemptWriting({u"CDBStructureAdo::WriteUpdateQuestionnaire"}, [this] {
         return ChangeProperties(m_connection, [](CTblProprieteOdbc& properties) {
             properties.m_DateModifStructure = COleDateTime::GetCurrentTime();
             properties.m_EstReponseMaj = 0;
@@ -94,7 +94,7 @@ bool CDBStructureAdo::WriteUpdateQuestionnaire()
 
 bool CDBStructureAdo::SaveQuestionnaireVersion(CQuestionnaire& questionnaire)
 {
-    return Attempt({u"CDBStructureAdo::SaveQuestionnaireVersion"}, [&] {
+    return AttemptWriting({u"CDBStructureAdo::SaveQuestionnaireVersion"}, [&] {
         return ChangeProperties(m_connection, [&](CTblProprieteOdbc& properties) {
             properties.SetFileVersion(questionnaire.GetMajorVersion(), questionnaire.GetMinorVersion());
         });
@@ -105,7 +105,7 @@ bool CDBStructureAdo::WriteUpdateStructure(bool upToDate)
 {
     if (m_surveyId != kNoSurvey)
         return true;
-    return Attempt({u"CDBStructureAdo::WriteUpdateStructure"}, [&] {
+    return AttemptWriting({u"CDBStructureAdo::WriteUpdateStructure"}, [&] {
         return ChangeProperties(m_connection,
                                 [&](CTblProprieteOdbc& properties) { properties.m_EstReponseMaj = upToDate; });
     });

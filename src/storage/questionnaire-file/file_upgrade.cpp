@@ -197,18 +197,16 @@ bool CDBStructureAdo::MoveToMostRecentVersion(CQuestionnaire& questionnaire)
 {
     if (!m_isOpen && !Open(false))
         return false;
-    return Attempt({kOperation}, [&] {
+    // Some steps move data, which would read as lost under the old version.
+    const bool upgraded = AttemptWriting({kOperation}, [&] {
         OpenCatalog();
-        // Some steps move data, which would read as lost under the old version.
-        CTransaction upgrade(Connection());
         // Any version taken in its place would mark the file as current with none of its steps run.
         const std::optional<int> fileVersion = ReadFileVersion(m_connection, m_lastError);
-        if (!fileVersion || !UpgradeFrom(*fileVersion, *this, m_lastError))
-            return false;
-        upgrade.Commit();
-        questionnaire.SetNewestFileVersion();
-        return true;
+        return fileVersion && UpgradeFrom(*fileVersion, *this, m_lastError);
     });
+    if (upgraded)
+        questionnaire.SetNewestFileVersion();
+    return upgraded;
 }
 
 }  // namespace velto

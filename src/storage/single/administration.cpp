@@ -44,15 +44,15 @@ bool CDBStructureSingle::WriteResult(const CQuestionnaire& questionnaire, int32_
 {
     if (questionnaire.GetVersion() < static_cast<int>(FieldGroup::V502))
         return true;
-    return Attempt({u"CDBStructureSingle::WriteResult"}, [&] {
+    return AttemptWriting({u"CDBStructureSingle::WriteResult"}, [&] {
         UpdateResult(GetInterviewTableName(), GetInterviewKey(), key, result, subResult, callCount);
     });
 }
 
 bool CDBStructureSingle::SetInterviewCompleted(int32_t key, bool completed)
 {
-    return Attempt({u"CDBStructureSingle::SetInterviewCompleted"},
-                   [&] { UpdateCompleted(GetInterviewTableName(), GetInterviewKey(), key, completed); });
+    return AttemptWriting({u"CDBStructureSingle::SetInterviewCompleted"},
+                          [&] { UpdateCompleted(GetInterviewTableName(), GetInterviewKey(), key, completed); });
 }
 
 bool CDBStructureSingle::DeleteInterview(int32_t key, const CQuestionnaire& /*questionnaire*/)
@@ -104,13 +104,13 @@ bool CDBStructureSingle::GetInterviewGuids(std::vector<int32_t>& keys, std::vect
 
 bool CDBStructureSingle::CheckAndUpdateQuotaCategoryFieldSize(int categories)
 {
-    return Attempt({u"CDBStructureSingle::CheckAndUpdateQuotaCategoryFieldSize"},
-                   [&] { return WidenQuotaCategories(GetInterviewTableName(), categories); });
+    return AttemptWriting({u"CDBStructureSingle::CheckAndUpdateQuotaCategoryFieldSize"},
+                          [&] { return WidenQuotaCategories(GetInterviewTableName(), categories); });
 }
 
 bool CDBStructureSingle::ResetQuotaCategories()
 {
-    return Attempt({u"CDBStructureSingle::ResetQuotaCategories"}, [&] {
+    return AttemptWriting({u"CDBStructureSingle::ResetQuotaCategories"}, [&] {
         RequireSurvey(m_surveyId);
         EmptyQuotaCategories(GetInterviewTableName());
     });
@@ -119,7 +119,7 @@ bool CDBStructureSingle::ResetQuotaCategories()
 bool CDBStructureSingle::UpdateQuotaCategories(int32_t questionId, int16_t /*table*/, const CString& preamble,
                                                const CString& expression)
 {
-    return Attempt({u"CDBStructureSingle::UpdateQuotaCategories"}, [&] {
+    return AttemptWriting({u"CDBStructureSingle::UpdateQuotaCategories"}, [&] {
         RequireSurvey(m_surveyId);
         const ByteAppend update{
             .table = GetInterviewTableName(),

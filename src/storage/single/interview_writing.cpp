@@ -120,10 +120,9 @@ bool CDBStructureSingle::WriteMasque(const CQuestionnaire& questionnaire, CMasqu
                                      int32_t callId, int32_t interviewerCode, bool completed, bool /*writeDurations*/,
                                      std::vector<std::unique_ptr<CSemiOpen>>& newSemiOpens, const CDWordArray* tables)
 {
-    if (!SaveMasqueSemiOpen(interview, newSemiOpens))
-        return false;
-    return Attempt({u"CDBStructureSingle::WriteMasque"}, [&] {
-        CTransaction transaction(Connection());
+    return WriteWhole(interview, key, newSemiOpens, {u"CDBStructureSingle::WriteMasque"}, [&] {
+        if (!SaveMasqueSemiOpen(interview, newSemiOpens))
+            return false;
         CVeltoRecordsetADO row;
         OpenInterviewRow(row, key);
         const bool isNew = row.IsEOF();
@@ -145,7 +144,6 @@ bool CDBStructureSingle::WriteMasque(const CQuestionnaire& questionnaire, CMasqu
         questionnaire.GetInvisibleRoutings(invisibleRoutings);
         for (const CString& batch : MakeAnswerBatches(GetDataTableName(), rowKey, interview, invisibleRoutings, m_keys))
             Connection().Execute(batch);
-        transaction.Commit();
         key = rowKey;
         return true;
     });
@@ -158,12 +156,13 @@ bool CDBStructureSingle::WriteMasque(CQuestionnaire& questionnaire, CMasqueSaisi
     std::vector<std::unique_ptr<CSemiOpen>> newSemiOpens;
     const bool written = WriteMasque(std::as_const(questionnaire), interview, key, callId, interviewerCode, completed,
                                      writeDurations, newSemiOpens, tables);
-    // They are stored, and the interview names them by their ids, even when the rest has failed.
+    if (!written)
+        return false;
     std::vector<CSemiOpen*> stored;
     for (const auto& semiOpen : newSemiOpens)
         stored.push_back(semiOpen.get());
     questionnaire.UpdateSemiOpenResponses(stored);
-    return written;
+    return true;
 }
 
 }  // namespace velto

@@ -98,7 +98,7 @@ bool CDBStructureSingle::CreateMainResponseTableFields(CVeltoTableDef& table)
 
 bool CDBStructureSingle::CreateInterviewTable()
 {
-    return Attempt({u"CDBStructureSingle::CreateInterviewTable"}, [&] {
+    return AttemptWriting({u"CDBStructureSingle::CreateInterviewTable"}, [&] {
         CVeltoTableDefADO definition;
         definition.Create(m_catalog, GetInterviewTableName());
         CADOTable& table = definition.GetADOTableDef();
@@ -114,7 +114,7 @@ bool CDBStructureSingle::CreateInterviewTable()
 bool CDBStructureSingle::CreateDataTable(int loopDepth)
 {
     m_loopDepth = -1;
-    return Attempt({u"CDBStructureSingle::CreateDataTable"}, [&] {
+    return AttemptWriting({u"CDBStructureSingle::CreateDataTable"}, [&] {
         CVeltoTableDefADO definition;
         definition.Create(m_catalog, GetDataTableName());
         for (const Field& field : DataFields(loopDepth)) {
@@ -135,13 +135,13 @@ void CDBStructureSingle::CreateIndex(CADOTable& table, int loopDepth)
 bool CDBStructureSingle::VerifyDataTable(int loopDepth, const CQuestionnaire& questionnaire)
 {
     m_loopDepth = -1;
-    return Attempt({u"CDBStructureSingle::VerifyDataTable"}, [&] {
+    return AttemptWriting({u"CDBStructureSingle::VerifyDataTable"}, [&] {
         CVeltoTableDefADO definition;
         definition.Open(m_catalog, GetDataTableName());
         const auto lacks = [&](const CString& column) { return !IsExistingField(definition, column, nullptr); };
 
-        // All or nothing: with a new loop column and the old index, the rows of that loop would count as duplicates.
-        CTransaction transaction(Connection());
+        // With a new loop column and the old index, the rows of that loop would count as duplicates, so the columns
+        // and the index change together or not at all.
         bool hasNewLoop = false;
         for (int loop = 0; loop < loopDepth; ++loop) {
             if (!lacks(GetLoopFieldName(loop)))
@@ -165,7 +165,6 @@ bool CDBStructureSingle::VerifyDataTable(int loopDepth, const CQuestionnaire& qu
             table.DeleteIndex(IndexName(table));
             CreateIndex(table, loopDepth);
         }
-        transaction.Commit();
         return true;
     });
 }

@@ -182,8 +182,9 @@ TEST_P(Database, RollsBackANestedTransactionAloneAndSurvivesAFailedStatement)
         EXPECT_NE(FailureOf([&] { insert(2); }), u"");
     }
     {
-        const CTransaction kept(*m_connection, CTransaction::OnFailure::Keep);
+        CTransaction kept(*m_connection);
         insert(3);
+        kept.Commit();
     }
     EXPECT_NE(FailureOf([&] { insert(3); }), u"");
     EXPECT_EQ(QueryText(*m_database.Connect(), u"SELECT Id FROM [My Table]"), u"");
@@ -253,6 +254,20 @@ TEST_P(Database, SendsABatchOnlyWhenAskedAndWritesOnlyChangedColumns)
     m_connection->Execute(u"DELETE FROM [My Table]");
     rows.SetValue(u"A", 1);
     EXPECT_EQ(FailureOf([&] { rows.UpdateBatch(); }), u"Row cannot be located for updating.");
+}
+
+TEST_P(Database, StoresNoneOfABatchThatFails)
+{
+    Create({{u"K", DataType::Integer}, {u"A", DataType::Integer}}, {{u"PrimaryKey", {u"K"}, true}});
+    m_connection->Execute(u"INSERT INTO [My Table] (K,A) VALUES (1,0),(2,0)");
+    CRowset rows = Open(LockType::BatchOptimistic);
+    rows.SetValue(u"A", 7);
+    rows.MoveNext();
+    rows.SetValue(u"A", 8);
+    m_connection->Execute(u"DELETE FROM [My Table] WHERE K=2");
+    EXPECT_EQ(FailureOf([&] { rows.UpdateBatch(); }), u"Row cannot be located for updating.");
+    EXPECT_EQ(Query(u"SELECT K,A FROM [My Table] ORDER BY K"), u"1,0");
+    EXPECT_NE(FailureOf([&] { rows.UpdateBatch(); }), u"");
 }
 
 TEST_P(Database, ChangesColumnsAndIndexesWithoutLosingRows)

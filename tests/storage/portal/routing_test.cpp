@@ -209,7 +209,7 @@ TEST_P(PortalRoutings, PlacesAloneAreSavedAgainAfterAFailure)
     EXPECT_EQ(Query(u"SELECT IsDeleted, DeletedBy, UpdatedBy FROM Routings WHERE Id = " + gone), u"1,NULL,2");
 }
 
-TEST_P(PortalRoutings, AFailedSaveReportsAndKeepsWhatItWrote)
+TEST_P(PortalRoutings, AFailedSaveReportsAndKeepsNothing)
 {
     SurveyBuilder survey;
     survey.Routing(RoutingType::Message, survey.Open(u"Start"));
@@ -217,7 +217,8 @@ TEST_P(PortalRoutings, AFailedSaveReportsAndKeepsWhatItWrote)
     EXPECT_FALSE(survey.Get().SaveToZevFormat(&m_store));
     EXPECT_EQ(m_store.GetLastError().Find(u"Error accessing database in CDBStructurePortal::SaveFiltres : ["), 0);
     EXPECT_EQ(survey.Get().GetLastError(), m_store.GetLastError());
-    EXPECT_EQ(QueryText(*m_database.Connect(), u"SELECT COUNT(*) FROM Routings"), u"1");
+    EXPECT_EQ(QueryText(*m_database.Connect(), u"SELECT COUNT(*) FROM Routings"), u"0");
+    EXPECT_EQ(QueryText(*m_database.Connect(), u"SELECT COUNT(*) FROM Surveys"), u"0");
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "platform/markup.h"
 #include "screens/dom_element.h"
 #include "storage/portal/portal_fixture.h"
+#include "support/failing_writes.h"
 #include "web-pages/internet_options.h"
 
 namespace velto {
@@ -169,6 +170,38 @@ TEST_P(PortalSurvey, ComesBackAsSavedBesideAnotherWithTheSameIds)
     EXPECT_EQ(read.GetTagCount(), 1);
     EXPECT_EQ(AsXml(*Load(other.Get().GetId())), otherBefore);
     EXPECT_EQ(RowsOfSurvey(other.Get().GetId()), otherRows);
+}
+
+TEST_P(PortalSurvey, ASaveThatFailsAtAnyWriteLeavesEverySurveyAsItWas)
+{
+    SurveyBuilder other;
+    other.Single(u"Stranger", {u"X"}).SetTags({AddTag(other.Get(), u"Theirs")});
+    Save(other.Get());
+    const auto saved = RichSurvey();
+    Save(*saved);
+    const int32_t id = saved->GetId();
+
+    // The next save changes, adds and removes rows of most tables.
+    CQuestion& brands = *saved->GetAdrQuestion(2);
+    brands.SetLongCaption(kFrench, u"Les marques");
+    brands.GetAdrModalite(0)->SetLongCaption(kFrench, u"Ah");
+    saved->GetAdrVersion(0)->SetShortCaption(u"Nord");
+    saved->SetCustomErrorMessage(kFrench, 3, u"Zut");
+    saved->SetAdditionalOption(AdditionalOptionTypes::FinalPage, u"");
+    AddTag(*saved, u"Later");
+
+    FailingWrites failing(m_connection);
+    const int failures =
+        failing.FailEachWrite([&] { return saved->SaveToZevFormat(&m_store); }, [&] { return saved->GetLastError(); });
+    EXPECT_GT(failures, 20);
+    EXPECT_EQ(saved->GetId(), id);
+    EXPECT_THAT(ToUtf8(RowCounts()), testing::HasSubstr("Surveys:2 "));
+    const auto read = Load(id);
+    EXPECT_EQ(read->GetQuestion(2).GetModalite(0).GetLongCaption(kFrench), u"Ah");
+    // What a save that never failed would have stored.
+    const CString stored = AsXml(*read);
+    Save(*saved);
+    EXPECT_EQ(AsXml(*Load(id)), stored);
 }
 
 TEST_P(PortalSurvey, KeepsTheSurveyRowAndItsSettings)

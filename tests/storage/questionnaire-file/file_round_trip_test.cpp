@@ -22,6 +22,7 @@
 #include "storage/questionnaire-file/tbl_tag_odbc.h"
 #include "storage/questionnaire-file/tbl_version_odbc.h"
 #include "storage/single/db_structure_single.h"
+#include "support/failing_writes.h"
 #include "support/interview_walker.h"
 #include "support/test_database.h"
 #include "web-pages/internet_options.h"
@@ -105,6 +106,43 @@ TEST(QuestionnaireFile, GivesBackWhatWasSaved)
     EXPECT_EQ(stored.GetHTMLInputType(), u"email");
     EXPECT_EQ(stored.GetDynamicResource(), u"^1^");
     EXPECT_TRUE(stored.GetPolice() == element.GetPolice());
+}
+
+TEST(QuestionnaireFile, ASaveThatFailsAtAnyWriteLeavesTheFileAsItWas)
+{
+    TestQuestionnaireFile file;
+    SurveyBuilder survey;
+    CQuestionnaire& questionnaire = survey.Get();
+    survey.Language(kFrench);
+    CQuestion& drinks = survey.Multiple(u"Drinks", {u"Tea", u"Coffee", u"Milk"});
+    drinks.SetLongCaption(kFrench, u"Boissons");
+    CQuestion& age = survey.Numeric(u"Age", 0, 99);
+    survey.Routing(RoutingType::Message, drinks, Has(drinks, {2})).SetMessage(kFrench, u"Non");
+    survey.Routing(RoutingType::Message, age).SetMessage(kFrench, u"Âge");
+    survey.Screen({&drinks});
+    survey.Screen({&age});
+    AddDictionaries(questionnaire, drinks);
+    questionnaire.SetCustomErrorMessage(kFrench, 5, u"Trop");
+    questionnaire.GetInternetOptions().SetId(1);
+    Save(questionnaire, file);
+
+    // The next save changes, adds and removes rows of most tables.
+    drinks.SetLongCaption(kFrench, u"Boire");
+    drinks.GetAdrModalite(1)->SetLongCaption(kFrench, u"Café");
+    survey.Response(drinks, u"Water");
+    survey.Screen({&survey.Open(u"Why")});
+    questionnaire.RemoveRouting(1);
+    questionnaire.SetCustomErrorMessage(kFrench, 5, u"Beaucoup trop");
+    questionnaire.GetAdrVersion(0)->SetShortCaption(u"South");
+    const CString expected = XmlOf(questionnaire);
+
+    FailingWrites failing(file.Store().GetConnection());
+    const int failures = failing.FailEachWrite(
+        [&] { return questionnaire.SaveToZevFormat(file.Path(), DataBaseType::QuestionnaireFile); },
+        [&] { return questionnaire.GetLastError(); });
+    EXPECT_GT(failures, 20);
+    EXPECT_EQ(XmlOf(questionnaire), expected);
+    EXPECT_EQ(XmlOf(*ReadWhole(file.Path())), expected);
 }
 
 /// A value that the column does not have yet, as SQL.

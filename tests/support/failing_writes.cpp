@@ -1,0 +1,107 @@
+#include "support/failing_writes.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "support/printers.h"
+#include "support/test_database.h"
+
+namespace velto {
+namespace {
+
+constexpr std::u16string_view kCount = u"velto_failing_writes";
+constexpr std::u16string_view kRefusal = u"refused by the test";
+constexpr int kMostRuns = 5000;
+
+CStringArray TablesOf(CADOConnection& connection)
+{
+    const bool isSqlite = connection.GetEngine() == DatabaseEngine::Sqlite;
+    const CString sql = isSqlite ? u"SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%'"
+                                 : u"SELECT tablename FROM pg_tables WHERE schemaname = current_schema()";
+    CStringArray tables;
+    for (const Row& row : connection.ExecuteNative(sql).rows)
+        tables.push_back(row[0].GetText());
+    return tables;
+}
+
+}  // namespace
+
+FailingWrites::FailingWrites(ConnectionPtr shared) : m_connection(std::move(shared)), m_tables(TablesOf(*m_connection))
+{
+    CADOConnection& connection = *m_connection;
+    connection.ExecuteNative(Formatted(u"CREATE TABLE %s (armed INTEGER, seen INTEGER)", kCount));
+    connection.ExecuteNative(Formatted(u"INSERT INTO %s VALUES (0, 0)", kCount));
+    const bool isSqlite = connection.GetEngine() == DatabaseEngine::Sqlite;
+    if (!isSqlite) {
+        connection.ExecuteNative(Formatted(
+            u"CREATE FUNCTION %s() RETURNS trigger AS 'BEGIN UPDATE %s SET seen = seen + 1; IF EXISTS (SELECT 1 FROM "
+            u"%s "
+            u"WHERE armed > 0 AND seen = armed) THEN RAISE EXCEPTION ''%s''; END IF; RETURN COALESCE(NEW, OLD); END' "
+            u"LANGUAGE plpgsql",
+            kCount, kCount, kCount, kRefusal));
+    }
+    for (const CString& table : m_tables) {
+        for (const std::u16string_view event : {u"INSERT", u"UPDATE", u"DELETE"}) {
+            const CString name = Formatted(u"\"%s %s %s\"", kCount, table, event);
+            if (isSqlite) {
+                connection.ExecuteNative(Formatted(
+                    u"CREATE TRIGGER %s BEFORE %s ON \"%s\" BEGIN UPDATE %s SET seen = seen + 1; SELECT RAISE(ABORT, "
+                    u"'%s') FROM %s WHERE armed > 0 AND seen = armed; END",
+                    name, event, table, kCount, kRefusal, kCount));
+            } else {
+                connection.ExecuteNative(
+                    Formatted(u"CREATE TRIGGER %s BEFORE %s ON \"%s\" FOR EACH ROW EXECUTE FUNCTION %s()", name, event,
+                              table, kCount));
+            }
+        }
+    }
+}
+
+void FailingWrites::FailAt(int row)
+{
+    m_connection->ExecuteNative(Formatted(u"UPDATE %s SET armed = %d, seen = 0", kCount, row));
+}
+
+CString FailingWrites::Snapshot() const
+{
+    CString snapshot;
+    for (const CString& table : m_tables) {
+        const CString rows = QueryText(*m_connection, u"SELECT * FROM [" + table + u']');
+        CStringArray sorted;
+        for (int start = 0; start <= rows.GetLength() && !rows.IsEmpty();) {
+            const int end = rows.Find(u';', start);
+            sorted.push_back(rows.Mid(start, (end < 0 ? rows.GetLength() : end) - start));
+            start = end < 0 ? rows.GetLength() + 1 : end + 1;
+        }
+        std::ranges::sort(sorted);
+        snapshot += table + u':';
+        for (const CString& row : sorted)
+            snapshot += u' ' + row + u';';
+        snapshot += u'\n';
+    }
+    return snapshot;
+}
+
+int FailingWrites::FailEachWrite(const std::function<bool()>& operation, const std::function<CString()>& error)
+{
+    const CString before = Snapshot();
+    for (int row = 1; row < kMostRuns; ++row) {
+        FailAt(row);
+        const bool done = operation();
+        FailAt(0);
+        const CString reason = error();
+        if (done)
+            return row - 1;
+        SCOPED_TRACE(testing::Message() << "row " << row << ": " << testing::PrintToString(reason));
+        EXPECT_TRUE(reason.Contains(kRefusal));
+        const CString after = Snapshot();
+        EXPECT_EQ(after, before);
+        if (after != before || !reason.Contains(kRefusal))
+            return -row;
+    }
+    ADD_FAILURE() << "The operation still fails after " << kMostRuns << " runs";
+    return -kMostRuns;
+}
+
+}  // namespace velto

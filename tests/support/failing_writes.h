@@ -1,0 +1,31 @@
+#pragma once
+
+#include <functional>
+
+#include "platform/database/ado_connection.h"
+
+namespace velto {
+
+/// Makes the n-th row that statements write to a database fail, through a trigger on every table that it holds when
+/// this is made, so that an operation can be failed at each of its writes in turn. The count lies in a table of its
+/// own, which Snapshot leaves out.
+class FailingWrites {
+public:
+    explicit FailingWrites(ConnectionPtr connection);
+
+    /// 0 fails nothing.
+    void FailAt(int row);
+    /// Every row of every other table, sorted, so that two snapshots are equal when the data is.
+    CString Snapshot() const;
+
+    /// Runs `operation` with each row that it writes failing in turn, and expects, after each of those runs, that it
+    /// answered false with the refusal in `error()` and that the database is as it was. Ends with the first run that
+    /// fails nothing, which must succeed, and gives the number of runs that failed.
+    int FailEachWrite(const std::function<bool()>& operation, const std::function<CString()>& error);
+
+private:
+    ConnectionPtr m_connection;
+    CStringArray m_tables;
+};
+
+}  // namespace velto
