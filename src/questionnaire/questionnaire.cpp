@@ -39,6 +39,19 @@ CQuestionnaire::~CQuestionnaire()
     DeleteAllArrays();
 }
 
+void CQuestionnaire::SetId(int32_t id)
+{
+    m_id = id;
+    m_givenId = {};
+}
+
+void CQuestionnaire::SetGivenId(int32_t id, CWorkMark given)
+{
+    m_idBefore = GetId();
+    m_id = id;
+    m_givenId = std::move(given);
+}
+
 void CQuestionnaire::DeleteAllArrays()
 {
     m_entryPrepared = false;

@@ -14,6 +14,7 @@
 #include "foundation/objet.h"
 #include "model/audit_stamps.h"
 #include "platform/collections.h"
+#include "platform/database/work_mark.h"
 #include "platform/ole_date_time.h"
 #include "platform/string.h"
 #include "questionnaire/question_set.h"
@@ -123,8 +124,12 @@ public:
 
     // ---- Properties ----
 
-    int32_t GetId() const { return m_id; }
-    void SetId(int32_t id) { m_id = id; }
+    /// The survey's id in the portal database, -1 without one.
+    int32_t GetId() const { return m_givenId.IsUndone() ? m_idBefore : m_id; }
+    void SetId(int32_t id);
+    /// An id that a store gave a new survey in work that a rollback may still take back. The questionnaire then has
+    /// the id that it had before, so that it never names a survey that another save may have been given since.
+    void SetGivenId(int32_t id, CWorkMark given);
     int32_t GetPortalId() const { return m_portalId; }
     void SetPortalId(int32_t id) { m_portalId = id; }
     const CString& GetName() const { return m_name; }
@@ -867,6 +872,8 @@ private:
     std::unique_ptr<CQuota> m_quota;
 
     int32_t m_id = -1;
+    int32_t m_idBefore = -1;
+    CWorkMark m_givenId;
     int32_t m_portalId = -1;
     CString m_name;
     CString m_description;

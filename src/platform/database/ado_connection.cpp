@@ -34,10 +34,32 @@ void RequireTransaction(int32_t depth)
         throw CDatabaseError(Code::Failed, u"No transaction is active.");
 }
 
+enum LevelState { kOpen, kCommitted, kReleased, kRolledBack };
+
 }  // namespace
 
+/// A released savepoint's work shares the fate of the transaction around it.
+struct CWorkMark::Level {
+    int state = kOpen;
+    std::shared_ptr<const Level> outer;
+};
+
+bool CWorkMark::IsUndone() const
+{
+    for (const Level* level = m_level.get(); level; level = level->outer.get()) {
+        if (level->state == kRolledBack)
+            return true;
+        if (level->state == kCommitted)
+            return false;
+    }
+    return false;
+}
+
 CADOConnection::CADOConnection() = default;
-CADOConnection::~CADOConnection() = default;
+CADOConnection::~CADOConnection()
+{
+    Close();
+}
 
 bool CADOConnection::NamesAccessProvider(std::u16string_view connectionText)
 {
@@ -79,8 +101,24 @@ void CADOConnection::OpenDriver(std::u16string_view connectionText, FileOpening 
 void CADOConnection::Close()
 {
     m_driver.reset();
+    // The engine rolls back what was not committed.
+    while (!m_levels.empty())
+        EndLevel(kRolledBack);
     m_depth = 0;
     ForgetSchemas();
+}
+
+CWorkMark CADOConnection::MarkWork() const
+{
+    return m_levels.empty() ? CWorkMark() : CWorkMark(m_levels.back());
+}
+
+void CADOConnection::EndLevel(int state)
+{
+    if (m_levels.empty())
+        return;
+    m_levels.back()->state = state;
+    m_levels.pop_back();
 }
 
 CDatabaseDriver& CADOConnection::Driver() const
@@ -140,6 +178,9 @@ int32_t CADOConnection::BeginTrans()
         Driver().Begin();
     else
         Execute(GetDialect().Savepoint(SavepointName(m_depth + 1)));
+    auto level = std::make_shared<CWorkMark::Level>();
+    level->outer = m_levels.empty() ? nullptr : m_levels.back();
+    m_levels.push_back(std::move(level));
     return ++m_depth;
 }
 
@@ -150,6 +191,7 @@ void CADOConnection::CommitTrans()
         Driver().Commit();
     else
         Execute(GetDialect().ReleaseSavepoint(SavepointName(m_depth)));
+    EndLevel(m_depth == 1 ? kCommitted : kReleased);
     --m_depth;
 }
 
@@ -157,6 +199,7 @@ void CADOConnection::RollbackTrans()
 {
     RequireTransaction(m_depth);
     ForgetSchemas();
+    EndLevel(kRolledBack);
     const int32_t depth = m_depth--;
     if (Driver().HasLostTransaction())
         return;

@@ -2,9 +2,11 @@
 
 #include <map>
 #include <memory>
+#include <vector>
 
 #include "platform/database/database_error.h"
 #include "platform/database/driver.h"
+#include "platform/database/work_mark.h"
 
 namespace velto {
 
@@ -55,6 +57,8 @@ public:
     void CommitTrans();
     void RollbackTrans();
     int32_t GetTransactionDepth() const { return m_depth; }
+    /// Marks the work done so far, so that one can learn later whether a rollback took it back.
+    CWorkMark MarkWork() const;
 
     /// The table's schema, remembered until ForgetSchemas. It has no columns when there is no such table.
     TableSchema GetSchema(const CString& table);
@@ -66,9 +70,13 @@ private:
     ResultSet Run(const CString& statement, const Row& parameters, size_t mostRows = kEveryRow);
     void RunInto(const CString& statement, const Row& parameters, size_t mostRows, ResultSet& result);
 
+    /// Ends the innermost transaction's level, which then stands for what became of its work.
+    void EndLevel(int state);
+
     std::unique_ptr<CDatabaseDriver> m_driver;
     bool m_isAccess = false;
     int32_t m_depth = 0;
+    std::vector<std::shared_ptr<CWorkMark::Level>> m_levels;  ///< One for each open transaction, the innermost last.
     std::map<CString, TableSchema, LessNoCase> m_schemas;
 };
 

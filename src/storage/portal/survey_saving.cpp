@@ -19,8 +19,10 @@ namespace {
 
 void SaveSurveyRow(const ConnectionPtr& connection, CQuestionnaire& questionnaire, const SaveStamp& stamp)
 {
+    bool isCreated = false;
     const auto stored =
         SaveRow<CTblSurveysPortal>(connection, WithId(questionnaire.GetId()), [&](auto& row, bool isNew) {
+            isCreated = isNew;
             row.Stamp(isNew, questionnaire.IsDeleted(), stamp.userId, stamp.date);
             row.m_portalId = questionnaire.GetPortalId();
             row.m_name = questionnaire.GetName();
@@ -30,7 +32,9 @@ void SaveSurveyRow(const ConnectionPtr& connection, CQuestionnaire& questionnair
             row.m_defaultLanguageId = questionnaire.GetDefaultLanguageId();
             row.m_defaultPageTemplateId = questionnaire.GetDefaultPageTemplateId();
         });
-    questionnaire.SetId(stored.m_id);
+    // SQLite may give the id of a survey whose creation was rolled back to the next new one.
+    if (isCreated)
+        questionnaire.SetGivenId(stored.m_id, Opened(connection).MarkWork());
     questionnaire.SetLastStructureUpdate(stored.m_updatedAt);
     ReadStamps(stored, questionnaire);
 }

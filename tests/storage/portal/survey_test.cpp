@@ -204,6 +204,55 @@ TEST_P(PortalSurvey, ASaveThatFailsAtAnyWriteLeavesEverySurveyAsItWas)
     EXPECT_EQ(AsXml(*Load(id)), stored);
 }
 
+TEST_P(PortalSurvey, ARolledBackSaveGivesBackItsIdAndNoSaveWritesOverAnotherSurvey)
+{
+    const auto named = [](const CString& name) {
+        auto survey = std::make_unique<SurveyBuilder>();
+        survey->Single(name, {u"A"});
+        survey->Get().SetName(name);
+        survey->Get().SetContextUserId(1);
+        return survey;
+    };
+    const auto first = named(u"First");
+    for (const bool outerToo : {false, true}) {
+        SCOPED_TRACE(outerToo ? "rolled back around a savepoint" : "rolled back");
+        ASSERT_EQ(m_store.BeginTrans(), 1);
+        if (outerToo)
+            ASSERT_EQ(m_store.BeginTrans(), 2);
+        ASSERT_TRUE(first->Get().SaveToZevFormat(&m_store));
+        EXPECT_NE(first->Get().GetId(), -1);
+        if (outerToo)
+            ASSERT_TRUE(m_store.CommitTrans());
+        ASSERT_TRUE(m_store.RollbackTrans());
+        EXPECT_EQ(first->Get().GetId(), -1);
+    }
+
+    // SQLite gives the next survey the id that the first had.
+    const auto second = named(u"Second");
+    Save(second->Get());
+    const CString secondRows = RowsOfSurvey(second->Get().GetId());
+    Save(first->Get());
+    EXPECT_NE(first->Get().GetId(), second->Get().GetId());
+    EXPECT_EQ(RowsOfSurvey(second->Get().GetId()), secondRows);
+    EXPECT_EQ(Load(first->Get().GetId())->GetName(), u"First");
+    EXPECT_EQ(Load(second->Get().GetId())->GetName(), u"Second");
+
+    // Kept work keeps its id, and a save that fails by itself gives it back.
+    const int32_t kept = first->Get().GetId();
+    Save(first->Get());
+    EXPECT_EQ(first->Get().GetId(), kept);
+    const auto third = named(u"Third");
+    FailingWrites failing(m_connection);
+    EXPECT_GT(failing.FailEachWrite(
+                  [&] {
+                      EXPECT_EQ(third->Get().GetId(), -1);
+                      return third->Get().SaveToZevFormat(&m_store);
+                  },
+                  [&] { return third->Get().GetLastError(); }),
+              5);
+    EXPECT_EQ(Load(third->Get().GetId())->GetName(), u"Third");
+}
+
 TEST_P(PortalSurvey, KeepsTheSurveyRowAndItsSettings)
 {
     const auto saved = RichSurvey();
