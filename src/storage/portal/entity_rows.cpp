@@ -17,28 +17,17 @@ CaptionKey KeyOf(const CTblCaptionsPortal& row)
     return {row.m_entityId, static_cast<CaptionType>(row.m_type)};
 }
 
-CString MakeCDataSection(CString text)
-{
-    text.Replace(u"]]>", u"]]]]><![CDATA[>");
-    return u"<![CDATA[" + text + u"]]>";
-}
-
 class TranslationDocument {
 public:
     void Add(int32_t captionId, int32_t languageId, const CString& text)
     {
-        if (languageId > 0) {
-            m_elements.AppendFormat(u"<Translation CaptionId=\"%ld\" LanguageId=\"%ld\"><Text>%s</Text></Translation>",
-                                    captionId, languageId, MakeCDataSection(text));
-        }
+        if (languageId > 0)
+            m_rows.push_back({captionId, languageId, text});
     }
-    void Insert(const ConnectionPtr& connection) const
-    {
-        InsertTranslationsByXml(connection, Formatted(u"<Translations>%s</Translations>", m_elements));
-    }
+    void Insert(const ConnectionPtr& connection) const { InsertTranslations(connection, m_rows); }
 
 private:
-    CString m_elements;
+    std::vector<Translation> m_rows;
 };
 
 /// Stamps the captions and deletes the translations of those of the types given. Gives those that it found.

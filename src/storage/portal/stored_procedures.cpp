@@ -41,6 +41,16 @@ COleVariant Date(const CMarkup& xml, std::u16string_view attribute)
     return ConvertToColumnType(xml.GetChildAttrib(attribute), DataType::TimeStamp);
 }
 
+CString CDataSections(CString text)
+{
+    for (char16_t& unit : text.Units()) {
+        if (unit < u' ' && unit != u'\t' && unit != u'\n' && unit != u'\r')
+            unit = u'\uFFFD';
+    }
+    text.Replace(u"]]>", u"]]]]><![CDATA[>");
+    return u"<![CDATA[" + text + u"]]>";
+}
+
 bool HasSurveyId(const TableLayout& table)
 {
     return std::ranges::any_of(table.GetColumns(), [](const auto& column) { return column.name == u"SurveyId"; });
@@ -60,16 +70,29 @@ void InsertCaptionsByXml(const ConnectionPtr& connection, const CString& documen
     });
 }
 
-void InsertTranslationsByXml(const ConnectionPtr& connection, const CString& document)
+CString TranslationsDocument(const std::vector<Translation>& translations)
 {
-    InsertEach(connection, u"sp_InsertTranslationsByXML", document, [&](CMarkup& xml) {
-        Row values{Number(xml, u"CaptionId"), Number(xml, u"LanguageId")};
-        xml.IntoElem();
-        xml.FindChildElem(u"Text");
-        values.emplace_back(xml.GetChildData());
-        xml.OutOfElem();
-        connection->Execute(u"INSERT INTO [Translations]([CaptionId],[LanguageId],[Text]) VALUES(?,?,?)", values);
-    });
+    CString elements;
+    for (const Translation& row : translations) {
+        elements.AppendFormat(u"<Translation CaptionId=\"%ld\" LanguageId=\"%ld\"><Text>%s</Text></Translation>",
+                              row.captionId, row.languageId, CDataSections(row.text));
+    }
+    return Formatted(u"<Translations>%s</Translations>", elements);
+}
+
+void InsertTranslations(const ConnectionPtr& connection, const std::vector<Translation>& translations)
+{
+    if (HasOwnProcedures(connection)) {
+        connection->Execute(u"EXEC sp_InsertTranslationsByXML @strXML = ?", {TranslationsDocument(translations)});
+        return;
+    }
+    // Not through a document, which could not hold every text of a caption.
+    CTransaction transaction(*connection);
+    for (const Translation& row : translations) {
+        connection->Execute(u"INSERT INTO [Translations]([CaptionId],[LanguageId],[Text]) VALUES(?,?,?)",
+                            {row.captionId, row.languageId, row.text});
+    }
+    transaction.Commit();
 }
 
 void HardDeleteSurveyRows(const ConnectionPtr& connection, int32_t surveyId, bool withSurveyRow)

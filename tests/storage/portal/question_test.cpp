@@ -248,6 +248,33 @@ TEST_P(PortalQuestions, KeepTheTextsOfCaptionTypesThatOnlyOtherProgramsWrite)
     EXPECT_EQ(Outline(*read), Outline(survey.Get()));
 }
 
+TEST_P(PortalQuestions, KeepCaptionsThatHoldANulCharacter)
+{
+    const CString english(u"a\0b]]>c", 7);
+    const CString french(u"\0", 1);
+    SurveyBuilder survey;
+    survey.Language(kFrench);
+    CQuestion& colour = survey.Single(u"Colour", {u"Red"});
+    colour.SetLongCaption(kEnglish, english);
+    colour.SetLongCaption(kFrench, french);
+    colour.GetAdrModalite(0)->SetLongCaption(kEnglish, english);
+    Save(survey.Get());
+
+    // No text of a PostgreSQL server can hold a NUL, so it stores U+FFFD, as it does for every text.
+    const auto stored = [&](CString text) {
+        if (GetParam() == DatabaseEngine::PostgreSql)
+            text.Replace(u'\0', u'\uFFFD');
+        return text;
+    };
+    for (int round = 0; round < 2; ++round) {
+        const auto read = Load(survey.Get().GetId());
+        EXPECT_EQ(read->GetQuestion(0).GetLongCaption(kEnglish), stored(english));
+        EXPECT_EQ(read->GetQuestion(0).GetLongCaption(kFrench), stored(french));
+        EXPECT_EQ(read->GetQuestion(0).GetModalite(0).GetLongCaption(kEnglish), stored(english));
+        Save(survey.Get());
+    }
+}
+
 /// Lets a test call what derived stores may call.
 class RowWriter : public CDBStructurePortal {
 public:

@@ -77,19 +77,14 @@ TEST_P(PortalDatabase, ProceduresTakeDocumentsWrittenByHand)
               u"1,0,7,3,1,2,4,0;2,5,7,7,45,2,2,0");
     EXPECT_EQ(Query(u"SELECT CreatedAt FROM Captions WHERE Id = 1"), u"45418.2973263889");  // 2024-05-06 07:08:09
 
-    InsertTranslationsByXml(m_connection, u"<Translations></Translations>");
-    InsertTranslationsByXml(
-        m_connection, u"<Translations>"
-                      u"<Translation CaptionId=\"1\" "
-                      u"LanguageId=\"2057\"><Text><![CDATA[a]]]]><![CDATA[>b\r\nc]]></Text></Translation>"
-                      u"<Translation CaptionId=\"1\" LanguageId=\"1036\"><Text><![CDATA[  ]]></Text></Translation>"
-                      u"<Translation CaptionId=\"2\" LanguageId=\"2057\"><Text><![CDATA[]]></Text></Translation>"
-                      u"</Translations>");
+    InsertTranslations(m_connection, {});
+    InsertTranslations(m_connection, {{1, 2057, u"a]]>b\r\nc"}, {1, 1036, u"  "}, {2, 2057, u""}});
     EXPECT_EQ(Query(u"SELECT CaptionId, LanguageId, Text FROM Translations ORDER BY CaptionId, LanguageId"),
               u"1,1036,  ;1,2057,a]]>b\r\nc;2,2057,");
-
-    EXPECT_THROW(InsertTranslationsByXml(m_connection, u"<Translations><Translation"), CDatabaseError);
-    EXPECT_EQ(Query(u"SELECT COUNT(*) FROM Translations"), u"3");
+    EXPECT_EQ(TranslationsDocument({{1, 2057, CString(u"a]]>b\0\x1F\t\r\n", 10)}, {2, 1036, u""}}),
+              u"<Translations><Translation CaptionId=\"1\" LanguageId=\"2057\"><Text><![CDATA[a]]]]><![CDATA[>b\uFFFD"
+              u"\uFFFD\t\r\n]]></Text></Translation><Translation CaptionId=\"2\" LanguageId=\"1036\"><Text><![CDATA[]]>"
+              u"</Text></Translation></Translations>");
 }
 
 TEST_P(PortalDatabase, HardDeleteTakesTheSurveyRowOnlyWhenAsked)
