@@ -155,12 +155,18 @@ bool CMasqueSaisie::AdvanceToScreen(CMasqueAjaxImpact* impact, bool run)
 
 bool CMasqueSaisie::AdvanceToPage(CMasqueAjaxImpact* impact, bool run)
 {
+    // The one set keeps the walk from leaving an entry twice, but not an entry without a page whose own routings jump
+    // back to it, or to one before it: the walk stops there again and leaves it anew. Such a walk gives up as one over
+    // classic screens does, without the end routings.
+    int64_t allowance = kStepsPerEntry * GetNbreReponse();
     std::set<int> executed;
     while (!IsStoppableOnPosition(m_position) || !GetPageActive()) {
         if (!Avancer(executed, impact, run)) {
             RunEndRoutings();
             return false;
         }
+        if (--allowance < 0)
+            return false;
     }
     return true;
 }

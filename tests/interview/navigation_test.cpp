@@ -127,6 +127,27 @@ TEST_P(Navigation, GivesUpOnARoutingThatKeepsJumpingBackOverEntriesWithoutScreen
     EXPECT_FALSE(walk->IsMarkedAsComplete());
 }
 
+TEST_P(Navigation, GivesUpOnTheNextScreenWhenRoutingsKeepJumpingBackToEntriesWithoutOne)
+{
+    // The jump goes back to the entry of the routing itself, or to an earlier one; neither has a screen.
+    for (const bool toItself : {true, false}) {
+        SCOPED_TRACE(toItself);
+        survey = SurveyBuilder();
+        survey.Numeric(u"First");
+        Prepare();
+        CQuestion& earlier = survey.Numeric(u"Earlier");
+        CQuestion& unseen = survey.Numeric(u"Unseen");
+        // Even when skipped, so that it runs on an entry still to be asked.
+        survey.Routing(RoutingType::GoTo, unseen, nullptr, toItself ? &unseen : &earlier).SetEvenWhenSkipped(true);
+        survey.Routing(RoutingType::Complete, kStartAtEnd);
+        InterviewWalker walk(survey.Prepare());
+        walk.Answer(u"1");
+
+        EXPECT_EQ(Show(walk), u"");
+        EXPECT_FALSE(walk->IsMarkedAsComplete());
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(ScreensAndPages, Navigation, testing::Bool());
 
 TEST(ClassicScreens, APositionStringLeadsToTheScreenThatShowsIt)
