@@ -309,7 +309,13 @@ public:
     int AddReponse(std::unique_ptr<CReponse> entry) { return m_entries.Add(std::move(entry)); }
     /// The current position.
     int GetReponseActive() const { return m_position; }
-    void SetReponseActive(int value) { m_position = value; }
+    /// Counts as a move even to where the position already stands, so that a walk whose routing calls it goes on from
+    /// there.
+    void SetReponseActive(int value)
+    {
+        m_position = value;
+        ++m_positionMoves;
+    }
 
     /// The question of an entry; null for an entry without one and for any position outside the array.
     const CQuestion* GetQuestionParNroReponse(int position) const;
@@ -1177,6 +1183,8 @@ private:
     CEntryList m_entries;
     /// Mutable for SendRoutingDebugPoint alone.
     mutable int m_position = -1;
+    /// Counts the moves made by SetReponseActive, which jumps back use too; only a change of it means anything.
+    uint32_t m_positionMoves = 0;
     SemiOpens m_semiOpens;
     int32_t m_lastSemiOpenCode = kSemiOpenCodeBase;
     bool m_created = false;

@@ -54,9 +54,11 @@ bool CMasqueSaisie::Avancer(std::set<int>& executed, CMasqueAjaxImpact* impact, 
 
         const int passed = next++;
         if (run && !executed.contains(passed)) {
+            const uint32_t moves = m_positionMoves;
             IntegrerFiltre(passed, true, RoutingTiming::After, false, nullptr, impact);
             executed.insert(passed);
-            if (m_position != departure) {
+            // A jump back to the entry after the departure leaves the position as it was, and is a move all the same.
+            if (m_position != departure || m_positionMoves != moves) {
                 departure = m_position;
                 next = std::max(departure, 0);
             }

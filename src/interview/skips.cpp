@@ -86,7 +86,7 @@ void CMasqueSaisie::AllerA(int from, int to, int32_t routingId, CMasqueAjaxImpac
         if (entry.EstTypeReponseModifiable() && !IsSkippedByPreviousRouting(to, entry))
             entry.SetTypeReponse(EntryState::AskAgain);
     }
-    m_position = to - 1;
+    SetReponseActive(to - 1);
 }
 
 void CMasqueSaisie::IntegrerFiltreAllerA(int position, const CFiltre& routing, CMasqueAjaxImpact* impact,

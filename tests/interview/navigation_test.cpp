@@ -150,6 +150,35 @@ TEST_P(Navigation, GivesUpOnTheNextScreenWhenRoutingsKeepJumpingBackToEntriesWit
 
 INSTANTIATE_TEST_SUITE_P(ScreensAndPages, Navigation, testing::Bool());
 
+TEST(Walks, ArriveAtTheTargetOfAJumpBack)
+{
+    SurveyBuilder survey;
+    const CQuestion& start = survey.Numeric(u"Start");
+    const CQuestion& target = survey.Numeric(u"Target");
+    const CQuestion& back = survey.Numeric(u"Back");
+    survey.Numeric(u"Last");
+    survey.Prepare();
+    // The jump back to the entry that follows the start leaves the position where the walk began.
+    const struct {
+        CString from;
+        const CQuestion* to;
+    } cases[] = {{u"Start", &target}, {u"", &start}, {u"Target", &start}};
+    for (const auto& [from, to] : cases) {
+        SCOPED_TRACE(testing::PrintToString(to->GetShortcut()));
+        survey.Get().DeleteRoutings();
+        survey.Routing(RoutingType::GoTo, back, NumericTest(back, ConditionType::Equal, 2), to);
+        InterviewWalker walk(survey.Prepare());
+        walk.Finish(u"1");
+        walk.Store(u"Back", u"2");
+        walk->SetReponseActive(from.IsEmpty() ? -1 : walk.Position(from));
+
+        std::set<int> executed;
+        EXPECT_TRUE(walk->Avancer(executed, nullptr, true));
+        EXPECT_EQ(walk.Current(), to->GetShortcut());
+        EXPECT_EQ(walk.State(u"Back"), EntryState::AskAgain);
+    }
+}
+
 TEST(ClassicScreens, APositionStringLeadsToTheScreenThatShowsIt)
 {
     SurveyBuilder survey;
