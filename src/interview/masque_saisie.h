@@ -586,6 +586,8 @@ private:
     void RewindUpTo(int target);
     void AcceptAnswers(const std::set<int>& positions);
     void StepBackFromEnd();
+    /// False when nothing can be shown: a host then asks each entry on its own.
+    bool HasScreensOrPages() const;
     std::unique_ptr<CEcranVirtual> SoftFindScreen(int position);
 
     /// The routings of every question, then those of the entry's own.

@@ -6,6 +6,7 @@
 #include "questionnaire/questionnaire.h"
 #include "screens/dom_element.h"
 #include "screens/ecran.h"
+#include "screens/screen_group.h"
 
 namespace velto {
 namespace {
@@ -106,9 +107,26 @@ void CMasqueSaisie::StepBackFromEnd()
         Reculer(m_position);
 }
 
+bool CMasqueSaisie::HasScreensOrPages() const
+{
+    if (m_questionnaire->IsUsingDOMScreens()) {
+        for (int index = 0; index < m_questionnaire->GetDOMElementCount(); ++index) {
+            const CDOMElement::Type type = m_questionnaire->GetDOMElement(index).GetType();
+            if (type == CDOMElement::Type::Page || type == CDOMElement::Type::MergingPage)
+                return true;
+        }
+        return false;
+    }
+    return m_group >= 0 && m_group < m_questionnaire->GetScreenGroupCount() &&
+           m_questionnaire->GetScreenGroup(m_group).GetScreensCount() > 0;
+}
+
 void CMasqueSaisie::Reposition(int target)
 {
     RewindUpTo(target);
+    // Without screens or pages the replay goes from entry to entry, each of which the host showed on its own; looking
+    // for a screen would take it to the end.
+    const bool screens = HasScreensOrPages();
     std::set<int> visited;
     while (m_position < target) {
         // A routing that jumps back would otherwise replay the same stretch for ever.
@@ -117,18 +135,24 @@ void CMasqueSaisie::Reposition(int target)
         visited.insert(m_position);
 
         std::set<int> executed;
-        Avancer(executed, nullptr, true);
+        const bool stopped = Avancer(executed, nullptr, true);
         if (m_position == target)
             break;
 
-        std::shared_ptr<CEcranVirtual> screen;
-        if (!GetActiveScreen(screen, nullptr, nullptr, true, true)) {
+        std::set<int> shown;
+        if (!screens) {
+            if (!stopped) {
+                RunEndRoutings();
+                break;
+            }
+            shown.insert(m_position);
+        } else if (std::shared_ptr<CEcranVirtual> screen; GetActiveScreen(screen, nullptr, nullptr, true, true)) {
+            screen->FindEntryPositions(shown, *this);
+        } else {
             if (m_position >= GetNbreReponse())
                 break;
             continue;
         }
-        std::set<int> shown;
-        screen->FindEntryPositions(shown, *this);
         if (shown.contains(target))
             break;
         if (std::ranges::none_of(shown, [this](int position) { return CheckBlockedByMessage(position); }))
@@ -179,15 +203,19 @@ std::unique_ptr<CEcranVirtual> CMasqueSaisie::SoftFindScreen(int position)
 void CMasqueSaisie::SoftReposition(int target)
 {
     RewindUpTo(target);
+    const bool screens = HasScreensOrPages();
     int position = -1;
     while (position < target && SoftForward(position) && position < target) {
-        const std::unique_ptr<CEcranVirtual> screen = SoftFindScreen(position);
-        if (!screen)
-            break;
-        // The screen may begin past an entry that has none of its own.
-        position = m_position;
-        std::set<int> shown;
-        screen->FindEntryPositions(shown, *this);
+        std::set<int> shown{position};
+        if (screens) {
+            const std::unique_ptr<CEcranVirtual> screen = SoftFindScreen(position);
+            if (!screen)
+                break;
+            // The screen may begin past an entry that has none of its own.
+            position = m_position;
+            shown.clear();
+            screen->FindEntryPositions(shown, *this);
+        }
         if (shown.contains(target) || position > target)
             break;
         AcceptAnswers(shown);

@@ -237,6 +237,7 @@ TEST(InterviewXml, KeepsWhereTheRespondentLeftALoop)
         EXPECT_EQ(LoadXml(read.Interview(), XmlOf(walk.Interview())), u"") << ToUtf8(walk.Layout());
         EXPECT_EQ(Answers(read.Interview()), Answers(walk.Interview())) << ToUtf8(walk.Layout());
         EXPECT_EQ(read.Layout(), layout);
+        EXPECT_EQ(read.Current(), u"Last");
         // A counter loop answered 0 keeps no text, but it was answered all the same.
         EXPECT_EQ(States(read.Interview()), States(walk.Interview())) << ToUtf8(walk.Layout());
         EXPECT_EQ(read->GetNumericValueFromEntry(read.Position(u"Cars"), false),

@@ -179,6 +179,22 @@ TEST(Walks, ArriveAtTheTargetOfAJumpBack)
     }
 }
 
+TEST(Walks, ReplayUpToAnEntryOfAQuestionnaireWithoutScreens)
+{
+    SurveyBuilder survey;
+    for (const CString shortcut : {u"A", u"B", u"C", u"D"})
+        survey.Numeric(shortcut);
+    InterviewWalker walk(survey.Prepare());
+    walk.Finish(u"1");
+
+    walk->Reposition(walk.Position(u"C"));
+    EXPECT_EQ(walk.Current(), u"C");
+    EXPECT_EQ(walk.State(u"B"), EntryState::Answered);
+    EXPECT_EQ(walk.State(u"C"), EntryState::AskAgain);
+    walk->SetCurrentPositionFromString(u"B");
+    EXPECT_EQ(walk.Current(), u"B");
+}
+
 TEST(ClassicScreens, APositionStringLeadsToTheScreenThatShowsIt)
 {
     SurveyBuilder survey;
