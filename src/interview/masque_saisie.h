@@ -437,8 +437,8 @@ public:
     /// Empty when the position cannot be named.
     CString GetPositionAsString(int position) const;
     CString GetCurrentPositionAsString() const { return GetPositionAsString(m_position); }
-    /// -1 when the text names none. May give free loop iterations the items named.
-    int GetPositionFromString(const CString& text);
+    /// -1 when the text names none, or an iteration that does not hold the item named.
+    int GetPositionFromString(const CString& text) const;
     /// Moves without running routings.
     void SetCurrentPositionFromString(const CString& text);
     /// The breadcrumb of the current position: "Chapter1 - Brands(Brand A) - Q3(Yes)". It holds answers, unescaped.

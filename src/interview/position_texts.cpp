@@ -40,7 +40,7 @@ std::optional<int> TakeQuestion(const CQuestionnaire& questionnaire, CStringArra
 
 /// Pairs the loops, innermost first, with the pieces from the last, for as long as these name items.
 void MatchItems(const CQuestionnaire& questionnaire, const std::vector<int>& loops, const CStringArray& pieces,
-                CDWordArray& matchedLoops, CDWordArray& items)
+                std::vector<int>& matchedLoops, CDWordArray& items)
 {
     for (size_t i = 0; i < loops.size() && i < pieces.size(); ++i) {
         const CQuestion& loop = questionnaire.GetQuestion(loops[i]);
@@ -49,7 +49,7 @@ void MatchItems(const CQuestionnaire& questionnaire, const std::vector<int>& loo
         const int32_t item = counter ? CStaticTools::ToLong(piece) : loop.GetResponseIDFromEntryCode(piece);
         if (!counter && item == -1)
             return;
-        matchedLoops.push_back(static_cast<uint32_t>(loops[i]));
+        matchedLoops.push_back(loops[i]);
         items.push_back(static_cast<uint32_t>(item));
     }
 }
@@ -102,7 +102,7 @@ CString CMasqueSaisie::GetPositionAsString(int position) const
     return text;
 }
 
-int CMasqueSaisie::GetPositionFromString(const CString& text)
+int CMasqueSaisie::GetPositionFromString(const CString& text) const
 {
     CStringArray pieces;
     CStaticTools::LireChaineSeparateurString(text + u':', u':', pieces);
@@ -118,11 +118,12 @@ int CMasqueSaisie::GetPositionFromString(const CString& text)
     }
 
     std::vector<int> loops;
-    CDWordArray matchedLoops;
+    std::vector<int> matchedLoops;
     CDWordArray items;
     m_questionnaire->IsQuestionInLoop(*index, loops);
     MatchItems(*m_questionnaire, loops, pieces, matchedLoops, items);
-    const int position = FindAndPrepareResponse(*index, items, matchedLoops);
+    // The text may come from a request: it names an iteration that holds its item, and never gives one an item.
+    const int position = FindLoopResponse(*index, items, matchedLoops);
     if (!ownItem || position == -1 || matchedLoops.size() < loops.size())
         return position;
 

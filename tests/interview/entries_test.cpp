@@ -108,6 +108,38 @@ TEST(InterviewEntries, AnIterationWithoutItemKeepsItsPlaceInAPositionString)
     EXPECT_EQ(walk->GetPositionFromString(u"Pick"), 0);
 }
 
+TEST(InterviewEntries, APositionStringNamesOnlyIterationsThatExistAndChangesNothing)
+{
+    SurveyBuilder survey;
+    survey.BeginCounterLoop(u"Count", 3);
+    survey.Open(u"Why");
+    survey.End();
+    survey.BeginLoop(u"Pre", LoopType::Preliminary, {u"A", u"B", u"C"});
+    survey.Open(u"InPre");
+    survey.End();
+    InterviewWalker walk(survey.Prepare());
+    walk.Store(u"Count", u"1");
+    walk.Store(u"Pre", u"1");
+    const auto states = [&] {
+        CString text = walk.Layout();
+        for (int position = 0; position < walk->GetNbreReponse(); ++position)
+            text.AppendFormat(u" %d", static_cast<int>(walk->GetReponse(position).GetTypeReponse()));
+        return text;
+    };
+    const CString before = states();
+    ASSERT_EQ(walk.Layout(), u"Count Why:1 Count Why Count Why Pre InPre:1 Pre InPre Pre InPre");
+
+    // A text that comes with a request must not make the iterations that it names.
+    for (const CString text : {u"Why:-40", u"Why:2", u"InPre:3", u"InPre:2"})
+        EXPECT_EQ(walk->GetPositionFromString(text), -1) << ToUtf8(text);
+    walk->SetCurrentPositionFromString(u"Why:3");
+    EXPECT_EQ(states(), before);
+    EXPECT_EQ(walk->GetNumericValueFromEntry(0, false), u"1");
+
+    EXPECT_EQ(walk->GetPositionFromString(u"Why:1"), 1);
+    EXPECT_EQ(walk->GetPositionFromString(u"InPre:1"), 7);
+}
+
 TEST(InterviewEntries, ATableLoopLeavesItsSpareIterationsOut)
 {
     SurveyBuilder survey;
