@@ -81,9 +81,12 @@ bool CMasqueSaisie::StockerReponseNumerique(int position, const CString& text, b
     if (text == question->GetNREntry()) {
         entry.SetReponse({}, m_modified);
     } else if (question->IsLoop()) {
-        // The count is about to give way to the first item's code, so it tells nothing about a change.
+        // The check took a decimal comma for a point, and the iterations are counted from the same number. The count
+        // is about to give way to the first item's code, so it tells nothing about a change.
+        CString count = text;
+        count.Replace(u',', u'.');
         bool changed = false;
-        entry.SetReponse(CStaticTools::DoubleToEnglish(text), changed);
+        entry.SetReponse(CStaticTools::DoubleToEnglish(count), changed);
     } else if (text.Contains(u',')) {
         CString number = text;
         number.Replace(u',', u'.');

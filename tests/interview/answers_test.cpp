@@ -3,6 +3,7 @@
 #include <functional>
 
 #include "platform/markup.h"
+#include "platform/numbers.h"
 #include "script/token_run_value.h"
 #include "script/velto_language.h"
 #include "support/interview_walker.h"
@@ -303,6 +304,24 @@ TEST(AnswerStorage, SpreadsAnswersAndScriptValuesOverTheIterationsOfLoops)
         EXPECT_EQ(walk->FindAndPrepareResponse(1, {{0, counter ? 3 : 2}}), 5);
         EXPECT_EQ(AskedIterations(walk), 3);
         EXPECT_EQ(walk->FindAndPrepareResponse(1, {{0, 9}}), -1);
+    }
+}
+
+TEST(AnswerStorage, CountsTheIterationsOfACounterLoopTypedWithADecimalComma)
+{
+    SurveyBuilder survey;
+    survey.BeginCounterLoop(u"Loop", 3);
+    survey.Open(u"In");
+    survey.End();
+    InterviewWalker walk(survey.Prepare());
+    const struct {
+        CString typed;
+        int asked;
+    } cases[] = {{u"2,0", 2}, {u"3,00", 3}, {u"0,0", 0}, {u"1.0", 1}};
+    for (const auto& [typed, asked] : cases) {
+        walk.Store(0, typed);
+        EXPECT_EQ(AskedIterations(walk), asked) << ToUtf8(typed);
+        EXPECT_EQ(walk->GetNumericValueFromEntry(0, false), IntegerText(asked)) << ToUtf8(typed);
     }
 }
 
