@@ -188,6 +188,7 @@ bool CConditionBlock::IsBlockOfBlocks() const
 bool CConditionBlock::EvaluateCondition(const CMasqueSaisie& interview, int entry, CMasqueLanguageContext* context,
                                         const CFiltre& routing) const
 {
+    CheckEntry(interview, entry);
     const auto holds = [&](const auto& child) { return child->EvaluateCondition(interview, entry, context, routing); };
     return IsAnd() ? std::ranges::all_of(m_children, holds) : std::ranges::any_of(m_children, holds);
 }

@@ -26,8 +26,9 @@ class CConditionVirtual {
 public:
     virtual ~CConditionVirtual() = default;
 
-    /// Whether the condition holds at an entry of the interview. What cannot be evaluated does not hold; only an entry
-    /// outside the interview throws. `context` may be null.
+    /// Whether the condition holds at an entry of the interview, or at -1 or the entry count, where start and end
+    /// routings are evaluated. What cannot be evaluated does not hold; only an entry outside the interview throws the
+    /// invalid-argument exception. `context` may be null.
     virtual bool EvaluateCondition(const CMasqueSaisie& interview, int entry, CMasqueLanguageContext* context,
                                    const CFiltre& routing) const = 0;
     /// Writing starts with the node's type and, for a block, its logic. Reading starts behind them: see ReadNode.
@@ -55,6 +56,9 @@ public:
     std::vector<CCondition*> GetLeaves();
 
 protected:
+    /// Throws for an entry outside the interview, of which a node would otherwise read nothing and perhaps hold.
+    static void CheckEntry(const CMasqueSaisie& interview, int entry);
+
     CConditionVirtual() = default;
     CConditionVirtual(const CConditionVirtual&) = default;
     CConditionVirtual& operator=(const CConditionVirtual&) = default;

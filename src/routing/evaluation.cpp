@@ -3,6 +3,7 @@
 #include "interview-script/masque_language.h"
 #include "interview/masque_saisie.h"
 #include "model/question.h"
+#include "platform/exception.h"
 #include "questionnaire/questionnaire.h"
 #include "routing/answer_state.h"
 #include "routing/filtre.h"
@@ -62,9 +63,16 @@ bool CCondition::FindQuestionPlace(const CQuestionnaire& questionnaire, int& ind
     return questionnaire.FindQuestionById(m_questionId, index);
 }
 
+void CConditionVirtual::CheckEntry(const CMasqueSaisie& interview, int entry)
+{
+    if (entry < -1 || entry > interview.GetNbreReponse())
+        ThrowInvalidArgument();
+}
+
 bool CCondition::EvaluateCondition(const CMasqueSaisie& interview, int entry, CMasqueLanguageContext* context,
                                    const CFiltre& routing) const
 {
+    CheckEntry(interview, entry);
     const CQuestion* question = nullptr;
     if (m_questionId != 0 && !IsSpecialStartQuestion(m_questionId)) {
         const CQuestionnaire& questionnaire = *interview.GetQuestionnaire();

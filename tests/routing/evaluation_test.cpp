@@ -87,6 +87,35 @@ TEST_F(ConditionsOnInterviews, DoNotHoldWhenTheyCannotBeEvaluated)
     EXPECT_FALSE(Holds(std::move(onUnknownQuestion), walk));
 }
 
+TEST_F(ConditionsOnInterviews, ThrowOnlyOutsideTheInterview)
+{
+    InterviewWalker walk(survey.Prepare());
+    const auto holds = [&](std::unique_ptr<CConditionVirtual> condition, int entry) {
+        CFiltre routing;
+        routing.SetConditionObject(std::move(condition));
+        return routing.GetConditionObject()->EvaluateCondition(walk.Interview(), entry, nullptr, routing);
+    };
+    const auto always = [] {
+        auto leaf = std::make_unique<CCondition>();
+        leaf->SetConditionType(Type::Always);
+        return leaf;
+    };
+    const int end = walk->GetNbreReponse();
+    // Start and end routings are evaluated before the first entry and at the end.
+    for (const int entry : {-1, end}) {
+        EXPECT_TRUE(holds(always(), entry));
+        EXPECT_TRUE(holds(Block(BlockLogicType::And), entry));
+        EXPECT_TRUE(holds(Has(brand, {kNotAskedCode}), entry));
+    }
+    for (const int entry : {-2, end + 1}) {
+        SCOPED_TRACE(entry);
+        EXPECT_THROW(holds(always(), entry), CInvalidArgException);
+        EXPECT_THROW(holds(Has(brand, {kNotAskedCode}), entry), CInvalidArgException);
+        EXPECT_THROW(holds(ScriptTest(u"True"), entry), CInvalidArgException);
+        EXPECT_THROW(holds(Block(BlockLogicType::And), entry), CInvalidArgException);
+    }
+}
+
 TEST_F(ConditionsOnInterviews, AreCompiledOnceForAllThreadsAndAgainAfterAnEdit)
 {
     const CFiltre& routing = survey.Routing(RoutingType::GoTo, age, ScriptTest(u"^1^ = 7"));
