@@ -177,7 +177,9 @@ std::optional<CMasqueSaisie::Refusal> CMasqueSaisie::CheckChoiceCount(const CQue
 
     const int count = CountOf(codes);
     if (multiple) {
-        // Only the page's script keeps such a response apart from the others, and a post need not come from it.
+        // An exclusive response beside another is an answer that contradicts itself, and is refused as one that is not
+        // available. Only the page's script keeps such a response apart from the others, and a post need not come
+        // from it.
         if (const CModalite* exclusive = FindExclusiveAmongOthers(question, codes))
             return Refusal(MessageCode::UnexpectedAnswer, exclusive->GetLongCaption(m_languageId));
         if (count < question.GetNbMinReponse() && !IsOneExclusiveResponse(question, codes))
@@ -410,6 +412,9 @@ bool CMasqueSaisie::IsValidityFilterOK(int position, RoutingTiming timing, Entry
     const CQuestion* question = GetQuestionParNroReponse(position);
     if (!question)
         return false;
+    // A run of routings lets a moment that has no flag pass the test of the flags; a check has nothing to check then.
+    if (timing < RoutingTiming::Before || timing > RoutingTiming::OnError)
+        return true;
 
     std::vector<const CFiltre*> routings;
     m_questionnaire->GetRoutingsForQuestion(kStartAtEveryQuestion, routings);

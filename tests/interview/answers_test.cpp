@@ -247,6 +247,9 @@ TEST(AnswerErrors, FillTheirMessagesAndRunTheErrorRoutings)
     EntryErrorList errors;
     EXPECT_TRUE(walk->IsValidityFilterOK(0, RoutingTiming::Before, errors));
     EXPECT_FALSE(walk->IsValidityFilterOK(0, RoutingTiming::After, errors));
+    // A moment that is none of those of a routing selects none.
+    for (const int16_t unknown : {-1, 5, 9})
+        EXPECT_TRUE(walk->IsValidityFilterOK(0, static_cast<RoutingTiming>(unknown), errors)) << unknown;
     ASSERT_EQ(errors.size(), 1U);
     EXPECT_EQ(errors[0]->ToJson(), uR"({"fromQuestion":0,"message":"Seed \"1\"","id":0,"blocking":false})");
 
