@@ -2,7 +2,9 @@
 #include <malloc.h>
 
 #include "interview/masque_saisie.h"
+#include "screens/ecran_virtual.h"
 #include "support/standard_survey.h"
+#include "support/survey_builder.h"
 
 namespace velto {
 namespace {
@@ -38,6 +40,39 @@ void Walk(benchmark::State& state)
 }
 
 BENCHMARK(Walk)->Arg(100)->Arg(1'000)->Arg(10'000);
+
+/// The walk to the next screen, or page, from a last question that has none and whose routing jumps back to it: it
+/// gives up after as many steps on pages as on screens.
+void GiveUp(benchmark::State& state)
+{
+    SurveyBuilder survey;
+    for (int number = 1; number <= state.range(0); ++number)
+        survey.Numeric(Formatted(u"Q%d", number));
+    const bool pages = state.range(1) != 0;
+    if (pages)
+        survey.Pages();
+    else
+        survey.Screens();
+    CQuestion& unseen = survey.Numeric(u"Unseen");
+    survey.Routing(RoutingType::GoTo, unseen, nullptr, &unseen).SetEvenWhenSkipped(true);
+    const CQuestionnaire& questionnaire = survey.Prepare();
+
+    for ([[maybe_unused]] const auto iteration : state) {
+        CMasqueSaisie interview(&questionnaire);
+        interview.Creer(1, 1, true);
+        interview.SetReponseActive(interview.GetNbreReponse() - 1);
+        std::shared_ptr<CEcranVirtual> screen;
+        if (interview.GetActiveScreen(screen, nullptr, nullptr, true, true))
+            return state.SkipWithError("the walk found a screen");
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+
+BENCHMARK(GiveUp)
+    ->ArgNames({"questions", "pages"})
+    ->Args({10'000, 0})
+    ->Args({10'000, 1})
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace velto
