@@ -323,7 +323,14 @@ bool CMasqueLanguage::ReduceProcedure(CToken& procedure, COperandStack& operands
         return CVeltoLanguage::ReduceProcedure(procedure, operands, compilation);
     if (operands.GetCount() != 1)
         return compilation.Fail(ScriptError::TooManyParameters, procedure);
-    procedure.AddParameter(operands.Pop().GetOrder());
+    // A question named without a member stands for its answer, as it does in a dynamic expression; written as an
+    // object it would give an empty text. Named outside its loop it has no one answer, and still writes nothing.
+    CToken* value = &operands.Pop();
+    const bool hasAnswer = value->GetQuestion() < 0 || !value->IsOutsideLoop();
+    if (value->GetValueType() == ValueType::Question && hasAnswer &&
+        !(value = AddImplicitObjectProperty(*value, compilation)))
+        return false;
+    procedure.AddParameter(value->GetOrder());
     procedure.SetResult(ValueType::Unset);
     return true;
 }

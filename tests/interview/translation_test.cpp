@@ -51,6 +51,7 @@ TEST_F(Translation, ResolvesTheThreeKindsOfMarkerInTurn)
         {u"??Q?? is ??N??: ??C??", u"Ann is 42: <u>Ann</u>, O'Neil 42"},
         {u"??itemno?? ??RESPONSENO?? ??Seed?? ??RESPATH?? [??Unknown??]", u"9 3 7 media/ []"},
         {u"!!N + 1!! !!!! [!!1 +!!] !!open ??N??", u"43 !!!! [] !!open 42"},
+        {u"{%= N %} {%= C %} !!C!! {% Write(C) %}", u"42 3;1 3;1 3;1"},
         {u"a{% Dim i %}b{% For i = 1 To 2 %}\"{%= i %}{% Next %}c", u"ab\"1\"2c"},
         {u"{%= \"<\" %}{%:= \"<\" %}{%:= \"?\" + \"?N?\" + \"?\" %}", u"&lt;<42"},
         {u"a{%= 1 %}b{% Nonsense( %}c", u"ac"},
@@ -96,14 +97,37 @@ TEST_F(Translation, NeverRunsAnAnswerAndEscapesItOnceForHtml)
             EXPECT_EQ(Translate(marker), answer);
             EXPECT_EQ(Translate(u"<p>" + marker, TextTarget::Html), u"<p>" + html);
         }
-        EXPECT_EQ(Translate(u"{%= Q.Value %}"), encoded);
-        EXPECT_EQ(Translate(u"{%:= Q.Value %}"), answer);
+        // A question named without a member stands for its answer.
+        for (const CString value : {u"Q.Value", u"Q"}) {
+            EXPECT_EQ(Translate(u"{%= " + value + u" %}"), encoded);
+            EXPECT_EQ(Translate(u"{%:= " + value + u" %}"), answer);
+        }
         EXPECT_EQ(Translate(u"{%= Q.Value %}<br>??N??{%= Q.Value %}", TextTarget::Html), html + u"<br>42" + html);
         EXPECT_EQ(Translate(u"{%:= Q.Value %}", TextTarget::Html), written);
         EXPECT_EQ(Translate(u"!!Q.LongCaption!!", TextTarget::Html), u"<i>" + html + u"</i>");
         EXPECT_EQ(Translate(u"{%= Q.LongCaption %}", TextTarget::Html), u"&lt;i&gt;" + html + u"&lt;/i&gt;");
         EXPECT_EQ(Translate(u"{%:= Q.LongCaption %}"), u"<i>" + answer + u"</i>");
     }
+}
+
+TEST(CaptionScripts, WriteTheAnswerOfAQuestionNamedWithoutAMember)
+{
+    SurveyBuilder survey;
+    survey.Numeric(u"N");
+    survey.BeginLoop(u"Shops", LoopType::Table, {u"a", u"b"});
+    survey.Numeric(u"Spent");
+    survey.End();
+    survey.Open(u"Last");
+    InterviewWalker walk(survey.Prepare());
+    walk.Store(u"N", u"42");
+    walk.Store(u"Spent:1", u"5");
+    const auto translate = [&](const CString& at) {
+        return walk->Translate(u"{%= N %}|{%= Spent %}|{% Write(CurrentQuestion) %}", {.position = walk.Position(at)});
+    };
+    EXPECT_EQ(translate(u"Spent:1"), u"42|5|5");
+    // Outside its loop a question has no one answer, and writes nothing; the rest of the caption stays.
+    EXPECT_EQ(translate(u"N"), u"42||42");
+    EXPECT_EQ(translate(u"Last"), u"42||");
 }
 
 TEST_F(Translation, FormsNoMarkerAcrossTheEdgeOfAnAnswer)
