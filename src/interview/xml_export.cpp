@@ -34,6 +34,11 @@ void AddValues(CMarkup& xml, const CQuestion& question, const CReponse& entry)
     if (question.EstAModalite()) {
         std::vector<int32_t> codes;
         entry.GetReponseAModalite(codes);
+        // Where "don't know" is an answer, "NSP" reads as that, and no response is an empty value instead.
+        if (codes.empty() && question.EstNonReponse()) {
+            xml.AddChildElem(u"Value", CString());
+            return;
+        }
         if (codes.empty())
             codes.push_back(kDontKnowCode);
         for (const int32_t code : codes)

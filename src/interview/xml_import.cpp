@@ -170,7 +170,7 @@ private:
     std::optional<std::vector<int32_t>> ReadCodes(const CQuestion& question, const CStringArray& values)
     {
         // "NSP" is written for "don't know" and for an entry without a response; a question that takes "don't know"
-        // means that by it.
+        // means that by it, and is given an empty value for no response.
         if (values.size() == 1 && values.front() == kDontKnowValue && question.EstNonReponse())
             return std::vector{kDontKnowCode};
         std::vector<int32_t> codes;
@@ -179,7 +179,7 @@ private:
                 codes.push_back(code);
             if (question.EstMultiple())
                 continue;
-            if (codes.empty() && value != kDontKnowValue)
+            if (codes.empty() && value != kDontKnowValue && !(value.IsEmpty() && question.EstNonReponse()))
                 return std::nullopt;
             break;
         }

@@ -185,23 +185,32 @@ TEST(InterviewXml, ReportsWhatHasNoPlaceAndReadsOn)
     EXPECT_EQ(Answers(interview), u"|2|1||4||");
 }
 
-TEST(InterviewXml, KeepsADontKnowAnswer)
+TEST(InterviewXml, KeepsADontKnowAnswerApartFromNone)
 {
     SurveyBuilder survey;
     survey.Single(u"Drink", {u"Tea", u"Coffee"}).SetNonReponse(true);
     survey.Multiple(u"Moments", {u"Morning", u"Evening"}).SetNonReponse(true);
     survey.Single(u"Brand", {u"A", u"B"});
+    survey.Single(u"Snack", {u"Cake"}).SetNonReponse(true);
+    survey.Multiple(u"Places", {u"Home", u"Work"}).SetNonReponse(true);
     InterviewWalker walk(survey.Prepare());
-    walk.Answer(u"-1");
-    walk.Answer(u"-1");
-    walk.Answer(u"2");
+    for (const CString answer : {u"-1", u"-1", u"2", u"", u""})
+        walk.Answer(answer);
+    ASSERT_EQ(Answers(walk.Interview()), u"-1|-1|6|||");
 
     CMasqueSaisie read(&survey.Get());
     EXPECT_EQ(LoadXml(read, XmlOf(walk.Interview())), u"");
-    EXPECT_EQ(Answers(read), u"-1|-1|6|");
+    EXPECT_EQ(Answers(read), Answers(walk.Interview()));
+    EXPECT_EQ(States(read), u"aaaaa");
     // Without "don't know", the value stands for no response.
     EXPECT_EQ(LoadXml(read, uR"(<Interview><Answer QuestionId="3"><Value>NSP</Value></Answer></Interview>)"),
               u"27 refused;");
+    // An empty value is no response wherever "don't know" is allowed.
+    EXPECT_EQ(LoadXml(read, uR"(<Interview><Answer QuestionId="4"><Value/></Answer>)"
+                            uR"(<Answer QuestionId="5"><Value/></Answer></Interview>)"),
+              u"");
+    EXPECT_EQ(Answers(read), u"|||||");
+    EXPECT_EQ(States(read), u"000aa");
 }
 
 TEST(InterviewXml, KeepsWhereTheRespondentLeftALoop)
