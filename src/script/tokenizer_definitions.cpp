@@ -6,6 +6,7 @@
 #include <string_view>
 #include <utility>
 
+#include "foundation/static_tools.h"
 #include "platform/encoding.h"
 #include "platform/file_system.h"
 #include "platform/path.h"
@@ -306,9 +307,13 @@ bool CVeltoLanguage::CheckDefaultValue(ParameterCode& code, const CToken& token,
 bool CVeltoLanguage::OpenRelativeFile(const CString& baseFile, const CString& fileName, CString& text)
 {
     const std::optional<std::string> bytes = ReadFileBytes(ResolveFileName(baseFile, fileName));
-    if (bytes)
-        text = DecodeText(*bytes, TextEncoding::Utf8);
-    return bytes.has_value();
+    if (!bytes)
+        return false;
+    // A file without a byte-order mark may have been saved in the code page: it is read as "ReadTextFile" reads it.
+    constexpr std::string_view kMarks[] = {"\xEF\xBB\xBF", "\xFF\xFE", "\xFE\xFF"};
+    const bool isMarked = std::ranges::any_of(kMarks, [&](std::string_view mark) { return bytes->starts_with(mark); });
+    text = isMarked ? DecodeText(*bytes, TextEncoding::Utf8) : CStaticTools::FromUTF8(*bytes);
+    return true;
 }
 
 }  // namespace velto

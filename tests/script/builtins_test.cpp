@@ -6,6 +6,7 @@
 #include <set>
 #include <vector>
 
+#include "platform/encoding.h"
 #include "platform/ole_date_time.h"
 #include "support/printers.h"
 #include "support/script_checks.h"
@@ -417,6 +418,18 @@ TEST(ScriptBuiltins, ReadTextFilesInEitherEncoding)
         {read(folder.Write(u"marked.txt", "\xEF\xBB\xBF\xC3\xA9")), u"\uFEFFé"},
         {read(folder.PathOf(u"missing.txt")), u""},
     });
+}
+
+TEST(ScriptModules, ReadTheirFileInTheCodePageWhenItIsNoUtf8)
+{
+    const TemporaryFolder folder;
+    const std::pair<CString, std::string> files[] = {
+        {u"ansi.txt", "Module L\nExport Dim t = \"D\xE9sol\xE9\"\nEndModule\n"},
+        {u"utf8.txt", "Module L\nExport Dim t = \"D\xC3\xA9sol\xC3\xA9\"\nEndModule\n"},
+        {u"wide.txt", "\xFF\xFE" + ToUtf16Le(u"Module L\nExport Dim t = \"D\u00E9sol\u00E9\"\nEndModule\n")},
+    };
+    for (const auto& [name, bytes] : files)
+        ExpectValues({{u"ImportFile \"" + folder.Write(name, bytes) + u"\"\nL::t", u"D\u00E9sol\u00E9"}});
 }
 
 TEST(ScriptJsonMembers, AreStrictJson)
