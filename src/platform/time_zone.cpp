@@ -12,6 +12,7 @@
 #include <ctime>
 #include <memory>
 #include <mutex>
+#include <string>
 
 namespace velto {
 namespace {
@@ -40,20 +41,44 @@ std::tm LocalFields(CTime instant)
 constexpr const char* kMachineZoneFile = "/etc/localtime";
 constexpr const char* kZoneDataFolder = "/usr/share/zoneinfo";
 
+/// What a zone file was when it was last read: a file that was replaced or rewritten differs.
+struct ZoneFileState {
+    std::string path;
+    dev_t device = 0;
+    ino_t inode = 0;
+    int64_t modified = 0;  ///< In nanoseconds.
+    off_t size = 0;
+
+    bool operator==(const ZoneFileState&) const = default;
+};
+
 /// The C library reads the zone file again at tzset when the machine's file has changed, but when TZ names a file,
 /// only when TZ changes. TZ is then given for a moment another spelling of the same file, so that a zone file that
-/// was replaced is read; whoever reads TZ meanwhile finds the same zone.
+/// was replaced is read; whoever reads TZ meanwhile finds the same zone. Since other threads of the host may read TZ
+/// as a text, or set it, that is done only when the file has changed since it was last read. Called under the zone
+/// lock.
 void ReadZoneFileAgain()
 {
+    static std::optional<ZoneFileState> lastRead;
     const char* tz = std::getenv("TZ");
     const std::optional<std::string> file = ZoneFileInForce();
     struct stat status {};
     if (tz && file && stat(file->c_str(), &status) == 0) {
-        const std::string given = tz;
-        const std::string name = given.starts_with(':') ? given.substr(1) : given;
-        setenv("TZ", ((name.starts_with('/') ? "/" : "./") + name).c_str(), 1);
-        tzset();
-        setenv("TZ", given.c_str(), 1);
+        constexpr int64_t kNanosecondsPerSecond = 1'000'000'000;
+        const ZoneFileState state{*file, status.st_dev, status.st_ino,
+                                  status.st_mtim.tv_sec * kNanosecondsPerSecond + status.st_mtim.tv_nsec,
+                                  status.st_size};
+        if (state != lastRead) {
+            const std::string given = tz;
+            const std::string name = given.starts_with(':') ? given.substr(1) : given;
+            const std::string spelling = (name.starts_with('/') ? "/" : "./") + name;
+            setenv("TZ", spelling.c_str(), 1);
+            tzset();
+            // A zone that the host has set meanwhile stays.
+            if (const char* now = std::getenv("TZ"); now && spelling == now)
+                setenv("TZ", given.c_str(), 1);
+            lastRead = state;
+        }
     }
     tzset();
 }

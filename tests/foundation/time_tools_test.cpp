@@ -2,11 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <optional>
 #include <stdexcept>
 #include <string>
+#include <thread>
 
 #include "platform/encoding.h"
 #include "platform/exception.h"
@@ -37,8 +43,14 @@ COleDateTime At(int year, int month, int day, int hour, int minute = 0)
     return COleDateTime(year, month, day, hour, minute, 0);
 }
 
-/// A zone file of one offset and no transitions, in the first version of the format.
-std::string FixedZoneFile(int32_t offsetSeconds)
+/// A change of the offset that a zone file holds.
+struct Transition {
+    uint32_t at;  ///< In seconds from 1970.
+    int32_t offsetSeconds;
+};
+
+/// A zone file of one offset, or of two with a transition between them, in the first version of the format.
+std::string ZoneFile(int32_t offsetSeconds, std::optional<Transition> transition = std::nullopt)
 {
     std::string bytes = "TZif";
     bytes.append(16, '\0');  // the version and the reserved bytes
@@ -47,10 +59,20 @@ std::string FixedZoneFile(int32_t offsetSeconds)
             bytes += static_cast<char>(value >> shift);
     };
     // Indicators of UT and of standard time, leap seconds, transitions, local time types, abbreviation bytes.
-    for (const uint32_t count : {0, 0, 0, 0, 1, 4})
+    const uint32_t transitions = transition ? 1 : 0;
+    for (const uint32_t count : {0u, 0u, 0u, transitions, transitions + 1, 4u})
         append(count);
-    append(static_cast<uint32_t>(offsetSeconds));
-    bytes.append(2, '\0');  // not daylight time; the abbreviation at 0
+    if (transition) {
+        append(transition->at);
+        bytes += '\1';  // to the second type
+    }
+    const auto appendType = [&](int32_t offset) {
+        append(static_cast<uint32_t>(offset));
+        bytes.append(2, '\0');  // not daylight time; the abbreviation at 0
+    };
+    appendType(offsetSeconds);
+    if (transition)
+        appendType(transition->offsetSeconds);
     bytes.append("ZZZ", 4);
     return bytes;
 }
@@ -280,7 +302,7 @@ TEST(TimeTools, HearOfAReplacedZoneFileAndOfANewZoneOfTheProcess)
     ExpectInOwnProcess([] {
         static int callbacks;
         const TemporaryFolder folder;
-        const CString file = folder.Write(u"zone", FixedZoneFile(3 * 3600));
+        const CString file = folder.Write(u"zone", ZoneFile(3 * 3600));
         const MachineZone zone((":" + ToUtf8(file)).c_str());
         Time::UpdateTimeZoneInfo();
         EXPECT_TRUE(Time::GetCurrentTimeLocalAsText(false).EndsWith(u"+3:00:00"));
@@ -288,17 +310,46 @@ TEST(TimeTools, HearOfAReplacedZoneFileAndOfANewZoneOfTheProcess)
         Time::SetSystemTimeChangedMonitor(HWND{}, GetCurrentThreadId(), kMessage);
 
         // As the system replaces its own zone file.
-        const CString next = folder.Write(u"next", FixedZoneFile(5 * 3600 + 1800));
+        const CString next = folder.Write(u"next", ZoneFile(5 * 3600 + 1800));
         ASSERT_EQ(std::rename(ToUtf8(next).c_str(), ToUtf8(file).c_str()), 0);
         EXPECT_EQ(ThreadPostsWithin(5s), 1);
         EXPECT_EQ(callbacks, 1);
         EXPECT_TRUE(Time::GetCurrentTimeLocalAsText(false).EndsWith(u"+5:30:00"));
         EXPECT_EQ(Time::GetCurrentUTCOffsetLocal(), 5 * 3600 + 1800);
 
-        setenv("TZ", (":" + ToUtf8(folder.Write(u"west", FixedZoneFile(-4 * 3600)))).c_str(), 1);
+        setenv("TZ", (":" + ToUtf8(folder.Write(u"west", ZoneFile(-4 * 3600)))).c_str(), 1);
         EXPECT_EQ(ThreadPostsWithin(5s), 1);
         EXPECT_EQ(callbacks, 2);
         EXPECT_TRUE(Time::GetCurrentTimeLocalAsText(false).EndsWith(u"-4:00:00"));
+    });
+}
+
+TEST(TimeTools, ReadTheZoneFileOfTheProcessAgainOnlyOnceItHasChanged)
+{
+    ExpectInOwnProcess([] {
+        const TemporaryFolder folder;
+        const CString file = folder.Write(u"zone", ZoneFile(3 * 3600));
+        const MachineZone zone((":" + ToUtf8(file)).c_str());
+        const std::string given = std::getenv("TZ");
+        Time::UpdateTimeZoneInfo();
+        std::atomic<bool> done = false;
+        std::atomic<int> otherTexts = 0;
+        std::thread host([&] {
+            while (!done)
+                otherTexts += given != std::getenv("TZ");
+        });
+        for (int reading = 0; reading < 1000; ++reading)
+            Time::UpdateTimeZoneInfo();
+        done = true;
+        host.join();
+        EXPECT_EQ(otherTexts, 0) << "another thread reads TZ as it was set";
+
+        // Rewritten in place, as an editor may do. The C library tells a file by its time to the second.
+        const std::filesystem::path path = ToUtf8(file);
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << ZoneFile(-3600, Transition{1, -2 * 3600});
+        std::filesystem::last_write_time(path, std::filesystem::last_write_time(path) + 10s);
+        Time::UpdateTimeZoneInfo();
+        EXPECT_TRUE(Time::GetCurrentTimeLocalAsText(false).EndsWith(u"-2:00:00"));
     });
 }
 
