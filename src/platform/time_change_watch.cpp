@@ -155,11 +155,27 @@ private:
                 m_environment = std::move(environment);
                 changed = true;
             }
+            changed = OffsetHasMoved() || changed;
             if (changed) {
                 WatchZoneFiles();
                 PostMessage(m_window, WM_TIMECHANGE);
             }
         }
+    }
+
+    /// The zone's own rules move the offset at their transitions, and nothing announces those: so the offset in force
+    /// is compared with the one that the zone was last read with, and each new difference is told once.
+    bool OffsetHasMoved()
+    {
+        const std::optional<int> read = OffsetOfLastZoneReading();
+        const int now = UtcOffsetAt(CTime::GetCurrentTime());
+        if (!read || now == *read) {
+            m_toldOffset.reset();
+            return false;
+        }
+        const bool isNew = m_toldOffset != now;
+        m_toldOffset = now;
+        return isNew;
     }
 
     bool ClockWasSet()
@@ -196,6 +212,7 @@ private:
     Descriptor m_files;
     std::set<std::pair<int, std::string>> m_zoneFiles;  ///< The watch of each folder, with the name watched in it.
     std::optional<std::string> m_environment;
+    std::optional<int> m_toldOffset;  ///< The offset in force when a difference from the last reading was told.
     std::thread m_thread;
 };
 

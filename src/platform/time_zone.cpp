@@ -7,9 +7,11 @@
 #include <unicode/tzrule.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <ctime>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -23,6 +25,9 @@ constexpr int kLastWeek = 5;
 
 /// Both the C library and ICU keep the machine's zone in global variables.
 std::mutex g_zoneMutex;
+
+constexpr int kNoZoneReading = std::numeric_limits<int>::min();
+std::atomic<int> g_offsetOfLastReading = kNoZoneReading;
 
 std::tm LocalFields(CTime instant)
 {
@@ -186,6 +191,12 @@ std::optional<std::string> ZoneFileInForce()
     return std::string(folder && *folder ? folder : kZoneDataFolder) + "/" + name;
 }
 
+std::optional<int> OffsetOfLastZoneReading()
+{
+    const int offset = g_offsetOfLastReading;
+    return offset == kNoZoneReading ? std::nullopt : std::optional(offset);
+}
+
 std::mutex& MachineZoneMutex()
 {
     return g_zoneMutex;
@@ -210,7 +221,9 @@ uint32_t GetDynamicTimeZoneInformation(TIME_DYNAMIC_ZONE_INFORMATION& zone)
     // The offset in force is the C library's, which every conversion uses; ICU's data may be older.
     const CTime now = CTime::GetCurrentTime();
     const UDate icuNow = static_cast<UDate>(now.GetTime()) * 1000;
-    zone.Bias = -UtcOffsetAt(now) / 60;
+    const int offset = UtcOffsetAt(now);
+    g_offsetOfLastReading = offset;
+    zone.Bias = -offset / 60;
     if (!ReadDaylightRules(*host, icuNow, zone))
         return TIME_ZONE_ID_UNKNOWN;
     int32_t standardOffset = 0;

@@ -48,6 +48,10 @@ inline constexpr uint32_t TIME_ZONE_ID_DAYLIGHT = 2;
 /// Reads the present rules of the machine's zone and answers which time is in force.
 uint32_t GetDynamicTimeZoneInformation(TIME_DYNAMIC_ZONE_INFORMATION& zone);
 
+/// The offset that was in force when GetDynamicTimeZoneInformation last read the zone; nothing before the first
+/// reading.
+std::optional<int> OffsetOfLastZoneReading();
+
 /// The zone file that the C library reads: the one that TZ names (a name without a folder is found among the zone
 /// data), else the machine's. Nothing when an empty TZ asks for UTC.
 std::optional<std::string> ZoneFileInForce();

@@ -353,5 +353,25 @@ TEST(TimeTools, ReadTheZoneFileOfTheProcessAgainOnlyOnceItHasChanged)
     });
 }
 
+TEST(TimeTools, HearOfTheOffsetThatTheZoneChangesAtATransition)
+{
+    ExpectInOwnProcess([] {
+        static int callbacks;
+        const TemporaryFolder folder;
+        const auto soon = static_cast<uint32_t>(std::time(nullptr) + 2);
+        const CString file = folder.Write(u"zone", ZoneFile(3600, Transition{soon, 2 * 3600}));
+        const MachineZone zone((":" + ToUtf8(file)).c_str());
+        Time::UpdateTimeZoneInfo();
+        EXPECT_TRUE(Time::GetCurrentTimeLocalAsText(false).EndsWith(u"+1:00:00"));
+        Time::SetSystemTimeChangedMonitor([] { ++callbacks; });
+        Time::SetSystemTimeChangedMonitor(HWND{}, GetCurrentThreadId(), kMessage);
+
+        EXPECT_EQ(ThreadPostsWithin(6s), 1);
+        EXPECT_EQ(callbacks, 1);
+        EXPECT_TRUE(Time::GetCurrentTimeLocalAsText(false).EndsWith(u"+2:00:00"));
+        EXPECT_EQ(ThreadPostsWithin(2s), 0) << "told once";
+    });
+}
+
 }  // namespace
 }  // namespace velto
