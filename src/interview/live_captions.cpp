@@ -108,8 +108,11 @@ void CMasqueSaisie::RunLiveLabels(const CDOMElement& page, CMasqueAjaxImpact& im
     for (const CDOMElement* element : page.FindLiveCaptions()) {
         ++number;
         const int entry = element->GetPositionSaisie();
+        // The page writes a caption that has no entry of its own under the entry it is made at, which the caller
+        // gives as the position, and its text is translated there too: named after -1, it would reach no caption.
+        const int named = entry != -1 ? entry : position;
         if (const CQuestion* question = nullptr; m_questionnaire->FindQuestionById(element->GetQuestionId(), question))
-            impact.AddLiveCaption(u'.' + LiveCaptionName(entry, number),
+            impact.AddLiveCaption(u'.' + LiveCaptionName(named, number),
                                   TranslateLive(*this, question->GetLongCaption(m_languageId), entry, position));
     }
 }

@@ -268,7 +268,7 @@ TEST(LiveCaptions, AreNumberedAsThePageShowsThem)
     CMasqueAjaxImpact impact({});
     walk->RunLiveLabels(page, impact, 1);
     ASSERT_EQ(impact.GetActions().size(), 1u);
-    EXPECT_EQ(impact.GetActions()[0].selector + impact.GetActions()[0].text, u".velto-live-1_1Hi Al");
+    EXPECT_EQ(impact.GetActions()[0].selector + impact.GetActions()[0].text, u".velto-live1_1Hi Al");
 }
 
 TEST(LiveCaptions, EscapeAnswersOnlyForAWebPage)

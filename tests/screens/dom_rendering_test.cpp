@@ -159,6 +159,31 @@ TEST_F(DomRendering, NumbersLiveCaptionsAsLiveRoutingUpdatesThem)
     EXPECT_EQ(impact.GetActions()[1].selector + impact.GetActions()[1].text, u".velto-live1_2two");
 }
 
+// A live caption whose question has no entry is written under the entry that the page is made at, and live routing,
+// given that entry, must name it the same way.
+TEST_F(DomRendering, NamesALiveCaptionWithoutAnEntryAsThePageDoes)
+{
+    CQuestion& own = m_survey.Open(u"Own");
+    m_survey.Open(u"Current");
+    CQuestion& elsewhere = m_survey.Open(u"Elsewhere");
+    own.SetLongCaption(SurveyBuilder::kEnglish, u"one");
+    elsewhere.SetLongCaption(SurveyBuilder::kEnglish, u"two");
+    CDOMElement& page = Add(Type::Page, nullptr);
+    Add(Type::Caption, &Add(Type::Question, &page, &own), &own).SetLiveCaption(true);
+    Add(Type::Caption, &page, &elsewhere).SetLiveCaption(true);
+    Start().SetReponseActive(1);
+
+    const auto bound = Bound(page, {{own.GetCodeQuestion(), 0}});
+    const CString html = Render(*bound, {0, 1}).Html;
+    EXPECT_TRUE(html.Contains(u"velto-live0_1\">one") && html.Contains(u"velto-live1_2\">two")) << html;
+    CMasqueAjaxImpact impact({});
+    m_interview->RunLiveLabels(*bound, impact, 1);
+    std::vector<CString> updates;
+    for (const auto& action : impact.GetActions())
+        updates.push_back(action.selector + action.text);
+    EXPECT_EQ(updates, (std::vector<CString>{u".velto-live0_1one", u".velto-live1_2two"}));
+}
+
 TEST_F(DomRendering, InterviewsRenderOnePageAtOnceEachAtItsOwnEntry)
 {
     m_survey.BeginLoop(u"Loop", LoopType::Table, {u"A", u"B"});
