@@ -309,6 +309,9 @@ public:
     int AddReponse(std::unique_ptr<CReponse> entry) { return m_entries.Add(std::move(entry)); }
     /// The current position.
     int GetReponseActive() const { return m_position; }
+    /// Changes with every call of SetReponseActive, which jumps back use too, so that a caller can tell a jump that
+    /// left the position where it stood.
+    uint32_t GetPositionMoves() const { return m_positionMoves; }
     /// Counts as a move even to where the position already stands, so that a walk whose routing calls it goes on from
     /// there.
     void SetReponseActive(int value)

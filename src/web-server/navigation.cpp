@@ -35,6 +35,7 @@ public:
         : Exchange(exchange),
           m_screen(screen),
           m_start(m_interview->GetReponseActive()),
+          m_startMoves(m_interview->GetPositionMoves()),
           m_entries(EntriesOf(screen, *m_interview)),
           m_impact(m_entries)
     {}
@@ -125,7 +126,10 @@ private:
 
     void GoForward()
     {
-        const bool movedByRouting = m_movedBack || m_interview->GetReponseActive() != m_start;
+        // A jump back to the entry after the page's first leaves the position where it stood, and is a move all the
+        // same.
+        const bool movedByRouting = m_movedBack || m_interview->GetReponseActive() != m_start ||
+                                    m_interview->GetPositionMoves() != m_startMoves;
         if (!StopAtEntryLeftOpen() && !movedByRouting)
             LeavePage();
         RunRoutingsAfterPage(true);
@@ -195,6 +199,7 @@ private:
     CEcranVirtual& m_screen;
     /// The current entry when the post arrived.
     const int m_start;
+    const uint32_t m_startMoves;
     std::set<int> m_entries;
     /// The entries whose After routings have run.
     std::set<int> m_routed;

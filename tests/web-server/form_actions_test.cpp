@@ -431,4 +431,20 @@ TEST_F(ParallelRespondents, KeepApartOnDomPages)
 }
 
 }  // namespace
+
+TEST_F(FormActions, ShowAPageAgainWhenARoutingJumpsBackToAnyOfItsEntries)
+{
+    // A jump to the page's second entry leaves the position on its first, where it stood when the page was posted.
+    survey.Screen({&gender, &age});
+    survey.Routing(RoutingType::GoTo, age, NumericTest(age, ConditionType::Equal, 50), &age);
+    survey.Routing(RoutingType::GoTo, age, NumericTest(age, ConditionType::Equal, 60), &gender);
+    Start();
+    for (const CString typed : {u"60", u"50"}) {
+        SCOPED_TRACE(typed);
+        EXPECT_THAT(Post({{u"U0", u"1"}, {u"C1", typed}}), AllOf(Holds(u"Gender"), Holds(u"Age"), Not(Holds(u"Why"))));
+    }
+    EXPECT_THAT(Post({{u"U0", u"1"}, {u"C1", u"30"}}), Holds(u"Why"));
+    EXPECT_EQ(Answer(1), u"30");
+}
+
 }  // namespace velto
