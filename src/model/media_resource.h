@@ -10,6 +10,7 @@
 #include "interview/entry_error_list.h"
 #include "model/audit_stamps.h"
 #include "platform/collections.h"
+#include "platform/database/work_mark.h"
 #include "platform/string.h"
 
 namespace velto {
@@ -93,8 +94,23 @@ public:
     bool RemoveFromVersion(int versionId);
 
     // Kept for the portal store
-    int32_t GetPortalId() const { return m_settings.portalId; }
-    void SetPortalId(int32_t value) { m_settings.portalId = value; }
+    int32_t GetPortalId() const
+    {
+        return m_settings.givenPortalId.IsUndone() ? m_settings.portalIdBefore : m_settings.portalId;
+    }
+    void SetPortalId(int32_t value)
+    {
+        m_settings.portalId = value;
+        m_settings.givenPortalId = {};
+    }
+    /// An id that a store gave a new library row in work that a rollback may still take back. The item then has the
+    /// id that it had before, so that it never names a row that another item may have been given since.
+    void SetGivenPortalId(int32_t value, CWorkMark given)
+    {
+        m_settings.portalIdBefore = GetPortalId();
+        m_settings.portalId = value;
+        m_settings.givenPortalId = std::move(given);
+    }
     const CString& GetGuid() const { return m_settings.guid; }
     void SetGuid(const CString& value) { m_settings.guid = value; }
     const CString& GetVersion() const { return m_settings.version; }
@@ -180,6 +196,8 @@ private:
         CString mimeType;
         CDWordArray versions;
         int32_t portalId = -1;
+        int32_t portalIdBefore = -1;
+        CWorkMark givenPortalId;
         CString guid;
         CString version;
         CString xmlConfig;

@@ -53,12 +53,18 @@ bool ReadPackage(const ConnectionPtr& connection, ResourceType type, CMediaResou
 template <class Record, class Filler>
 void SaveItem(const ConnectionPtr& connection, CMediaResource& item, int32_t userId, Filler fill)
 {
+    bool isCreated = false;
     const auto stored = SaveRow<Record>(connection, WithId(item.GetPortalId()), [&](Record& row, bool isNew) {
+        isCreated = isNew;
         row.Stamp(isNew, item.IsDeleted(), userId, SaveStamp::Local(userId).date);
         row.m_name = item.GetName();
         fill(row);
     });
-    item.SetPortalId(stored.m_id);
+    // SQLite may give the id of a row whose creation was rolled back to the next new one.
+    if (isCreated)
+        item.SetGivenPortalId(stored.m_id, Opened(connection).MarkWork());
+    else
+        item.SetPortalId(stored.m_id);
 }
 
 template <class Record>
@@ -259,12 +265,17 @@ bool CDBStructurePortal::ReadTheme(CInternetTheme& theme)
 bool CDBStructurePortal::SaveTheme(CInternetTheme& theme, int32_t userId)
 {
     return Write(u"SaveTheme", nullptr, [&](const ConnectionPtr& connection) {
+        bool isCreated = false;
         const auto stored = SaveRow<CTblThemesPortal>(connection, WithId(theme.GetId()), [&](auto& row, bool isNew) {
+            isCreated = isNew;
             row.Stamp(isNew, theme.IsDeleted(), userId, SaveStamp::Local(userId).date);
             row.m_name = theme.GetName();
             row.m_description = theme.GetDescription();
         });
-        theme.SetId(stored.m_id);
+        if (isCreated)
+            theme.SetGivenId(stored.m_id, Opened(connection).MarkWork());
+        else
+            theme.SetId(stored.m_id);
         ReplaceRows<CTblThemePropertiesPortal>(connection, OfTheme(theme.GetId()), [&](auto& rows) {
             rows.AddAll(-1, theme.GetId(), FilledProperties(theme));
         });

@@ -119,6 +119,44 @@ TEST_P(PortalResources, ControlsAreFoundByTheirLiteralName)
     EXPECT_EQ(RowCounts(), u"Controls:2 ");
 }
 
+TEST_P(PortalResources, ALibraryItemWhoseNewRowWasRolledBackIsSavedAnewAndOverwritesNoOther)
+{
+    const auto control = [](const CString& name) {
+        CMediaResource item;
+        item.SetType(ResourceType::Control);
+        item.SetName(name);
+        return item;
+    };
+    CMediaResource first = control(u"First");
+    CInternetTheme firstTheme;
+    firstTheme.SetName(u"First");
+    ASSERT_EQ(m_store.BeginTrans(), 1);
+    ASSERT_TRUE(m_store.SaveControl(first, 1));
+    ASSERT_TRUE(m_store.SaveTheme(firstTheme, 1));
+    ASSERT_TRUE(m_store.RollbackTrans());
+    EXPECT_EQ(first.GetPortalId(), -1);
+    EXPECT_EQ(firstTheme.GetId(), -1);
+
+    // SQLite gives the next new rows the ids that the rolled-back ones had.
+    CMediaResource second = control(u"Second");
+    CInternetTheme secondTheme;
+    secondTheme.SetName(u"Second");
+    ASSERT_TRUE(m_store.SaveControl(second, 1));
+    ASSERT_TRUE(m_store.SaveTheme(secondTheme, 1));
+    ASSERT_TRUE(m_store.SaveControl(first, 1));
+    ASSERT_TRUE(m_store.SaveTheme(firstTheme, 1));
+    EXPECT_EQ(Query(u"SELECT Name FROM Controls ORDER BY Name"), u"First;Second");
+    EXPECT_EQ(Query(u"SELECT Name FROM Themes ORDER BY Name"), u"First;Second");
+    EXPECT_NE(first.GetPortalId(), second.GetPortalId());
+    EXPECT_NE(firstTheme.GetId(), secondTheme.GetId());
+
+    // Kept work keeps its id.
+    const int32_t kept = first.GetPortalId();
+    ASSERT_TRUE(m_store.SaveControl(first, 1));
+    EXPECT_EQ(first.GetPortalId(), kept);
+    EXPECT_EQ(Query(u"SELECT COUNT(*) FROM Controls"), u"2");
+}
+
 TEST_P(PortalResources, ThemesAreUpdatedInPlace)
 {
     CInternetTheme theme;
