@@ -190,15 +190,20 @@ bool CDBStructureVirtual::WriteInterviewRows(const CQuestionnaire& questionnaire
 
 bool CDBStructureVirtual::WriteSeed(const CQuestionnaire& questionnaire, int32_t seed, int32_t& key)
 {
-    return AttemptWriting({u"CDBStructureAdo::WriteSeed"}, [&] {
-        const Recordsets recordsets = NewVeltoRecordsets(std::min<int>(ResponseTableCountOf(questionnaire), 1));
-        if (recordsets.empty())
-            return false;
-        CVeltoRecordset& mainTable = GetVeltoRecordset(0, recordsets);
-        OpenMainVeltoRecordset(mainTable, key);
-        key = AddNumberedRow(*this, mainTable, seed, COleDateTime::GetCurrentTime());
-        return true;
-    });
+    // The key is the caller's only once the row is kept: a failure, its commit's too, takes back the row that it names.
+    int32_t added = key;
+    if (!AttemptWriting({u"CDBStructureAdo::WriteSeed"}, [&] {
+            const Recordsets recordsets = NewVeltoRecordsets(std::min<int>(ResponseTableCountOf(questionnaire), 1));
+            if (recordsets.empty())
+                return false;
+            CVeltoRecordset& mainTable = GetVeltoRecordset(0, recordsets);
+            OpenMainVeltoRecordset(mainTable, key);
+            added = AddNumberedRow(*this, mainTable, seed, COleDateTime::GetCurrentTime());
+            return true;
+        }))
+        return false;
+    key = added;
+    return true;
 }
 
 }  // namespace velto

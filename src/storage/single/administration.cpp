@@ -31,12 +31,17 @@ void RequireSurvey(int32_t surveyId)
 
 bool CDBStructureSingle::WriteSeed(const CQuestionnaire& /*questionnaire*/, int32_t seed, int32_t& key)
 {
-    return AttemptWriting({u"CDBStructureSingle::WriteSeed"}, [&] {
-        CVeltoRecordsetADO row;
-        key = AddNewRecord(row, seed);
-        row.SetFieldValue(u"StartInterview", COleDateTime::GetCurrentTime());
-        row.ADOUpdate();
-    });
+    // The key is the caller's only once the row is kept: a failure, its commit's too, takes back the row that it names.
+    int32_t added = key;
+    if (!AttemptWriting({u"CDBStructureSingle::WriteSeed"}, [&] {
+            CVeltoRecordsetADO row;
+            added = AddNewRecord(row, seed);
+            row.SetFieldValue(u"StartInterview", COleDateTime::GetCurrentTime());
+            row.ADOUpdate();
+        }))
+        return false;
+    key = added;
+    return true;
 }
 
 bool CDBStructureSingle::WriteResult(const CQuestionnaire& questionnaire, int32_t key, int result, int subResult,

@@ -210,6 +210,24 @@ TEST_P(SingleStore, TakesAThousandRowsAndAChosenKey)
     EXPECT_EQ(WriteNew(*written), 502);
 }
 
+TEST_P(SingleStore, ASeedThatFailsAfterItsRowWasAddedKeepsTheGivenKey)
+{
+    BuildSurvey();
+    const bool isSqlite = GetParam() == DatabaseEngine::Sqlite;
+    if (!isSqlite) {
+        m_connection->ExecuteNative(
+            u"CREATE FUNCTION refuse() RETURNS trigger AS 'BEGIN RAISE EXCEPTION ''refused''; END' LANGUAGE plpgsql");
+    }
+    m_connection->ExecuteNative(
+        Formatted(u"CREATE TRIGGER fail BEFORE UPDATE ON Velto0012Interview FOR EACH ROW %s",
+                  isSqlite ? u"BEGIN SELECT RAISE(ABORT,'refused'); END" : u"EXECUTE FUNCTION refuse()"));
+    int32_t key = 0;
+    EXPECT_FALSE(m_store.WriteSeed(m_survey.Get(), 3, key));
+    EXPECT_THAT(LastError(), testing::HasSubstr("refused"));
+    EXPECT_EQ(key, 0);
+    EXPECT_EQ(Query(u"SELECT COUNT(*) FROM Velto0012Interview"), u"0");
+}
+
 TEST_P(SingleStore, AWriteThatFailsAtAnyStatementChangesNothing)
 {
     BuildSurvey();
