@@ -1,6 +1,7 @@
 #include "screens/ecran.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "model/memory_usage.h"
 #include "model/question.h"
@@ -74,7 +75,10 @@ CString CEcran::GetDefaultCaption(const CQuestionnaire& questionnaire) const
 
 void CEcran::CheckDefaultCaption(const CQuestionnaire& questionnaire)
 {
-    SetUseDefaultCaption(GetDefaultCaption(questionnaire) == GetLibelle());
+    // Without all of its questions the screen has no default caption to compare with: the one it shows then is its
+    // own text, which would always match and be replaced once the questions are there.
+    const std::optional<CString> shortcuts = JoinUsedShortcuts(questionnaire);
+    SetUseDefaultCaption(shortcuts && *shortcuts == GetLibelle());
 }
 
 void CEcran::SetThemeProperty(PropId id, const CString& value, bool useDefault)

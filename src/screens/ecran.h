@@ -108,7 +108,8 @@ public:
     CString GetCaption(const CQuestionnaire& questionnaire) const;
     /// The stored caption when one of the questions no longer exists.
     CString GetDefaultCaption(const CQuestionnaire& questionnaire) const;
-    /// From now on uses the default caption if, and only if, the stored one equals it.
+    /// From now on uses the default caption if, and only if, the stored one equals it; never while a question that the
+    /// screen shows is missing.
     void CheckDefaultCaption(const CQuestionnaire& questionnaire);
 
     // Web page options, and overrides of the theme's and the page template's (QMP) properties.

@@ -88,6 +88,32 @@ TEST(ClassicScreen, UsesSemiOpenQuestionsButIsNotMeantForThem)
     EXPECT_EQ(screen.GetCaption(survey.Get()), u"Stored");
 }
 
+TEST(ClassicScreen, TakesItsCaptionForTheDefaultOnlyWhereTheDefaultIsKnown)
+{
+    SurveyBuilder survey;
+    CQuestion& age = survey.Numeric(u"Age");
+    CEcran& screen = survey.Screen({&age});
+    const struct {
+        const char16_t* caption;
+        int32_t questionId;
+        bool isDefault;
+    } cases[] = {
+        {u"Age", age.GetCodeQuestion(), true},
+        {u"age", age.GetCodeQuestion(), false},
+        {u"Welcome", age.GetCodeQuestion(), false},
+        // A question the survey lacks leaves no default to compare with, which would then be the caption itself.
+        {u"Welcome", 99, false},
+    };
+    for (const auto& [caption, questionId, isDefault] : cases) {
+        screen.GetAdrElement(0)->SetCodeQuestion(questionId);
+        screen.SetCaption(caption, !isDefault);
+        screen.CheckDefaultCaption(survey.Get());
+        EXPECT_EQ(screen.IsUseDefaultCaption(), isDefault) << testing::PrintToString(CString(caption));
+        screen.GetAdrElement(0)->SetCodeQuestion(age.GetCodeQuestion());
+        EXPECT_EQ(screen.GetCaption(survey.Get()), isDefault ? u"Age" : caption);
+    }
+}
+
 TEST(ClassicScreen, ACopyOwnsItsElementsAndLeavesTheQuestionnaireAlone)
 {
     SurveyBuilder survey;
