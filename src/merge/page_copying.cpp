@@ -39,6 +39,24 @@ bool screen_copies::ShowsAny(const CEcranVirtual& screen, const CQuestionnaire& 
     return std::ranges::any_of(shown, [&](int32_t id) { return ids.contains(id); });
 }
 
+void screen_copies::TakeQuestionsOff(CEcran& screen, const CMergeQuestionnaire::IdSet& questionIds,
+                                     const CQuestionnaire& questionnaire)
+{
+    bool lostElement = false;
+    for (const auto& element : screen.GetElements()) {
+        if (!element->EstSupprime() && questionIds.contains(element->GetCodeQuestion())) {
+            element->SetSupprime(true);
+            lostElement = true;
+        }
+    }
+    if (!lostElement)
+        return;
+    std::set<int32_t> stillShown;
+    screen.GetUsedQuestionIDs(stillShown, questionnaire);
+    if (stillShown.empty())
+        screen.SetDeleted(true);
+}
+
 int screen_copies::AddScreen(CQuestionnaire& target, std::unique_ptr<CEcran> screen)
 {
     int32_t highest = target.GetCodeElementMax();

@@ -1,6 +1,7 @@
 #pragma once
 
-// What copying screens and pages into another questionnaire shares between the insert and the import.
+// What copying screens and pages into another questionnaire shares between the insert and the import, and what
+// taking questions off screens shares between a module's removal and a template's.
 
 #include <memory>
 
@@ -20,6 +21,10 @@ int MappedResource(int sourceIndex, const CMergeQuestionnaire::ResourceMap& reso
 
 /// Whether the screen or page shows one of the questions.
 bool ShowsAny(const CEcranVirtual& screen, const CQuestionnaire& questionnaire, const CMergeQuestionnaire::IdSet& ids);
+
+/// Marks deleted the screen's elements of those questions, and the screen itself when it then shows no question.
+void TakeQuestionsOff(CEcran& screen, const CMergeQuestionnaire::IdSet& questionIds,
+                      const CQuestionnaire& questionnaire);
 
 /// Adds a copied screen, numbering its elements that have no id yet. Gives its index.
 int AddScreen(CQuestionnaire& target, std::unique_ptr<CEcran> screen);

@@ -13,11 +13,13 @@
 #include "foundation/static_tools.h"
 #include "merge/merge_questionnaire.h"
 #include "merge/reference_translator.h"
+#include "merge/screen_copies.h"
 #include "model/question.h"
 #include "platform/markup.h"
 #include "questionnaire/questionnaire.h"
 #include "routing/filtre.h"
 #include "screens/dom_element.h"
+#include "screens/ecran.h"
 
 namespace velto {
 namespace {
@@ -410,6 +412,14 @@ void CMergeQuestionnaire::DeleteSubSurvey(CQuestionnaire& questionnaire, int roo
         HandleRoutingDeleted(ExchangeText(questionnaire.GetFiltre(position), questionnaire));
         questionnaire.RemoveRouting(position);
     }
+
+    // A classic screen loses the module's elements, as when a template drops a question, and goes once it shows
+    // nothing else: left alone, it would go on showing questions that are no more.
+    IdSet extent;
+    for (int index = root; index <= last; ++index)
+        extent.insert(questionnaire.GetQuestion(index).GetCodeQuestion());
+    for (int index = 0; index < questionnaire.GetNbreEcran(); ++index)
+        screen_copies::TakeQuestionsOff(*questionnaire.GetAdrEcran(index), extent, questionnaire);
 
     // A merging page may show questions of the module beside others: only the module's pages go, and the merging page
     // with them once it shows none. Everything is found before anything is removed, so that no lookup waits for the

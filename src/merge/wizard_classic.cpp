@@ -5,6 +5,7 @@
 
 #include "merge/chosen_objects.h"
 #include "merge/merge_questionnaire_interactive.h"
+#include "merge/screen_copies.h"
 #include "merge/setting_markers.h"
 #include "model/media_resource.h"
 #include "model/question.h"
@@ -62,23 +63,6 @@ std::vector<int> ExportedResourcesOf(const CQuestionnaire& source)
     return indexes;
 }
 
-void TakeQuestionsOffScreen(CEcran& screen, const std::set<int32_t>& questionIds, const CQuestionnaire& survey)
-{
-    bool lostElement = false;
-    for (const auto& element : screen.GetElements()) {
-        if (!element->EstSupprime() && questionIds.contains(element->GetCodeQuestion())) {
-            element->SetSupprime(true);
-            lostElement = true;
-        }
-    }
-    if (!lostElement)
-        return;
-    std::set<int32_t> stillShown;
-    screen.GetUsedQuestionIDs(stillShown, survey);
-    if (stillShown.empty())
-        screen.SetDeleted(true);
-}
-
 /// Removes a question and its descendants, with the routings that name them (in list order) and their share of the
 /// screens.
 void RemoveQuestionTree(CQuestionnaire& survey, int root, const std::vector<int>& routings)
@@ -91,7 +75,7 @@ void RemoveQuestionTree(CQuestionnaire& survey, int root, const std::vector<int>
     for (const int index : std::views::reverse(routings))
         survey.RemoveRouting(index);
     for (int index = 0; index < survey.GetNbreEcran(); ++index)
-        TakeQuestionsOffScreen(*survey.GetAdrEcran(index), ids, survey);
+        screen_copies::TakeQuestionsOff(*survey.GetAdrEcran(index), ids, survey);
     for (int index = last; index >= root; --index)
         survey.RemoveQuestion(index);
     // A later question may still point at one of those that are gone.

@@ -133,5 +133,41 @@ TEST(ModuleDeletionAlone, RemovesOnlyTheQuestionsOfAModuleWithoutRoutingsOrPages
     EXPECT_EQ(InterviewWalker(builder.Prepare()).Finish(u"x"), u"Before After");
 }
 
+TEST(ModuleDeletionAlone, TakesTheModuleOffClassicScreens)
+{
+    SurveyBuilder builder;
+    CQuestion& before = builder.Open(u"Before");
+    builder.BeginChapter(u"M");
+    CQuestion& m1 = builder.Open(u"M1");
+    CQuestion& m2 = builder.Open(u"M2");
+    builder.End();
+    CQuestion& after = builder.Open(u"After");
+    builder.Screen({&before, &m1});
+    builder.Screen({&m2});
+    builder.Screen({&after});
+    builder.Screens();
+    CQuestionnaire& survey = builder.Get();
+    const int32_t beforeId = before.GetCodeQuestion();
+    const int32_t afterId = after.GetCodeQuestion();
+
+    RecordingMerge merge;
+    merge.DeleteSubSurvey(survey, QuestionIndex(survey, u"M"), u"M");
+    const auto shown = [&](int screen) {
+        std::vector<int32_t> ids;
+        for (const auto& element : survey.GetEcran(screen).GetElements()) {
+            if (!element->EstSupprime())
+                ids.push_back(element->GetCodeQuestion());
+        }
+        return ids;
+    };
+    ASSERT_EQ(survey.GetNbreEcran(), 3);
+    EXPECT_FALSE(survey.GetEcran(0).IsDeleted());
+    EXPECT_EQ(shown(0), (std::vector<int32_t>{beforeId, beforeId})) << "the screen keeps the question that stays";
+    EXPECT_TRUE(survey.GetEcran(1).IsDeleted()) << "it showed only the module";
+    EXPECT_FALSE(survey.GetEcran(2).IsDeleted());
+    EXPECT_EQ(shown(2), (std::vector<int32_t>{afterId, afterId}));
+    ExpectSoundStructure(builder.Prepare());
+}
+
 }  // namespace
 }  // namespace velto::module_test
