@@ -225,8 +225,10 @@ private:
         if (!BelongsToModule(routing, m_scope.moduleName, text))
             return;
         std::unique_ptr<CFiltre> copy = CopyOf(routing);
-        if (HasTargetQuestion(routing))
-            TranslateTargetQuestion(routing, *copy);
+        // As a question's routing, one whose target question has no counterpart is left out: the module's id would
+        // name another question of the target.
+        if (HasTargetQuestion(routing) && !TranslateTargetQuestion(routing, *copy))
+            return;
         if (!m_translator.UpdateAllScripts(*copy, m_scope.versions))
             return;
 

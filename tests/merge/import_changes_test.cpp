@@ -117,6 +117,24 @@ protected:
     Importer m_import;
 };
 
+TEST_F(ModuleImport, LeavesOutAModuleRoutingThatLeadsToAQuestionThatIsNotImported)
+{
+    // Padding stands outside the module's chapter, so nothing in the target stands for it, and its id there names
+    // another question.
+    CQuestionnaire& module = m_module.Get();
+    m_module.Routing(RoutingType::GoTo, kStartAtEveryQuestion, nullptr, &Question(module, u"Padding"))
+        .SetDescription(u"/****Module MOD to padding*/");
+    m_module.Routing(RoutingType::GoTo, kStartAtEveryQuestion, nullptr, &Question(module, u"Kb"))
+        .SetDescription(u"/****Module MOD to Kb*/");
+    CQuestionnaire& target = m_target.Get();
+    ASSERT_EQ(m_import.Import(target, module), MergeResult::Done);
+
+    EXPECT_EQ(LiveRoutings(target).Find(u"to padding"), -1);
+    EXPECT_EQ(RoutingCalled(u"/****Module MOD to Kb*/").GetCodeQuestionArrivee(),
+              Question(target, u"Kb").GetCodeQuestion());
+    ExpectSoundStructure(m_target.Prepare());
+}
+
 TEST_F(ModuleImport, UpdatesKeptQuestionsInPlaceAddsNewOnesAndDropsTheOthers)
 {
     CQuestionnaire& target = m_target.Get();
