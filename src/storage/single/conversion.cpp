@@ -136,9 +136,14 @@ bool CDBStructureSingle::ConvertEach(const CQuestionnaire& questionnaire,
     };
 
     changeTable([&](CADOTable table) { table.AppendIndex(index); });
-    bool converted = true;
-    for (int i = 0; i < questionnaire.GetNbreQuestion(); ++i)
-        converted &= convert(questionnaire.GetQuestion(i));
+    // One conversion for all the questions, in which each question's own nests: a failure at any question leaves the
+    // rows of those before it as they were too, so that the table never holds half of a change of settings.
+    const bool converted = AttemptWriting({u"CDBStructureSingle::ConvertEach"}, [&] {
+        bool all = true;
+        for (int i = 0; i < questionnaire.GetNbreQuestion() && all; ++i)
+            all = convert(questionnaire.GetQuestion(i));
+        return all;
+    });
     changeTable([&](CADOTable table) { table.DeleteIndex(index.name); });
     return converted;
 }

@@ -77,7 +77,7 @@ public:
     bool UpdateQuotaCategories(int32_t questionId, int16_t table, const CString& preamble,
                                const CString& expression) override;
 
-    // ---- Encryption. A row that cannot be converted stays as it is, the others go on, and the result is false. ----
+    // ---- Encryption. A row that cannot be converted leaves every row of the conversion as it was: false. ----
 
     /// A null key leaves the present one.
     void SetEncryptionKeys(const std::shared_ptr<CEncryptionKey>& dataKey,

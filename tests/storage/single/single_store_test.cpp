@@ -4,6 +4,7 @@
 
 #include "platform/database/sql_dialect.h"
 #include "storage/single/db_structure_single.h"
+#include "support/failing_writes.h"
 #include "support/interview_walker.h"
 #include "support/printers.h"
 #include "support/survey_builder.h"
@@ -379,6 +380,25 @@ TEST_P(SingleStore, ConversionsKeepEveryValue)
     ASSERT_TRUE(m_store.MarkAnonymizedQuestions(m_survey.Get()));
     EXPECT_EQ(StoredAnswers(key), Answers(*written));
     EXPECT_EQ(Answers(*Read(limited, key)).Find(u"Score"), -1);
+}
+
+TEST_P(SingleStore, AConversionThatFailsAtAnyRowChangesNothing)
+{
+    BuildSurvey();
+    const auto written = LongInterview();
+    const int32_t key = WriteNew(*written);
+    m_store.SetEncryptionKeys(Key(1), Key(2));
+    FailingWrites failing(m_connection);
+    const auto error = [&] { return m_store.GetLastError(); };
+    // Several questions hold rows, so that a failure after the first has converted some would show.
+    EXPECT_GT(failing.FailEachWrite([&] { return m_store.UpdateEncryptionSettings(m_survey.Get(), true, {}); }, error),
+              2);
+    EXPECT_EQ(ClearValues(), u"0");
+    EXPECT_GT(failing.FailEachWrite([&] { return m_store.UpdateEncryptionSettings(m_survey.Get(), false, {}); }, error),
+              2);
+    m_store.SetEncryptionSettings(true, {});
+    EXPECT_GT(failing.FailEachWrite([&] { return m_store.EncryptQuestionData(m_survey.Get()); }, error), 2);
+    EXPECT_EQ(StoredAnswers(key), Answers(*written));
 }
 
 TEST_P(SingleStore, FollowsANewLoopLevelAndOlderTables)
