@@ -79,13 +79,17 @@ int CDBStructureSingle::GetNumberOfImbricatedLoops(const CQuestionnaire& questio
 
 bool CDBStructureSingle::VerifyResponseStructure(CQuestionnaire& questionnaire)
 {
-    OpenCatalog();
-    // The interview table comes last, because it stands for all three at the next verification.
-    if (!IsExistingTable(GetInterviewTableName()) &&
-        !(VerifySemiOpenTable(questionnaire.GetVersion()) && VerifyAgentTable() && CreateInterviewTable()))
-        return false;
-    const int loopDepth = GetNumberOfImbricatedLoops(questionnaire);
-    return IsExistingTable(GetDataTableName()) ? VerifyDataTable(loopDepth, questionnaire) : CreateDataTable(loopDepth);
+    // All the tables or none: a data table that cannot be made or completed takes back the tables made before it.
+    return AttemptWriting({u"CDBStructureSingle::VerifyResponseStructure"}, [&] {
+        OpenCatalog();
+        // The interview table comes last, because it stands for all three at the next verification.
+        if (!IsExistingTable(GetInterviewTableName()) &&
+            !(VerifySemiOpenTable(questionnaire.GetVersion()) && VerifyAgentTable() && CreateInterviewTable()))
+            return false;
+        const int loopDepth = GetNumberOfImbricatedLoops(questionnaire);
+        return IsExistingTable(GetDataTableName()) ? VerifyDataTable(loopDepth, questionnaire)
+                                                   : CreateDataTable(loopDepth);
+    });
 }
 
 bool CDBStructureSingle::CreateMainResponseTableFields(CVeltoTableDef& table)

@@ -401,6 +401,24 @@ TEST_P(SingleStore, AConversionThatFailsAtAnyRowChangesNothing)
     EXPECT_EQ(StoredAnswers(key), Answers(*written));
 }
 
+TEST_P(SingleStore, AStructureThatCannotBeCompletedAddsNoTable)
+{
+    BuildSurvey();
+    const bool isSqlite = GetParam() == DatabaseEngine::Sqlite;
+    const CString tables = isSqlite ? u"SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY 1"
+                                    : u"SELECT tablename FROM pg_tables WHERE schemaname = current_schema() ORDER BY 1";
+    // The data table's name is taken, so its creation fails after the interview table and its companions were made.
+    m_connection->ExecuteNative(u"CREATE VIEW Velto0013Data AS SELECT 1 AS Taken");
+    const CString before = Query(tables);
+    CDBStructureSingle other(m_connection, 13);
+    EXPECT_FALSE(other.VerifyResponseStructure(m_survey.Get()));
+    EXPECT_EQ(Query(tables), before);
+
+    m_connection->ExecuteNative(u"DROP VIEW Velto0013Data");
+    ASSERT_TRUE(other.VerifyResponseStructure(m_survey.Get())) << testing::PrintToString(other.GetLastError());
+    EXPECT_TRUE(Query(tables).Contains(isSqlite ? u"Velto0013Interview" : u"velto0013interview"));
+}
+
 TEST_P(SingleStore, FollowsANewLoopLevelAndOlderTables)
 {
     m_survey.Numeric(u"Age");
