@@ -86,6 +86,7 @@ public:
         return interview.GetReponse(interview.GetPositionFromString(position)).GetReponse();
     }
     const CHttpMasqueSaisie& Interview() const { return *m_host.GetInterview(); }
+    void FillQuota() { m_host.quotaIsFull = true; }
 
 private:
     static constexpr const char16_t* kAddress = u"Action=DoInterview&Survey=Demo&Intvw=1";
@@ -170,6 +171,13 @@ TEST_F(CoffeeSample, ShowsTheShareOfDecafOnlyToThoseWhoChooseIt)
     EXPECT_THAT(respondent.Evaluate({{u"C4", u"2"}, {u"U5", u"11"}}),
                 AllOf(Holds(u"all[6].show();"), Holds(u"14 tasses")));
     EXPECT_THAT(respondent.Post({{u"C4", u"2"}, {u"U5", u"12"}, {u"C6", u""}}), Not(Holds(u"name=\"C4\"")));
+}
+
+TEST_F(CoffeeSample, ShowsItsOwnPageToARespondentOfAFullCell)
+{
+    Respondent respondent(*survey);
+    respondent.FillQuota();
+    EXPECT_THAT(respondent.Post({{u"U1", u"3"}}), Holds(u"we already have enough answers from people like you"));
 }
 
 TEST_F(CoffeeSample, CarriesAQuotaOnTheMainDrink)
