@@ -3,6 +3,9 @@
 // Run by CTest, which names the host program in VELTO_HOST and the surveys folder in VELTO_SURVEYS.
 
 import assert from 'node:assert/strict';
+import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 
 import { Host, launchBrowser } from './velto_host.mjs';
@@ -225,4 +228,90 @@ describe('the survey on DOM pages', () => {
             await context.close();
         });
     }
+});
+
+/** The survey that docs/questionnaires.md asks a new author to write, taken from the page itself. */
+function surveysOfTheDocs() {
+    const page = readFileSync(path.join(process.env.VELTO_DOCS, 'questionnaires.md'), 'utf8');
+    const survey = /Save this as `my-surveys\/tea\.xml`:\s*```xml\n([\s\S]*?)```/.exec(page);
+    assert.ok(survey, 'the tea survey is in the docs');
+    const folder = mkdtempSync(path.join(tmpdir(), 'velto-docs-'));
+    writeFileSync(path.join(folder, 'tea.xml'), survey[1]);
+    return folder;
+}
+
+describe('the Enter key in a field', () => {
+    let samples;
+    let docs;
+    let folder;
+    before(async () => {
+        folder = surveysOfTheDocs();
+        [samples, docs] = await Promise.all([Host.start(), Host.start(folder)]);
+    });
+    after(async () => {
+        await Promise.all([samples?.stop(), docs?.stop()]);
+        rmSync(folder, { recursive: true, force: true });
+    });
+
+    async function pressEnter(page, field) {
+        await Promise.all([page.waitForNavigation(), page.press(field, 'Enter')]);
+    }
+
+    // Each walk stops in a field of a page that has a "Previous" button, and names a field of the page after it.
+    const walks = {
+        'coffee': async (page) => {
+            await page.check('input[name="U1"][value="1"]');
+            await next(page);
+            await page.check('input[name="M3 5"]');
+            await next(page);
+            await page.check('input[name="U5"][value="12"]');
+            await page.fill('input[name="C4"]', '3');
+            return { field: 'input[name="C4"]', after: 'input[name="chkM7 13"]' };
+        },
+        'coffee-pages': async (page) => {
+            await page.check('input[name="U0"][value="1"]');
+            await page.fill('input[name="C1"]', '4');
+            return { field: 'input[name="C1"]', after: 'input[name="M2 6"]' };
+        },
+    };
+
+    for (const survey of Object.keys(walks)) {
+        for (const javaScriptEnabled of [true, false]) {
+            test(`goes forward in ${survey} ${javaScriptEnabled ? 'with' : 'without'} JavaScript`, async () => {
+                const context = await browser.newContext({ ...desktop, javaScriptEnabled });
+                const page = await context.newPage();
+                await page.goto(samples.startAddress(survey));
+                await page.waitForSelector('form[name="FormVelto"] input:not([type="hidden"])', { timeout: 10000 });
+                const { field, after: shown } = await walks[survey](page);
+                await pressEnter(page, field);
+                await page.waitForSelector(shown);
+                await context.close();
+            });
+        }
+    }
+
+    test('goes forward through the script on a page whose first button is "Previous"', async () => {
+        const context = await browser.newContext(desktop);
+        const page = await context.newPage();
+        const submit = async () => {
+            await Promise.all([page.waitForNavigation(), page.click('input[name="Next"]')]);
+        };
+        await page.goto(docs.startAddress('tea'));
+        await page.waitForSelector('input[name="U0"]');
+        await page.check('input[name="U0"][value="1"]');
+        await submit();
+        await page.fill('input[name="C1"]', '3');
+        await pressEnter(page, 'input[name="C1"]');
+        assert.match(await page.textContent('body'), /21 cups a week/);
+
+        // In a text area Enter stays a line break of the answer.
+        await page.check('input[name="U2"][value="3"]');
+        await submit();
+        await page.fill('textarea[name="S3"]', 'one');
+        await page.press('textarea[name="S3"]', 'Enter');
+        await page.type('textarea[name="S3"]', 'two');
+        await submit();
+        assert.match(await page.textContent('body'), /Enjoy your 3 cups/);
+        await context.close();
+    });
 });

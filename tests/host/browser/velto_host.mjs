@@ -38,14 +38,16 @@ async function sleep(milliseconds) {
 }
 
 export class Host {
-    static async start() {
-        const host = new Host(mkdtempSync(path.join(tmpdir(), 'velto-host-')), await freePort());
+    /** Serves the sample surveys, or those of another folder. */
+    static async start(surveys = required('VELTO_SURVEYS')) {
+        const host = new Host(mkdtempSync(path.join(tmpdir(), 'velto-host-')), await freePort(), surveys);
         await host.#launch();
         return host;
     }
 
-    constructor(dataFolder, port) {
+    constructor(dataFolder, port, surveys) {
         this.dataFolder = dataFolder;
+        this.surveys = surveys;
         this.port = port;
         this.baseUrl = `http://127.0.0.1:${port}/`;
         this.output = '';
@@ -70,7 +72,7 @@ export class Host {
     }
 
     async #launch() {
-        const args = ['--surveys', required('VELTO_SURVEYS'), '--data', this.dataFolder, '--port', String(this.port),
+        const args = ['--surveys', this.surveys, '--data', this.dataFolder, '--port', String(this.port),
                       '--base-url', this.baseUrl];
         this.process = spawn(required('VELTO_HOST'), args, { stdio: ['ignore', 'pipe', 'pipe'] });
         const exited = new Promise((resolve) => this.process.once('exit', (code, signal) => resolve({ code, signal })));
