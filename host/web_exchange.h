@@ -32,7 +32,9 @@ private:
     const HttpRequest& m_request;
     std::string m_path;
     std::string m_query;
-    CIsapiParameter m_parameters;
+    /// Answers are kept as typed: every page escapes what it pipes, so taking out "<" and ">" here would only lose
+    /// what a respondent wrote.
+    CIsapiParameter m_parameters{false};
     const CString m_client;
     const bool m_forwarded;
     const CString m_serverName;

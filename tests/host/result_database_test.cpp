@@ -129,7 +129,7 @@ protected:
         return ToUtf8(data.PathOf(FromUtf8("interviews/demo/Intvw" + std::to_string(number) + ".stored")));
     }
 
-    bool WaitUntilStored(std::initializer_list<int> numbers) const
+    bool WaitUntilStored(const std::vector<int>& numbers) const
     {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
         for (;;) {
@@ -214,6 +214,104 @@ TEST_P(HostResults, CatchesUpOnADatabaseThatWasDownAtCompletionAlsoAfterARestart
               Formatted(u"%d,first;%d,second", first, second));
     EXPECT_THAT(host->Greeting(), AllOf(HasSubstr("Pwd=*****"), Not(HasSubstr(kSecret))));
     EXPECT_THAT(host->Errors(), Not(HasSubstr(kSecret)));
+}
+
+/// What respondents type that markup, scripts, entities and caption markers would change on its way.
+const CString kHostileAnswers[] = {
+    u"price < 100 > 50",
+    u"&lt; &gt; &#60; &#62; &amp; &nbsp",
+    u"<b>bold</b><img src=x onerror=\"document.title='x'\">",
+    u"</textarea><script>document.title='x'</script>",
+    u"??Say?\? !!1+1!! {%= 2 %} {% Write(\"x\") %}",
+    u"He said \"hi\" & it's 5' 9\"",
+    CString(u"a\0b", 3),
+    u"\u200Fright \u202Eto\u202C left \u2067\u05D0\u2069",
+};
+
+/// A 2,000 character answer that holds every kind of character above.
+CString LongAnswer()
+{
+    CString text;
+    while (text.GetLength() < 2000)
+        text += u"<i a='\"'>&amp;??Say?\?!!1!!\u202E</i>";
+    return text.Left(2000);
+}
+
+TEST_P(HostResults, KeepsWhatRespondentsTypeAndPipesItAsText)
+{
+    SurveyBuilder echo;
+    echo.ScreenGroup(u"Web").GetAdrSettings()->GetAdrInternetOptions()->SetUseDefaultAll(true);
+    echo.Open(u"Say");
+    CQuestion& check = echo.Single(u"Check", {u"<u>??Say?\?</u>", u"No"});
+    check.SetLongCaption(SurveyBuilder::kEnglish, u"<p id=\"echo\">??Say?\?</p>");
+    echo.Get().GetInternetOptions().SetFinalPage(u"<p id=\"final\">??Say?\?</p>");
+    WriteSurvey("demo", echo);
+    Start(DatabaseOptions());
+
+    const auto textOf = [](const CString& page, const CString& id) {
+        const ParsedPage parsed(page);
+        for (const auto& element : parsed.Elements()) {
+            if (element[u"id"] == id)
+                return element.text;
+        }
+        return CString(u"(none)");
+    };
+    struct Shown {
+        int number = 0;
+        CString piped;
+        CString asked;  ///< The page of the question again, after a step back.
+        CString field;  ///< Its value there, which the browser sends once more.
+        CString last;
+    };
+    const auto answer = [&](const CString& text) {
+        Browser browser = NewBrowser();
+        Begin(browser);
+        Shown shown{.number = NumberOf(browser)};
+        browser.Submit({{u"S0", text}});
+        shown.piped = browser.Page();
+        browser.Submit({{u"Previous", u"1"}});
+        shown.asked = browser.Page();
+        shown.field = browser.Field(u"S0");
+        browser.Submit();
+        browser.Submit({{u"U1", u"2"}});
+        shown.last = browser.Page();
+        return shown;
+    };
+
+    const Shown harmless = answer(u"harmless");
+    ASSERT_EQ(textOf(harmless.piped, u"echo"), u"harmless");
+    ASSERT_EQ(textOf(harmless.last, u"final"), u"harmless");
+    std::vector<CString> answers(std::begin(kHostileAnswers), std::end(kHostileAnswers));
+    answers.push_back(LongAnswer());
+    std::map<int, CString> typed;
+    for (const CString& text : answers) {
+        SCOPED_TRACE(ToUtf8(text.Left(60)));
+        const Shown shown = answer(text);
+        typed[shown.number] = text;
+        EXPECT_EQ(ParsedPage(shown.piped).Outline(), ParsedPage(harmless.piped).Outline());
+        EXPECT_EQ(ParsedPage(shown.asked).Outline(), ParsedPage(harmless.asked).Outline());
+        EXPECT_EQ(ParsedPage(shown.last).Outline(), ParsedPage(harmless.last).Outline());
+        EXPECT_EQ(textOf(shown.piped, u"echo"), text);
+        EXPECT_EQ(shown.field, text);
+        EXPECT_EQ(textOf(shown.last, u"final"), text);
+    }
+
+    std::vector<int> numbers;
+    for (const auto& entry : typed)
+        numbers.push_back(entry.first);
+    ASSERT_TRUE(WaitUntilStored(numbers)) << host->Errors();
+    host->Stop(SIGTERM);
+    for (const auto& [stored, text] : typed) {
+        SCOPED_TRACE(ToUtf8(text.Left(60)));
+        EXPECT_EQ(SavedInterview(echo, "demo", stored)->GetReponse(0).GetReponse(), text);
+        // PostgreSQL keeps no NUL in a text.
+        CString kept = text;
+        if (GetParam() == DatabaseEngine::PostgreSql)
+            kept.Replace(CString(u"\0", 1), u"\uFFFD");
+        EXPECT_EQ(
+            Query(Formatted(u"SELECT OpenData FROM Velto0001Data WHERE InterviewID = %d AND QuestionID = 1", stored)),
+            kept);
+    }
 }
 
 TEST_P(HostResults, OpensAgainAConnectionThatTheServerHasDropped)
