@@ -122,7 +122,7 @@ void CQmxPage::PropertiesToXML(CMarkup& xml, const CString& mainQmp, const Prope
 
 void CQmxPage::PropertiesFromXML(CMarkup& xml, CString& mainQmp, PropertyMap& properties)
 {
-    if (!xml.FindChildElem(TAG_QMP_PAGE))
+    if (!CXMLTool::FindChild(xml, TAG_QMP_PAGE))
         return;
     xml.IntoElem();
     mainQmp = xml.GetAttrib(kMainQmpAttribute);

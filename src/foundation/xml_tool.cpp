@@ -45,6 +45,12 @@ CString NextChildText(CMarkup& xml, CXMLTool::Name name)
 
 }  // namespace
 
+bool CXMLTool::FindChild(CMarkup& xml, Name name)
+{
+    xml.ResetChildPos();
+    return xml.FindChildElem(name);
+}
+
 void CXMLTool::XMLWriteRaw(CMarkup& xml, Name name, const CString& text)
 {
     xml.AddElem(name, text);

@@ -77,6 +77,16 @@ public:
     /// Undoes XMLWriteStringAttrib.
     static void XMLReadStringAttrib(const CMarkup& xml, Name name, CString& value, const CString& byDefault);
 
+    /// Makes the first child of that name the child position, wherever it stands among the others; false, with the
+    /// position unset, when there is none.
+    static bool FindChild(CMarkup& xml, Name name);
+    /// Calls `read` with the first child of that name as the current element; false when there is none.
+    template <class Read>
+    static bool ReadFirstChild(CMarkup& xml, Name name, Read read)
+    {
+        xml.ResetChildPos();
+        return ReadChild(xml, name, read);
+    }
     /// Calls `read` with the next child of that name as the current element; false when there is none.
     template <class Read>
     static bool ReadChild(CMarkup& xml, Name name, Read read)

@@ -178,10 +178,8 @@ void Captions::ToXML(CMarkup& xml, const CQuestionnaire* questionnaire) const
 void Captions::FromXML(CMarkup& xml, int32_t languageId)
 {
     CaptionMap texts;
-    xml.ResetChildPos();
     CQuestionnaire::ReadLocalisedTexts(xml, u"LongCaption", texts, languageId);
     longTexts.Assign(std::move(texts));
-    xml.ResetChildPos();
     CQuestionnaire::ReadLocalisedTexts(xml, u"ShortCaption", texts, languageId);
     shortTexts.Assign(std::move(texts));
 }

@@ -41,7 +41,8 @@ void WriteAttribute(CMarkup& xml, std::u16string_view name, const T& value, cons
         CXMLTool::XMLWriteAttribOptional(xml, name, value, byDefault);
 }
 
-/// The text of the current element's first child of that name, wherever it stands among the others.
+/// The text of the current element's first child of that name, wherever it stands among the others: a file written by
+/// hand need not keep the order of the writer.
 inline CString ReadChildText(CMarkup& xml, std::u16string_view name)
 {
     CString text;

@@ -95,7 +95,7 @@ void CQuestionnaire::ReadLocalisedTexts(CMarkup& xml, std::u16string_view name, 
                                         int32_t defaultLanguageId)
 {
     texts.clear();
-    if (!xml.FindChildElem(name))
+    if (!CXMLTool::FindChild(xml, name))
         return;
 
     xml.IntoElem();

@@ -19,11 +19,11 @@
 namespace velto {
 namespace {
 
-/// The same for each item of a list.
+/// The same for each item of a list. The lists of a survey may stand in any order.
 template <class Read>
 bool ReadList(CMarkup& xml, std::u16string_view list, std::u16string_view item, Read read)
 {
-    return CXMLTool::ReadChild(xml, list, [&] { CXMLTool::ReadChildren(xml, item, read); });
+    return CXMLTool::ReadFirstChild(xml, list, [&] { CXMLTool::ReadChildren(xml, item, read); });
 }
 
 CString ReadName(const CMarkup& xml)
@@ -59,7 +59,6 @@ bool CQuestionnaire::FromXML(CMarkup& xml)
     ImportTags(xml);
     // The resources stand near the end, but the questions and their pages refer to them.
     ImportResources(xml);
-    xml.ResetChildPos();
 
     bool complete = ImportTopRoutings(xml);
     complete &= ImportQuestions(xml, 1);
@@ -119,13 +118,14 @@ void CQuestionnaire::ImportTags(CMarkup& xml)
 
 void CQuestionnaire::ImportResources(CMarkup& xml)
 {
-    const bool listed = CXMLTool::ReadChild(xml, u"Resources", [&] {
+    const bool listed = CXMLTool::ReadFirstChild(xml, u"Resources", [&] {
         while (CMediaResource::FromXML(xml, this)) {
         }
     });
     if (!listed)
         return;
     int32_t pageTemplate = -1;
+    xml.ResetChildPos();
     CXMLTool::XMLRead(xml, u"PageResource", pageTemplate, -1);
     m_defaultPageTemplateId = IsValidIndex(m_resources, pageTemplate) ? GetResource(pageTemplate).GetId() : -1;
     m_pageInPortal = false;
@@ -146,8 +146,9 @@ bool CQuestionnaire::ImportQuestions(CMarkup& xml, int level)
         loaded->SetIndent(static_cast<int16_t>(level));
         CQuestion& question = *GetAdrQuestion(AddQuestion(std::move(loaded)));
 
-        xml.ResetChildPos();
         complete &= ReadRoutings(xml, &question, *this);
+        // A question has one page, which may stand before or after its routings.
+        xml.ResetChildPos();
         const CDOMElement* page = CDOMElement::FromXML(xml, question.GetCodeQuestion(), this, nullptr);
         if (page && page->GetType() == CDOMElement::Type::MergingPage)
             question.SetMergingPageElementId(page->GetId());
@@ -165,7 +166,7 @@ void CQuestionnaire::ImportErrorMessages(CMarkup& xml)
 
 void CQuestionnaire::ImportScreens(CMarkup& xml)
 {
-    CXMLTool::ReadChild(xml, u"ScreenGroups", [&] {
+    CXMLTool::ReadFirstChild(xml, u"ScreenGroups", [&] {
         while (CScreenGroup::ImportScreenGroup(xml, this)) {
         }
     });

@@ -14,10 +14,15 @@ namespace {
 
 using namespace routing_xml;
 
-/// The text of the next child of that name; empty when there is none.
+/// The text of the first child of that name; empty when there is none.
 CString ChildText(CMarkup& xml, std::u16string_view name)
 {
-    return xml.FindChildElem(name) ? xml.GetChildData() : CString();
+    return CXMLTool::FindChild(xml, name) ? xml.GetChildData() : CString();
+}
+
+bool IsConditionElement(const CString& name)
+{
+    return name == u"Condition" || name == u"ConditionBlock";
 }
 
 /// Makes the child that was just found the current element, for as long as it lives.
@@ -73,13 +78,29 @@ public:
         CQuestionnaire::ReadVersionAttribute(m_xml, m_routing.m_rule.versions, m_questionnaire);
     }
 
-    /// A failure leaves the routing without a tree.
+    /// A failure leaves the routing without a tree. The condition may stand anywhere among the routing's children.
     bool ReadRootCondition()
     {
         m_routing.m_condition.reset();
+        if (!FindRootCondition())
+            return IsWrittenWithoutCondition();
         int error = 0;
-        return IsWrittenWithoutCondition() ||
-               m_routing.ConditionFromXML(m_xml, m_byEntryCode, m_questionnaire, m_routing.m_condition, error);
+        m_routing.m_condition = ReadCurrentCondition(error);
+        m_xml.ResetChildPos();
+        return m_routing.m_condition != nullptr;
+    }
+
+    /// Reads the current child, a Condition or a ConditionBlock.
+    std::unique_ptr<CConditionVirtual> ReadCurrentCondition(int& error)
+    {
+        const Inside element(m_xml);
+        const CString name = m_xml.GetTagName();
+        if (name == u"ConditionBlock")
+            return ReadBlock(error);
+        if (name == u"Condition")
+            return ReadLeaf();
+        error = ConditionError::UnexpectedElement;
+        return nullptr;
     }
 
     void ReadChildrenBehindCondition()
@@ -155,24 +176,36 @@ public:
     }
 
 private:
-    /// Whether the routing has no condition and begins with one of the children that follow a condition.
+    /// Makes the routing's first Condition or ConditionBlock the child position.
+    bool FindRootCondition()
+    {
+        m_xml.ResetChildPos();
+        while (m_xml.FindChildElem()) {
+            if (IsConditionElement(m_xml.GetChildTagName()))
+                return true;
+        }
+        return false;
+    }
+
+    /// Whether a routing without a condition has only the children that go with one: any other element is taken
+    /// for a condition that cannot be read, such as a misspelt one.
     bool IsWrittenWithoutCondition()
     {
-        if (!m_xml.FindChildElem())
-            return false;
-        const CString first = m_xml.GetChildTagName();
         const Children* children = RowOf(kChildren, m_routing.GetTypeFiltre());
-        const bool follows =
-            first == u"Name" || first == u"Desc" ||
-            (children && (first == children->first || (!children->second.empty() && first == children->second)));
-        const bool without = follows && !m_xml.FindChildElem(u"Condition") && !m_xml.FindChildElem(u"ConditionBlock");
+        bool known = true;
         m_xml.ResetChildPos();
-        return without;
+        while (known && m_xml.FindChildElem()) {
+            const CString name = m_xml.GetChildTagName();
+            known = name == u"Name" || name == u"Desc" ||
+                    (children && (name == children->first || (!children->second.empty() && name == children->second)));
+        }
+        m_xml.ResetChildPos();
+        return known;
     }
 
     void ReadIgnored(std::u16string_view name)
     {
-        if (!m_xml.FindChildElem(name))
+        if (!CXMLTool::FindChild(m_xml, name))
             return;
         const int32_t form = CStaticTools::ToLong(m_xml.GetChildAttrib(u"Gui"));
         if (form == kIgnoredByList) {
@@ -223,7 +256,7 @@ private:
 
 bool CFiltre::FromXML(CMarkup& xml, const CQuestion* question, CQuestionnaire* questionnaire, int32_t& failedRoutingId)
 {
-    if (!xml.FindChildElem(u"Routings"))
+    if (!CXMLTool::FindChild(xml, u"Routings"))
         return true;
     const Inside list(xml);
 
@@ -293,16 +326,7 @@ bool CFiltre::ConditionFromXML(CMarkup& xml, bool byEntryCode, const CQuestionna
     error = ConditionError::None;
     if (!xml.FindChildElem())
         return true;
-
-    const Inside element(xml);
-    XmlReader reader(*this, xml, questionnaire, byEntryCode);
-    const CString name = xml.GetTagName();
-    if (name == u"ConditionBlock")
-        condition = reader.ReadBlock(error);
-    else if (name == u"Condition")
-        condition = reader.ReadLeaf();
-    else
-        error = ConditionError::UnexpectedElement;
+    condition = XmlReader(*this, xml, questionnaire, byEntryCode).ReadCurrentCondition(error);
     return condition != nullptr;
 }
 
@@ -346,7 +370,7 @@ void CFiltre::PrepareEntryCodesforExchange(const CQuestion& question, CStringArr
 void CFiltre::WebServiceFromXML(CMarkup& xml, bool isRoot)
 {
     WebService& service = m_rule.webService = {};
-    if (!(isRoot ? xml.FindElem(u"WebService") : xml.FindChildElem(u"WebService")))
+    if (!(isRoot ? xml.FindElem(u"WebService") : CXMLTool::FindChild(xml, u"WebService")))
         return;
     std::optional<Inside> element;
     if (!isRoot)
@@ -357,6 +381,7 @@ void CFiltre::WebServiceFromXML(CMarkup& xml, bool isRoot)
     service.interfaceType = ReadAttribute<int16_t>(xml, u"Interface", 0);
     service.url = ChildText(xml, u"URL");
     service.body = ChildText(xml, u"Body");
+    xml.ResetChildPos();
     while (xml.FindChildElem(u"Header")) {
         if (CString name = xml.GetChildAttrib(u"Name"); !name.IsEmpty()) {
             service.headerNames.push_back(std::move(name));

@@ -5,6 +5,7 @@
 
 #include "foundation/xml_tool.h"
 #include "model/media_resource.h"
+#include "model/xml_attribute.h"
 #include "questionnaire/questionnaire.h"
 #include "screens/dom_element.h"
 
@@ -69,7 +70,7 @@ std::map<Key, CString> MapStringFromXML(CMarkup& xml, std::u16string_view group,
                                         std::u16string_view keyAttribute)
 {
     std::map<Key, CString> texts;
-    if (!xml.FindChildElem(group))
+    if (!CXMLTool::FindChild(xml, group))
         return texts;
     xml.IntoElem();
     while (xml.FindChildElem(item)) {
@@ -131,11 +132,8 @@ void WriteTexts(CMarkup& xml, const CDOMElement& element)
 
 void ReadTexts(CMarkup& xml, CDOMElement& element)
 {
-    CString value;
-    for (const TextElement& text : kTextElements) {
-        CXMLTool::XMLRead(xml, text.name, value, CString());
-        (element.*text.set)(value);
-    }
+    for (const TextElement& text : kTextElements)
+        (element.*text.set)(ReadChildText(xml, text.name));
     element.SetExtensionProperties(MapStringFromXML<CString>(xml, kExtensions, kProperty, u"Name"));
     element.SetThemeProperties(MapStringFromXML<CString>(xml, kThemes, kProperty, u"Name"));
     element.SetMapLanguageCaption(MapStringFromXML<int>(xml, kCaptions, kCaption, u"Lang"));
@@ -190,7 +188,7 @@ private:
 
     void ReadChildren(CDOMElement& parent, bool reused)
     {
-        if (!m_xml.FindChildElem(kChildren))
+        if (!CXMLTool::FindChild(m_xml, kChildren))
             return;
         m_xml.IntoElem();
         while (m_xml.FindChildElem(kElement)) {

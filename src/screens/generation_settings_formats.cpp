@@ -3,6 +3,7 @@
 
 #include "foundation/archive_version.h"
 #include "foundation/xml_tool.h"
+#include "model/xml_attribute.h"
 #include "screens/generation_settings.h"
 
 namespace velto {
@@ -99,13 +100,9 @@ void CGenerationSettings::Export(CMarkup& xml) const
 
 void CGenerationSettings::Import(CMarkup& xml)
 {
-    CString text;
-    for (const ListElement& element : kListElements) {
-        CXMLTool::XMLRead(xml, element.name, text, CString());
-        m_lists[static_cast<size_t>(element.type)].SetString(text);
-    }
-    CXMLTool::XMLRead(xml, kOptionsElement, text, CString());
-    m_internetOptions.FromString(text);
+    for (const ListElement& element : kListElements)
+        m_lists[static_cast<size_t>(element.type)].SetString(ReadChildText(xml, element.name));
+    m_internetOptions.FromString(ReadChildText(xml, kOptionsElement));
 }
 
 }  // namespace velto

@@ -5,6 +5,7 @@
 
 #include "design-packages/qmx_page.h"
 #include "foundation/xml_tool.h"
+#include "model/xml_attribute.h"
 #include "web-pages/internet_options.h"
 
 namespace velto {
@@ -174,32 +175,30 @@ void WriteSections(CMarkup& xml, std::span<const Section> sections, const Intern
     }
 }
 
-void ReadLegacyButtonProperties(CMarkup& xml, InternetSettings& settings)
+/// The older pair counts only where the newer one says nothing.
+void ReadLegacyTexts(CMarkup& xml, std::span<const Text> texts, InternetSettings& settings)
 {
     if (!settings.previousProperties.IsEmpty() || !settings.nextProperties.IsEmpty())
         return;
-    for (const Text& text : kButtonsTexts) {
+    for (const Text& text : texts) {
         if (text.legacy)
-            CXMLTool::XMLRead(xml, text.name, settings.*text.setting, CString());
+            settings.*text.setting = ReadChildText(xml, text.name);
     }
 }
 
 void ReadTexts(CMarkup& xml, std::span<const Text> texts, InternetSettings& settings)
 {
     for (const Text& text : texts) {
-        if (text.legacy)
-            continue;
-        CXMLTool::XMLRead(xml, text.name, settings.*text.setting, CString());
-        // The search only goes forward, so the older pair can be reached only now, and only if the newer was missed.
-        if (text.setting == &S::nextProperties)
-            ReadLegacyButtonProperties(xml, settings);
+        if (!text.legacy)
+            settings.*text.setting = ReadChildText(xml, text.name);
     }
+    ReadLegacyTexts(xml, texts, settings);
 }
 
 void ReadSections(CMarkup& xml, std::span<const Section> sections, InternetSettings& settings)
 {
     for (const Section& section : sections) {
-        if (!xml.FindChildElem(section.name))
+        if (!CXMLTool::FindChild(xml, section.name))
             continue;
         xml.IntoElem();
         ReadAttributes(xml, section.attributes, settings);
@@ -238,13 +237,10 @@ void ReadThemeQmp(CMarkup& xml, CInternetOptions& options)
     CQmxPage::PropertiesFromXML(xml, mainQmp, *options.GetAdrQMPValues());
     options.SetMainQmp(mainQmp);
 
-    CString text;
-    CXMLTool::XMLRead(xml, kMainCssElement, text, CString());
-    if (!text.IsEmpty())
-        options.SetMainCss(text);
-    CXMLTool::XMLRead(xml, kMainJavaScriptElement, text, CString());
-    if (!text.IsEmpty())
-        options.SetMainJavaScript(text);
+    if (const CString css = ReadChildText(xml, kMainCssElement); !css.IsEmpty())
+        options.SetMainCss(css);
+    if (const CString script = ReadChildText(xml, kMainJavaScriptElement); !script.IsEmpty())
+        options.SetMainJavaScript(script);
 }
 
 void WriteGeneration(CMarkup& xml, const CInternetOptions& options)
@@ -266,7 +262,7 @@ void WriteGeneration(CMarkup& xml, const CInternetOptions& options)
 
 void ReadGeneration(CMarkup& xml, CInternetOptions::GenerationOptions& options)
 {
-    if (!xml.FindChildElem(kGenerationElement))
+    if (!CXMLTool::FindChild(xml, kGenerationElement))
         return;
     xml.IntoElem();
     while (xml.FindChildElem()) {
@@ -303,7 +299,7 @@ void CInternetOptions::Export(CMarkup& xml) const
 
 bool CInternetOptions::Import(CMarkup& xml)
 {
-    if (!xml.FindChildElem(kOptionsElement))
+    if (!CXMLTool::FindChild(xml, kOptionsElement))
         return false;
     xml.IntoElem();
     CXMLTool::XMLReadAttrib(xml, u"ID", m_id, 0);
@@ -313,7 +309,7 @@ bool CInternetOptions::Import(CMarkup& xml)
     m_settings.pauseButton = false;
 
     ReadSections(xml, kSectionsBeforeTheme, m_settings);
-    if (xml.FindChildElem(kThemeQmpElement)) {
+    if (CXMLTool::FindChild(xml, kThemeQmpElement)) {
         xml.IntoElem();
         ReadThemeQmp(xml, *this);
         xml.OutOfElem();

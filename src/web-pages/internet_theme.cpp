@@ -186,7 +186,7 @@ void CInternetTheme::ToXML(CMarkup& xml) const
 
 void CInternetTheme::FromXML(CMarkup& xml)
 {
-    if (!xml.FindChildElem(kThemeElement))
+    if (!CXMLTool::FindChild(xml, kThemeElement))
         return;
     xml.IntoElem();
     for (size_t i = 0; i < m_properties.size(); ++i)

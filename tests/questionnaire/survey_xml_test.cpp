@@ -1,6 +1,11 @@
 #include <gmock/gmock.h>
 
+#include <algorithm>
+#include <utility>
+#include <vector>
+
 #include "document_outlines.h"
+#include "foundation/xml_tool.h"
 #include "model/language.h"
 #include "model/survey_tag.h"
 #include "model/version.h"
@@ -73,6 +78,43 @@ CString Exported(const CQuestionnaire& document, bool withRoutings = true, bool 
     CMarkup xml;
     document.GetQuestionsAsXML(xml, withRoutings, full);
     return xml.GetDoc();
+}
+
+/// The main element as text, with the children of each name moved together and the names in the reverse order of
+/// their first appearance: "<a><b/><c/><b/></a>" becomes "<a><c/><b/><b/></a>". Children of one name keep their
+/// order, as do the conditions of a block, whose order is their meaning.
+CString Reordered(CMarkup& xml)
+{
+    const CString tag = xml.GetTagName();
+    CString text = u"<" + tag;
+    CString name;
+    CString value;
+    for (int index = 0; xml.GetNthAttrib(index, name, value); ++index)
+        text += u" " + name + u"=\"" + CXMLTool::EscapeMarkup(value) + u"\"";
+    text += u">" + CXMLTool::EscapeMarkup(xml.GetData());
+
+    std::vector<std::pair<CString, CString>> groups;
+    xml.IntoElem();
+    while (xml.FindElem()) {
+        const CString child = xml.GetTagName();
+        auto group = std::ranges::find(groups, child, &std::pair<CString, CString>::first);
+        if (group == groups.end() || tag == u"ConditionBlock")
+            group = groups.insert(groups.end(), {child, CString()});
+        group->second += Reordered(xml);
+    }
+    xml.OutOfElem();
+    if (tag != u"ConditionBlock")
+        std::ranges::reverse(groups);
+    for (const auto& [child, children] : groups)
+        text += children;
+    return text + u"</" + tag + u">";
+}
+
+CString Reordered(const CString& document)
+{
+    CMarkup xml(document);
+    xml.FindElem();
+    return Reordered(xml);
 }
 
 TEST(SurveyXml, DefinesAWholeSurveyByHand)
@@ -165,6 +207,68 @@ TEST(SurveyXml, FillsInWhatASparseFileLeavesOut)
 
     EXPECT_FALSE(Import(document, u"<Other/>"));
     EXPECT_EQ(document.GetNbreQuestion(), 3);
+}
+
+TEST(SurveyXml, ReadsTheChildrenOfEveryElementInAnyOrder)
+{
+    CString text = kHandWritten;
+    text.Replace(u"Cups > 2</Condition>", u"Cups > 2</Condition><Name>Many</Name><Desc>Heavy drinkers</Desc>");
+    text.Replace(u"</Routing>\n      </Routings>\n    </Question>\n    <Question ID=\"4\"",
+                 u"</Routing><Routing ID=\"4\" Type=\"6\"><Condition ConditionType=\"10\"/><DB>Panel</DB>"
+                 u"<Query>SELECT 1</Query></Routing>\n      </Routings>\n    </Question>\n    <Question ID=\"4\"");
+    CQuestionnaire classic;
+    ASSERT_TRUE(Import(classic, text)) << classic.GetLastError();
+    ASSERT_EQ(classic.GetNbreFiltre(), 4);
+    CInternetOptions& options = classic.GetInternetOptions();
+    options.SetPreviousProperties(u"class=back");
+    options.SetNextProperties(u"class=next");
+    options.SetBeforeButtons(u"<nav>");
+    options.SetHeader(u"<header>");
+    options.SetBeforeError(u"<em>");
+    options.SetTableTag(u"<table>");
+    options.SetResponseSkin(u"round");
+    options.SetFinalPage(u"Thank you");
+    options.SetAlreadyCompletedPage(u"Done before");
+    options.SetOutOfQuotaPage(u"Full");
+    options.SetMainCss(u"body {}");
+    options.SetGenerationOptions({{u"Single", {{CInternetOptions::generateQMCName, u"Radio"}, {u"Columns", u"2"}}}});
+
+    SurveyBuilder paged;
+    const CQuestion& first = paged.Open(u"A");
+    paged.Open(u"B");
+    paged.Routing(RoutingType::GoTo, first, nullptr, &paged.Open(u"C")).SetName(u"Past B");
+    GivePages(paged.Get());
+    MergePages(paged.Get(), u"AB");
+    paged.Get().SetDefaultPageTemplateId(PackageBuilder::Page("Plain").AddTo(paged.Get()).GetPortalId());
+
+    for (const CQuestionnaire* document : {&classic, &paged.Get()}) {
+        const CString written = Exported(*document);
+        const CString shuffled = Reordered(written);
+        ASSERT_NE(shuffled, Reordered(shuffled)) << "nothing to reorder";
+        CQuestionnaire read;
+        ASSERT_TRUE(Import(read, shuffled)) << read.GetLastError();
+        EXPECT_EQ(Exported(read), written) << ToUtf8(shuffled);
+    }
+}
+
+TEST(SurveyXml, ReadsTheExitPagesInTheOrderThatTheGuideListsThem)
+{
+    CQuestionnaire document;
+    ASSERT_TRUE(Import(document, uR"(<Survey>
+  <InternetOptions>
+    <Exit>
+      <Final><![CDATA[<p>Thank you.</p>]]></Final>
+      <OutOfQuota><![CDATA[<p>We have enough answers.</p>]]></OutOfQuota>
+      <Completed><![CDATA[<p>You have answered already.</p>]]></Completed>
+    </Exit>
+  </InternetOptions>
+  <Questions><Question ID="1" Shortcut="Drink" ElementType="question" QuestionType="open"/></Questions>
+</Survey>)"));
+    const CInternetOptions& options = document.GetInternetOptions();
+    EXPECT_EQ(options.GetFinalPage(), u"<p>Thank you.</p>");
+    EXPECT_EQ(options.GetOutOfQuotaPage(), u"<p>We have enough answers.</p>");
+    EXPECT_EQ(options.GetAlreadyCompletedPage(), u"<p>You have answered already.</p>");
+    EXPECT_EQ(OutlineOf(document), u"Drink1");
 }
 
 TEST(SurveyXml, NamesARoutingWhoseConditionCannotBeRead)

@@ -287,7 +287,7 @@ TEST_F(RoutingForms, DropTheWholeListForOneUnreadableCondition)
     const CString good = u"<Routing ID='1'><Condition ConditionType='10'/></Routing>";
     for (const CString bad : {u"<ConditionBlock LogicalType='and'><Condition/></ConditionBlock>",
                               u"<ConditionBlock LogicalType='OR'><ConditionBlock LogicalType='OR'/></ConditionBlock>",
-                              u"<Name>late</Name><Condition ConditionType='10'/>", u"<Query/>"}) {
+                              u"<Name>N</Name><Conditon ConditionType='10'/>", u"<Query/>"}) {
         EXPECT_EQ(Read(good + u"<Routing ID='7'>" + bad + u"</Routing>" + good, questionnaire), 7) << bad;
         EXPECT_EQ(questionnaire.GetNbreFiltre(), 0);
     }
