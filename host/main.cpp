@@ -68,6 +68,8 @@ int main(int argc, char** argv)
     server.SetHandler(
         [&host](const HttpRequest& request, const std::string& peer) { return host.Serve(request, peer); });
 
+    for (const std::string& reason : host.GetCatalog().LeftOut())
+        std::cerr << "velto-host: not served: " << reason << std::endl;
     for (const auto& survey : host.GetCatalog().All())
         std::cout << ToUtf8(survey->GetSurveyName()) << ": " << settings->baseUrl << ToUtf8(kExtensionPath)
                   << "?Action=StartSurvey&Survey=" << ToUtf8(survey->GetSurveyName()) << "\n";

@@ -167,18 +167,30 @@ void ServeMediaFromResourcesFolder(CQuestionnaire& survey, const fs::path& surve
     }
 }
 
+/// Why a "Survey" XML file cannot be read; empty when it is read.
+std::string ReadSurveyXml(HostSurvey& survey, const fs::path& path)
+{
+    const std::optional<std::string> bytes = ReadBytes(path);
+    if (!bytes)
+        return "the file cannot be read";
+    CMarkup xml;
+    if (!xml.SetDocBytes(*bytes))
+        return ToUtf8(xml.GetError());
+    if (survey.FromXML(xml))
+        return {};
+    const CString& reason = survey.GetLastError();
+    return reason.IsEmpty() ? "it has no \"Survey\" element" : ToUtf8(reason);
+}
+
 /// Reads the survey from its file, and gives the reason when it cannot.
 bool ReadSurveyFile(HostSurvey& survey, const fs::path& path, const CString& resourceFolder, std::string& error)
 {
     const std::string shown = path.string();
     if (path.extension() == ".xml") {
-        const std::optional<std::string> bytes = ReadBytes(path);
-        CMarkup xml;
-        if (!bytes || !xml.SetDocBytes(*bytes) || !survey.FromXML(xml)) {
-            error = shown + ": not a readable \"Survey\" XML file";
-            return false;
-        }
-        return true;
+        const std::string reason = ReadSurveyXml(survey, path);
+        if (!reason.empty())
+            error = shown + ": not a readable \"Survey\" XML file: " + reason;
+        return reason.empty();
     }
     const bool read = path.extension() == ".zev" ? survey.Read(PathText(path), true, true, true, false, true,
                                                                DataBaseType::QuestionnaireFile, 0, false)
@@ -259,54 +271,77 @@ bool SurveyCatalog::Load(CHttpMasqueServerVirtual& server, const Settings& setti
     const fs::path resources = settings.data / "resources";
     fs::create_directories(resources, code);
     const CString resourceFolder = PathText(resources) + u"/";
+    std::set<std::string> names;
     for (const fs::path& path : files) {
         const std::string name = path.stem().string();
-        const std::string shown = path.string();
-        if (Find(FromUtf8(name))) {
-            error = shown + ": another file holds a survey of the same name";
+        if (!names.insert(name).second) {
+            error = path.string() + ": another file holds a survey of the same name";
             return false;
         }
-        auto survey = std::make_unique<HostSurvey>(&server, numbers.at(name), FromUtf8(name), settings);
-        if (!ReadSurveyFile(*survey, path, resourceFolder, error))
-            return false;
-        const bool isQuestionnaireFile = path.extension() == ".zev";
-        const ResourceContent content = isQuestionnaireFile ? ResourceContent::InFiles : ResourceContent::InSurvey;
-        if (!PreparePackages(*survey, settings.surveys, content, resourceFolder, error)) {
-            error = shown + ": " + error;
-            return false;
+        std::string reason;
+        std::unique_ptr<HostSurvey> survey =
+            LoadSurvey(server, settings, path, numbers.at(name), resourceFolder, reason);
+        if (!survey) {
+            m_leftOut.push_back(std::move(reason));
+            continue;
         }
-        if (isQuestionnaireFile)
-            ServeMediaFromResourcesFolder(*survey, settings.surveys);
-        survey->SyncGenerationFromInternetOptions();
-        if (settings.singleSessionSurveys.contains(name))
-            survey->BlockMultipleSessions(true);
-        survey->PrepareSurveyForCollection(true);
-
-        std::unique_ptr<CQuota> quota;
-        const fs::path quotaPath = settings.surveys / (name + std::string(kQuotaSuffix));
-        if (fs::exists(quotaPath)) {
-            const std::optional<std::string> bytes = ReadBytes(quotaPath);
-            quota = std::make_unique<CQuota>();
-            CQuota::AllocationType type{};
-            int32_t agent = 0;
-            if (!bytes || !quota->FromXML(FromUtf8(*bytes), survey.get(), type, agent)) {
-                error = quotaPath.string() + ": not a readable quota";
-                return false;
-            }
-        } else if (survey->GetQuota()) {
-            quota = std::make_unique<CQuota>(*survey->GetQuota());
-        }
-        if (quota) {
-            quota->FillMissingInfo(*survey);
-            ClearCounts(*quota);
-            survey->GetHostQuota().Set(std::move(quota));
-        }
-
         m_byName[survey->GetSurveyName()] = survey.get();
         m_byId[survey->GetHostId()] = survey.get();
         m_surveys.push_back(std::move(survey));
     }
+    // A folder that holds surveys, none of which can be served, is a mistake to be mended before the host starts.
+    if (m_surveys.empty() && !m_leftOut.empty()) {
+        for (const std::string& reason : m_leftOut)
+            error += reason + "\n";
+        error += "no survey of " + settings.surveys.string() + " can be served";
+        return false;
+    }
     return true;
+}
+
+std::unique_ptr<HostSurvey> SurveyCatalog::LoadSurvey(CHttpMasqueServerVirtual& server, const Settings& settings,
+                                                      const fs::path& path, int32_t number,
+                                                      const CString& resourceFolder, std::string& error)
+{
+    const std::string name = path.stem().string();
+    const std::string shown = path.string();
+    auto survey = std::make_unique<HostSurvey>(&server, number, FromUtf8(name), settings);
+    if (!ReadSurveyFile(*survey, path, resourceFolder, error))
+        return nullptr;
+    const bool isQuestionnaireFile = path.extension() == ".zev";
+    const ResourceContent content = isQuestionnaireFile ? ResourceContent::InFiles : ResourceContent::InSurvey;
+    if (!PreparePackages(*survey, settings.surveys, content, resourceFolder, error)) {
+        error = shown + ": " + error;
+        return nullptr;
+    }
+    if (isQuestionnaireFile)
+        ServeMediaFromResourcesFolder(*survey, settings.surveys);
+    survey->SyncGenerationFromInternetOptions();
+    if (settings.singleSessionSurveys.contains(name))
+        survey->BlockMultipleSessions(true);
+    survey->PrepareSurveyForCollection(true);
+
+    // A survey is served with its quota or not at all: without it, a full cell would go on taking respondents.
+    std::unique_ptr<CQuota> quota;
+    const fs::path quotaPath = settings.surveys / (name + std::string(kQuotaSuffix));
+    if (fs::exists(quotaPath)) {
+        const std::optional<std::string> bytes = ReadBytes(quotaPath);
+        quota = std::make_unique<CQuota>();
+        CQuota::AllocationType type{};
+        int32_t agent = 0;
+        if (!bytes || !quota->FromXML(FromUtf8(*bytes), survey.get(), type, agent)) {
+            error = quotaPath.string() + ": not a readable quota";
+            return nullptr;
+        }
+    } else if (survey->GetQuota()) {
+        quota = std::make_unique<CQuota>(*survey->GetQuota());
+    }
+    if (quota) {
+        quota->FillMissingInfo(*survey);
+        ClearCounts(*quota);
+        survey->GetHostQuota().Set(std::move(quota));
+    }
+    return survey;
 }
 
 const HostSurvey* SurveyCatalog::Find(const CString& name) const

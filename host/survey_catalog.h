@@ -71,15 +71,26 @@ private:
 /// tables of its results carry it. The data folder lists the numbers given, and none is given twice.
 class SurveyCatalog {
 public:
-    /// Loads and prepares every survey of the folder. False, with the reason, when one of them cannot be served.
+    /// Loads and prepares every survey of the folder. A survey that cannot be read, or whose design packages or quota
+    /// cannot, is left out with its reason, and the others are served. False, with the reason, when the folder
+    /// cannot be read, when a file's name cannot be a survey's, when two files hold surveys of one name, or when the
+    /// folder holds surveys and none can be served.
     bool Load(CHttpMasqueServerVirtual& server, const Settings& settings, std::string& error);
 
     const HostSurvey* Find(const CString& name) const;
     const HostSurvey* Find(int32_t id) const;
     const std::vector<std::unique_ptr<HostSurvey>>& All() const { return m_surveys; }
+    /// For each survey file that is not served, the file and the reason.
+    const std::vector<std::string>& LeftOut() const { return m_leftOut; }
 
 private:
+    /// Null, with the reason, when the survey cannot be served.
+    static std::unique_ptr<HostSurvey> LoadSurvey(CHttpMasqueServerVirtual& server, const Settings& settings,
+                                                  const std::filesystem::path& path, int32_t number,
+                                                  const CString& resourceFolder, std::string& error);
+
     std::vector<std::unique_ptr<HostSurvey>> m_surveys;
+    std::vector<std::string> m_leftOut;
     std::map<CString, const HostSurvey*> m_byName;
     std::map<int32_t, const HostSurvey*> m_byId;
 };

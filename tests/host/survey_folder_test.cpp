@@ -1,0 +1,57 @@
+// What the host makes of the survey files that it finds, and what it tells their author.
+
+#include "host_fixture.h"
+
+namespace velto {
+namespace {
+
+using testing::HasSubstr;
+using testing::Not;
+
+/// A survey whose only routing has a condition that no reader knows.
+constexpr char kUnreadableRouting[] = R"(<Survey>
+  <Questions>
+    <Question ID="1" Shortcut="Drink" ElementType="question" QuestionType="open">
+      <Routings><Routing ID="1" Type="0" TargetQuestion="-1"><Conditon ConditionType="10"/></Routing></Routings>
+    </Question>
+  </Questions>
+</Survey>)";
+
+TEST_F(HostTest, ServesTheReadableSurveysAndNamesTheOthersWithTheirReason)
+{
+    WriteSurvey("demo", survey);
+    surveys.Write(u"broken.xml", kUnreadableRouting);
+    surveys.Write(u"torn.xml", "<Survey><Questions>");
+    Start();
+
+    const std::string errors = host->Errors();
+    EXPECT_THAT(errors, HasSubstr("broken.xml: not a readable \"Survey\" XML file: Cannot read the condition of "
+                                  "routing 1"));
+    EXPECT_THAT(errors, HasSubstr("torn.xml: not a readable \"Survey\" XML file: "));
+    EXPECT_THAT(host->Greeting(), HasSubstr("demo: "));
+    EXPECT_THAT(host->Greeting(), Not(HasSubstr("broken: ")));
+
+    Browser browser = NewBrowser();
+    Begin(browser);
+    browser.Submit({{u"U0", u"1"}});
+    EXPECT_THAT(browser.Page(), Holds(u"Age"));
+    Browser other = NewBrowser();
+    other.Get("/cgi-bin/VeltoExt.dll?Action=StartSurvey&Survey=broken");
+    EXPECT_THAT(other.Page(), Not(Holds(u"SetIdentity")));
+}
+
+TEST_F(HostTest, RefusesToStartWhenNoSurveyOfTheFolderCanBeServed)
+{
+    surveys.Write(u"broken.xml", kUnreadableRouting);
+    surveys.Write(u"other.xml", "<NotASurvey/>");
+    std::string output;
+    EXPECT_EQ(RunHostToEnd({"--surveys", ToUtf8(surveys.Path()), "--data", ToUtf8(data.Path()), "--port", "0"}, output),
+              1);
+    EXPECT_THAT(output, HasSubstr("broken.xml: not a readable \"Survey\" XML file: Cannot read the condition of "
+                                  "routing 1"));
+    EXPECT_THAT(output, HasSubstr("other.xml: not a readable \"Survey\" XML file: it has no \"Survey\" element"));
+    EXPECT_THAT(output, HasSubstr("can be served"));
+}
+
+}  // namespace
+}  // namespace velto
