@@ -33,7 +33,8 @@ struct Settings;
 /// on a thread of its own, with one connection, and is tried again after a wait.
 ///
 /// One database is for one data folder, since the tables are named by the host's survey numbers and the rows by its
-/// interview numbers. No password of the connection text is ever logged.
+/// interview numbers. No password of the connection text is ever logged. The store is given no encryption keys, so
+/// the respondent's address, which it keeps only encrypted, stays in the interview file.
 class ResultDatabase {
 public:
     ResultDatabase(const Settings& settings, const SurveyCatalog& catalog, const InterviewFiles& files,
