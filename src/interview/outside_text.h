@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "foundation/text_origin.h"
 #include "interview/translate_context.h"
 #include "platform/collections.h"
 #include "platform/string.h"
@@ -14,13 +15,6 @@
 // it is escaped once, at the very end, for the target of the translation.
 
 namespace velto {
-
-enum class TextOrigin : uint8_t {
-    Author,
-    Outside,
-    OutsideMarkup,  ///< Outside text that is HTML already: encoded before, or let through by "Write".
-    Finished,       ///< Translated and escaped for its page already, whoever wrote it. The HTML target leaves it alone.
-};
 
 /// A text that knows the origin of each of its units. It costs no more than a CString while all are the author's.
 class CMixedText {

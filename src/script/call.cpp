@@ -18,6 +18,21 @@ const CString& CCall::Text(int operand)
                                  : m_convertedTexts.emplace_front(value.GetValueAsString(0));
 }
 
+const TextOrigins& CCall::Origins(int operand)
+{
+    static const TextOrigins kNone;
+    const CTokenRunValue& value = (*this)[operand];
+    if (value.IsPlainString())
+        return value.GetTextOrigins();
+    if (!value.HoldsOutsideText())
+        return kNone;
+    // Those of the text that Text gives, so that a question or an array that shows outside text is not taken for
+    // the author's.
+    TextOrigins& origins = m_convertedOrigins.emplace_front();
+    value.GetValueAsString(0, origins);
+    return origins;
+}
+
 int32_t CCall::LanguageId() const
 {
     return m_language.GetLanguageID();

@@ -47,6 +47,13 @@ public:
     const CString& Text(int operand);
     /// Whether an operand was read that the call does not have.
     bool HasReadMissingOperand() const { return m_missing != nullptr; }
+    /// The origins of the units of Text(operand): those of a plain string, or of the display text of another value.
+    const TextOrigins& Origins(int operand);
+    /// Says that the implementation gave each unit of its result the origin of the unit that it came from. A result
+    /// that does not say so is taken as made of all its inputs: when one of them held outside text, so does every
+    /// text of the result.
+    void ResultOriginsAreExact() { m_originsAreExact = true; }
+    bool AreResultOriginsExact() const { return m_originsAreExact; }
 
     // What the language answers for this run.
     int32_t LanguageId() const;
@@ -64,8 +71,10 @@ private:
     const TokenList& m_tokens;
     SlotList& m_slots;
     int m_index;
+    bool m_originsAreExact = false;
     std::unique_ptr<CTokenRunValue> m_missing;
     std::forward_list<CString> m_convertedTexts;
+    std::forward_list<TextOrigins> m_convertedOrigins;
 };
 
 }  // namespace velto

@@ -15,6 +15,7 @@ CTokenRunValue::CTokenRunValue(const CTokenRunValue& source)
       m_isCompact(source.m_isCompact),
       m_number(source.m_number),
       m_text(source.m_text),
+      m_origins(source.m_origins),
       m_numbers(source.m_numbers),
       m_object(source.m_object),
       m_owner(source.m_owner)
@@ -39,6 +40,8 @@ CTokenRunValue::CTokenRunValue(const CTokenRunValue& source)
     if (source.m_members) {
         for (const auto& [key, member] : *source.m_members)
             SetPropertyAdr(key, std::make_unique<CTokenRunValue>(*member));
+        if (m_members)
+            CopyKeyOrigins(*source.m_members);
     }
     Settle();
 }
@@ -91,6 +94,7 @@ void CTokenRunValue::Swap(CTokenRunValue& other) noexcept
     std::swap(m_isTextList, other.m_isTextList);
     std::swap(m_number, other.m_number);
     m_text.Units().swap(other.m_text.Units());
+    m_origins.swap(other.m_origins);
     m_numbers.swap(other.m_numbers);
     m_elements.swap(other.m_elements);
     m_members.swap(other.m_members);
@@ -137,6 +141,7 @@ void CTokenRunValue::Reinitialize()
     m_dimension = kScalar;
     m_number = 0;
     m_text.Empty();
+    m_origins.clear();
     m_object = nullptr;
     m_owner.reset();
     DropContents();
@@ -145,7 +150,8 @@ void CTokenRunValue::Reinitialize()
 void CTokenRunValue::RecycleContents()
 {
     Reinitialize();
-    if (std::max({m_text.Units().capacity(), m_numbers.capacity(), m_elements.capacity()}) > kLargestKeptBuffer)
+    if (std::max({m_text.Units().capacity(), m_numbers.capacity(), m_elements.capacity(), m_origins.capacity()}) >
+        kLargestKeptBuffer)
         *this = CTokenRunValue();
 }
 
@@ -186,6 +192,9 @@ void CTokenRunValue::CopyScalar(const CTokenRunValue& source)
     case ValueType::String: {
         const size_t units = m_text.Units().capacity();
         m_text = source.m_text;
+        m_origins = source.m_origins;
+        if (!m_origins.empty()) [[unlikely]]
+            Settle();
         SettleText(units);
         break;
     }
@@ -280,6 +289,8 @@ void CTokenRunValue::CopyDictionary(const CTokenRunValue& source)
     }
     Become(source.m_type, source.m_dimension);
     m_members = std::move(members);
+    if (m_members)
+        CopyKeyOrigins(*source.m_members);
     Settle();
 }
 
@@ -297,6 +308,81 @@ void CTokenRunValue::SetText(std::u16string_view text)
     m_text.Units().assign(text);
     Become(ValueType::String, kScalar);
     SettleText(units);
+}
+
+void CTokenRunValue::SetValue(CString text, TextOrigins origins)
+{
+    SetValue(std::move(text));
+    m_origins = FitOrigins(std::move(origins), m_text.GetLength());
+    Settle();
+}
+
+void CTokenRunValue::SetOutsideText(std::u16string_view text, TextOrigin origin)
+{
+    SetText(text);
+    if (origin != TextOrigin::Author && !text.empty()) {
+        m_origins.assign(text.size(), origin);
+        Settle();
+    }
+}
+
+void CTokenRunValue::SetRunStringValue(std::u16string_view text, TextOrigins origins)
+{
+    SetRunStringValue(text);
+    m_origins = FitOrigins(std::move(origins), m_text.GetLength());
+    Settle();
+}
+
+bool CTokenRunValue::ChildrenHoldOutsideText() const
+{
+    const NestingGuard nesting;
+    // What lies too deep to be looked at is taken as outside text, which errs on the safe side.
+    if (nesting.IsTooDeep())
+        return true;
+    for (const Element& element : m_elements) {
+        if (element.value->HoldsOutsideText())
+            return true;
+    }
+    if (m_members) {
+        if (!m_members->keyOrigins.empty())
+            return true;
+        for (const auto& [key, member] : *m_members) {
+            if (member->HoldsOutsideText())
+                return true;
+        }
+    }
+    return false;
+}
+
+void CTokenRunValue::MarkAllOutside()
+{
+    const auto mark = [](TextOrigins& origins, int length) {
+        if (origins.empty())
+            origins.assign(static_cast<size_t>(length), TextOrigin::Outside);
+        else
+            std::ranges::replace(origins, TextOrigin::Author, TextOrigin::Outside);
+    };
+    if (ShowsOwnText() && !m_text.IsEmpty()) {
+        mark(m_origins, m_text.GetLength());
+        Settle();
+    }
+    if (!HasChildren())
+        return;
+    const NestingGuard nesting;
+    if (nesting.IsTooDeep())
+        return SetRunError();
+    for (const Element& element : m_elements)
+        element.value->MarkAllOutside();
+    if (m_members) {
+        for (const auto& [key, member] : *m_members) {
+            if (!key.IsEmpty()) {
+                TextOrigins origins = GetKeyOrigins(key);
+                mark(origins, key.GetLength());
+                SetKeyOrigins(key, std::move(origins));
+            }
+            member->MarkAllOutside();
+        }
+    }
 }
 
 void CTokenRunValue::SetValue(const COleDateTime& date)
@@ -356,6 +442,20 @@ void CTokenRunValue::SetValue(const CStringArray& texts)
     SetValue(std::move(elements));
     m_type = ValueType::String;
     m_isTextList = true;
+}
+
+void CTokenRunValue::SetValue(const CStringArray& texts, TextOrigin origin)
+{
+    SetValue(texts);
+    if (origin == TextOrigin::Author)
+        return;
+    for (const Element& element : m_elements) {
+        CTokenRunValue& text = *element.value;
+        if (!text.m_text.IsEmpty()) {
+            text.m_origins.assign(static_cast<size_t>(text.m_text.GetLength()), origin);
+            text.Settle();
+        }
+    }
 }
 
 void CTokenRunValue::SetValue(std::vector<Handle> elements)

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "foundation/text_origin.h"
 #include "platform/collections.h"
 #include "platform/string.h"
 #include "script/run_budget.h"
@@ -101,7 +102,8 @@ public:
     {
         // Most values of a run are scalars that hold nothing on the heap beyond a small text.
         const bool holdsMore = HasChildren() || m_owner || m_text.Units().capacity() > kLargestKeptBuffer ||
-                               m_numbers.capacity() > kLargestKeptBuffer || m_elements.capacity() > kLargestKeptBuffer;
+                               m_numbers.capacity() > kLargestKeptBuffer ||
+                               m_elements.capacity() > kLargestKeptBuffer || m_origins.capacity() > kLargestKeptBuffer;
         if (holdsMore) [[unlikely]]
             return RecycleContents();
         m_type = ValueType::Unset;
@@ -110,6 +112,7 @@ public:
         m_isTextList = false;
         m_number = 0;
         m_text.Empty();
+        m_origins.clear();
         m_numbers.clear();
         m_object = nullptr;
     }
@@ -130,7 +133,8 @@ public:
     bool IsReference() const { return m_isReferenced; }
 
     // Setters. Each sets the type and the dimension and drops earlier elements and members. The number, the text and
-    // the object are independent: a setter leaves alone those that it does not name.
+    // the object are independent: a setter leaves alone those that it does not name. A text that a setter takes is the
+    // author's unless the setter says otherwise, and every setter drops the origins of the text that was there.
 
     void SetValue(double number) { SetScalar(ValueType::Number, number); }
     void SetValue(CString text);
@@ -183,8 +187,29 @@ public:
     {
         const size_t units = m_text.Units().capacity();
         m_text.Units().assign(text);
+        m_origins.clear();
         SettleText(units);
     }
+    /// The same with the origins of the units, for a value whose type shows its text: a question, say.
+    void SetRunStringValue(std::u16string_view text, TextOrigins origins);
+
+    // Origins of text. A value's own text has one origin for each unit, or none while all its units are the author's;
+    // elements and members have their own. Comparisons, sorting and set tests do not look at them.
+
+    /// Empty, or exactly one for each unit of GetRunStringValue().
+    const TextOrigins& GetTextOrigins() const { return m_origins; }
+    /// A string whose units have these origins. Origins that do not fit the text make all of it outside text, unless
+    /// they are all the author's.
+    void SetValue(CString text, TextOrigins origins);
+    /// A string whose every unit is of `origin`. An empty text carries nothing.
+    void SetOutsideText(std::u16string_view text, TextOrigin origin = TextOrigin::Outside);
+    /// A string array whose elements are wholly of `origin`.
+    void SetValue(const CStringArray& texts, TextOrigin origin);
+    /// Whether a unit of a text anywhere in the value, at any depth, is not the author's.
+    bool HoldsOutsideText() const { return !m_origins.empty() || (HasChildren() && ChildrenHoldOutsideText()); }
+    /// Makes every author's unit of every text in the value, at any depth and dictionary keys included, outside text.
+    /// For a result that mixes its inputs so that no unit can be traced back to one of them.
+    void MarkAllOutside();
 
     // Getters
 
@@ -280,6 +305,10 @@ public:
     /// Stores a copy of `value`, which may lie inside this value.
     void SetProperty(const CString& key, const CTokenRunValue& value);
     void SetPropertyAdr(const CString& key, Handle value);
+    /// The same for a key whose units have these origins. A key that is there already keeps its outside units.
+    void SetPropertyAdr(const CString& key, const TextOrigins& keyOrigins, Handle value);
+    /// The origins of a member's key: empty while it is wholly the author's, or there is no such member.
+    const TextOrigins& GetKeyOrigins(std::u16string_view key) const;
     void RemoveKey(std::u16string_view key);
     void DeleteAllKeys()
     {
@@ -366,8 +395,12 @@ public:
     CString GetValueAsString(int32_t locale) const;
     /// The display text of a number or a date; empty for kEmpty and for any other type.
     static CString GetValueAsString(ValueType type, double number, int32_t locale);
+    /// The display text, and the origins of its units.
+    CString GetValueAsString(int32_t locale, TextOrigins& origins) const;
     /// Appends the display text in the fixed formats.
-    void AppendText(CString& text) const { AppendText(text, 0); }
+    void AppendText(CString& text) const { AppendText(text, nullptr, 0); }
+    /// The same, with `origins` describing `text` before and after.
+    void AppendText(CString& text, TextOrigins& origins) const { AppendText(text, &origins, 0); }
     /// The JSON of the language, which ParseJSON reads: dates stand between "#", and a string escapes only its quotes
     /// and the backslashes that would swallow one.
     CString GetJSONValue() const;
@@ -410,6 +443,8 @@ private:
     /// The members, with the heap memory that their keys take.
     struct Members : std::map<CString, Handle, std::less<>> {
         int64_t keyBytes = 0;
+        /// The origins of the keys that are not wholly the author's.
+        std::map<CString, TextOrigins, std::less<>> keyOrigins;
     };
     enum class Placement { Insert, Overwrite };
     /// The largest buffer that Recycle keeps.
@@ -423,6 +458,7 @@ private:
             DropContents();
         m_type = type;
         m_dimension = dimension;
+        m_origins.clear();
     }
     void DropContents();
     void Swap(CTokenRunValue& other) noexcept;
@@ -437,6 +473,17 @@ private:
     Numbers ViewNumbers(std::vector<double>& buffer) const;
     CTokenRunValue* FindElement(size_t position) const;
     bool HasChildren() const { return !m_elements.empty() || m_members; }
+    bool ChildrenHoldOutsideText() const;
+    /// Records the origins of a key of the members, which must be there.
+    void SetKeyOrigins(const CString& key, TextOrigins origins);
+    /// Copies the key origins of the source's members, which this value's members must hold.
+    void CopyKeyOrigins(const Members& source);
+    /// Whether the display text of the value is its own text, whose origins it keeps.
+    bool ShowsOwnText() const
+    {
+        return m_dimension == kScalar &&
+               (m_type == ValueType::String || m_type == ValueType::Question || m_type == ValueType::Response);
+    }
     void MoveChildrenTo(std::vector<Handle>& children);
     void RenumberElements(size_t first = 0);
     /// Removes the elements for which `drop`, asked once for each in order, is true.
@@ -450,13 +497,18 @@ private:
     /// The heap memory that the value itself takes, without that of its elements and members.
     int64_t HeapBytes() const
     {
-        const int64_t text = TextBytes(m_text);
+        const int64_t text = TextBytes(m_text) + OriginBytes();
         // An element or a member is a value on the heap; a member also takes the node of its map.
         constexpr int64_t kValueBytes = sizeof(CTokenRunValue) + kAllocationBytes;
         constexpr int64_t kNodeBytes = sizeof(Members::value_type) + 4 * sizeof(void*) + kAllocationBytes;
         const int64_t members = m_members ? m_members->keyBytes + (kNodeBytes + kValueBytes) * CountOf(*m_members) : 0;
         const auto buffers = m_numbers.capacity() * sizeof(double) + m_elements.capacity() * sizeof(Element);
         return text + static_cast<int64_t>(buffers) + kValueBytes * CountOf(m_elements) + members;
+    }
+    int64_t OriginBytes() const
+    {
+        const size_t capacity = m_origins.capacity();
+        return capacity > 0 ? static_cast<int64_t>(capacity * sizeof(TextOrigin)) + kAllocationBytes : 0;
     }
     /// Brings what the run budget counts for this value up to date. It may throw CRunBudget::Exceeded.
     void Settle()
@@ -479,8 +531,9 @@ private:
             OnTextChange();
     }
     void OnTextChange();
-    void AppendText(CString& text, int32_t locale) const;
-    void AppendJSON(CString& json) const;
+    /// `origins`, which may be null, describes `text` before and after.
+    void AppendText(CString& text, TextOrigins* origins, int32_t locale) const;
+    void AppendJSON(CString& json, TextOrigins* origins) const;
 
     ValueType m_type = ValueType::Unset;
     int16_t m_dimension = kScalar;
@@ -490,6 +543,7 @@ private:
     bool m_isTextList = false;  ///< The elements were made from plain texts, so more can be added in place.
     double m_number = 0;
     CString m_text;
+    TextOrigins m_origins;  ///< Of m_text.
     std::vector<double> m_numbers;
     std::vector<Element> m_elements;  ///< In ascending order of position.
     std::unique_ptr<Members> m_members;

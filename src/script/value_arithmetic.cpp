@@ -126,20 +126,30 @@ void CTokenRunValue::Concatenate(const CTokenRunValue& a, const CTokenRunValue& 
     if (length(a) + length(b) > kMaxTextLength)
         return SetRunError();
     const size_t units = m_text.Units().capacity();
-    if (this == &a && IsPlainString()) {
-        b.AppendText(m_text);
+    // Each unit keeps the origin that it had in its operand; the texts of the author's add nothing.
+    TextOrigins origins;
+    if (this == &a && this != &b && IsPlainString()) {
+        origins.swap(m_origins);
+        b.AppendText(m_text, origins);
     } else if (this == &a || this == &b) {
-        m_text = a.GetValueAsString(0) + b.GetValueAsString(0);
+        CString text;
+        a.AppendText(text, origins);
+        b.AppendText(text, origins);
+        m_text = std::move(text);
     } else {
         m_text.Empty();
-        a.AppendText(m_text);
-        b.AppendText(m_text);
+        a.AppendText(m_text, origins);
+        b.AppendText(m_text, origins);
     }
     if (m_text.GetLength() > kMaxTextLength) {
         m_text = CString();
         SetRunError();
     } else {
         Become(ValueType::String, kScalar);
+        if (!origins.empty()) [[unlikely]] {
+            m_origins = std::move(origins);
+            Settle();
+        }
     }
     SettleText(units);
 }

@@ -290,11 +290,57 @@ void CTokenRunValue::SetPropertyAdr(const CString& key, Handle value)
     Settle();
 }
 
+void CTokenRunValue::SetPropertyAdr(const CString& key, const TextOrigins& keyOrigins, Handle value)
+{
+    SetPropertyAdr(key, std::move(value));
+    if (HasOutsideUnits(keyOrigins) && !m_members->keyOrigins.contains(key))
+        SetKeyOrigins(key, FitOrigins(keyOrigins, key.GetLength()));
+}
+
+const TextOrigins& CTokenRunValue::GetKeyOrigins(std::u16string_view key) const
+{
+    static const TextOrigins kNone;
+    if (!m_members || m_members->keyOrigins.empty())
+        return kNone;
+    const auto found = m_members->keyOrigins.find(key);
+    return found == m_members->keyOrigins.end() ? kNone : found->second;
+}
+
+/// What a key's origins take on the heap, beyond the key itself.
+static int64_t KeyOriginBytes(const CString& key, const TextOrigins& origins)
+{
+    constexpr int64_t kAllocationBytes = 16;
+    constexpr int64_t kNodeBytes = sizeof(std::pair<const CString, TextOrigins>) + 4 * sizeof(void*) + kAllocationBytes;
+    return kNodeBytes + CTokenRunValue::TextBytes(key) + static_cast<int64_t>(origins.capacity()) + kAllocationBytes;
+}
+
+void CTokenRunValue::SetKeyOrigins(const CString& key, TextOrigins origins)
+{
+    auto& keyOrigins = m_members->keyOrigins;
+    if (const auto found = keyOrigins.find(key); found != keyOrigins.end()) {
+        m_members->keyBytes -= KeyOriginBytes(found->first, found->second);
+        keyOrigins.erase(found);
+    }
+    if (!origins.empty()) {
+        const auto added = keyOrigins.emplace(key, std::move(origins)).first;
+        m_members->keyBytes += KeyOriginBytes(added->first, added->second);
+    }
+    Settle();
+}
+
+void CTokenRunValue::CopyKeyOrigins(const Members& source)
+{
+    for (const auto& [key, origins] : source.keyOrigins)
+        SetKeyOrigins(key, origins);
+}
+
 void CTokenRunValue::RemoveKey(std::u16string_view key)
 {
     if (!m_members)
         return;
     if (const auto found = m_members->find(key); found != m_members->end()) {
+        if (m_members->keyOrigins.contains(key))
+            SetKeyOrigins(found->first, {});
         m_members->keyBytes -= TextBytes(found->first);
         m_members->erase(found);
         Settle();

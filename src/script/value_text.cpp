@@ -52,26 +52,42 @@ void AppendCompactItem(CString& text, ValueType type, double number, int32_t loc
 }
 
 /// The reader decodes nothing but an escaped quote, so any other escape would alter the text at each save and load.
-/// Only the backslashes that would change the meaning of a quote are touched.
-void AppendQuoted(CString& json, std::u16string_view text)
+/// Only the backslashes that would change the meaning of a quote are touched. What stands for a unit has the unit's
+/// origin; the quotes are the author's.
+void AppendQuoted(CString& json, TextOrigins* jsonOrigins, std::u16string_view text, const TextOrigins& origins)
 {
-    json += u'"';
-    int backslashes = 0;
-    for (const char16_t unit : text) {
+    const bool tracks = jsonOrigins != nullptr && (!origins.empty() || !jsonOrigins->empty());
+    const auto originOf = [&origins](size_t index) { return origins.empty() ? TextOrigin::Author : origins[index]; };
+    const auto append = [&](std::u16string_view units, TextOrigin origin) {
+        if (tracks)
+            AppendOrigins(*jsonOrigins, json.GetLength(), origin, static_cast<int>(units.size()));
+        json += units;
+    };
+    append(u"\"", TextOrigin::Author);
+    size_t backslashes = 0;
+    for (size_t index = 0; index < text.size(); ++index) {
+        const char16_t unit = text[index];
         if (unit == u'\\') {
             ++backslashes;
             continue;
         }
-        for (; backslashes > 0; --backslashes)
-            json += unit == u'"' ? u"\\u005C" : u"\\";
+        for (size_t each = index - backslashes; each < index; ++each)
+            append(unit == u'"' ? u"\\u005C" : u"\\", originOf(each));
+        backslashes = 0;
         if (unit == u'"')
-            json += u'\\';
-        json += unit;
+            append(u"\\", originOf(index));
+        append({&unit, 1}, originOf(index));
     }
-    json += CString(u'\\', backslashes + backslashes % 2);
-    json += u'"';
+    for (size_t each = text.size() - backslashes; each < text.size(); ++each)
+        append(u"\\", originOf(each));
+    // An odd run of backslashes at the end would swallow the closing quote: one more closes it.
+    if (backslashes % 2 != 0)
+        append(u"\\", originOf(text.size() - 1));
+    append(u"\"", TextOrigin::Author);
 }
 
+/// The separators are the author's, and so need no origins of their own: AppendOrigins fills them in at the next
+/// piece that has some.
 template <class Items, class AppendItem>
 void AppendJoined(CString& text, const Items& items, char16_t separator, AppendItem appendItem)
 {
@@ -82,6 +98,13 @@ void AppendJoined(CString& text, const Items& items, char16_t separator, AppendI
         first = false;
         appendItem(item);
     }
+}
+
+/// Gives the origins of a text that was appended in pieces their length: the author's units at its end have none.
+void CloseOrigins(const CString& text, TextOrigins* origins)
+{
+    if (origins && !origins->empty())
+        origins->resize(static_cast<size_t>(text.GetLength()), TextOrigin::Author);
 }
 
 }  // namespace
@@ -101,25 +124,43 @@ CString CTokenRunValue::GetValueAsString(ValueType type, double number, int32_t 
 CString CTokenRunValue::GetValueAsString(int32_t locale) const
 {
     CString text;
-    AppendText(text, locale);
+    AppendText(text, nullptr, locale);
     CRunBudget::CountTexts(text.GetLength());
     return text;
 }
 
-void CTokenRunValue::AppendText(CString& text, int32_t locale) const
+CString CTokenRunValue::GetValueAsString(int32_t locale, TextOrigins& origins) const
+{
+    CString text;
+    origins.clear();
+    AppendText(text, &origins, locale);
+    CloseOrigins(text, &origins);
+    CRunBudget::CountTexts(text.GetLength());
+    return text;
+}
+
+void CTokenRunValue::AppendText(CString& text, TextOrigins* origins, int32_t locale) const
 {
     if (IsArray()) {
         const NestingGuard nesting;
         if (nesting.IsTooDeep() || GetArraySize() == 0)
             return;
         if (m_type == ValueType::Variant)
-            AppendJSON(text);
+            AppendJSON(text, origins);
         else if (m_isCompact)
             AppendJoined(text, m_numbers, u';', [&](double item) { AppendCompactItem(text, m_type, item, locale); });
         else
-            AppendJoined(text, m_elements, u';', [&](const Element& item) { item.value->AppendText(text, locale); });
+            AppendJoined(text, m_elements, u';',
+                         [&](const Element& item) { item.value->AppendText(text, origins, locale); });
+        CloseOrigins(text, origins);
         return;
     }
+    const auto appendOwn = [&] {
+        if (origins && !m_origins.empty()) [[unlikely]]
+            AppendOrigins(*origins, text.GetLength(), m_origins, m_text.GetLength());
+        text += m_text;
+        CloseOrigins(text, origins);
+    };
     switch (m_type) {
     case ValueType::Number:
         if (m_number != kEmpty)
@@ -127,24 +168,25 @@ void CTokenRunValue::AppendText(CString& text, int32_t locale) const
         break;
     case ValueType::Date: text += GetValueAsString(m_type, m_number, locale); break;
     case ValueType::String:
-    case ValueType::Question: text += m_text; break;
+    case ValueType::Question: appendOwn(); break;
     case ValueType::Response:
         if (m_object)
-            text += m_text;
+            appendOwn();
         break;
-    default: AppendJSON(text);
+    default: AppendJSON(text, origins);
     }
+    CloseOrigins(text, origins);
 }
 
 CString CTokenRunValue::GetJSONValue() const
 {
     CString json;
-    AppendJSON(json);
+    AppendJSON(json, nullptr);
     CRunBudget::CountTexts(json.GetLength());
     return json;
 }
 
-void CTokenRunValue::AppendJSON(CString& json) const
+void CTokenRunValue::AppendJSON(CString& json, TextOrigins* origins) const
 {
     const NestingGuard nesting;
     if (nesting.IsTooDeep() || IsPlain(ValueType::Null)) {
@@ -154,27 +196,28 @@ void CTokenRunValue::AppendJSON(CString& json) const
         if (m_isCompact)
             AppendJoined(json, m_numbers, u',', [&](double item) { AppendJSONNumber(json, item); });
         else
-            AppendJoined(json, m_elements, u',', [&](const Element& item) { item.value->AppendJSON(json); });
+            AppendJoined(json, m_elements, u',', [&](const Element& item) { item.value->AppendJSON(json, origins); });
         json += u']';
     } else if (m_type == ValueType::Dictionary) {
         json += u'{';
         if (m_members) {
             AppendJoined(json, *m_members, u',', [&](const Members::value_type& member) {
-                AppendQuoted(json, member.first);
+                AppendQuoted(json, origins, member.first, GetKeyOrigins(member.first));
                 json += u':';
-                member.second->AppendJSON(json);
+                member.second->AppendJSON(json, origins);
             });
         }
         json += u'}';
     } else if (m_type == ValueType::Number) {
         AppendJSONNumber(json, m_number);
     } else if (m_type == ValueType::String) {
-        AppendQuoted(json, m_text);
+        AppendQuoted(json, origins, m_text, m_origins);
     } else if (m_type == ValueType::Date) {
         json += u'#' + GetValueAsString(0) + u'#';
     } else if (m_type == ValueType::Boolean) {
         json += BooleanText(m_number);
     }
+    CloseOrigins(json, origins);
 }
 
 }  // namespace velto

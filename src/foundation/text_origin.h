@@ -1,0 +1,39 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace velto {
+
+/// Who wrote a unit of a text. Outside text is what the survey's author did not write: open answers, typed semi-open
+/// texts, posted values, link parameters, browser, broker and call texts, HTTP responses.
+enum class TextOrigin : uint8_t {
+    Author,
+    Outside,
+    OutsideMarkup,  ///< Outside text that is HTML already: encoded before, or let through by "Write".
+    Finished,       ///< Translated and escaped for its page already, whoever wrote it. The HTML target leaves it alone.
+};
+
+/// One origin for each UTF-16 unit of a text, and empty while every unit is the author's, so that the author's texts
+/// cost nothing. Whoever builds one keeps it so: an origins list that holds only Author is emptied.
+using TextOrigins = std::vector<TextOrigin>;
+
+/// Whether any unit is not the author's.
+bool HasOutsideUnits(const TextOrigins& origins);
+/// Whether each of the `length` units that the origins describe is of `origin`.
+bool AllUnitsAre(const TextOrigins& origins, int length, TextOrigin origin);
+/// Empties origins that hold nothing but the author's units.
+void DropAuthorOnly(TextOrigins& origins);
+/// The origins of a text of `length` units after a piece of `pieceLength` units is appended to it: `origins` describes
+/// the text and `piece` the piece, each empty where it is wholly the author's. Origins that end before `length` have
+/// the author's units after them.
+void AppendOrigins(TextOrigins& origins, int length, const TextOrigins& piece, int pieceLength);
+/// As AppendOrigins, for a piece whose units are all of one origin.
+void AppendOrigins(TextOrigins& origins, int length, TextOrigin origin, int pieceLength);
+/// The origins of the units from `first` up to, not including, `end`; the bounds are clipped to the text.
+TextOrigins SliceOrigins(const TextOrigins& origins, int first, int end);
+/// Origins that fit a text of `length` units: those given when they do, or else, when they hold anything from
+/// outside, all the units as outside text, since nothing tells which of them came from where.
+TextOrigins FitOrigins(TextOrigins origins, int length);
+
+}  // namespace velto
