@@ -34,13 +34,18 @@ CString SamplePath(const std::string& name)
     return FromUtf8(SourceTreePath("examples/surveys/" + name));
 }
 
+std::unique_ptr<CQuestionnaire> ReadSurvey(const CString& text)
+{
+    auto survey = std::make_unique<CQuestionnaire>();
+    CMarkup xml(text);
+    EXPECT_TRUE(survey->FromXML(xml)) << survey->GetLastError();
+    return survey;
+}
+
 /// Reads a sample as a host does: the survey, its design packages from their folders, and its quota.
 std::unique_ptr<CQuestionnaire> ReadSample(const std::string& name)
 {
-    auto survey = std::make_unique<CQuestionnaire>();
-    const auto text = ReadFileBytes(SamplePath(name + ".xml"));
-    CMarkup xml(FromUtf8(text.value()));
-    EXPECT_TRUE(survey->FromXML(xml)) << survey->GetLastError();
+    auto survey = ReadSurvey(FromUtf8(ReadFileBytes(SamplePath(name + ".xml")).value()));
     for (int index = 0; index < survey->GetResourceCount(); ++index) {
         CMediaResource& resource = *survey->GetAdrResource(index);
         resource.SetPath(SamplePath(ToUtf8(resource.GetPath())));
@@ -84,6 +89,11 @@ public:
     {
         CHttpMasqueSaisie& interview = *m_host.GetInterview();
         return interview.GetReponse(interview.GetPositionFromString(position)).GetReponse();
+    }
+    EntryState StateOf(const CString& position) const
+    {
+        CHttpMasqueSaisie& interview = *m_host.GetInterview();
+        return interview.GetReponse(interview.GetPositionFromString(position)).GetTypeReponse();
     }
     const CHttpMasqueSaisie& Interview() const { return *m_host.GetInterview(); }
     void FillQuota() { m_host.quotaIsFull = true; }
@@ -139,14 +149,18 @@ TEST_F(CoffeeSample, IsAnsweredToTheFinalPageInEitherLanguage)
         respondent.Post({{u"chkM7 13", u"on"}, {u"M7 13", u"2"}, {u"chkM7 15", u"on"}, {u"M7 15", u"1"}});
         EXPECT_THAT(respondent.Page(), Holds(u" 3 "));
         respondent.Post({{u"D8", u"01/09/2010"}});
-        respondent.Post({{u"U10", u"23"}, {u"U12", u"24"}, {u"U14", u"25"}});
-        EXPECT_THAT(respondent.Post({{u"S15", u"é€中"}}), Holds(u"id=\"thanks\""));
+        // The brands are rated on one page, those that the respondent knows only.
+        EXPECT_THAT(respondent.Post({{u"M9 18", u"on"}, {u"M9 20", u"on"}}),
+                    AllOf(Holds(u"Arabica Hills"), Not(Holds(u"Bean There")), Holds(u"Morning Star")));
+        respondent.Post({{u"U11", u"23"}, {u"U15", u"25"}});
+        EXPECT_THAT(respondent.Post({{u"S18", u"é€中"}}), Holds(u"id=\"thanks\""));
 
         EXPECT_EQ(respondent.Answer(u"Drink") + u' ' + respondent.Answer(u"DrinkOther"), u"4 Mate");
         EXPECT_EQ(respondent.Answer(u"Moments"), u"5;7");
         EXPECT_EQ(respondent.Answer(u"DecafShare"), u"40");
         EXPECT_EQ(respondent.Answer(u"Matters"), u"15;13");
         EXPECT_EQ(respondent.Answer(u"Rating:1") + respondent.Answer(u"Rating:3"), u"2325");
+        EXPECT_EQ(respondent.StateOf(u"Rating:2"), EntryState::Skipped);
         EXPECT_EQ(respondent.Answer(u"Comment"), u"é€中");
         EXPECT_TRUE(respondent.Interview().IsCompleted());
     }
@@ -156,7 +170,18 @@ TEST_F(CoffeeSample, SkipsToTheLastQuestionForHotChocolate)
 {
     Respondent respondent(*survey);
     EXPECT_THAT(respondent.Post({{u"U1", u"3"}}), Holds(u"anything else"));
-    EXPECT_THAT(respondent.Post({{u"S15", u""}}), Holds(u"id=\"thanks\""));
+    EXPECT_THAT(respondent.Post({{u"S18", u""}}), Holds(u"id=\"thanks\""));
+}
+
+TEST_F(CoffeeSample, AsksNoRatingOfAnyBrandOfARespondentWhoKnowsNone)
+{
+    Respondent respondent(*survey);
+    respondent.Post({{u"U1", u"1"}});
+    respondent.Post({{u"M3 6", u"on"}});
+    respondent.Post({{u"C4", u"2"}, {u"U5", u"12"}});
+    respondent.Post({});
+    respondent.Post({{u"D8", u"01/09/2010"}});
+    EXPECT_THAT(respondent.Post({{u"M9 34", u"on"}}), Holds(u"anything else"));
 }
 
 TEST_F(CoffeeSample, ShowsTheShareOfDecafOnlyToThoseWhoChooseIt)

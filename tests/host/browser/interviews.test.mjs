@@ -96,17 +96,26 @@ describe('the classic survey', () => {
         // The Enter key moves on: the first button of the form is an unseen "Next".
         await page.fill('input[name="D8"]', '01/09/2010');
         await Promise.all([page.waitForNavigation(), page.press('input[name="D8"]', 'Enter')]);
-        await page.check('input[name="U10"][value="23"]');
-        await page.check('input[name="U12"][value="24"]');
-        await page.check('input[name="U14"][value="25"]');
+
+        // Only the brands that the respondent knows are rated.
+        await page.check('input[name="M9 18"]');
+        await page.check('input[name="M9 20"]');
+        await next(page);
+        assert.deepEqual(await page.locator('.velto-grid-row .velto-question-label').allTextContents(),
+                         ['Arabica Hills', 'Morning Star']);
+        await page.check('input[name="U11"][value="23"]');
+        await page.check('input[name="U15"][value="25"]');
 
         // A step back shows the answer given before.
+        await back(page);
+        assert.equal(await page.isChecked('input[name="M9 20"]'), true);
         await back(page);
         assert.equal(await page.inputValue('input[name="D8"]'), '01/09/2010');
         await next(page);
         await next(page);
+        await next(page);
 
-        await page.fill('textarea[name="S15"]', 'é€中');
+        await page.fill('textarea[name="S18"]', 'é€中');
         await next(page);
         await page.waitForSelector('#thanks');
         const expected = { 'Drink': 'Coffee', 'Cups a day': '3', 'What matters': 'Fair trade, Taste', 'Your comment': 'é€中' };
@@ -181,10 +190,11 @@ describe('the classic survey', () => {
         await back(page);
         assert.equal(await page.inputValue('input[name="D8"]'), '15/03/2001');
         await next(page);
-        for (const entry of [10, 12, 14])
-            await page.check(`input[name="U${entry}"][value="22"]`);
+        await page.check('input[name="M9 19"]');
         await next(page);
-        await page.fill('textarea[name="S15"]', 'é€中');
+        await page.check('input[name="U13"][value="22"]');
+        await next(page);
+        await page.fill('textarea[name="S18"]', 'é€中');
         await next(page);
 
         assert.deepEqual(await summaryOf(page),

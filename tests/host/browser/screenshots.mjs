@@ -49,13 +49,16 @@ const walks = {
             await next(page);
             await page.fill('input[name="D8"]', '01/09/2010');
             await next(page);
-            await page.check('input[name="U10"][value="23"]');
+            for (const brand of [18, 19, 20])
+                await page.check(`input[name="M9 ${brand}"]`);
+            await next(page);
+            await page.check('input[name="U11"][value="23"]');
         }],
         ['final', async (page) => {
-            await page.check('input[name="U12"][value="24"]');
-            await page.check('input[name="U14"][value="25"]');
+            await page.check('input[name="U13"][value="24"]');
+            await page.check('input[name="U15"][value="25"]');
             await next(page);
-            await page.fill('textarea[name="S15"]', 'Strong, and no sugar.');
+            await page.fill('textarea[name="S18"]', 'Strong, and no sugar.');
             await next(page);
         }],
     ],
