@@ -1,4 +1,5 @@
-// The sample surveys that the host serves load, prepare and can be answered to the end.
+// The sample surveys that the host serves load, prepare and can be answered to the end, and surveys written by hand
+// as docs/questionnaires.md tells an author to write them do what it says.
 
 #include <gmock/gmock.h>
 
@@ -16,6 +17,7 @@
 #include "support/printers.h"
 #include "support/source_tree.h"
 #include "web-server/http_masque_saisie.h"
+#include "web-server/server_codes.h"
 
 namespace velto {
 namespace {
@@ -234,6 +236,176 @@ TEST(CoffeePagesSample, IsAnsweredToTheFinalPageThroughItsPackages)
     EXPECT_EQ(respondent.Answer(u"Drink") + u' ' + respondent.Answer(u"Cups") + u' ' + respondent.Answer(u"Moments"),
               u"1 3 5");
     EXPECT_EQ(respondent.Answer(u"Comment"), u"é€中");
+}
+
+/// The parts of a survey that a test puts together, one question to a screen.
+CString HandWrittenSurvey(const CString& questions, const CString& screens, const CString& exitPages)
+{
+    return uR"xml(<?xml version="1.0" encoding="UTF-8"?>
+<Survey Version="1.0" MaxQuestionID="20" MaxResponseID="20">
+  <Languages><Language ID="2057" Abbr="ENG" Name="English (United Kingdom)" Default="1" IETF="en-GB"/></Languages>
+  <Questions>)xml" +
+           questions + uR"xml(</Questions>
+  <ScreenGroups><ScreenGroup ID="1" Name="Web"><Screens>)xml" +
+           screens + uR"xml(</Screens></ScreenGroup></ScreenGroups>
+  <InternetOptions Name="Hand"><Exit>)xml" +
+           exitPages + uR"xml(</Exit></InternetOptions>
+</Survey>)xml";
+}
+
+/// A screen with the caption of a question and a control of the type given, or one for each response listed.
+CString ScreenOf(int question, int type, std::initializer_list<int> responses = {})
+{
+    CString controls = Formatted(uR"xml(<Control ID="%d" Question="%d" Type="1" Y="0" W="9000" H="300"/>)xml",
+                                 100 * question, question);
+    int place = 0;
+    for (const int response : responses.size() ? responses : std::initializer_list<int>{-1}) {
+        ++place;
+        controls += Formatted(uR"xml(<Control ID="%d" Question="%d" Type="%d" Y="%d" W="9000" H="300")xml",
+                              100 * question + place, question, type, 300 * place);
+        controls += response == -1 ? CString(u"/>") : Formatted(uR"xml( Response="%d"/>)xml", response);
+    }
+    return Formatted(uR"xml(<Screen ID="%d"><Controls>%s</Controls></Screen>)xml", question, controls);
+}
+
+CString OpenQuestion(int id, const CString& shortcut)
+{
+    return Formatted(uR"xml(<Question ID="%d" Shortcut="%s" ElementType="question" QuestionType="open">)xml"
+                     uR"xml(<LongCaption><![CDATA[Question %s]]></LongCaption></Question>)xml",
+                     id, shortcut, shortcut);
+}
+
+TEST(HandWrittenSurvey, DoesWhatTheDocsSayOfConditionsLoopsScriptsAndChecks)
+{
+    // The responses of Brands have the ids 11 to 13 and the entry codes 1 to 3.
+    const CString questions = uR"xml(
+    <Question ID="1" Shortcut="Brands" ElementType="question" QuestionType="closed" Multiple="1" MaxResponse="3">
+      <LongCaption><![CDATA[Which brands do you know?]]></LongCaption>
+      <Modalities>
+        <Modality ID="11"><LongCaption><![CDATA[Alpha]]></LongCaption></Modality>
+        <Modality ID="12"><LongCaption><![CDATA[Beta]]></LongCaption></Modality>
+        <Modality ID="13"><LongCaption><![CDATA[Gamma]]></LongCaption></Modality>
+      </Modalities>
+      <Routings>
+        <Routing ID="1" Type="17" TargetQuestion="2"><Condition ConditionType="14" QuestionID="1" Responses="11;13"/></Routing>
+        <Routing ID="2" Type="17" TargetQuestion="3"><Condition ConditionType="11" QuestionID="1">Brands HasAll {1;3}</Condition></Routing>
+        <Routing ID="3" Type="17" TargetQuestion="4"><Condition ConditionType="11" QuestionID="1">Brands HasAll {11;13}</Condition></Routing>
+        <Routing ID="4" Type="5" TargetQuestion="7">
+          <Condition ConditionType="12" QuestionID="1" Responses="11"/>
+          <IfTrue>"from the element"</IfTrue><IfFalse>"not Alpha"</IfFalse>
+        </Routing>
+        <Routing ID="5" Type="5" TargetQuestion="8" IfTrue="&quot;from an attribute&quot;"/>
+      </Routings>
+    </Question>)xml" + OpenQuestion(2, u"ByIds") +
+                              OpenQuestion(3, u"ByCodes") + OpenQuestion(4, u"ByScriptIds") + uR"xml(
+    <Question ID="5" Shortcut="Each" ElementType="loop" QuestionType="table">
+      <LongCaption><![CDATA[Each brand]]></LongCaption>
+      <Modalities LinkType="2" LinkSource="1"/>
+      <Questions>
+        <Question ID="6" Shortcut="Rating" ElementType="question" QuestionType="numeric" Min="0" Max="10" Decimals="0">
+          <LongCaption><![CDATA[How good is ??Each???]]></LongCaption>
+        </Question>
+      </Questions>
+    </Question>)xml" + OpenQuestion(7, u"Element") +
+                              OpenQuestion(8, u"Attribute") + uR"xml(
+    <Question ID="9" Shortcut="Rounded" ElementType="question" QuestionType="numeric" Min="0" Max="100" Decimals="1">
+      <LongCaption><![CDATA[Rounded]]></LongCaption>
+    </Question>
+    <Question ID="10" Shortcut="Share" ElementType="question" QuestionType="numeric" Min="0" Max="100" Decimals="1">
+      <LongCaption><![CDATA[Share]]></LongCaption>
+      <Routings><Routing ID="6" Type="5" TargetQuestion="9"><IfTrue>Share.Value.Round(1)</IfTrue></Routing></Routings>
+    </Question>
+    <Question ID="11" Shortcut="Since" ElementType="question" QuestionType="date" DateType="1">
+      <LongCaption><![CDATA[Since]]></LongCaption>
+    </Question>)xml";
+    const CString screens = ScreenOf(1, 3, {11, 12, 13}) + ScreenOf(2, 5) + ScreenOf(3, 5) + ScreenOf(4, 5) +
+                            ScreenOf(6, 4) + ScreenOf(7, 5) + ScreenOf(8, 5) + ScreenOf(10, 4) + ScreenOf(11, 11);
+    const auto survey = ReadSurvey(HandWrittenSurvey(questions, screens, uR"xml(<Final>The end</Final>)xml"));
+    Respondent respondent(*survey);
+    ASSERT_THAT(respondent.Page(), Holds(u"name=\"M0 13\""));
+
+    // A condition of the XML names response ids, a script names entry codes.
+    EXPECT_THAT(respondent.Post({{u"M0 11", u"on"}, {u"M0 13", u"on"}}), Holds(u"Question ByIds"));
+    // A script of a routing is read from its child element only.
+    EXPECT_EQ(respondent.Answer(u"Element") + u'|' + respondent.Answer(u"Attribute"), u"from the element|");
+    EXPECT_THAT(respondent.Post({{u"S1", u"a"}}), Holds(u"Question ByCodes"));
+    // A loop linked to Brands is asked for the brands chosen there only.
+    EXPECT_THAT(respondent.Post({{u"S2", u"b"}}), Holds(u"How good is Alpha?"));
+    EXPECT_THAT(respondent.Post({{u"C5", u"7.5"}}), Holds(u"cannot be decimal"));
+    EXPECT_THAT(respondent.Post({{u"C5", u"7"}}), Holds(u"How good is Gamma?"));
+    EXPECT_EQ(respondent.StateOf(u"ByScriptIds"), EntryState::Skipped);
+
+    // A question without a control is passed by, and a number of a question with decimals keeps all of its own.
+    respondent.Post({{u"C9", u"8"}});
+    EXPECT_THAT(respondent.Post({{u"S10", u"c"}}), Holds(u"Question Attribute"));
+    EXPECT_THAT(respondent.Post({{u"S11", u"d"}}), Holds(u"Share"));
+    EXPECT_THAT(respondent.Post({{u"C13", u"2.555"}}), Holds(u"Since"));
+    EXPECT_THAT(respondent.Post({{u"D14", u"31/12/2020"}}), Holds(u"The end"));
+
+    EXPECT_EQ(respondent.Answer(u"Rating:1") + u' ' + respondent.Answer(u"Rating:3"), u"7 8");
+    EXPECT_EQ(respondent.StateOf(u"Rating:2"), EntryState::Skipped);
+    EXPECT_EQ(respondent.Answer(u"Share") + u' ' + respondent.Answer(u"Rounded"), u"2.555 2.6");
+    EXPECT_TRUE(respondent.Interview().IsCompleted());
+}
+
+TEST(HandWrittenSurvey, KeepsWhatItsDateTypeAsksFor)
+{
+    struct Case {
+        int type;
+        CString kept;  ///< Days since 30 December 1899; empty when the answer is refused.
+    };
+    const Case cases[] = {{0, u"44196.4375"}, {1, u"44196"}, {2, u"0.4375"}, {3, u""}};
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.type);
+        const CString question = Formatted(
+            uR"xml(<Question ID="1" Shortcut="When" ElementType="question" QuestionType="date" DateType="%d">)xml"
+            uR"xml(<LongCaption><![CDATA[When?]]></LongCaption></Question>)xml",
+            test.type);
+        const auto survey = ReadSurvey(HandWrittenSurvey(question, ScreenOf(1, 11), u"<Final>The end</Final>"));
+        Respondent respondent(*survey);
+        const CString page = respondent.Post({{u"D0", u"31/12/2020 10:30"}});
+        EXPECT_EQ(page.Contains(u"The end"), !test.kept.IsEmpty());
+        EXPECT_EQ(respondent.Answer(u"When"), test.kept);
+    }
+}
+
+TEST(HandWrittenSurvey, EndsAtARoutingOnlyWhenItsTargetIsTheEnd)
+{
+    struct Case {
+        CString routing;
+        CString page;  ///< What the respondent sees after "No".
+        int16_t code;
+    };
+    const Case cases[] = {
+        {uR"xml(Type="3")xml", u"Question Rest", 0},
+        {uR"xml(Type="3" TargetQuestion="-1")xml", u"The end", 0},
+        {uR"xml(Type="22" TargetQuestion="-1")xml", u"The end", 0},
+        {uR"xml(Type="22" TargetQuestion="-1" Primary="13")xml", u"Not for you", kScreenedOutCode},
+        {uR"xml(Type="22" TargetQuestion="-1" Primary="10")xml", u"Enough of you", kOutOfQuotaCode},
+        {uR"xml(Type="28" TargetQuestion="-1")xml", u"Question Rest", kInProgressCode},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.routing);
+        const CString questions =
+            uR"xml(
+    <Question ID="1" Shortcut="Fit" ElementType="question" QuestionType="closed">
+      <LongCaption><![CDATA[Do you fit?]]></LongCaption>
+      <Modalities>
+        <Modality ID="1"><LongCaption><![CDATA[Yes]]></LongCaption></Modality>
+        <Modality ID="2"><LongCaption><![CDATA[No]]></LongCaption></Modality>
+      </Modalities>
+      <Routings><Routing ID="1" )xml" +
+            test.routing + uR"xml(><Condition ConditionType="12" QuestionID="1" Responses="2"/></Routing></Routings>
+    </Question>)xml" +
+            OpenQuestion(2, u"Rest");
+        const auto survey =
+            ReadSurvey(HandWrittenSurvey(questions, ScreenOf(1, 2, {1, 2}) + ScreenOf(2, 5),
+                                         uR"xml(<Final>The end</Final><OutOfQuota>Enough of you</OutOfQuota>)xml"
+                                         uR"xml(<ScreenOut>Not for you</ScreenOut>)xml"));
+        Respondent respondent(*survey);
+        EXPECT_THAT(respondent.Post({{u"U0", u"2"}}), Holds(test.page));
+        EXPECT_EQ(respondent.Interview().GetMainInterviewCode(), test.code);
+    }
 }
 
 }  // namespace
