@@ -30,10 +30,10 @@ CHttpOutputVirtual::OutputFormat FormatOf(const CString& action)
     return CHttpOutputVirtual::OutputFormat::Html;
 }
 
-/// A page of the host's own, whose texts are escaped.
+/// A page of the host's own, whose texts are escaped. The host speaks English whatever the interview's language.
 CString HostPage(std::u16string_view title, std::u16string_view text)
 {
-    return u"<!DOCTYPE html>\r\n<html><head><meta charset=\"utf-8\"><meta name=\"viewport\" "
+    return u"<!DOCTYPE html>\r\n<html lang=\"en\"><head><meta charset=\"utf-8\"><meta name=\"viewport\" "
            u"content=\"width=device-width, initial-scale=1\"><title>" +
            CHttpOutputVirtual::MakeHTMLProof(title) + u"</title></head>\r\n<body><h1>" +
            CHttpOutputVirtual::MakeHTMLProof(title) + u"</h1><p>" + CHttpOutputVirtual::MakeHTMLProof(text) +
