@@ -40,6 +40,16 @@ CString HostPage(std::u16string_view title, std::u16string_view text)
            u"</p></body></html>\r\n";
 }
 
+/// Browsers ask for an icon beside every page. The surveys have none, and "no content", unlike "not found", is not
+/// reported as an error in the browser's console at each page.
+HttpResponse NoIcon()
+{
+    HttpResponse response(http::status::no_content, 11);
+    SetFixedHeaders(response);
+    response.set(http::field::cache_control, "max-age=86400");
+    return response;
+}
+
 // The start parameters travel through the identity page in this form: each replacement in turn, "%" first, and undone
 // in the opposite order, "%" last, so that an escaped "&" inside a value stays in its value.
 constexpr std::pair<std::u16string_view, std::u16string_view> kCarriedEscapes[] = {
@@ -114,6 +124,8 @@ HttpResponse VeltoHost::Serve(const HttpRequest& request, const std::string& pee
         return ServeAction(request, peer);
     }
     if (request.method() == http::verb::get) {
+        if (path == "/favicon.ico")
+            return NoIcon();
         if (std::optional<HttpResponse> file = m_staticFiles.Serve(path))
             return std::move(*file);
     }
