@@ -7,12 +7,8 @@ import { readFileSync } from 'node:fs';
 import { createRequire } from 'node:module';
 import { after, before, test } from 'node:test';
 
+import { sizes } from './sample_walks.mjs';
 import { Host, launchBrowser } from './velto_host.mjs';
-
-const sizes = {
-    desktop: { viewport: { width: 1280, height: 860 } },
-    phone: { viewport: { width: 390, height: 844 }, deviceScaleFactor: 2, isMobile: true, hasTouch: true },
-};
 
 const axeSource = readFileSync(createRequire(import.meta.url).resolve('axe-core/axe.min.js'), 'utf8');
 
