@@ -4,6 +4,7 @@
 
 #include "script/conversions.h"
 #include "script/shared_builtins.h"
+#include "script/traced_text.h"
 #include "script/value_sets.h"
 #include "script/velto_language.h"
 
@@ -151,31 +152,36 @@ void Shuffle(CCall& call, int32_t seed)
     call.Result().Shuffle(seed);
 }
 
-std::optional<CString> Join(CCall& call)
+void Join(CCall& call)
 {
     const CString separator = call.Has(1) ? call.Text(1) : CString(u';');
-    CString joined;
+    const TextOrigins separatorOrigins = call.Has(1) ? call.Origins(1) : TextOrigins();
+    TracedText joined;
     bool fits = true;
-    const auto append = [&](const CString& piece) {
-        const int64_t between = joined.IsEmpty() ? 0 : separator.GetLength();
-        fits = fits && joined.GetLength() + between + piece.GetLength() <= CTokenRunValue::kMaxTextLength;
+    const auto append = [&](const CString& piece, const TextOrigins& origins) {
+        const int64_t between = joined.text.IsEmpty() ? 0 : separator.GetLength();
+        fits = fits && joined.text.GetLength() + between + piece.GetLength() <= CTokenRunValue::kMaxTextLength;
         if (!fits)
             return;
-        if (!joined.IsEmpty())
-            joined += separator;
-        joined += piece;
+        if (!joined.text.IsEmpty())
+            joined.Append(separator, separatorOrigins);
+        joined.Append(piece, origins);
     };
     const CTokenRunValue& array = call[0];
     if (array.IsNumberLike()) {
         for (const double number : array.GetNumbers())
-            append(CTokenRunValue::GetValueAsString(array.GetRunType(), number, 0));
+            append(CTokenRunValue::GetValueAsString(array.GetRunType(), number, 0), {});
     } else if (array.IsArray()) {
-        for (const CTokenRunValue* item : Items(array))
-            append(item->GetValueAsString(call.LanguageId()));
+        TextOrigins origins;
+        for (const CTokenRunValue* item : Items(array)) {
+            origins.clear();
+            const CString piece = item->GetValueAsString(call.LanguageId(), origins);
+            append(piece, origins);
+        }
     }
     if (!fits)
-        return std::nullopt;
-    return joined;
+        return call.Result().SetRunError();
+    SetTracedResult(call, std::move(joined));
 }
 
 void CVeltoLanguage::AddArrayMethodsAndProperties(CKeywordMap& keywords)

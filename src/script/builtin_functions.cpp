@@ -15,6 +15,7 @@
 #include "script/script_text.h"
 #include "script/shared_builtins.h"
 #include "script/text_search.h"
+#include "script/traced_text.h"
 #include "script/velto_language.h"
 
 namespace velto {
@@ -227,6 +228,7 @@ bool RunNumberFunction(CCall& call)
     case Id::On: {
         const int32_t chosen = call.Integer(0);
         call.CopyToResult(call[chosen >= 1 && call.Has(chosen) ? chosen : std::max(call.Count() - 1, 0)]);
+        call.ResultOriginsAreExact();
         return true;
     }
     default: return false;
@@ -242,11 +244,12 @@ double ListItem(CCall& call)
     return position >= 1 && position <= CountOf(items) ? items[position - 1] : 0;
 }
 
-CString Mid(CCall& call)
+void Mid(CCall& call)
 {
     const CString& text = call.Text(0);
     const int32_t length = call.Has(2) ? ScalarInteger(call, 2) : text.GetLength();
-    return text.Mid(std::max(ScalarInteger(call, 1), 1) - 1, std::max(length, 0));
+    const int32_t first = std::max(ScalarInteger(call, 1), 1) - 1;
+    SetSliceResult(call, text.Mid(first, std::max(length, 0)), first);
 }
 
 CString Replaced(CString text, const CString& from, const CString& to)
@@ -255,6 +258,19 @@ CString Replaced(CString text, const CString& from, const CString& to)
         return ReplacedEverywhere(text, from, to, CTextSearch::Case::Exact);
     text.Replace(from, to);
     return text;
+}
+
+void Replace(CCall& call)
+{
+    const TextOrigins& textOrigins = call.Origins(0);
+    const TextOrigins& replacementOrigins = call.Origins(2);
+    if (!textOrigins.empty() || !replacementOrigins.empty()) {
+        TracedText replaced = ReplacedEverywhere(call.Text(0), textOrigins, call.Text(1), call.Text(2),
+                                                 replacementOrigins, CTextSearch::Case::Exact);
+        return SetTracedResult(call, std::move(replaced));
+    }
+    call.Result().SetValue(Replaced(call.Text(0), call.Text(1), call.Text(2)));
+    call.ResultOriginsAreExact();
 }
 
 bool RunTextFunction(CCall& call)
@@ -269,19 +285,19 @@ bool RunTextFunction(CCall& call)
     case Id::Len: SetIfPlain(call, ValueType::String, call.Text(0).GetLength()); return true;
     case Id::GetParameter: result.SetValue(ListItem(call)); return true;
     case Id::Val: result.SetValue(CStaticTools::ToDouble(Replaced(call.Text(0), u",", u"."), true)); return true;
-    case Id::Mid: result.SetValue(Mid(call)); return true;
+    case Id::Mid: Mid(call); return true;
     case Id::InStr: {
         const CString& text = call.Text(1);
         CRunBudget::CountTexts(int64_t{text.GetLength()} * kFoldedScans);
         result.SetValue(FindInUpperCase(text, call.Text(0)));
         return true;
     }
-    case Id::UCase: result.SetValue(ToUpper(call.Text(0))); return true;
-    case Id::LCase: result.SetValue(ToLower(call.Text(0))); return true;
+    case Id::UCase: SetUnitForUnitResult(call, ToUpper(call.Text(0))); return true;
+    case Id::LCase: SetUnitForUnitResult(call, ToLower(call.Text(0))); return true;
     case Id::Replace:
         CRunBudget::CountTexts(call.Text(0).GetLength());
         if (IsReplacementWithinLimit(call.Text(0), call.Text(1), call.Text(2), true))
-            result.SetValue(Replaced(call.Text(0), call.Text(1), call.Text(2)));
+            Replace(call);
         else
             result.SetRunError();
         return true;

@@ -146,9 +146,16 @@ void CVeltoLanguage::ToStringArray(CTokenRunValue* destination, const CTokenRunV
 {
     const int32_t locale = language->GetLanguageID();
     CStringArray texts;
-    for (const CTokenRunValue* item : source.PrepareValuesForOperation())
-        texts.push_back(item->GetValueAsString(locale));
+    std::vector<std::pair<int, TextOrigins>> traced;
+    TextOrigins origins;
+    for (const CTokenRunValue* item : source.PrepareValuesForOperation()) {
+        texts.push_back(item->GetValueAsString(locale, origins));
+        if (!origins.empty())
+            traced.emplace_back(CountOf(texts) - 1, std::exchange(origins, {}));
+    }
     destination->SetValue(texts);
+    for (auto& [index, own] : traced)
+        destination->CreateSubValue(index)->SetValue(texts[index], std::move(own));
 }
 
 void CVeltoLanguage::ToArray(CTokenRunValue* destination, const CTokenRunValue& source, CVeltoLanguage*)

@@ -113,6 +113,21 @@ CString CVeltoLanguage::TranslateFormatNumber(const CString& pattern, double val
     return text + form.suffix;
 }
 
+TextOrigins CVeltoLanguage::FormattedNumberOrigins(const CString& pattern, const TextOrigins& patternOrigins,
+                                                   int formattedLength)
+{
+    if (patternOrigins.empty())
+        return {};
+    const NumberPattern form = ReadNumberPattern(pattern);
+    const int prefix = form.prefix.GetLength();
+    const int suffix = form.suffix.GetLength();
+    TextOrigins origins(static_cast<size_t>(formattedLength), TextOrigin::Author);
+    std::copy_n(patternOrigins.begin(), prefix, origins.begin());
+    std::copy_n(patternOrigins.end() - suffix, suffix, origins.end() - suffix);
+    DropAuthorOnly(origins);
+    return origins;
+}
+
 CString CVeltoLanguage::TranslateFormatDate(const CString& pattern)
 {
     CString format;

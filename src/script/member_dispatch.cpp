@@ -29,10 +29,23 @@ bool CVeltoLanguage::RunMethod(int index, const TokenList& tokens, SlotList& slo
     case MethodId::ToString: {
         // The text of an array can only be measured once it is written.
         CString text = GetRunValueAsString(call.TokenOf(0), call[0]);
-        if (text.GetLength() > CTokenRunValue::kMaxTextLength)
+        if (text.GetLength() > CTokenRunValue::kMaxTextLength) {
             result.SetRunError();
-        else
+            return true;
+        }
+        // Where the dialect writes the value's display text, each unit keeps its origin; a text of the dialect's own
+        // is left to the rule for mixed inputs.
+        TextOrigins origins;
+        const bool isDisplayText =
+            !call[0].HoldsOutsideText() || call[0].GetValueAsString(call.LanguageId(), origins) == text;
+        if (!isDisplayText)
+            origins.clear();
+        if (origins.empty())
             result.SetValue(std::move(text));
+        else
+            result.SetValue(std::move(text), std::move(origins));
+        if (isDisplayText)
+            call.ResultOriginsAreExact();
         return true;
     }
     case MethodId::TypeOf:
@@ -51,14 +64,7 @@ bool CVeltoLanguage::RunMethod(int index, const TokenList& tokens, SlotList& slo
         return true;
     case MethodId::ToDate: result.SetDate(ReadDate(call, number) ? number : CTokenRunValue::kEmpty); return true;
     case MethodId::IsDate: result.SetValue(ReadDate(call, number)); return true;
-    case MethodId::Join: {
-        std::optional<CString> joined = Join(call);
-        if (joined)
-            result.SetValue(std::move(*joined));
-        else
-            result.SetRunError();
-        return true;
-    }
+    case MethodId::Join: Join(call); return true;
     case MethodId::SelectRandom: SelectRandom(call, call.Has(1) ? call.Integer(1) : 1); return true;
     default: return false;
     }

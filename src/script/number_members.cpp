@@ -4,6 +4,7 @@
 #include "platform/ole_date_time.h"
 #include "script/conversions.h"
 #include "script/shared_builtins.h"
+#include "script/traced_text.h"
 #include "script/velto_language.h"
 
 namespace velto {
@@ -43,6 +44,28 @@ std::optional<double> Computed(CCall& call, double x)
     case Id::ToDays: return x;
     default: return std::nullopt;
     }
+}
+
+/// Writes the number by the pattern of operand 1. Its digits are the system's, whatever text the number was read
+/// from; the prefix and the suffix keep the origins of the pattern. Separators from outside would stand among the
+/// digits, so such a text is left to the rule for mixed inputs.
+void FormatNumber(CCall& call, double x)
+{
+    CTokenRunValue& result = call.Result();
+    const bool isExact = !call[2].HoldsOutsideText() && !call[3].HoldsOutsideText();
+    if (x == kEmpty) {
+        result.SetValue(CString());
+    } else {
+        const CString& pattern = call.Text(1);
+        CString text = call.Language().TranslateFormatNumber(pattern, x, call.Text(2), call.Text(3));
+        TextOrigins origins = CVeltoLanguage::FormattedNumberOrigins(pattern, call.Origins(1), text.GetLength());
+        if (origins.empty())
+            result.SetValue(std::move(text));
+        else
+            result.SetValue(std::move(text), std::move(origins));
+    }
+    if (isExact)
+        call.ResultOriginsAreExact();
 }
 
 }  // namespace
@@ -93,8 +116,7 @@ bool CVeltoLanguage::RunMethodNumber(CVeltoLanguage* language, int index, const 
     CCall call(language, index, tokens, slots);
     const double x = NumberOf(call[0]);
     if (call.GetId<Id>() == Id::Format) {
-        call.Result().SetValue(
-            x == kEmpty ? CString() : language->TranslateFormatNumber(call.Text(1), x, call.Text(2), call.Text(3)));
+        FormatNumber(call, x);
         return true;
     }
     const std::optional<double> computed = Computed(call, x);

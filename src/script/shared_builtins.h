@@ -53,8 +53,8 @@ void Shuffle(CCall& call, int32_t seed);
 /// The date in operand 0, read by the pattern in operand 1 or else in the language's locale. False when it is none.
 bool ReadDate(CCall& call, double& date);
 
-/// The pieces of operand 0, joined by the separator in operand 1 or else by ";". Nothing when the text would pass the
-/// longest text of a value.
-std::optional<CString> Join(CCall& call);
+/// Makes the result the pieces of operand 0, joined by the separator in operand 1 or else by ";", each unit with its
+/// origin. A run error when the text would pass the longest text of a value.
+void Join(CCall& call);
 
 }  // namespace velto

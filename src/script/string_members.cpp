@@ -8,6 +8,7 @@
 #include "script/shared_builtins.h"
 #include "script/text_matching.h"
 #include "script/text_search.h"
+#include "script/traced_text.h"
 #include "script/velto_language.h"
 
 namespace velto {
@@ -57,28 +58,43 @@ int Distance(const CString& left, const CString& right)
     return CStaticTools::DamerauLevenshteinDistance(left, right);
 }
 
-CString SubString(CCall& call)
+void SubString(CCall& call)
 {
     constexpr int32_t kToEnd = -1;
     const int32_t start = IntegerOr(call, 1, 0);
     const int32_t length = IntegerOr(call, 2, kToEnd);
     if (start < 1)
-        return {};
-    return length == kToEnd ? call.Text(0).Mid(start - 1) : call.Text(0).Mid(start - 1, std::max(length, 0));
+        return SetSliceResult(call, {}, 0);
+    const CString& text = call.Text(0);
+    SetSliceResult(call, length == kToEnd ? text.Mid(start - 1) : text.Mid(start - 1, std::max(length, 0)), start - 1);
 }
 
-CString Replaced(CCall& call)
+void Trim(CCall& call)
 {
-    if (call.Text(1).GetLength() > kLongestPlainSearch) {
-        const auto fold = call.Flag(3) ? CTextSearch::Case::Exact : CTextSearch::Case::Lower;
-        return ReplacedEverywhere(call.Text(0), call.Text(1), call.Text(2), fold);
+    const CString& text = call.Text(0);
+    const std::u16string_view trimmed = TrimmedView(text);
+    SetSliceResult(call, trimmed, static_cast<int>(trimmed.data() - text.View().data()));
+}
+
+void Replace(CCall& call)
+{
+    const auto fold = call.Flag(3) ? CTextSearch::Case::Exact : CTextSearch::Case::Lower;
+    const TextOrigins& textOrigins = call.Origins(0);
+    const TextOrigins& replacementOrigins = call.Origins(2);
+    if (!textOrigins.empty() || !replacementOrigins.empty()) {
+        TracedText replaced =
+            ReplacedEverywhere(call.Text(0), textOrigins, call.Text(1), call.Text(2), replacementOrigins, fold);
+        return SetTracedResult(call, std::move(replaced));
     }
     CString text = call.Text(0);
-    if (call.Flag(3))
+    if (call.Text(1).GetLength() > kLongestPlainSearch)
+        text = ReplacedEverywhere(text, call.Text(1), call.Text(2), fold);
+    else if (call.Flag(3))
         text.Replace(call.Text(1), call.Text(2));
     else
         CStaticTools::ReplaceCaseInsensitive(text, call.Text(1), call.Text(2));
-    return text;
+    call.Result().SetValue(std::move(text));
+    call.ResultOriginsAreExact();
 }
 
 /// How many times the separator of "Split" stands in the text.
@@ -95,32 +111,75 @@ int64_t CountSeparators(CCall& call)
     return count;
 }
 
-/// Nothing when there would be more pieces than an array may hold.
-std::optional<CStringArray> Pieces(CCall& call, bool forNumbers, CRunBudget::Reservation& memory)
-{
-    const int64_t separators = CountSeparators(call);
-    if (separators >= CTokenRunValue::kMaxElementCount)
-        return std::nullopt;
-    memory.Resize((separators + 1) * int64_t{sizeof(CString)} + int64_t{call.Text(0).GetLength()} * 2);
+/// Where each piece of "Split" stands in the text: from `first` up to, not including, `end`.
+struct PieceSpan {
+    int first;
+    int end;
+};
 
-    const CString& text = call.Text(0);
-    const CString separator = call.Text(1).IsEmpty() ? CString(u',') : call.Text(1);
-    CStringArray pieces;
+/// The pieces of "Split" in order. A separator of one unit leaves out an empty piece after the last separator.
+std::vector<PieceSpan> PieceSpans(const CString& text, const CString& separator)
+{
+    std::vector<PieceSpan> spans;
     if (separator.GetLength() > 1) {
         const CTextSearch search(separator, CTextSearch::Case::Exact);
         int start = 0;
         for (int end = search.FindIn(text); end >= 0; end = search.FindIn(text, start)) {
-            pieces.push_back(text.Mid(start, end - start));
+            spans.push_back({start, end});
             start = end + separator.GetLength();
         }
-        if (!forNumbers || start < text.GetLength())
-            pieces.push_back(text.Mid(start));
-    } else if (forNumbers) {
-        CStaticTools::ReadStringSeparatorString(text, separator[0], pieces);
-    } else {
-        CStaticTools::LireChaineSeparateurString(text, separator[0], pieces);
+        spans.push_back({start, text.GetLength()});
+        return spans;
     }
+    for (int start = 0; start < text.GetLength();) {
+        const int found = text.Find(separator[0], start);
+        const int end = found < 0 ? text.GetLength() : found;
+        spans.push_back({start, end});
+        start = end + 1;
+    }
+    return spans;
+}
+
+/// Nothing when there would be more pieces than an array may hold. The numbers of "SplitToNumbers" leave out an empty
+/// last piece, and any piece that is no number.
+std::optional<CStringArray> Pieces(CCall& call, bool forNumbers, CRunBudget::Reservation& memory,
+                                   std::vector<PieceSpan>* spans = nullptr)
+{
+    const int64_t separators = CountSeparators(call);
+    if (separators >= CTokenRunValue::kMaxElementCount)
+        return std::nullopt;
+    memory.Resize((separators + 1) * int64_t{sizeof(CString) + sizeof(PieceSpan)} +
+                  int64_t{call.Text(0).GetLength()} * 2);
+
+    const CString& text = call.Text(0);
+    const CString separator = call.Text(1).IsEmpty() ? CString(u',') : call.Text(1);
+    CStringArray pieces;
+    if (forNumbers && separator.GetLength() == 1) {
+        CStaticTools::ReadStringSeparatorString(text, separator[0], pieces);
+        return pieces;
+    }
+    std::vector<PieceSpan> found = PieceSpans(text, separator);
+    if (forNumbers && found.back().first == text.GetLength())
+        found.pop_back();
+    for (const PieceSpan& span : found)
+        pieces.push_back(text.Mid(span.first, span.end - span.first));
+    if (spans)
+        *spans = std::move(found);
     return pieces;
+}
+
+/// The pieces of operand 0 as a string array, each with the origins of its units.
+void SetSplitResult(CCall& call, const CStringArray& pieces, const std::vector<PieceSpan>& spans)
+{
+    const TextOrigins origins = call.Origins(0);
+    CTokenRunValue& result = call.Result();
+    result.SetValue(pieces);
+    for (int index = 0; index < CountOf(spans) && !origins.empty(); ++index) {
+        TextOrigins own = SliceOrigins(origins, spans[index].first, spans[index].end);
+        if (!own.empty())
+            result.CreateSubValue(index)->SetValue(pieces[index], std::move(own));
+    }
+    call.ResultOriginsAreExact();
 }
 
 /// The level and the locale that a call of "Collate" or "CollateAny" asks for.
@@ -174,21 +233,25 @@ void RunStringMethod(CCall& call)
     if (id != Id::SubString && id != Id::Left && id != Id::Right)
         CRunBudget::CountTexts(call.Text(0).GetLength() * scans);
     switch (id) {
-    case Id::ToUpperCase: return result.SetValue(ToUpper(call.Text(0)));
-    case Id::ToLowerCase: return result.SetValue(ToLower(call.Text(0)));
+    case Id::ToUpperCase: return SetUnitForUnitResult(call, ToUpper(call.Text(0)));
+    case Id::ToLowerCase: return SetUnitForUnitResult(call, ToLower(call.Text(0)));
     case Id::IndexOf: return result.SetValue(IndexOfText(call));
-    case Id::SubString: return result.SetValue(SubString(call));
-    case Id::Left: return result.SetValue(call.Text(0).Left(IntegerOr(call, 1, 0)));
-    case Id::Right: return result.SetValue(call.Text(0).Right(IntegerOr(call, 1, 0)));
+    case Id::SubString: return SubString(call);
+    case Id::Left: return SetSliceResult(call, call.Text(0).Left(IntegerOr(call, 1, 0)), 0);
+    case Id::Right: {
+        const CString right = call.Text(0).Right(IntegerOr(call, 1, 0));
+        return SetSliceResult(call, right, call.Text(0).GetLength() - right.GetLength());
+    }
     case Id::Split:
     case Id::SplitToNumbers: {
         CRunBudget::Reservation memory;
-        const std::optional<CStringArray> pieces = Pieces(call, id == Id::SplitToNumbers, memory);
+        std::vector<PieceSpan> spans;
+        const std::optional<CStringArray> pieces = Pieces(call, id == Id::SplitToNumbers, memory, &spans);
         if (!pieces)
             return result.SetRunError();
-        return id == Id::Split ? result.SetValue(*pieces) : result.SetValue(NumbersOfTexts(*pieces));
+        return id == Id::Split ? SetSplitResult(call, *pieces, spans) : result.SetValue(NumbersOfTexts(*pieces));
     }
-    case Id::Trim: return result.SetText(TrimmedView(call.Text(0)));
+    case Id::Trim: return Trim(call);
     case Id::IsMatch: return result.SetValue(MatchesPattern(call.Text(0), call.Text(1)));
     case Id::ReplaceRegexp: {
         const CString& flags = call.Text(3);
@@ -199,8 +262,8 @@ void RunStringMethod(CCall& call)
     case Id::Replace:
         if (!IsReplacementWithinLimit(call.Text(0), call.Text(1), call.Text(2), call.Flag(3)))
             return result.SetRunError();
-        return result.SetValue(Replaced(call));
-    case Id::ToAscii: return result.SetValue(NearestWindows1252(call.Text(0)));
+        return Replace(call);
+    case Id::ToAscii: return SetUnitForUnitResult(call, NearestWindows1252(call.Text(0)));
     case Id::Collate: return result.SetValue(CCollation(call).Compare(call.Text(0), call.Text(1)));
     case Id::CollateAny: return result.SetValue(PositionsOfEqualTexts(call));
     case Id::DLdistance: return result.SetValue(Distance(call.Text(0), call.Text(1)));

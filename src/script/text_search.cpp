@@ -61,4 +61,19 @@ CString ReplacedEverywhere(const CString& text, std::u16string_view from, std::u
     return result;
 }
 
+TracedText ReplacedEverywhere(const CString& text, const TextOrigins& textOrigins, std::u16string_view from,
+                              std::u16string_view to, const TextOrigins& toOrigins, CTextSearch::Case fold)
+{
+    const CTextSearch search(from, fold);
+    TracedText result;
+    int copied = 0;
+    for (int match = search.FindIn(text); match >= 0; match = search.FindIn(text, copied)) {
+        result.Append(text, textOrigins, copied, match);
+        result.Append(to, toOrigins);
+        copied = match + CountOf(from);
+    }
+    result.Append(text, textOrigins, copied, text.GetLength());
+    return result;
+}
+
 }  // namespace velto

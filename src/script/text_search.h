@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/string.h"
+#include "script/traced_text.h"
 
 namespace velto {
 
@@ -35,5 +36,9 @@ private:
 /// `text` with every `from` replaced by `to`, left to right. Nothing changes for an empty `from`.
 CString ReplacedEverywhere(const CString& text, std::u16string_view from, std::u16string_view to,
                            CTextSearch::Case fold);
+/// The same for texts whose units have origins: the units that stay keep theirs, and each `to` that is put in has
+/// those of `to`. A unit matches `from` whatever its origin.
+TracedText ReplacedEverywhere(const CString& text, const TextOrigins& textOrigins, std::u16string_view from,
+                              std::u16string_view to, const TextOrigins& toOrigins, CTextSearch::Case fold);
 
 }  // namespace velto

@@ -407,11 +407,16 @@ public:
     /// Reads an array or an object into an unset value. On failure `errorPosition` is the index of the fault, and the
     /// value holds what was built before it.
     bool ParseJSON(const CString& text, int& errorPosition);
+    /// The same for a text whose units have these origins: each text that is read, a key included, keeps those of the
+    /// units that it was read from.
+    bool ParseJSON(const CString& text, const TextOrigins& origins, int& errorPosition);
     /// A JSON null gives an unset value.
     void FromCDataObject(const CDataObject& data);
     /// Makes the value a dictionary of the elements at the reader's current level. False, with only some of them
     /// read, when they would pass the size limits.
     bool FromXML(CMarkup& reader);
+    /// The same, with every name, attribute and content that is read of this origin.
+    bool FromXML(CMarkup& reader, TextOrigin origin);
 
     /// The heap memory that a text takes beyond the buffer inside it, as the run's memory counts it.
     static int64_t TextBytes(const CString& text)

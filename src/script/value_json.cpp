@@ -12,6 +12,7 @@
 #include "script/nesting_guard.h"
 #include "script/run_budget.h"
 #include "script/token_run_value.h"
+#include "script/traced_text.h"
 #include "script/velto_language.h"
 
 namespace velto {
@@ -42,7 +43,8 @@ struct CJSONToken {
     Kind kind;
     int position;
     CString text;
-    int partner = -1;  ///< For an opening bracket: the index of the token that closes it.
+    int partner = -1;     ///< For an opening bracket: the index of the token that closes it.
+    TextOrigins origins;  ///< Of the text of a string.
 };
 
 using Kind = CJSONToken::Kind;
@@ -61,10 +63,33 @@ size_t ExponentLength(std::u16string_view text)
     return end > firstDigit ? end : 0;
 }
 
+/// The origins of the units that CVeltoLanguage::ExtractString reads from `start` on, which it decodes the same way:
+/// each unit keeps the origin of the unit that it was read from, and a backslash that escapes a quote is dropped.
+TextOrigins QuotedTextOrigins(const CString& text, const TextOrigins& origins, int start)
+{
+    const auto isBackslash = [&](int position) { return position >= start && text[position] == u'\\'; };
+    TracedText read;
+    for (int from = start;;) {
+        const int quote = text.Find(u'"', from);
+        if (quote < 0)
+            return read.origins;
+        if (!isBackslash(quote - 1) || isBackslash(quote - 2)) {
+            read.Append(text, origins, from, quote);
+            return read.origins;
+        }
+        read.Append(text, origins, from, quote - 1);
+        read.Append(text, origins, quote, quote + 1);
+        from = quote + 1;
+    }
+}
+
 /// The JSON of the language. Unlike standard JSON it has dates, allows a comma before a closing bracket, and decodes
 /// no escape but that of a quote.
 class CJSONReader {
 public:
+    /// `origins` are those of the units of `text`, and last as long as the reader.
+    explicit CJSONReader(const TextOrigins& origins) : m_origins(origins) {}
+
     bool Read(const CString& text, CTokenRunValue& value)
     {
         if (!Tokenize(text) || m_tokens.empty())
@@ -123,7 +148,9 @@ private:
     /// Counts the text that the last token took on the heap.
     void ChargeTokenText()
     {
-        if (const int64_t bytes = CTokenRunValue::TextBytes(m_tokens.back().text); bytes > 0) {
+        const CJSONToken& token = m_tokens.back();
+        const int64_t originBytes = static_cast<int64_t>(token.origins.capacity() * sizeof(TextOrigin));
+        if (const int64_t bytes = CTokenRunValue::TextBytes(token.text) + originBytes; bytes > 0) {
             m_textBytes += bytes;
             m_memory.Resize(static_cast<int64_t>(m_tokens.capacity() * sizeof(CJSONToken)) + m_textBytes);
         }
@@ -141,7 +168,11 @@ private:
         if (unit == u'"') {
             token.kind = Kind::String;
             CString raw;
-            return CVeltoLanguage::ExtractString(text, position + 1, token.text, raw) ? raw.GetLength() + 2 : 0;
+            if (!CVeltoLanguage::ExtractString(text, position + 1, token.text, raw))
+                return 0;
+            if (!m_origins.empty())
+                token.origins = QuotedTextOrigins(text, m_origins, position + 1);
+            return raw.GetLength() + 2;
         }
         if (unit == u'#') {
             token.kind = Kind::Date;
@@ -198,6 +229,7 @@ private:
 
         for (int index = first + 1; index < last; ++index) {
             const CString& key = m_tokens[index].text;
+            const TextOrigins& keyOrigins = m_tokens[index].origins;
             if (!isArray) {
                 if (m_tokens[index].kind != Kind::String)
                     return FailAt(index);
@@ -216,7 +248,7 @@ private:
             if (isArray)
                 container.AddToArray(std::move(value));
             else if (!container.ContainsKey(key))
-                container.SetPropertyAdr(key, std::move(value));
+                container.SetPropertyAdr(key, keyOrigins, std::move(value));
 
             if (++index < last && m_tokens[index].kind != Kind::Comma)
                 return FailAt(index);
@@ -235,7 +267,12 @@ private:
             const int first = index;
             return FindSubList(first, last, index) ? lexJSON(value, first, index, level + 1) : FailAt(first);
         }
-        case Kind::String: value.SetValue(std::move(token.text)); return true;
+        case Kind::String:
+            if (token.origins.empty())
+                value.SetValue(std::move(token.text));
+            else
+                value.SetValue(std::move(token.text), std::move(token.origins));
+            return true;
         case Kind::Date:
             VarDateFromStr(token.text, kLocaleEnglishUK, 0, &date);
             value.SetDate(date);
@@ -250,6 +287,7 @@ private:
 
     static constexpr int64_t kCountedElements = 1024;
 
+    const TextOrigins& m_origins;
     std::vector<CJSONToken> m_tokens;
     int64_t m_textBytes = 0;
     CRunBudget::Reservation m_memory;
@@ -272,19 +310,33 @@ private:
     int64_t m_units = 0;
 };
 
-void SetXmlText(CTokenRunValue& element, const CString& key, const CString& text)
+/// The origin of every name, attribute and content of a document. The keys "#text" and "@" that stand for contents
+/// and attributes are the system's own.
+struct XmlOrigin {
+    TextOrigin origin;
+
+    TextOrigins Of(const CString& text, int systemUnits = 0) const
+    {
+        TextOrigins origins;
+        AppendOrigins(origins, 0, TextOrigin::Author, systemUnits);
+        AppendOrigins(origins, systemUnits, origin, text.GetLength() - systemUnits);
+        return origins;
+    }
+};
+
+void SetXmlText(CTokenRunValue& element, const CString& key, const CString& text, XmlOrigin origin)
 {
     Handle value = std::make_unique<CTokenRunValue>();
     double number = 0;
     if (CStaticTools::EstDouble(text, number, true))
         value->SetValue(number);
     else
-        value->SetValue(text);
-    element.SetPropertyAdr(key, std::move(value));
+        value->SetOutsideText(text, origin.origin);
+    element.SetPropertyAdr(key, origin.Of(key, key.StartsWith(u"@") ? 1 : key.GetLength()), std::move(value));
 }
 
 /// Elements of one name gather in an array.
-void AddXmlElement(CTokenRunValue& parent, const CString& name, Handle element)
+void AddXmlElement(CTokenRunValue& parent, const CString& name, Handle element, XmlOrigin origin)
 {
     CTokenRunValue* earlier = parent.FindProperty(name);
     if (earlier && earlier->IsPlain(ValueType::Dictionary)) {
@@ -295,12 +347,12 @@ void AddXmlElement(CTokenRunValue& parent, const CString& name, Handle element)
     } else if (earlier && earlier->IsArray() && earlier->GetRunType() == ValueType::Variant) {
         earlier->AddToArray(std::move(element));
     } else {
-        parent.SetPropertyAdr(name, std::move(element));
+        parent.SetPropertyAdr(name, origin.Of(name), std::move(element));
     }
 }
 
 /// False when the elements would pass the limits of one value.
-bool ReadXmlLevel(CTokenRunValue& parent, CMarkup& reader, int level, CXmlExtent& extent)
+bool ReadXmlLevel(CTokenRunValue& parent, CMarkup& reader, int level, CXmlExtent& extent, XmlOrigin origin)
 {
     while (level <= kMaxLevel && reader.FindElem()) {
         Handle element = std::make_unique<CTokenRunValue>();
@@ -310,21 +362,21 @@ bool ReadXmlLevel(CTokenRunValue& parent, CMarkup& reader, int level, CXmlExtent
         if (const CString text = reader.GetData(); !text.IsEmpty()) {
             if (!extent.Take(u"#text", text))
                 return false;
-            SetXmlText(*element, u"#text", text);
+            SetXmlText(*element, u"#text", text, origin);
         }
         CString name;
         CString value;
         for (int index = 0; reader.GetNthAttrib(index, name, value); ++index) {
             if (!extent.Take(name, value))
                 return false;
-            SetXmlText(*element, u'@' + name, value);
+            SetXmlText(*element, u'@' + name, value, origin);
         }
         reader.IntoElem();
-        const bool isWhole = ReadXmlLevel(*element, reader, level + 1, extent);
+        const bool isWhole = ReadXmlLevel(*element, reader, level + 1, extent, origin);
         reader.OutOfElem();
         if (!isWhole)
             return false;
-        AddXmlElement(parent, reader.GetTagName(), std::move(element));
+        AddXmlElement(parent, reader.GetTagName(), std::move(element), origin);
     }
     return true;
 }
@@ -333,8 +385,15 @@ bool ReadXmlLevel(CTokenRunValue& parent, CMarkup& reader, int level, CXmlExtent
 
 bool CTokenRunValue::ParseJSON(const CString& text, int& errorPosition)
 {
+    return ParseJSON(text, {}, errorPosition);
+}
+
+bool CTokenRunValue::ParseJSON(const CString& text, const TextOrigins& origins, int& errorPosition)
+{
+    if (!origins.empty() && CountOf(origins) != text.GetLength())
+        return ParseJSON(text, FitOrigins(origins, text.GetLength()), errorPosition);
     CRunBudget::CountTexts(text.GetLength());
-    CJSONReader reader;
+    CJSONReader reader(origins);
     if (reader.Read(text, *this))
         return true;
     errorPosition = reader.GetErrorPosition();
@@ -371,19 +430,30 @@ void CTokenRunValue::FromCDataObject(const CDataObject& data)
 
 bool CTokenRunValue::FromXML(CMarkup& reader)
 {
+    return FromXML(reader, TextOrigin::Author);
+}
+
+bool CTokenRunValue::FromXML(CMarkup& reader, TextOrigin origin)
+{
     if (!IsPlain(ValueType::Dictionary))
         Become(ValueType::Dictionary, kScalar);
     CXmlExtent extent;
-    return ReadXmlLevel(*this, reader, 1, extent);
+    return ReadXmlLevel(*this, reader, 1, extent, XmlOrigin{origin});
 }
 
 bool CVeltoLanguage::FromJSON(CTokenRunValue* value, const CString& text, bool needDictionary, bool needArray,
                               CString& error)
 {
-    // The text may belong to the value.
+    return FromJSON(value, text, {}, needDictionary, needArray, error);
+}
+
+bool CVeltoLanguage::FromJSON(CTokenRunValue* value, const CString& text, const TextOrigins& origins,
+                              bool needDictionary, bool needArray, CString& error)
+{
+    // The text and its origins may belong to the value.
     CTokenRunValue parsed;
     int position = 0;
-    const bool isValid = parsed.ParseJSON(text, position);
+    const bool isValid = parsed.ParseJSON(text, origins, position);
     *value = std::move(parsed);
     if (!isValid)
         error.Format(u"Invalid JSON at position %d", position);
@@ -398,6 +468,11 @@ bool CVeltoLanguage::FromJSON(CTokenRunValue* value, const CString& text, bool n
 
 bool CVeltoLanguage::FromXML(CTokenRunValue* value, const CString& text, CString& error)
 {
+    return FromXML(value, text, {}, error);
+}
+
+bool CVeltoLanguage::FromXML(CTokenRunValue* value, const CString& text, const TextOrigins& origins, CString& error)
+{
     // The document takes a copy of the text in UTF-8, and a node for each element, attribute and text.
     constexpr int64_t kDocumentBytesPerUnit = 8;
     const CRunBudget::Reservation document(kDocumentBytesPerUnit * text.GetLength());
@@ -407,7 +482,7 @@ bool CVeltoLanguage::FromXML(CTokenRunValue* value, const CString& text, CString
         error = reader.GetError();
         return false;
     }
-    if (!value->FromXML(reader)) {
+    if (!value->FromXML(reader, HasOutsideUnits(origins) ? TextOrigin::Outside : TextOrigin::Author)) {
         error = u"The XML holds more than one value may";
         return false;
     }

@@ -5,6 +5,7 @@
 
 #include "script/call.h"
 #include "script/method_result.h"
+#include "script/traced_text.h"
 #include "script/velto_language.h"
 
 namespace velto {
@@ -29,9 +30,10 @@ void LoadDictionary(CCall& call)
 {
     CTokenRunValue& dictionary = call[0];
     CString message;
+    const TextOrigins origins = call.Origins(1);
     const bool loaded = call.GetId<Id>() == Id::LoadXML
-                            ? CVeltoLanguage::FromXML(&dictionary, call.Text(1), message)
-                            : CVeltoLanguage::FromJSON(&dictionary, call.Text(1), true, false, message);
+                            ? CVeltoLanguage::FromXML(&dictionary, call.Text(1), origins, message)
+                            : CVeltoLanguage::FromJSON(&dictionary, call.Text(1), origins, true, false, message);
     if (!loaded) {
         dictionary.Reinitialize();
         dictionary.TransformNullIntoDictionary();
@@ -47,6 +49,21 @@ std::vector<CTokenRunValue::Handle> CopiedMembers(CCall& call)
     for (const CTokenRunValue* member : members)
         call.Language().CopyRunValue(*copies.emplace_back(std::make_unique<CTokenRunValue>()), *member);
     return copies;
+}
+
+/// The keys of operand 0 as a string array, each with the origins of its units.
+void SetKeys(CCall& call)
+{
+    const CTokenRunValue& dictionary = call[0];
+    CStringArray keys;
+    dictionary.GetKeys(keys);
+    CTokenRunValue& result = call.Result();
+    result.SetValue(keys);
+    for (int index = 0; index < CountOf(keys); ++index) {
+        const TextOrigins& origins = dictionary.GetKeyOrigins(keys[index]);
+        if (!origins.empty())
+            result.CreateSubValue(index)->SetValue(keys[index], origins);
+    }
 }
 
 }  // namespace
@@ -127,7 +144,15 @@ bool CVeltoLanguage::RunMethodVariantConversion(CVeltoLanguage* language, int in
     CTokenRunValue* result = &call.Result();
     const CTokenRunValue& source = call[0];
     switch (call.GetId<Id>()) {
-    case Id::ToString: result->SetValue(source.GetValueAsString(call.LanguageId())); break;
+    case Id::ToString: {
+        TextOrigins origins;
+        CString text = source.GetValueAsString(call.LanguageId(), origins);
+        if (origins.empty())
+            result->SetValue(std::move(text));
+        else
+            result->SetValue(std::move(text), std::move(origins));
+        break;
+    }
     case Id::ToNumber: ToNumber(result, source); break;
     case Id::ToDate: ToDate(result, source, language); break;
     case Id::ToNumberArray: ToNumArray(result, source, language); break;
@@ -138,6 +163,8 @@ bool CVeltoLanguage::RunMethodVariantConversion(CVeltoLanguage* language, int in
     case Id::ToArray: ToArray(result, source, language); break;
     default: break;
     }
+    // Each conversion copies the texts of the source with their origins, or gives no text at all.
+    call.ResultOriginsAreExact();
     return true;
 }
 
@@ -148,7 +175,8 @@ bool CVeltoLanguage::RunMethodVariant(CVeltoLanguage* language, int index, const
     if (call.GetId<Id>() == Id::LoadJSON) {
         CString message;
         const bool needArray = call.TokenOf(0).GetValueDimension() == kArray;
-        const bool loaded = FromJSON(&call[0], call.Text(1), false, needArray, message);
+        const TextOrigins origins = call.Origins(1);
+        const bool loaded = FromJSON(&call[0], call.Text(1), origins, false, needArray, message);
         SetOutcome(call, loaded, std::move(message));
     }
     return true;
@@ -186,7 +214,7 @@ bool CVeltoLanguage::RunModifierDictionary(CVeltoLanguage* language, int index, 
     const ModifierId id = call.GetId<ModifierId>();
     if (id == ModifierId::Set) {
         dictionary.TransformNullIntoDictionary();
-        dictionary.SetProperty(call.Text(1), call[2]);
+        dictionary.SetPropertyAdr(call.Text(1), call.Origins(1), CTokenRunValue::NewCopy(call[2]));
     } else if (id == ModifierId::Clear) {
         dictionary.DeleteAllKeys();
     } else if (id == ModifierId::RemoveKey) {
@@ -203,12 +231,11 @@ bool CVeltoLanguage::RunPropertyDictionary(CVeltoLanguage* language, int index, 
     if (id == PropertyId::Count) {
         call.Result().SetValue(call[0].GetKeyCount());
     } else if (id == PropertyId::Keys) {
-        CStringArray keys;
-        call[0].GetKeys(keys);
-        call.Result().SetValue(keys);
+        SetKeys(call);
     } else if (id == PropertyId::Values) {
         call.Result().SetValue(CopiedMembers(call));
     }
+    call.ResultOriginsAreExact();
     return true;
 }
 

@@ -6,6 +6,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "foundation/text_origin.h"
 #include "platform/collections.h"
 #include "platform/string.h"
 #include "script/compilation.h"
@@ -98,8 +99,15 @@ public:
     /// Replaces the value. After a syntax error it holds what was read before the fault.
     static bool FromJSON(CTokenRunValue* value, const CString& text, bool needDictionary, bool needArray,
                          CString& error);
+    /// The same for a text whose units have these origins: each text that is read, a key included, keeps those of
+    /// the units that it was read from.
+    static bool FromJSON(CTokenRunValue* value, const CString& text, const TextOrigins& origins, bool needDictionary,
+                         bool needArray, CString& error);
     /// Adds the document's root to the value, which becomes a dictionary. A failure leaves it untouched.
     static bool FromXML(CTokenRunValue* value, const CString& text, CString& error);
+    /// The same for a text whose units have these origins. A document that holds outside text gives outside text
+    /// only, names, attributes and contents alike: it is decoded whole, so nothing read from it maps back to its units.
+    static bool FromXML(CTokenRunValue* value, const CString& text, const TextOrigins& origins, CString& error);
     /// One member of a JSON object, or without a value only its name and colon. The name is not escaped.
     static CString AddJSONProperty(const CString& name);
     static CString AddJSONProperty(const CString& name, int value);
@@ -114,6 +122,10 @@ public:
     /// Writes a number by a pattern such as "#,##0.00". An empty separator stands for the locale's.
     CString TranslateFormatNumber(const CString& pattern, double value, const CString& decimalSeparator,
                                   const CString& thousandsSeparator);
+    /// The origins of a text that TranslateFormatNumber wrote: the prefix and the suffix are units of the pattern, and
+    /// the number between them is the system's.
+    static TextOrigins FormattedNumberOrigins(const CString& pattern, const TextOrigins& patternOrigins,
+                                              int formattedLength);
     /// Turns a pattern such as "dd/MM/yyyy" into a format of COleDateTime::Format.
     static CString TranslateFormatDate(const CString& pattern);
     CString TranslateFormatDate(const CString& pattern, double date);
