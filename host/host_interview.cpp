@@ -54,6 +54,13 @@ CString HostInterview::GetGotoURL(int position) const
            FromUtf8(std::to_string(position)) + u"&shortcut=" + UrlEncoded(question ? question->GetShortcut() : u"");
 }
 
+void HostInterview::SendInlineScriptErrorToDebug(const CString& caption, int error, int start, int length, int position,
+                                                 const CInternetPageState* state) const
+{
+    CHttpMasqueSaisie::SendInlineScriptErrorToDebug(caption, error, start, length, position, state);
+    m_survey.LogCaptionScriptError(GetQuestionParNroReponse(position), error, start);
+}
+
 CString HostInterview::GetResourceUrl(int resource) const
 {
     const CMediaResource& media = GetQuestionnaire()->GetResource(resource);

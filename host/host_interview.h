@@ -23,6 +23,9 @@ public:
     /// The resources of the surveys are served below "Resources/".
     CString GetResourceUrl(int resource) const override;
     bool IsUsingPostRedirectGet() const override { return true; }
+    /// Also tells the survey's author, through the host's log.
+    void SendInlineScriptErrorToDebug(const CString& caption, int error, int start, int length, int position,
+                                      const CInternetPageState* state) const override;
 
     /// The value of the cookie of the browser that holds the session; empty while none does.
     const std::string& GetSessionOwner() const { return m_sessionOwner; }

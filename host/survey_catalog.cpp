@@ -5,15 +5,19 @@
 #include <fstream>
 #include <sstream>
 
+#include "foundation/string_table.h"
 #include "interview/masque_saisie.h"
 #include "model/media_resource.h"
+#include "model/question.h"
 #include "platform/encoding.h"
 #include "platform/file_system.h"
 #include "platform/markup.h"
 #include "quota/quota_response.h"
 #include "quota/tree_walk.h"
+#include "script/velto_language.h"
 #include "settings.h"
 #include "storage/db_structure_virtual.h"
+#include "web-server/http_masque_server_virtual.h"
 
 namespace velto::host {
 namespace {
@@ -230,6 +234,26 @@ void SurveyQuota::CountComplete(const CMasqueSaisie& interview)
     if (m_quota && m_counted.insert(interview.GetSeed()).second &&
         m_quota->GetCategoryForInterview(interview, category, false))
         m_quota->AddCompleteInterview(category);
+}
+
+void HostSurvey::LogCaptionScriptError(const CQuestion* question, int error, int start) const
+{
+    // Piped texts could move a script about without end; a survey with this many faults has been told enough.
+    constexpr size_t kMostLogged = 1000;
+    const int32_t questionId = question ? question->GetCodeQuestion() : -1;
+    {
+        const std::lock_guard lock(m_loggedLock);
+        if (m_loggedScriptErrors.size() >= kMostLogged ||
+            !m_loggedScriptErrors.emplace(questionId, error, start).second)
+            return;
+    }
+    const CString where = question ? u"question " + question->GetShortcut() : CString(u"a page");
+    CString reason = CVeltoLanguage::GetErrorMessageFromCode(error, kLanguageEnglish);
+    reason.Trim();
+    if (reason.IsEmpty())
+        reason = Formatted(u"error %d", error);
+    GetServer()->LogError(m_name, u"%s: a caption script does not compile: %s, at character %d of the caption",
+                          {where, reason, start + 1});
 }
 
 HostSurvey::HostSurvey(CHttpMasqueServerVirtual* server, int32_t id, CString name, const Settings& settings)

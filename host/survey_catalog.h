@@ -7,6 +7,7 @@
 #include <mutex>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "quota/quota.h"
@@ -14,7 +15,8 @@
 
 namespace velto {
 class CMasqueSaisie;
-}
+class CQuestion;
+}  // namespace velto
 
 namespace velto::host {
 
@@ -54,6 +56,9 @@ public:
     /// Where its interview files are.
     const std::filesystem::path& GetInterviewFolder() const { return m_interviewFolder; }
     SurveyQuota& GetHostQuota() const { return m_quota; }
+    /// Logs a script of a caption that does not compile, once for each question, error and place, since every
+    /// respondent meets it again. The question is null for a caption that belongs to none. Any thread may call it.
+    void LogCaptionScriptError(const CQuestion* question, int error, int start) const;
 
 private:
     const int32_t m_id;
@@ -62,6 +67,8 @@ private:
     const std::string m_baseUrl;
     const std::filesystem::path m_interviewFolder;
     mutable SurveyQuota m_quota;
+    mutable std::mutex m_loggedLock;
+    mutable std::set<std::tuple<int32_t, int, int>> m_loggedScriptErrors;
 };
 
 /// The surveys of the surveys folder, by name. The names are those of the files, and only letters, digits, "-" and

@@ -53,5 +53,29 @@ TEST_F(HostTest, RefusesToStartWhenNoSurveyOfTheFolderCanBeServed)
     EXPECT_THAT(output, HasSubstr("can be served"));
 }
 
+TEST_F(HostTest, LogsACaptionScriptThatDoesNotCompileOnceWithItsQuestionAndWhere)
+{
+    why.SetLongCaption(SurveyBuilder::kEnglish, u"Why {% If Age > Then %}so{% EndIf %}?");
+    WriteSurvey("demo", survey);
+    Start();
+    for (int respondent = 0; respondent < 2; ++respondent) {
+        Browser browser = NewBrowser();
+        Begin(browser);
+        browser.Submit({{u"U0", u"1"}});
+        browser.Submit({{u"C1", u"30"}});
+        ASSERT_THAT(browser.Page(), Holds(u"Why")) << ToUtf8(browser.Page());
+    }
+
+    const std::string errors = host->Errors();
+    const size_t found = errors.find("does not compile");
+    ASSERT_NE(found, std::string::npos) << errors;
+    EXPECT_EQ(errors.find("does not compile", found + 1), std::string::npos) << errors;
+    const size_t start = errors.rfind('\n', found) + 1;
+    const std::string line = errors.substr(start, errors.find('\n', found) - start);
+    // The script fails at "Then", the 16th character of the caption.
+    EXPECT_EQ(line, "velto-host: demo: question Why: a caption script does not compile: Syntax error : expected value, "
+                    "at character 16 of the caption");
+}
+
 }  // namespace
 }  // namespace velto
