@@ -259,7 +259,9 @@ CString ScreenOf(int question, int type, std::initializer_list<int> responses = 
     CString controls = Formatted(uR"xml(<Control ID="%d" Question="%d" Type="1" Y="0" W="9000" H="300"/>)xml",
                                  100 * question, question);
     int place = 0;
-    for (const int response : responses.size() ? responses : std::initializer_list<int>{-1}) {
+    // A list made in the loop's head would end before the loop reads it.
+    const std::vector<int> listed = responses.size() ? std::vector<int>(responses) : std::vector<int>{-1};
+    for (const int response : listed) {
         ++place;
         controls += Formatted(uR"xml(<Control ID="%d" Question="%d" Type="%d" Y="%d" W="9000" H="300")xml",
                               100 * question + place, question, type, 300 * place);
