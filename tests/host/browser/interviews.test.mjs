@@ -308,6 +308,7 @@ describe('the Enter key in a field', () => {
         };
         await page.goto(docs.startAddress('tea'));
         await page.waitForSelector('input[name="U0"]');
+        assert.equal(await page.getAttribute('html', 'lang'), 'en-GB');
         await page.check('input[name="U0"][value="1"]');
         await submit();
         await page.fill('input[name="C1"]', '3');
@@ -322,6 +323,68 @@ describe('the Enter key in a field', () => {
         await page.type('textarea[name="S3"]', 'two');
         await submit();
         assert.match(await page.textContent('body'), /Enjoy your 3 cups/);
+        assert.equal(await page.getAttribute('html', 'lang'), 'en-GB');
+        await context.close();
+    });
+});
+
+describe('the text of a response', () => {
+    let host;
+    before(async () => {
+        host = await Host.start();
+    });
+    after(async () => {
+        await host?.stop();
+    });
+
+    for (const javaScriptEnabled of [true, false]) {
+        test(`chooses it and the page says its language ${javaScriptEnabled ? 'with' : 'without'} JavaScript`, async () => {
+            const context = await browser.newContext({ ...desktop, javaScriptEnabled });
+            const page = await context.newPage();
+            const choose = async (text) => page.getByText(text, { exact: true }).click();
+
+            await page.goto(host.startAddress('coffee', '&Lang=fr'));
+            await page.waitForSelector('input[name="U1"]', { timeout: 10000 });
+            assert.equal(await page.getAttribute('html', 'lang'), 'fr-FR');
+            await choose('Du thé');
+            assert.equal(await page.isChecked('input[name="U1"][value="2"]'), true);
+            await next(page);
+            await choose('Le soir');
+            await choose('Au petit-déjeuner');
+            await choose('Le soir');
+            assert.deepEqual(await page.$$eval('input[name^="M3 "]:checked', (boxes) => boxes.map((box) => box.name)),
+                             ['M3 5']);
+
+            await page.goto(host.startAddress('coffee-pages'));
+            await page.waitForSelector('input[name="U0"]', { timeout: 10000 });
+            assert.equal(await page.getAttribute('html', 'lang'), 'en-GB');
+            await choose('Tea');
+            assert.equal(await page.isChecked('input[name="U0"][value="2"]'), true);
+            await context.close();
+        });
+    }
+
+    test('of a grid chooses it in its own row', async () => {
+        const context = await browser.newContext(desktop);
+        const page = await context.newPage();
+        await page.goto(host.startAddress('coffee'));
+        await page.waitForSelector('input[name="U1"]');
+        await page.check('input[name="U1"][value="1"]');
+        await next(page);
+        await page.check('input[name="M3 5"]');
+        await next(page);
+        await page.fill('input[name="C4"]', '2');
+        await page.check('input[name="U5"][value="12"]');
+        await next(page);
+        await next(page);
+        await page.fill('input[name="D8"]', '01/09/2010');
+        await next(page);
+        await page.check('input[name="M9 19"]');
+        await page.check('input[name="M9 20"]');
+        await next(page);
+        await page.locator('.velto-question-15 label', { hasText: 'Excellent' }).click();
+        assert.deepEqual(await page.$$eval('.grid input:checked', (inputs) => inputs.map((input) => input.name + '=' + input.value)),
+                         ['U15=24']);
         await context.close();
     });
 });
