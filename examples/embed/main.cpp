@@ -30,10 +30,19 @@ struct Answer {
 };
 
 const Answer kAnswers[] = {
-    {u"Drink", {4}, {}},        {u"DrinkOther", {}, u"Mate"},  {u"Moments", {5, 7}, {}},
-    {u"Cups", {}, u"3"},        {u"Decaf", {11}, {}},          {u"DecafShare", {}, u"40"},
-    {u"Matters", {15, 13}, {}}, {u"Since", {}, u"01/09/2010"}, {u"Rating:1", {23}, {}},
-    {u"Rating:2", {24}, {}},    {u"Rating:3", {25}, {}},       {u"Comment", {}, u"Strong, and no sugar."},
+    {u"Drink", {4}, {}},
+    {u"DrinkOther", {}, u"Mate"},
+    {u"Moments", {5, 7}, {}},
+    {u"Cups", {}, u"3"},
+    {u"Decaf", {11}, {}},
+    {u"DecafShare", {}, u"40"},
+    {u"Matters", {15, 13}, {}},
+    {u"Since", {}, u"01/09/2010"},
+    {u"Known", {18, 19, 20}, {}},
+    {u"Rating:1", {23}, {}},
+    {u"Rating:2", {24}, {}},
+    {u"Rating:3", {25}, {}},
+    {u"Comment", {}, u"Strong, and no sugar."},
 };
 
 /// Checks and stores the answer of one entry. False, with the reason, when the interview refuses it.
