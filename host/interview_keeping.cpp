@@ -18,6 +18,39 @@ HostInterview& AsHost(CHttpMasqueSaisie& interview)
     return static_cast<HostInterview&>(interview);
 }
 
+bool EndedWithoutSaving(const CMasqueSaisie& interview)
+{
+    return interview.IsCompleted() && interview.GetCompletionState() == ForcedCompletionState::NoSave;
+}
+
+/// What the file keeps of an interview that a routing ended without saving: none of the respondent's answers and
+/// nothing that tells who the respondent is, only its outcome, its times, its language and its place, which show its
+/// end page again. Null, with the reason, when the record cannot be made.
+std::unique_ptr<HostInterview> OutcomeOnly(const HostInterview& interview, CString& error)
+{
+    auto kept = std::make_unique<HostInterview>(interview.GetSurvey(), interview.GetSeed());
+    kept->SetCurrentUTCOffset(interview.GetCurrentUTCOffset());
+    kept->SetStartTimeUTC(interview.GetStartTimeUTC());
+    if (!kept->Creer(interview.GetSeed(), interview.GetLastId(), true)) {
+        error = kept->GetLastError();
+        return nullptr;
+    }
+    kept->SetGUID(interview.GetGUID());
+    // Past its last entry, where its end page is translated.
+    kept->SetReponseActive(interview.GetReponseActive());
+    kept->SetStartTimeUTCOffset(interview.GetStartTimeUTCOffset());
+    kept->SetEndTimeUTC(interview.GetEndTimeUTC());
+    kept->SetEndTimeUTCOffset(interview.GetEndTimeUTCOffset());
+    kept->SetLanguageId(interview.GetLanguageId());
+    kept->SetErrorLanguage(interview.GetErrorLanguage());
+    kept->SetCharset(interview.GetCharset());
+    kept->SetCompleted(true);
+    kept->SetCompletionState(ForcedCompletionState::NoSave);
+    kept->SetMainInterviewCode(interview.GetMainInterviewCode());
+    kept->SetSecondaryInterviewCode(interview.GetSecondaryInterviewCode());
+    return kept;
+}
+
 }  // namespace
 
 std::string VeltoHost::NewSessionOwner()
@@ -139,7 +172,12 @@ bool VeltoHost::SaveMasque(const WebInterviewPtr& interview, bool created)
     HostInterview& saved = AsHost(*interview);
     const HostSurvey& survey = saved.GetSurvey();
     CString error;
-    if (!m_files.Write(saved, survey, error)) {
+    std::unique_ptr<HostInterview> outcome;
+    if (EndedWithoutSaving(saved) && !(outcome = OutcomeOnly(saved, error))) {
+        interview->SetLastError(error);
+        return false;
+    }
+    if (!m_files.Write(outcome ? *outcome : saved, survey, error)) {
         interview->SetLastError(error);
         return false;
     }
