@@ -154,7 +154,12 @@ HttpResponse VeltoHost::ServeAction(const HttpRequest& http, const std::string& 
     if (IsAction(action, {u"DoInterview", u"GoTo", u"EvaluateRouting", u"DoLiveRouting"}))
         OpenNamedInterview(parameters, named);
     auto* interview = static_cast<HostInterview*>(named.Get().get());
-    if (interview && interview->IsCompleted() && IsAction(action, {u"GoTo", u"EvaluateRouting", u"DoLiveRouting"})) {
+    // The scripts of a page would change answers that an interview which has ended keeps. A completed interview is
+    // not moved either; a move of one that a full quota stopped is answered by the library with the quota's page.
+    const bool refused = interview && (((interview->IsCompleted() || interview->IsStoppedByQuota()) &&
+                                        IsAction(action, {u"EvaluateRouting", u"DoLiveRouting"})) ||
+                                       (interview->IsCompleted() && IsAction(action, {u"GoTo"})));
+    if (refused) {
         response.ShowGeneralError(FormatOf(action), ServerError::IncorrectParameter);
         return response.ToHttp();
     }

@@ -1,6 +1,7 @@
 #include "web-server/exchange.h"
 
 #include "interview/entry_error.h"
+#include "web-pages/internet_options.h"
 
 namespace velto {
 
@@ -68,6 +69,20 @@ void CHttpMasqueServerVirtual::Exchange::AnswerAlreadyCompleted()
 {
     AnswerExitPage(m_interview->GenerateAlreadyCompletedPage());
     m_interview->SetInUse(false);
+}
+
+bool CHttpMasqueServerVirtual::Exchange::AnswerIfEnded()
+{
+    if (!m_interview->IsStoppedByQuota())
+        return false;
+    // The quota is asked only for the text of its message; whatever it answers now, the stop stands.
+    CString quotaText;
+    if (m_interview->GetQuestionnaire()->GetInternetOptions().GetOutOfQuotaPage().IsEmpty()) {
+        m_server.PrepareQuotaCheck(m_interview);
+        m_server.CheckQuota(m_interview, quotaText);
+    }
+    m_server.AnswerQuotaStop(m_request, m_response, m_interview, m_interview->GetReponseActive(), m_format, quotaText);
+    return true;
 }
 
 bool CHttpMasqueServerVirtual::Exchange::RefuseIfBlocked()

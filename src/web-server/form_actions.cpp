@@ -61,6 +61,9 @@ public:
     {
         if (!ReadAddress() || !ParseIds() || !OpenOrRefuse(u"CVeltoExtension::ProcessRequest(SetIdentity)"))
             return;
+        // An identity page posted again after the end would otherwise replace the identity that was kept.
+        if (MakeExchange().AnswerIfEnded())
+            return;
         if (m_interview->GetWebIdentity().IsEmpty())
             return m_server.ShowFirstScreen(m_request, m_response, m_interview);
 
@@ -85,6 +88,8 @@ public:
         if (IsFromOtherSession() && PauseOtherSession(false))
             return;
         Exchange exchange = MakeExchange();
+        if (exchange.AnswerIfEnded())
+            return;
         if (m_interview->IsCompletedOrScreenOut())
             return exchange.AnswerAlreadyCompleted();
 
@@ -128,7 +133,7 @@ public:
         const CString& shortcut = m_parameters.Get(u"shortcut");
         if (!ParsePosition() && shortcut.IsEmpty())
             Refuse(ServerError::ParameterMissing);
-        else if (OpenOrRefuse(kCommitContext))
+        else if (OpenOrRefuse(kCommitContext) && !MakeExchange().AnswerIfEnded())
             m_server.DoGoto(m_request, m_response, m_interview, FindGoToTarget(shortcut), shortcut);
     }
 

@@ -76,6 +76,11 @@ CString CHttpMasqueSaisie::GenerateAlreadyCompletedPage() const
     return TranslateExitPage(GetQuestionnaire()->GetInternetOptions().GetAlreadyCompletedPage(), GetReponseActive());
 }
 
+bool CHttpMasqueSaisie::IsStoppedByQuota() const
+{
+    return GetMainInterviewCode() == kQuotaFullCode;
+}
+
 CString CHttpMasqueSaisie::GenerateFinalPage() const
 {
     const CInternetOptions& options = GetQuestionnaire()->GetInternetOptions();

@@ -51,6 +51,8 @@ public:
     virtual bool IsCompletedOrScreenOut();
     virtual CString GenerateAlreadyCompletedPage() const;
     virtual CString GenerateFinalPage() const;
+    /// Such an interview answers every later request with the quota's page, and nothing of it changes any more.
+    bool IsStoppedByQuota() const;
     /// Deletes the object unless it is in use. Never for one that a smart pointer owns.
     virtual bool DeletePointer();
 

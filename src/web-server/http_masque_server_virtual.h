@@ -276,6 +276,9 @@ private:
     bool MultiSessionActionHandler(const CIsapiParameter& parameters, CHttpInputVirtual& request,
                                    CHttpOutputVirtual& response);
     void ShowMultiSessionPausePage(CLockedMasqueVirtualPtr& interview, CHttpOutputVirtual& response) const;
+    /// The survey's out-of-quota page, or else the message that names the full quota.
+    void AnswerQuotaStop(CHttpInputVirtual& request, CHttpOutputVirtual& response, const WebInterviewPtr& interview,
+                         int position, OutputFormat format, const CString& quotaText);
 
     qor::Crypto m_qorCrypto;
 };

@@ -51,6 +51,14 @@ bool CHttpMasqueServerVirtual::VerifyQuota(CHttpInputVirtual& request, CHttpOutp
     interview->SetEndTime(CTimeTools::GetCurrentTimeLocal());
     interview->SetMainInterviewCode(kQuotaFullCode);
     RunEndRoutings(*interview);
+    AnswerQuotaStop(request, response, interview, position, format, quotaText);
+    return false;
+}
+
+void CHttpMasqueServerVirtual::AnswerQuotaStop(CHttpInputVirtual& request, CHttpOutputVirtual& response,
+                                               const WebInterviewPtr& interview, int position, OutputFormat format,
+                                               const CString& quotaText)
+{
     const CString page =
         interview->TranslateExitPage(interview->GetQuestionnaire()->GetInternetOptions().GetOutOfQuotaPage(), position);
     if (!page.IsEmpty()) {
@@ -64,7 +72,6 @@ bool CHttpMasqueServerVirtual::VerifyQuota(CHttpInputVirtual& request, CHttpOutp
             ShowJsonFinalPage(response, interview, message);
     }
     interview->SetInUse(false);
-    return false;
 }
 
 bool CHttpMasqueServerVirtual::IsPastEndOfInterview(CHttpInputVirtual& request, CHttpOutputVirtual& response,

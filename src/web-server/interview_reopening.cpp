@@ -2,7 +2,7 @@
 
 #include "foundation/time_tools.h"
 #include "interview/entry_error.h"
-#include "web-server/http_masque_server_virtual.h"
+#include "web-server/exchange.h"
 
 namespace velto {
 
@@ -34,6 +34,9 @@ bool CHttpMasqueServerVirtual::OpenMasque(int32_t surveyId, int32_t interviewId,
 
 void CHttpMasqueServerVirtual::CheckIfInterviewShouldBeRestarted(const WebInterviewPtr& interview, bool* restarted)
 {
+    // The end time of an interview that a full quota stopped is the time of the stop.
+    if (interview->IsStoppedByQuota())
+        return;
     const COleDateTime now = CTimeTools::GetCurrentTimeUTC();
     const int threshold = GetInactivityForRestartThreshold();
     // There is no end time before the first page is posted.
@@ -57,6 +60,8 @@ void CHttpMasqueServerVirtual::OnRestartAfterShortInactivity(CHttpInputVirtual& 
     }
     if (!keepModified)
         interview->SetModified(false);
+    if (Exchange(*this, request, response, interview, OutputFormat::Html).AnswerIfEnded())
+        return;
     std::shared_ptr<CEcranVirtual> screen;
     if (!IsPastEndOfInterview(request, response, interview, OutputFormat::Html, screen, true))
         ShowScreen(request, response, interview, screen.get(), {}, false, nullptr);

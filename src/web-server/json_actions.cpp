@@ -74,8 +74,10 @@ private:
         int32_t position = kNoPosition;
         if (!ReadAddressOfPage(position) || !ParseIds() || !OpenAt(position, kCommitContext))
             return;
-        m_server.UpdateInterviewQuota(m_interview, CQuotaConstants::InterviewQuotaType::EveryPage);
         Exchange exchange(m_server, m_request, m_response, m_interview, m_format);
+        if (exchange.AnswerIfEnded())
+            return;
+        m_server.UpdateInterviewQuota(m_interview, CQuotaConstants::InterviewQuotaType::EveryPage);
         if (m_interview->IsCompletedOrScreenOut())
             return exchange.AnswerAlreadyCompleted();
         if (!exchange.ReturnToPostedPage(position))

@@ -15,13 +15,17 @@ constexpr const char* kAction = "/cgi-bin/VeltoExt.dll?";
 
 class InterviewEnding : public HostTest {
 protected:
-    /// The address of an interview, as the browser knows it.
+    /// The address of an interview, and of its identity page, as the browser knows them.
     struct Address {
         std::string query;  ///< "Survey=...&Intvw=..."
         std::string intvw;
         int number = 0;
 
         std::string Show() const { return kAction + std::string("Action=DoInterview&") + query; }
+        std::string Identity() const
+        {
+            return kAction + std::string("Action=SetIdentity&") + query + "&Parameters=&veltoidentity=false";
+        }
     };
 
     static Address AddressOf(const Browser& browser, const std::string& name = "demo")
@@ -29,7 +33,97 @@ protected:
         const std::string intvw = ToUtf8(browser.Field(u"Intvw"));
         return {"Survey=" + name + "&Intvw=" + intvw, intvw, NumberOf(browser)};
     }
+
+    /// Every way in which a browser or a client can come back to an interview, each with the page that it gets.
+    std::vector<std::pair<std::string, std::string>> ComeBack(Browser& browser, const Address& address,
+                                                              const CString& oldPage, const std::string& position)
+    {
+        std::vector<std::pair<std::string, std::string>> pages;
+        for (int reload = 0; reload < 3; ++reload)
+            pages.emplace_back("reload", browser.Get(address.Show()).body);
+        Browser stranger = NewBrowser();
+        pages.emplace_back("without its cookie", stranger.Get(address.Show()).body);
+        browser.SetPage(oldPage);
+        pages.emplace_back("old page posted", browser.Submit().body);
+        pages.emplace_back("identity page", browser.Get(address.Identity()).body);
+        pages.emplace_back(
+            "question link",
+            browser.Get(std::string(kAction) + "Action=GoTo&" + address.query + "&Position=0&shortcut=Gender").body);
+        pages.emplace_back("JSON page",
+                           browser
+                               .Json("/cgi-bin/VeltoExt.dll", R"({"action":"NextPage","survey":"demo","interview":")" +
+                                                                  address.intvw + R"(","position":)" + position + "}")
+                               .body);
+        return pages;
+    }
+
+    /// Answers every page of "demo" as a man.
+    void CompleteAMan()
+    {
+        Browser browser = NewBrowser();
+        Begin(browser);
+        browser.Submit({{u"U0", u"1"}});
+        browser.Submit({{u"C1", u"30"}});
+        browser.Submit({{u"S2", u"first"}});
+        ASSERT_EQ(browser.Page(), u"Thank you");
+    }
 };
+
+TEST_F(InterviewEnding, AnInterviewThatAFullQuotaStoppedAnswersOnlyWithTheQuotaPage)
+{
+    options().SetOutOfQuotaPage(u"The quota is full");
+    WriteSurvey("demo", survey);
+    WriteQuota("demo", QuotaOnGender(1));
+    Start({"--allow-navigation", "demo"});
+    CompleteAMan();
+
+    Browser late = NewBrowser();
+    Begin(late);
+    const CString firstPage = late.Page();
+    const Address address = AddressOf(late);
+    late.Submit({{u"U0", u"1"}});
+    ASSERT_EQ(late.Page(), u"The quota is full");
+    const std::string stopped = InterviewFile(address.number);
+
+    for (const auto& [way, page] : ComeBack(late, address, firstPage, "1")) {
+        SCOPED_TRACE(way);
+        EXPECT_THAT(page, HasSubstr("The quota is full"));
+        EXPECT_THAT(page, Not(HasSubstr("name=\\\"C1\\\"")));
+        EXPECT_THAT(page, Not(HasSubstr("name=\"C1\"")));
+    }
+    // Nor do the page's scripts reach it.
+    EXPECT_THAT(late.Post(std::string(kAction) + address.query + "&Action=DoLiveRouting&Position=1", "C1=30").body,
+                HasSubstr("Incorrect parameter"));
+
+    // The file keeps the stop as it was, also once the host has saved what it held; so does the file after a restart.
+    host->Stop(SIGTERM);
+    EXPECT_EQ(InterviewFile(address.number), stopped);
+    Start({"--allow-navigation", "demo"});
+    EXPECT_EQ(NewBrowser().Get(address.Show()).body, "The quota is full");
+    host->Stop(SIGTERM);
+    EXPECT_EQ(InterviewFile(address.number), stopped);
+    const auto saved = SavedInterview(address.number);
+    EXPECT_FALSE(saved->IsCompleted());
+    EXPECT_EQ(saved->GetMainInterviewCode(), kQuotaFullCode);
+    EXPECT_EQ(saved->GetReponse(1).GetReponse(), u"");
+}
+
+TEST_F(InterviewEnding, AQuotaStopWithoutAPageOfTheSurveysOwnKeepsTheMessageOfTheQuota)
+{
+    WriteSurvey("demo", survey);
+    WriteQuota("demo", QuotaOnGender(1));
+    Start();
+    CompleteAMan();
+    Browser browser = NewBrowser();
+    Begin(browser);
+    const Address address = AddressOf(browser);
+    const std::string stop = browser.Submit({{u"U0", u"1"}}).body;
+    ASSERT_THAT(stop, HasSubstr("Pallax for Velto"));
+    const std::string stopped = InterviewFile(address.number);
+    EXPECT_EQ(browser.Get(address.Show()).body, stop);
+    EXPECT_EQ(browser.Get(address.Show()).body, stop);
+    EXPECT_EQ(InterviewFile(address.number), stopped);
+}
 
 TEST_F(InterviewEnding, AnEndWithoutSavingKeepsNeitherAnswersNorIdentity)
 {

@@ -293,17 +293,20 @@ TEST_F(FormActions, GoToAQuestionOrStayWhenItHasNoScreen)
     EXPECT_EQ(Ask({u"Action=GoTo&Survey=Demo&Intvw=1&shortcut=Nowhere"}), u"Error 118");
 }
 
-TEST_F(FormActions, StopAtAFullQuotaAndGoOnWhenItOpens)
+TEST_F(FormActions, StopAtAFullQuotaForGood)
 {
     options.SetHeader(u"<h1>??Gender?? </h1>");
     Start();
     host->quotaIsFull = true;
-    EXPECT_THAT(Ask(Form({{u"U0", u"2"}})),
-                AllOf(Holds(u"<title>Pallax for Velto</title>"), Holds(u"<h1>Woman </h1>"), Holds(u"Men")));
+    const CString stop = Ask(Form({{u"U0", u"2"}}));
+    EXPECT_THAT(stop, AllOf(Holds(u"<title>Pallax for Velto</title>"), Holds(u"<h1>Woman </h1>"), Holds(u"Men")));
     EXPECT_EQ(Interview().GetMainInterviewCode(), kQuotaFullCode);
+    // A cell that opens again later does not take the interview up again.
     host->quotaIsFull = false;
-    EXPECT_THAT(Post({{u"U0", u"1"}}), Holds(u"Age"));
-    EXPECT_EQ(Interview().GetMainInterviewCode(), kInProgressCode);
+    EXPECT_EQ(Ask(Form({{u"U0", u"1"}})), stop);
+    EXPECT_EQ(Ask({kAddress}), stop);
+    EXPECT_EQ(Interview().GetMainInterviewCode(), kQuotaFullCode);
+    EXPECT_EQ(Answer(0), u"2");
 
     options.SetOutOfQuotaPage(u"Enough of ??Gender??");
     Start();
