@@ -36,6 +36,11 @@ CString HostInterview::GetLogDescription() const
     return m_survey.GetSurveyName() + u" #" + FromUtf8(std::to_string(GetSeed()));
 }
 
+CString HostInterview::GenerateEndedPage() const
+{
+    return m_askedByItsRespondent ? GenerateFinalPage() : CHttpMasqueSaisie::GenerateEndedPage();
+}
+
 CString HostInterview::AddressQuery() const
 {
     return u"Survey=" + UrlEncoded(m_survey.GetSurveyUrlValue()) + u"&Intvw=" + UrlEncoded(GetPassword());

@@ -26,10 +26,15 @@ public:
     /// Also tells the survey's author, through the host's log.
     void SendInlineScriptErrorToDebug(const CString& caption, int error, int start, int length, int position,
                                       const CInternetPageState* state) const override;
+    /// The browser that holds the session sees its final page again while the interview is in memory. Any other that
+    /// has the address is shown the survey's page for completed interviews, since the final page may show answers.
+    CString GenerateEndedPage() const override;
 
     /// The value of the cookie of the browser that holds the session; empty while none does.
     const std::string& GetSessionOwner() const { return m_sessionOwner; }
     void SetSessionOwner(std::string owner) { m_sessionOwner = std::move(owner); }
+    /// For the request that holds the interview now.
+    void SetAskedByItsRespondent(bool value) { m_askedByItsRespondent = value; }
 
 private:
     /// The query that names this interview: "Survey=...&Intvw=...".
@@ -37,6 +42,7 @@ private:
 
     const HostSurvey& m_survey;
     std::string m_sessionOwner;
+    bool m_askedByItsRespondent = false;
 };
 
 using HostInterviewPtr = std::shared_ptr<HostInterview>;

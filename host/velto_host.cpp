@@ -156,9 +156,9 @@ HttpResponse VeltoHost::ServeAction(const HttpRequest& http, const std::string& 
     auto* interview = static_cast<HostInterview*>(named.Get().get());
     // The scripts of a page would change answers that an interview which has ended keeps. A completed interview is
     // not moved either; a move of one that a full quota stopped is answered by the library with the quota's page.
-    const bool refused = interview && (((interview->IsCompleted() || interview->IsStoppedByQuota()) &&
-                                        IsAction(action, {u"EvaluateRouting", u"DoLiveRouting"})) ||
-                                       (interview->IsCompleted() && IsAction(action, {u"GoTo"})));
+    const bool refused =
+        interview && ((interview->HasEnded() && IsAction(action, {u"EvaluateRouting", u"DoLiveRouting"})) ||
+                      (interview->IsCompleted() && IsAction(action, {u"GoTo"})));
     if (refused) {
         response.ShowGeneralError(FormatOf(action), ServerError::IncorrectParameter);
         return response.ToHttp();
@@ -168,6 +168,8 @@ HttpResponse VeltoHost::ServeAction(const HttpRequest& http, const std::string& 
 
     RequestState state;
     t_request = &state;
+    if (interview)
+        interview->SetAskedByItsRespondent(ownsSession);
     bool known = false;
     try {
         known = ExecuteAction(request, action, response, ownsSession);
@@ -176,6 +178,8 @@ HttpResponse VeltoHost::ServeAction(const HttpRequest& http, const std::string& 
         known = true;
         response = HostResponse();
     }
+    if (interview)
+        interview->SetAskedByItsRespondent(false);
     t_request = nullptr;
     if (!known)
         return PlainResponse(http::status::bad_request, "Unknown action.");

@@ -73,15 +73,21 @@ void CHttpMasqueServerVirtual::Exchange::AnswerAlreadyCompleted()
 
 bool CHttpMasqueServerVirtual::Exchange::AnswerIfEnded()
 {
-    if (!m_interview->IsStoppedByQuota())
-        return false;
-    // The quota is asked only for the text of its message; whatever it answers now, the stop stands.
-    CString quotaText;
-    if (m_interview->GetQuestionnaire()->GetInternetOptions().GetOutOfQuotaPage().IsEmpty()) {
-        m_server.PrepareQuotaCheck(m_interview);
-        m_server.CheckQuota(m_interview, quotaText);
+    if (m_interview->IsStoppedByQuota()) {
+        // The quota is asked only for the text of its message; whatever it answers now, the stop stands.
+        CString quotaText;
+        if (m_interview->GetQuestionnaire()->GetInternetOptions().GetOutOfQuotaPage().IsEmpty()) {
+            m_server.PrepareQuotaCheck(m_interview);
+            m_server.CheckQuota(m_interview, quotaText);
+        }
+        m_server.AnswerQuotaStop(m_request, m_response, m_interview, m_interview->GetReponseActive(), m_format,
+                                 quotaText);
+        return true;
     }
-    m_server.AnswerQuotaStop(m_request, m_response, m_interview, m_interview->GetReponseActive(), m_format, quotaText);
+    if (!m_interview->IsCompleted())
+        return false;
+    AnswerExitPage(m_interview->GenerateEndedPage());
+    m_interview->SetInUse(false);
     return true;
 }
 

@@ -26,8 +26,8 @@ public:
     /// A page that takes the place of a screen.
     void AnswerExitPage(const CString& page);
     void AnswerAlreadyCompleted();
-    /// True when a full quota has stopped the interview, and the request was answered with the quota's page, which
-    /// leaves the interview as it is.
+    /// True when the interview has ended, and the request was answered with the page of its end, which leaves the
+    /// interview as it is.
     bool AnswerIfEnded();
     /// True when the interview is blocked, and was answered as completed.
     bool RefuseIfBlocked();

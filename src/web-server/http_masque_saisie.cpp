@@ -81,6 +81,14 @@ bool CHttpMasqueSaisie::IsStoppedByQuota() const
     return GetMainInterviewCode() == kQuotaFullCode;
 }
 
+CString CHttpMasqueSaisie::GenerateEndedPage() const
+{
+    if (GetCompletionState() != ForcedCompletionState::NoSave &&
+        !GetQuestionnaire()->GetInternetOptions().GetAlreadyCompletedPage().IsEmpty())
+        return GenerateAlreadyCompletedPage();
+    return GenerateFinalPage();
+}
+
 CString CHttpMasqueSaisie::GenerateFinalPage() const
 {
     const CInternetOptions& options = GetQuestionnaire()->GetInternetOptions();

@@ -51,8 +51,13 @@ public:
     virtual bool IsCompletedOrScreenOut();
     virtual CString GenerateAlreadyCompletedPage() const;
     virtual CString GenerateFinalPage() const;
-    /// Such an interview answers every later request with the quota's page, and nothing of it changes any more.
+    /// Completed, or stopped by a full quota. Such an interview answers every later request with the page of its end,
+    /// and nothing of it changes any more.
+    bool HasEnded() const { return IsCompleted() || IsStoppedByQuota(); }
     bool IsStoppedByQuota() const;
+    /// What a completed interview shows when it is opened again: the end page of an end without saving, else the
+    /// survey's page for completed interviews, or the final page where it has none.
+    virtual CString GenerateEndedPage() const;
     /// Deletes the object unless it is in use. Never for one that a smart pointer owns.
     virtual bool DeletePointer();
 

@@ -34,8 +34,8 @@ bool CHttpMasqueServerVirtual::OpenMasque(int32_t surveyId, int32_t interviewId,
 
 void CHttpMasqueServerVirtual::CheckIfInterviewShouldBeRestarted(const WebInterviewPtr& interview, bool* restarted)
 {
-    // The end time of an interview that a full quota stopped is the time of the stop.
-    if (interview->IsStoppedByQuota())
+    // The end time of an interview that has ended is the time of its end, unless the host begins it anew.
+    if (interview->HasEnded() && !(interview->IsCompleted() && ShouldRestartFinishedInterview(*interview)))
         return;
     const COleDateTime now = CTimeTools::GetCurrentTimeUTC();
     const int threshold = GetInactivityForRestartThreshold();

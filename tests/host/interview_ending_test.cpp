@@ -2,7 +2,13 @@
 
 #include <signal.h>
 
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
 #include "host_fixture.h"
+#include "platform/file.h"
+#include "support/test_database.h"
 #include "web-server/server_codes.h"
 
 namespace velto {
@@ -67,6 +73,18 @@ protected:
         browser.Submit({{u"S2", u"first"}});
         ASSERT_EQ(browser.Page(), u"Thank you");
     }
+
+    std::filesystem::path StoredMark(int number) const
+    {
+        return ToUtf8(data.PathOf(FromUtf8("interviews/demo/Intvw" + std::to_string(number) + ".stored")));
+    }
+
+    CString Results(const CString& sql) const
+    {
+        CADOConnection connection;
+        connection.Open(u"Provider=SQLite;data source=" + data.PathOf(u"results.db") + u";");
+        return QueryText(connection, sql);
+    }
 };
 
 TEST_F(InterviewEnding, AnInterviewThatAFullQuotaStoppedAnswersOnlyWithTheQuotaPage)
@@ -123,6 +141,54 @@ TEST_F(InterviewEnding, AQuotaStopWithoutAPageOfTheSurveysOwnKeepsTheMessageOfTh
     EXPECT_EQ(browser.Get(address.Show()).body, stop);
     EXPECT_EQ(browser.Get(address.Show()).body, stop);
     EXPECT_EQ(InterviewFile(address.number), stopped);
+}
+
+TEST_F(InterviewEnding, AFinishedInterviewOpenedAgainShowsItsEndAndChangesNothing)
+{
+    WriteSurvey("demo", survey);
+    Start({"--idle-seconds", "2"});
+    Browser browser = NewBrowser();
+    Begin(browser);
+    browser.Submit({{u"U0", u"2"}});
+    browser.Submit({{u"C1", u"30"}});
+    const CString lastPage = browser.Page();
+    const Address address = AddressOf(browser);
+    browser.Submit({{u"S2", u"done"}});
+    ASSERT_EQ(browser.Page(), u"Thank you");
+    // The final page may show the answers: only the browser that holds the session sees it again.
+    EXPECT_EQ(browser.Get(address.Show()).body, "Thank you");
+    EXPECT_EQ(NewBrowser().Get(address.Show()).body, "Done before");
+    for (int wait = 0; wait < 300 && !std::filesystem::exists(StoredMark(address.number)); ++wait)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const CString sql = u"SELECT InterviewID, Completed, StartInterview, EndInterview FROM Velto0001Interview";
+    const CString stored = Results(sql);
+    ASSERT_THAT(ToUtf8(stored), testing::StartsWith(std::to_string(address.number) + ",1,"));
+
+    // Once the host has dropped it from memory, and with it the session, as though it had ended two hours ago: an
+    // interview that is taken up long after its last page counts as restarted.
+    std::this_thread::sleep_for(std::chrono::milliseconds(3500));
+    const auto ended = SavedInterview(address.number);
+    ended->SetEndTimeUTC(ended->GetEndTimeUTC() - COleDateTimeSpan(0, 2, 0, 0));
+    CReplacementFile file(data.PathOf(FromUtf8("interviews/demo/Intvw" + std::to_string(address.number))));
+    ASSERT_TRUE(ended->SaveToFile(file));
+    file.Commit();
+    const std::string record = InterviewFile(address.number);
+
+    for (const auto& [way, page] : ComeBack(browser, address, lastPage, "2")) {
+        SCOPED_TRACE(way);
+        if (way == "question link") {
+            EXPECT_THAT(page, HasSubstr("This survey is answered in its order."));
+            continue;
+        }
+        EXPECT_THAT(page, HasSubstr("Done before"));
+        EXPECT_THAT(page, Not(HasSubstr("S2")));
+    }
+    // Dropped again, and taken up once more from the file.
+    std::this_thread::sleep_for(std::chrono::milliseconds(3500));
+    EXPECT_EQ(NewBrowser().Get(address.Show()).body, "Done before");
+    host->Stop(SIGTERM);
+    EXPECT_EQ(InterviewFile(address.number), record);
+    EXPECT_EQ(Results(sql), stored);
 }
 
 TEST_F(InterviewEnding, AnEndWithoutSavingKeepsNeitherAnswersNorIdentity)

@@ -62,7 +62,7 @@ TEST_F(HostTest, TakesARespondentToTheFinalPageAndKeepsTheRecordOverARestart)
     Start();
     Browser again = NewBrowser();
     again.Get(address);
-    EXPECT_EQ(again.Page(), u"Thank you");
+    EXPECT_EQ(again.Page(), u"Done before");
     again.Get(address);
     EXPECT_EQ(InterviewFile(number), record);
 }

@@ -290,7 +290,9 @@ TEST_F(FormActions, GoToAQuestionOrStayWhenItHasNoScreen)
     }
     Post();
     Post({{u"S2", u"So"}});
-    EXPECT_EQ(Ask({u"Action=GoTo&Survey=Demo&Intvw=1&shortcut=Nowhere"}), u"Error 118");
+    // A completed interview shows its end, wherever a link points.
+    EXPECT_EQ(Ask({u"Action=GoTo&Survey=Demo&Intvw=1&shortcut=Gender"}), u"Done before");
+    EXPECT_TRUE(Interview().IsCompleted());
 }
 
 TEST_F(FormActions, StopAtAFullQuotaForGood)

@@ -121,11 +121,14 @@ describe('the classic survey', () => {
         const expected = { 'Drink': 'Coffee', 'Cups a day': '3', 'What matters': 'Fair trade, Taste', 'Your comment': 'é€中' };
         assert.deepEqual(await summaryOf(page), expected);
 
-        // The record is read back from the data folder, and the final page stays as it is.
+        // The final page shows the answers again while the host knows the browser for the interview's own.
+        await page.reload();
+        assert.deepEqual(await summaryOf(page), expected);
+        // The record is read back from the data folder, and the interview says that it is completed.
         await host.restart();
         for (let refresh = 0; refresh < 2; ++refresh) {
             await page.reload();
-            assert.deepEqual(await summaryOf(page), expected);
+            assert.match(await page.textContent('body'), /You have already answered this survey/);
         }
         assert.deepEqual(errors, []);
         await context.close();
