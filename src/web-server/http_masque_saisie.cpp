@@ -83,8 +83,7 @@ bool CHttpMasqueSaisie::IsStoppedByQuota() const
 
 CString CHttpMasqueSaisie::GenerateEndedPage() const
 {
-    if (GetCompletionState() != ForcedCompletionState::NoSave &&
-        !GetQuestionnaire()->GetInternetOptions().GetAlreadyCompletedPage().IsEmpty())
+    if (!IsForcedIncomplete() && !GetQuestionnaire()->GetInternetOptions().GetAlreadyCompletedPage().IsEmpty())
         return GenerateAlreadyCompletedPage();
     return GenerateFinalPage();
 }

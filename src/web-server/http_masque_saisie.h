@@ -55,8 +55,8 @@ public:
     /// and nothing of it changes any more.
     bool HasEnded() const { return IsCompleted() || IsStoppedByQuota(); }
     bool IsStoppedByQuota() const;
-    /// What a completed interview shows when it is opened again: the end page of an end without saving, else the
-    /// survey's page for completed interviews, or the final page where it has none.
+    /// What a completed interview shows when it is opened again: the end page of an end that a routing made
+    /// incomplete or unsaved, else the survey's page for completed interviews, or the final page where it has none.
     virtual CString GenerateEndedPage() const;
     /// Deletes the object unless it is in use. Never for one that a smart pointer owns.
     virtual bool DeletePointer();

@@ -191,6 +191,21 @@ TEST_F(InterviewEnding, AFinishedInterviewOpenedAgainShowsItsEndAndChangesNothin
     EXPECT_EQ(Results(sql), stored);
 }
 
+TEST_F(InterviewEnding, AnEndThatARoutingMadeIncompleteShowsItsOwnPageAgain)
+{
+    options().SetScreenOutPage(u"Not for you");
+    survey.Routing(RoutingType::GoToIncomplete, gender, Has(gender, {1}))
+        .SetValueIfTrue(FromUtf8(std::to_string(kScreenedOutCode)));
+    WriteSurvey("demo", survey);
+    Start();
+    Browser browser = NewBrowser();
+    Begin(browser);
+    const Address address = AddressOf(browser);
+    browser.Submit({{u"U0", u"1"}});
+    ASSERT_EQ(browser.Page(), u"Not for you");
+    EXPECT_EQ(NewBrowser().Get(address.Show()).body, "Not for you");
+}
+
 TEST_F(InterviewEnding, AnEndWithoutSavingKeepsNeitherAnswersNorIdentity)
 {
     options().SetScreenOutPage(u"Not for you");
