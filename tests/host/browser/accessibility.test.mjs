@@ -19,7 +19,7 @@ async function faultsOf(page, name) {
     await page.evaluate(axeSource);
     const { violations } = await page.evaluate(() => window.axe.run(document, { resultTypes: ['violations'] }));
     return violations.filter((violation) => violation.impact === 'critical' || violation.impact === 'serious')
-        .map((violation) => `${name}: ${violation.id} at ${violation.nodes.map((node) => node.target.join(' ')).join(', ')}`);
+        .map((violation) => `${name}: ${violation.id} at ${violation.nodes.map((node) => node.target).join(', ')}`);
 }
 
 /** The samples, with the quota cell of coffee drinkers full already. */
