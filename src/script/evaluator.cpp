@@ -222,13 +222,14 @@ void CEvaluator::RunAccessor(int index, const CToken& token)
     if (!dictionary.IsPlain(ValueType::Dictionary))
         return m_frame.Own(index).SetRunError();
 
-    const CString key = Operand(token, 1).GetValueAsString(0);
+    TextOrigins keyOrigins;
+    const CString key = Operand(token, 1).GetValueAsString(0, keyOrigins);
     CTokenRunValue* member = dictionary.FindProperty(key);
     if (!member) {
         auto created = std::make_unique<CTokenRunValue>();
         member = created.get();
         member->SetRunNull();
-        dictionary.SetPropertyAdr(key, std::move(created));
+        dictionary.SetPropertyAdr(key, keyOrigins, std::move(created));
     }
     m_frame.Share(index, member);
 }

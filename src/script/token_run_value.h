@@ -286,6 +286,8 @@ public:
     void GetAllValues(std::vector<double>& numbers) const;
     /// Scalars of type string.
     void GetAllValues(CStringArray& texts) const;
+    /// The same as values, which hold the origins of their texts.
+    void GetAllTextValues(ValueList& texts) const;
     /// The object of every scalar, null where it has none.
     void GetAllValues(std::vector<const CObjet*>& objects) const;
     /// The elements, members and text units of the value at every depth. The count stops soon after it passes a limit.

@@ -82,9 +82,11 @@ CTokenRunValue AsElementOf(ValueType arrayType, const CTokenRunValue& scalar)
     CTokenRunValue element;
     if (arrayType == ValueType::Number)
         element.SetValue(NumberOf(scalar));
-    else if (arrayType == ValueType::String)
-        element.SetValue(scalar.GetValueAsString(0));
-    else
+    else if (arrayType == ValueType::String) {
+        TextOrigins origins;
+        CString text = scalar.GetValueAsString(0, origins);
+        element.SetValue(std::move(text), std::move(origins));
+    } else
         element.Copy(scalar);
     return element;
 }

@@ -17,18 +17,16 @@ namespace {
 
 using Handle = CTokenRunValue::Handle;
 
-CStringArray TextsOf(const CTokenRunValue& value)
-{
-    CStringArray texts;
-    value.GetAllValues(texts);
-    return texts;
-}
-
+/// A string for each text of the value, at any depth, with the origins of its units.
 std::vector<Handle> TextElements(const CTokenRunValue& value)
 {
+    CTokenRunValue::ValueList texts;
+    value.GetAllTextValues(texts);
     std::vector<Handle> elements;
-    for (CString& text : TextsOf(value))
-        elements.emplace_back(std::make_unique<CTokenRunValue>())->SetValue(std::move(text));
+    elements.reserve(texts.size());
+    for (const CTokenRunValue* text : texts)
+        elements.emplace_back(std::make_unique<CTokenRunValue>())
+            ->SetValue(text->GetRunStringValue(), text->GetTextOrigins());
     return elements;
 }
 
@@ -116,8 +114,11 @@ void CTokenRunValue::Place(const CTokenRunValue& source, int32_t position, const
     if (!ofTexts && !IsArray())
         return;
     std::vector<Handle> values = ofTexts ? TextElements(value) : CopiedElements(value, spread);
-    if (ofTexts && (&source != this || !m_isTextList))
-        SetValue(TextsOf(source));
+    if (ofTexts && (&source != this || !m_isTextList)) {
+        SetValue(TextElements(source));
+        m_type = ValueType::String;
+        m_isTextList = true;
+    }
     MakeSubValues();
     if (!m_elements.empty() && m_elements.back().position != m_elements.size() - 1)
         RenumberElements();

@@ -210,6 +210,16 @@ void CTokenRunValue::GetAllValues(CStringArray& texts) const
     });
 }
 
+void CTokenRunValue::GetAllTextValues(ValueList& texts) const
+{
+    VisitLeaves(*this, [&](const CTokenRunValue& leaf) {
+        if (leaf.IsPlainString()) {
+            CRunBudget::CountTexts(leaf.m_text.GetLength());
+            texts.push_back(&leaf);
+        }
+    });
+}
+
 void CTokenRunValue::GetAllValues(std::vector<const CObjet*>& objects) const
 {
     VisitLeaves(*this, [&](const CTokenRunValue& leaf) {
