@@ -192,9 +192,11 @@ void CTokenRunValue::CopyScalar(const CTokenRunValue& source)
     case ValueType::String: {
         const size_t units = m_text.Units().capacity();
         m_text = source.m_text;
-        m_origins = source.m_origins;
-        if (!m_origins.empty()) [[unlikely]]
+        // The value was reinitialized, or is new: it has no origins of its own.
+        if (!source.m_origins.empty()) [[unlikely]] {
+            m_origins = source.m_origins;
             Settle();
+        }
         SettleText(units);
         break;
     }
@@ -310,81 +312,6 @@ void CTokenRunValue::SetText(std::u16string_view text)
     SettleText(units);
 }
 
-void CTokenRunValue::SetValue(CString text, TextOrigins origins)
-{
-    SetValue(std::move(text));
-    m_origins = FitOrigins(std::move(origins), m_text.GetLength());
-    Settle();
-}
-
-void CTokenRunValue::SetOutsideText(std::u16string_view text, TextOrigin origin)
-{
-    SetText(text);
-    if (origin != TextOrigin::Author && !text.empty()) {
-        m_origins.assign(text.size(), origin);
-        Settle();
-    }
-}
-
-void CTokenRunValue::SetRunStringValue(std::u16string_view text, TextOrigins origins)
-{
-    SetRunStringValue(text);
-    m_origins = FitOrigins(std::move(origins), m_text.GetLength());
-    Settle();
-}
-
-bool CTokenRunValue::ChildrenHoldOutsideText() const
-{
-    const NestingGuard nesting;
-    // What lies too deep to be looked at is taken as outside text, which errs on the safe side.
-    if (nesting.IsTooDeep())
-        return true;
-    for (const Element& element : m_elements) {
-        if (element.value->HoldsOutsideText())
-            return true;
-    }
-    if (m_members) {
-        if (!m_members->keyOrigins.empty())
-            return true;
-        for (const auto& [key, member] : *m_members) {
-            if (member->HoldsOutsideText())
-                return true;
-        }
-    }
-    return false;
-}
-
-void CTokenRunValue::MarkAllOutside()
-{
-    const auto mark = [](TextOrigins& origins, int length) {
-        if (origins.empty())
-            origins.assign(static_cast<size_t>(length), TextOrigin::Outside);
-        else
-            std::ranges::replace(origins, TextOrigin::Author, TextOrigin::Outside);
-    };
-    if (ShowsOwnText() && !m_text.IsEmpty()) {
-        mark(m_origins, m_text.GetLength());
-        Settle();
-    }
-    if (!HasChildren())
-        return;
-    const NestingGuard nesting;
-    if (nesting.IsTooDeep())
-        return SetRunError();
-    for (const Element& element : m_elements)
-        element.value->MarkAllOutside();
-    if (m_members) {
-        for (const auto& [key, member] : *m_members) {
-            if (!key.IsEmpty()) {
-                TextOrigins origins = GetKeyOrigins(key);
-                mark(origins, key.GetLength());
-                SetKeyOrigins(key, std::move(origins));
-            }
-            member->MarkAllOutside();
-        }
-    }
-}
-
 void CTokenRunValue::SetValue(const COleDateTime& date)
 {
     SetDate(date.m_dt);
@@ -442,20 +369,6 @@ void CTokenRunValue::SetValue(const CStringArray& texts)
     SetValue(std::move(elements));
     m_type = ValueType::String;
     m_isTextList = true;
-}
-
-void CTokenRunValue::SetValue(const CStringArray& texts, TextOrigin origin)
-{
-    SetValue(texts);
-    if (origin == TextOrigin::Author)
-        return;
-    for (const Element& element : m_elements) {
-        CTokenRunValue& text = *element.value;
-        if (!text.m_text.IsEmpty()) {
-            text.m_origins.assign(static_cast<size_t>(text.m_text.GetLength()), origin);
-            text.Settle();
-        }
-    }
 }
 
 void CTokenRunValue::SetValue(std::vector<Handle> elements)

@@ -400,7 +400,7 @@ public:
     /// The display text, and the origins of its units.
     CString GetValueAsString(int32_t locale, TextOrigins& origins) const;
     /// Appends the display text in the fixed formats.
-    void AppendText(CString& text) const { AppendText(text, nullptr, 0); }
+    void AppendText(CString& text) const { AppendTextOf<false>(text, nullptr, 0); }
     /// The same, with `origins` describing `text` before and after.
     void AppendText(CString& text, TextOrigins& origins) const { AppendText(text, &origins, 0); }
     /// The JSON of the language, which ParseJSON reads: dates stand between "#", and a string escapes only its quotes
@@ -500,6 +500,7 @@ private:
     /// Below, at or above 0 as `a` sorts before, with or after `b`.
     static int SortOrder(const CTokenRunValue& a, const CTokenRunValue& b);
     void Concatenate(const CTokenRunValue& a, const CTokenRunValue& b);
+    [[gnu::noinline]] void ConcatenateWithOrigins(const CTokenRunValue& a, const CTokenRunValue& b);
     void AddExtent(Extent& extent) const;
     /// The heap memory that the value itself takes, without that of its elements and members.
     int64_t HeapBytes() const
@@ -540,6 +541,8 @@ private:
     void OnTextChange();
     /// `origins`, which may be null, describes `text` before and after.
     void AppendText(CString& text, TextOrigins* origins, int32_t locale) const;
+    template <bool kTracksOrigins>
+    void AppendTextOf(CString& text, TextOrigins* origins, int32_t locale) const;
     void AppendJSON(CString& json, TextOrigins* origins) const;
 
     ValueType m_type = ValueType::Unset;

@@ -127,33 +127,37 @@ void CTokenRunValue::Concatenate(const CTokenRunValue& a, const CTokenRunValue& 
     };
     if (length(a) + length(b) > kMaxTextLength)
         return SetRunError();
+    // Each unit keeps the origin that it had in its operand. The author's texts, which are most, need not be followed.
+    if (a.HoldsOutsideText() || b.HoldsOutsideText()) [[unlikely]]
+        return ConcatenateWithOrigins(a, b);
     const size_t units = m_text.Units().capacity();
-    // Each unit keeps the origin that it had in its operand; the texts of the author's add nothing.
-    TextOrigins origins;
-    if (this == &a && this != &b && IsPlainString()) {
-        origins.swap(m_origins);
-        b.AppendText(m_text, origins);
+    if (this == &a && IsPlainString()) {
+        b.AppendText(m_text);
     } else if (this == &a || this == &b) {
-        CString text;
-        a.AppendText(text, origins);
-        b.AppendText(text, origins);
-        m_text = std::move(text);
+        m_text = a.GetValueAsString(0) + b.GetValueAsString(0);
     } else {
         m_text.Empty();
-        a.AppendText(m_text, origins);
-        b.AppendText(m_text, origins);
+        a.AppendText(m_text);
+        b.AppendText(m_text);
     }
     if (m_text.GetLength() > kMaxTextLength) {
         m_text = CString();
         SetRunError();
     } else {
         Become(ValueType::String, kScalar);
-        if (!origins.empty()) [[unlikely]] {
-            m_origins = std::move(origins);
-            Settle();
-        }
     }
     SettleText(units);
+}
+
+void CTokenRunValue::ConcatenateWithOrigins(const CTokenRunValue& a, const CTokenRunValue& b)
+{
+    TextOrigins origins;
+    CString text;
+    a.AppendText(text, origins);
+    b.AppendText(text, origins);
+    if (text.GetLength() > kMaxTextLength)
+        return SetRunError();
+    SetValue(std::move(text), std::move(origins));
 }
 
 void CTokenRunValue::Add(const CTokenRunValue& a, const CTokenRunValue& b)

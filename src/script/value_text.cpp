@@ -101,7 +101,7 @@ void AppendJoined(CString& text, const Items& items, char16_t separator, AppendI
 }
 
 /// Gives the origins of a text that was appended in pieces their length: the author's units at its end have none.
-void CloseOrigins(const CString& text, TextOrigins* origins)
+inline void CloseOrigins(const CString& text, TextOrigins* origins)
 {
     if (origins && !origins->empty())
         origins->resize(static_cast<size_t>(text.GetLength()), TextOrigin::Author);
@@ -141,6 +141,18 @@ CString CTokenRunValue::GetValueAsString(int32_t locale, TextOrigins& origins) c
 
 void CTokenRunValue::AppendText(CString& text, TextOrigins* origins, int32_t locale) const
 {
+    // The author's texts, which are most, take the way that knows nothing of origins.
+    if (origins) [[unlikely]] {
+        AppendTextOf<true>(text, origins, locale);
+        CloseOrigins(text, origins);
+    } else {
+        AppendTextOf<false>(text, nullptr, locale);
+    }
+}
+
+template <bool kTracksOrigins>
+void CTokenRunValue::AppendTextOf(CString& text, TextOrigins* origins, int32_t locale) const
+{
     if (IsArray()) {
         const NestingGuard nesting;
         if (nesting.IsTooDeep() || GetArraySize() == 0)
@@ -152,14 +164,14 @@ void CTokenRunValue::AppendText(CString& text, TextOrigins* origins, int32_t loc
         else
             AppendJoined(text, m_elements, u';',
                          [&](const Element& item) { item.value->AppendText(text, origins, locale); });
-        CloseOrigins(text, origins);
         return;
     }
     const auto appendOwn = [&] {
-        if (origins && !m_origins.empty()) [[unlikely]]
-            AppendOrigins(*origins, text.GetLength(), m_origins, m_text.GetLength());
+        if constexpr (kTracksOrigins) {
+            if (!m_origins.empty())
+                AppendOrigins(*origins, text.GetLength(), m_origins, m_text.GetLength());
+        }
         text += m_text;
-        CloseOrigins(text, origins);
     };
     switch (m_type) {
     case ValueType::Number:
@@ -175,8 +187,9 @@ void CTokenRunValue::AppendText(CString& text, TextOrigins* origins, int32_t loc
         break;
     default: AppendJSON(text, origins);
     }
-    CloseOrigins(text, origins);
 }
+
+template void CTokenRunValue::AppendTextOf<false>(CString&, TextOrigins*, int32_t) const;
 
 CString CTokenRunValue::GetJSONValue() const
 {
