@@ -93,6 +93,7 @@ void RankElements(CCall& call, const Ranking& ranking)
         call.Result().SetValue(PositionOrEmpty(index));
     } else if (index >= 0) {
         call.CopyToResult(*elements[index]);
+        call.ResultOriginsAreExact();
     } else {
         call.Result().SetRunNull();
         if (call.Token().GetValueType() != ValueType::Variant)
@@ -143,6 +144,7 @@ void SelectRandom(CCall& call, int count)
     const std::vector<int> selected = DrawOrdinals(call[0].GetArraySize(), count);
     call.CopyToResult(call[0]);
     call.Result().SelectSubValues(selected);
+    call.ResultOriginsAreExact();
 }
 
 void Shuffle(CCall& call, int32_t seed)
@@ -150,6 +152,7 @@ void Shuffle(CCall& call, int32_t seed)
     if (&call.Result() != &call[0])
         call.CopyToResult(call[0]);
     call.Result().Shuffle(seed);
+    call.ResultOriginsAreExact();
 }
 
 void Join(CCall& call)

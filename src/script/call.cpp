@@ -33,6 +33,11 @@ const TextOrigins& CCall::Origins(int operand)
     return origins;
 }
 
+void CCall::ResultOriginsAreExact()
+{
+    m_language.m_resultOriginsAreExact = true;
+}
+
 int32_t CCall::LanguageId() const
 {
     return m_language.GetLanguageID();

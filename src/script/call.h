@@ -52,8 +52,7 @@ public:
     /// Says that the implementation gave each unit of its result the origin of the unit that it came from. A result
     /// that does not say so is taken as made of all its inputs: when one of them held outside text, so does every
     /// text of the result.
-    void ResultOriginsAreExact() { m_originsAreExact = true; }
-    bool AreResultOriginsExact() const { return m_originsAreExact; }
+    void ResultOriginsAreExact();
 
     // What the language answers for this run.
     int32_t LanguageId() const;
@@ -71,7 +70,6 @@ private:
     const TokenList& m_tokens;
     SlotList& m_slots;
     int m_index;
-    bool m_originsAreExact = false;
     std::unique_ptr<CTokenRunValue> m_missing;
     std::forward_list<CString> m_convertedTexts;
     std::forward_list<TextOrigins> m_convertedOrigins;

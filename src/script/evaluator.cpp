@@ -166,8 +166,25 @@ bool CEvaluator::RunOperation(Operation operation, int index)
     // The operation may point its slot at another value. It never sees what an earlier pass pointed it at.
     CTokenRunValue* own = &m_frame.Own(index);
     const bool goesOn = (m_language.*operation)(index, m_tokens, m_slots, m_error);
+    // The flag is down between operations. One that runs a script inside it and says so before that script ends loses
+    // its word, which errs on the safe side; one that does not say so never takes the word of an operation inside.
+    const bool isExact = std::exchange(m_language.m_resultOriginsAreExact, false);
+    // A value that the slot now points at, an operand or an element of one, has the origins that it has.
+    if (!isExact && m_slots[index] == own && own->MayHoldText()) [[unlikely]]
+        MixOrigins(index, *own);
     m_frame.Point(index, std::exchange(m_slots[index], own));
     return goesOn;
+}
+
+/// The result of an operation that did not tell where each unit of it came from could come from any of its operands:
+/// when one of them held outside text, all of its texts are taken as outside text.
+void CEvaluator::MixOrigins(int index, CTokenRunValue& result) const
+{
+    const CToken& token = *m_tokens[index];
+    for (int operand = 0; operand < token.GetParameterCount(); ++operand) {
+        if (m_slots[token.GetParameter(operand)]->HoldsOutsideText())
+            return result.MarkAllOutside();
+    }
 }
 
 void CEvaluator::RunOperator(int index, const CToken& token)

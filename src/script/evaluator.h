@@ -56,6 +56,7 @@ private:
 
     bool RunValueToken(int index, const CToken& token);
     bool RunOperation(Operation operation, int index);
+    [[gnu::noinline]] void MixOrigins(int index, CTokenRunValue& result) const;
     void RunOperator(int index, const CToken& token);
     void RunLogic(int index, const CToken& token);
     void RunIndice(int index, const CToken& token);

@@ -207,6 +207,14 @@ public:
     void SetValue(const CStringArray& texts, TextOrigin origin);
     /// Whether a unit of a text anywhere in the value, at any depth, is not the author's.
     bool HoldsOutsideText() const { return !m_origins.empty() || (HasChildren() && ChildrenHoldOutsideText()); }
+    /// Whether the value has a text of its own, or elements or members that may hold one.
+    bool MayHoldText() const
+    {
+        // A number, the commonest result, has neither.
+        if (m_type == ValueType::Number && m_dimension == kScalar)
+            return false;
+        return HasChildren() || (ShowsOwnText() && !m_text.IsEmpty());
+    }
     /// Makes every author's unit of every text in the value, at any depth and dictionary keys included, outside text.
     /// For a result that mixes its inputs so that no unit can be traced back to one of them.
     void MarkAllOutside();

@@ -351,6 +351,8 @@ protected:
     int m_runContext = 0;                   ///< The last argument of the latest Run.
     int64_t m_runLimit = kDefaultRunLimit;  ///< Tokens that one invocation may run; "SetMaxRun" changes it.
     bool m_doubleQuotes = false;            ///< For a dialect that writes into quoted text.
+    /// Set by the operation that runs when it gave each unit of its result the origin of the unit it came from.
+    bool m_resultOriginsAreExact = false;
 
 private:
     friend class CCallResolver;

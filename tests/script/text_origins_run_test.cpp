@@ -29,6 +29,27 @@ public:
              {ParameterCode::String},
              ObjectType::String,
              RunTyped},
+            {u"Blend",
+             TokenType::Function,
+             FunctionId::Max,
+             ObjectType::None,
+             {ParameterCode::String, ParameterCode::String},
+             ObjectType::String,
+             RunBlend},
+            {u"Spliced",
+             TokenType::Function,
+             FunctionId::Max,
+             ObjectType::None,
+             {ParameterCode::String, ParameterCode::String},
+             ObjectType::String,
+             RunSpliced},
+            {u"Pair",
+             TokenType::Function,
+             FunctionId::Max,
+             ObjectType::None,
+             {ParameterCode::String, ParameterCode::String},
+             ObjectType::StringArray,
+             RunPair},
         };
         map = m_pMapKeywords.Get();
         map.AddKeywords(kRows);
@@ -43,6 +64,29 @@ private:
     {
         CCall call(language, index, tokens, slots);
         call.Result().SetOutsideText(call.Text(0));
+        return true;
+    }
+    /// Joins its two texts and says nothing of their origins, as a function does that cannot trace them.
+    static bool RunBlend(CVeltoLanguage* language, int index, const TokenList& tokens, SlotList& slots, int&)
+    {
+        CCall call(language, index, tokens, slots);
+        call.Result().SetValue(call.Text(0) + call.Text(1));
+        return true;
+    }
+    /// Joins them with the origin of each unit.
+    static bool RunSpliced(CVeltoLanguage* language, int index, const TokenList& tokens, SlotList& slots, int&)
+    {
+        CCall call(language, index, tokens, slots);
+        TextOrigins origins = call.Origins(0);
+        AppendOrigins(origins, call.Text(0).GetLength(), call.Origins(1), call.Text(1).GetLength());
+        call.Result().SetValue(call.Text(0) + call.Text(1), std::move(origins));
+        call.ResultOriginsAreExact();
+        return true;
+    }
+    static bool RunPair(CVeltoLanguage* language, int index, const TokenList& tokens, SlotList& slots, int&)
+    {
+        CCall call(language, index, tokens, slots);
+        call.Result().SetValue(CStringArray{call.Text(0), call.Text(1)});
         return true;
     }
 };
@@ -110,6 +154,25 @@ TEST(TextOriginsInRuns, EveryWayAValueMovesKeepsTheMarksOfTheAnswer)
         {u"Module M\nExport Dim held = \"\"\nExport Function Hold(s As String) As String\nheld = s + \"!\"\n"
          u"Return held\nEndFunction\nEndModule\nM::Hold(Typed(\"x\"))\nM::held",
          u"x!", "oa"},
+    });
+}
+
+TEST(TextOriginsInRuns, ABuiltInThatCannotTraceItsUnitsMarksAllOfItsTextOutsideWhenAnyInputWas)
+{
+    ExpectMarks({
+        {u"Blend(Typed(\"x\"), \"<i>\")", u"x<i>", "oooo"},
+        {u"Blend(\"<i>\", \"x\")", u"<i>x", ""},
+        {u"Dim s = \"<\" + Typed(\"x\")\nBlend(\"\", s)", u"<x", "oo"},
+        {u"Pair(\"y\", Typed(\"x\"))", u"y;x", "oao"},
+        // One that says where each unit came from is left as it is.
+        {u"Spliced(Typed(\"x\"), \"<i>\")", u"x<i>", "oaaa"},
+        {u"(\"<\" + Typed(\"b\") + \">\").ToString()", u"<b>", "aoa"},
+        // A number, a date or a boolean computed from outside text is no text of the respondent's.
+        {u"InStr(\"b\", Typed(\"abc\"))", u"2", ""},
+        {u"Dim n = InStr(\"b\", Typed(\"abc\"))\n\"<\" + n", u"<2", ""},
+        {u"Typed(\"abc\") = \"abc\"", u"1", ""},
+        // A member of a dictionary that holds outside text is the member, with its own origins.
+        {u"Dim d = @{\"a\":\"p\"}\nd.Set(\"b\", Typed(\"x\"))\nd[\"a\"] + d.ContainsKey(\"a\")", u"ptrue", ""},
     });
 }
 
