@@ -257,7 +257,7 @@ TEST(TextOriginsOfValues, MarkingAllOutsideReachesEveryTextAndOnlyTexts)
     EXPECT_FALSE(numbers.HoldsOutsideText());
 }
 
-TEST(TextOriginsOfValues, HelpersKeepOriginsEmptyWhileAllIsTheAuthors)
+TEST(TextOriginsOfValues, TheFreeFunctionsKeepOriginsEmptyWhileAllIsTheAuthors)
 {
     TextOrigins origins;
     AppendOrigins(origins, 3, TextOrigins{}, 2);
