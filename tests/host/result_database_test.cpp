@@ -314,6 +314,95 @@ TEST_P(HostResults, KeepsWhatRespondentsTypeAndPipesItAsText)
     }
 }
 
+/// The width of the column of the typed "other" texts; the interview file keeps them whole.
+constexpr int kLongestOtherText = 255;
+
+/// The answers that do not come from a text question: an "other" text typed beside a list of brands, and a
+/// parameter of the start address.
+TEST_P(HostResults, KeepsTypedOtherTextsAndStartParametersAsTyped)
+{
+    SurveyBuilder brands;
+    brands.ScreenGroup(u"Web").GetAdrSettings()->GetAdrInternetOptions()->SetUseDefaultAll(true);
+    CQuestion& from = brands.Open(u"From");
+    from.SetTypeImportation(ImportType::WebParameter);
+    from.SetChaineImportation(u"from");
+    from.SetInvisibleWhenImported(true);
+    CQuestion& brand = brands.Single(u"Brand", {u"Known"});
+    brand.SetSemiOuverte(true);
+    SurveyBuilder::Element(brands.Screen({&brand}), ScreenElementType::SemiOpen, &brand);
+    CQuestion& check = brands.Single(u"Check", {u"Yes", u"No"});
+    check.SetLongCaption(SurveyBuilder::kEnglish, u"<p id=\"from\">??From?\?</p><p id=\"brand\">??Brand?\?</p>");
+    brands.Get().GetInternetOptions().SetFinalPage(u"Thank you");
+    WriteSurvey("demo", brands);
+    Start(DatabaseOptions());
+
+    const auto textOf = [](const CString& page, const CString& id) {
+        const ParsedPage parsed(page);
+        for (const auto& element : parsed.Elements()) {
+            if (element[u"id"] == id)
+                return element.text;
+        }
+        return CString(u"(none)");
+    };
+    struct Shown {
+        int number = 0;
+        CString piped;
+        CString typedAgain;  ///< The "other" field after a step back, which the browser sends once more.
+    };
+    const auto answer = [&](const CString& text) {
+        Browser browser = NewBrowser();
+        Begin(browser, "demo", "&from=" + EncodeFields({{u"", text}}).substr(1));
+        Shown shown{.number = NumberOf(browser)};
+        browser.Submit({{u"U1", IntegerText(kSemiOpenCode)}, {u"O1", text}});
+        shown.piped = browser.Page();
+        browser.Submit({{u"Previous", u"1"}});
+        shown.typedAgain = browser.Field(u"O1");
+        browser.Submit({{u"U1", IntegerText(kSemiOpenCode)}});
+        browser.Submit({{u"U2", u"1"}});
+        EXPECT_EQ(browser.Page(), u"Thank you");
+        return shown;
+    };
+
+    const Shown harmless = answer(u"harmless");
+    ASSERT_EQ(textOf(harmless.piped, u"from"), u"harmless");
+    ASSERT_EQ(textOf(harmless.piped, u"brand"), u"harmless");
+    std::vector<CString> answers(std::begin(kHostileAnswers), std::end(kHostileAnswers));
+    answers.push_back(LongAnswer());
+    std::map<int, CString> typed;
+    for (const CString& text : answers) {
+        SCOPED_TRACE(ToUtf8(text.Left(60)));
+        const Shown shown = answer(text);
+        typed[shown.number] = text;
+        EXPECT_EQ(ParsedPage(shown.piped).Outline(), ParsedPage(harmless.piped).Outline());
+        EXPECT_EQ(textOf(shown.piped, u"from"), text);
+        EXPECT_EQ(textOf(shown.piped, u"brand"), text);
+        EXPECT_EQ(shown.typedAgain, text);
+    }
+
+    std::vector<int> numbers;
+    for (const auto& entry : typed)
+        numbers.push_back(entry.first);
+    ASSERT_TRUE(WaitUntilStored(numbers)) << host->Errors();
+    host->Stop(SIGTERM);
+    for (const auto& [stored, text] : typed) {
+        SCOPED_TRACE(ToUtf8(text.Left(60)));
+        const std::unique_ptr<CMasqueSaisie> saved = SavedInterview(brands, "demo", stored);
+        EXPECT_EQ(saved->GetReponse(0).GetReponse(), text);
+        EXPECT_EQ(saved->DonnerReponseClair(1), text);
+        CString kept = text;
+        if (GetParam() == DatabaseEngine::PostgreSql)
+            kept.Replace(CString(u"\0", 1), u"\uFFFD");
+        EXPECT_EQ(
+            Query(Formatted(u"SELECT OpenData FROM Velto0001Data WHERE InterviewID = %d AND QuestionID = 1", stored)),
+            kept);
+        EXPECT_EQ(Query(Formatted(u"SELECT s.Caption FROM Velto0001SemiOpen s JOIN Velto0001Data d "
+                                  u"ON d.QuestionID = s.QuestionID AND -d.ClosedData = s.SemiOpenID "
+                                  u"WHERE d.InterviewID = %d AND d.QuestionID = 2",
+                                  stored)),
+                  kept.Left(kLongestOtherText));
+    }
+}
+
 TEST_P(HostResults, OpensAgainAConnectionThatTheServerHasDropped)
 {
     if (GetParam() == DatabaseEngine::Sqlite)
