@@ -1,5 +1,6 @@
-// Answers that hold markup, scripts, entities and caption markers, typed in Chromium with and without JavaScript: each
-// comes back as typed, and every page that pipes it shows it as text, with no element added and nothing run.
+// Answers that hold markup, scripts, entities and caption markers, typed in Chromium on a desktop and on a phone, with
+// and without JavaScript: each comes back as typed, and every page that pipes it shows it as text, with no element
+// added and nothing run.
 //
 // Run by CTest, which names the host program in VELTO_HOST, the samples in VELTO_SURVEYS and the surveys of this test
 // in VELTO_ANSWER_SURVEYS. They are served from a folder of their own, beside the sample's page packages.
@@ -10,6 +11,7 @@ import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 
+import { sizes } from './sample_walks.mjs';
 import { Host, launchBrowser } from './velto_host.mjs';
 
 const hostile = [
@@ -44,15 +46,20 @@ after(async () => {
         rmSync(surveys, { recursive: true, force: true });
 });
 
-async function go(page, button) {
-    await Promise.all([page.waitForNavigation(), page.click(`[name="${button}"]:not([style*="hidden"])`)]);
+/** A finger taps where a phone has a touch screen. */
+async function press(page, selector, touch) {
+    await (touch ? page.tap(selector) : page.click(selector));
+}
+
+async function go(page, button, touch) {
+    await Promise.all([page.waitForNavigation(), press(page, `[name="${button}"]:not([style*="hidden"])`, touch)]);
 }
 
 /**
  * Answers the survey with `text`, steps back to the question and sends the page again as it was shown, then finishes.
  * Gives the number of elements of each page, and checks on each that the answer is shown as typed and ran nothing.
  */
-async function answer(context, survey, text, live) {
+async function answer(context, survey, text, live, touch) {
     const page = await context.newPage();
     const counts = {};
     const look = async (step) => {
@@ -77,15 +84,15 @@ async function answer(context, survey, text, live) {
         await page.waitForFunction((typed) => document.querySelector('#live').textContent === typed, text);
     }
     await look('asked');
-    await go(page, 'Next');
+    await go(page, 'Next', touch);
     await look('piped');
-    await go(page, 'Previous');
+    await go(page, 'Previous', touch);
     assert.equal(await field.inputValue(), text);
     await look('asked again');
-    await go(page, 'Next');
+    await go(page, 'Next', touch);
     await look('piped again');
-    await page.check('input[name="U1"][value="1"]');
-    await go(page, 'Next');
+    await press(page, 'input[name="U1"][value="1"]', touch);
+    await go(page, 'Next', touch);
     await page.waitForSelector('#final');
     await look('final');
 
@@ -99,9 +106,9 @@ async function answer(context, survey, text, live) {
 
 for (const [survey, kind] of [['answers', 'classic screens'], ['answers-pages', 'DOM pages']]) {
     describe(`typed answers on ${kind}`, () => {
-        for (const javaScriptEnabled of [true, false]) {
-            test(`${javaScriptEnabled ? 'with' : 'without'} JavaScript`, async () => {
-                const context = await browser.newContext({ javaScriptEnabled });
+        for (const [size, javaScriptEnabled] of Object.keys(sizes).flatMap((size) => [[size, true], [size, false]])) {
+            test(`on a ${size}, ${javaScriptEnabled ? 'with' : 'without'} JavaScript`, async () => {
+                const context = await browser.newContext({ ...sizes[size], javaScriptEnabled });
                 const problems = [];
                 context.on('page', (page) => {
                     page.on('pageerror', (error) => problems.push(error.message));
@@ -111,9 +118,10 @@ for (const [survey, kind] of [['answers', 'classic screens'], ['answers-pages', 
                     });
                 });
                 const live = javaScriptEnabled && survey === 'answers';
-                const harmless = await answer(context, survey, 'harmless', live);
+                const touch = sizes[size].hasTouch ?? false;
+                const harmless = await answer(context, survey, 'harmless', live, touch);
                 for (const text of hostile)
-                    assert.deepEqual(await answer(context, survey, text, live), harmless, text.slice(0, 60));
+                    assert.deepEqual(await answer(context, survey, text, live, touch), harmless, text.slice(0, 60));
                 assert.deepEqual(problems, []);
                 await context.close();
             });
