@@ -60,7 +60,8 @@ public:
 
 private:
     const MemoryRequest& m_request;
-    CIsapiParameter m_parameters;
+    /// As velto-host parses them: answers as typed, with their angle brackets.
+    CIsapiParameter m_parameters{false};
 };
 
 class Output final : public CHttpOutputVirtual {
