@@ -90,6 +90,7 @@ TEST(ScriptTextOrigins, KeepTheRespondentsUnitsWhereverTextIsMoved)
         {answer, u"\"<i>Thanks \" + Answer + \"</i>\"", u"<i>Thanks [[I <3 it]]</i>"},
         {answer, u"Answer + 1 + \"&\" + Answer", u"[[I <3 it]]1&[[I <3 it]]"},
         {answer, u"Dim t As String\nt = \"<\" + Answer\nDim u = t\nu + \">\"", u"<[[I <3 it]]>"},
+        {answer, u"Dim list As StringArray\nlist.Push(\"<b>\")\nlist.Push(Answer)\nlist.Join(\"\")", u"<b>[[I <3 it]]"},
         {answer, u"Dim list = @[1, \"x\"]\nlist.Push(Answer)\nlist[3] + list[2]", u"[[I <3 it]]x"},
         {answer, u"Dim d As Dictionary\nd[\"k\"] = Answer\nd[\"j\"] = \"<p>\"\nd[\"j\"] + d[\"k\"]", u"<p>[[I <3 it]]"},
         {answer, u"Dim d As Dictionary\nd[\"k\"] = Answer\nd", u"{\"k\":\"[[I <3 it]]\"}"},
@@ -105,6 +106,10 @@ TEST(ScriptTextOrigins, KeepTheRespondentsUnitsWhereverTextIsMoved)
          u"Function Put(ByRef s As String) As Number\ns = \"(\" + Answer\nReturn 0\nEndFunction\n"
          u"Dim t = \"\"\nPut(t)\nt",
          u"([[I <3 it]]"},
+        {answer,
+         u"Module M\nExport Dim kept = \"\"\nExport Function Keep(s As String) As String\nkept = s\n"
+         u"Return \"ok \" + kept\nEndFunction\nEndModule\nM::Keep(Answer) + \"|\" + M::kept",
+         u"ok [[I <3 it]]|[[I <3 it]]"},
     });
 }
 
@@ -137,6 +142,8 @@ TEST(ScriptTextOrigins, FollowTheRespondentsUnitsThroughTheStringFunctions)
         {u"12.5", u"Dim v As Variant = Answer\nv.Format(\"0.00 kg\")", u"12.50 kg"},
         {u"EUR ", u"(1234.5).Format(Answer + \"#,##0.0\") + \"|\" + (2).Format(\"0 \" + Answer)",
          u"[[EUR ]]1,234.5|2 [[EUR ]]"},
+        // Nothing tells where the units of a replaced pattern came from.
+        {answer, u"(\"x\" + Answer).ReplaceRegexp(\"I\", \"J\", \"\")", u"[[xJ <3 it]]"},
     });
 }
 
