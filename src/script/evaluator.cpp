@@ -80,8 +80,10 @@ CEvaluator::CEvaluator(CVeltoLanguage& language, Values& run, Values& frame, int
       m_runSteps(runSteps ? runSteps : &m_ownRunSteps)
 {}
 
-// The whole walk becomes one function, which keeps the index and the step count in registers.
-[[gnu::flatten]] bool CEvaluator::RunStack()
+// The whole walk becomes one function, which keeps the index and the step count in registers. It starts on a cache
+// line of its own: where it started half a line further on, after a change to code that merely stands before it, the
+// loops of a run took half as long again with the same instructions.
+[[gnu::flatten, gnu::aligned(64)]] bool CEvaluator::RunStack()
 {
     const int count = CountOf(m_tokens);
     int64_t steps = 0;
