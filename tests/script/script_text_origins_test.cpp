@@ -106,6 +106,8 @@ TEST(ScriptTextOrigins, KeepTheRespondentsUnitsWhereverTextIsMoved)
          u"Function Put(ByRef s As String) As Number\ns = \"(\" + Answer\nReturn 0\nEndFunction\n"
          u"Dim t = \"\"\nPut(t)\nt",
          u"([[I <3 it]]"},
+        {answer, u"Dim g = \"<\" + Answer\nFunction Closed() As String\nReturn g + \">\"\nEndFunction\nClosed()",
+         u"<[[I <3 it]]>"},
         {answer,
          u"Module M\nExport Dim kept = \"\"\nExport Function Keep(s As String) As String\nkept = s\n"
          u"Return \"ok \" + kept\nEndFunction\nEndModule\nM::Keep(Answer) + \"|\" + M::kept",
