@@ -1,5 +1,7 @@
 // Interviews in memory and in files, their quotas, and the saves that the library leaves to its host.
 
+#include <algorithm>
+
 #include "interview/masque_saisie.h"
 #include "platform/crypto.h"
 #include "platform/encoding.h"
@@ -186,9 +188,36 @@ bool VeltoHost::SaveMasque(const WebInterviewPtr& interview, bool created)
         m_cache.Insert(saved.GetSeed(), survey.GetHostId(), std::static_pointer_cast<HostInterview>(interview));
     }
     m_cache.MarkSaved(saved.GetSeed(), &saved);
+    if (outcome && t_request) {
+        auto& ended = t_request->endedWithoutSaving;
+        const auto held = std::static_pointer_cast<HostInterview>(interview);
+        if (std::find(ended.begin(), ended.end(), held) == ended.end())
+            ended.push_back(held);
+    }
     if (saved.IsCompleted())
         m_results.Saved(survey.GetHostId(), saved.GetSeed());
     return true;
+}
+
+void VeltoHost::KeepOnlyItsOutcome(const HostInterviewPtr& interview)
+{
+    const int32_t number = interview->GetSeed();
+    CLockedMasqueVirtualPtr holder;
+    holder.SetMasque(interview);
+    const bool locked =
+        holder.Lock(u"VeltoHost::KeepOnlyItsOutcome", __LINE__, static_cast<uint32_t>(m_settings.lockTimeout.count()));
+    if (locked && !m_cache.Holds(number, interview.get()))
+        return;
+    CString error;
+    // The page that waits for the browser's redirect stays: it is the one that the respondent was meant to see.
+    if (locked && m_files.Read(*interview, interview->GetSurvey(), number, error)) {
+        interview->SetPassword(m_ticket.For(number));
+        return;
+    }
+    if (locked)
+        LogError(u"VeltoHost::KeepOnlyItsOutcome", u"%s", {error});
+    // The next request reads the file.
+    m_cache.Remove(number, interview.get());
 }
 
 void VeltoHost::OnInterviewNotInCache(CHttpInputVirtual& request, CHttpOutputVirtual& response, int32_t surveyId,

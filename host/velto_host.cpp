@@ -181,6 +181,8 @@ HttpResponse VeltoHost::ServeAction(const HttpRequest& http, const std::string& 
     if (interview)
         interview->SetAskedByItsRespondent(false);
     t_request = nullptr;
+    for (const HostInterviewPtr& ended : state.endedWithoutSaving)
+        KeepOnlyItsOutcome(ended);
     if (!known)
         return PlainResponse(http::status::bad_request, "Unknown action.");
     if (!response.HasAnswer())

@@ -87,6 +87,8 @@ private:
     /// What the library's calls on a request's thread tell the host about that request.
     struct RequestState {
         HostInterviewPtr created;
+        /// Interviews that a routing ended without saving, whose file now keeps only their outcome.
+        std::vector<HostInterviewPtr> endedWithoutSaving;
     };
     static thread_local RequestState* t_request;
 
@@ -112,6 +114,9 @@ private:
     bool SaveOrAnswer(CHttpOutputVirtual& response, const WebInterviewPtr& interview, OutputFormat format,
                       const CString& context);
     void RebuildQuotaCounts();
+    /// Reads an interview that ended without saving again from its file, once its first end page has gone out, so that
+    /// memory holds no more of it than the file.
+    void KeepOnlyItsOutcome(const HostInterviewPtr& interview);
 
     void SweepLoop();
     /// Saves what a web-service answer changed, and saves and drops the interviews that are idle, or all of them.

@@ -264,5 +264,42 @@ TEST_F(InterviewEnding, AnEndWithoutSavingKeepsNeitherAnswersNorIdentity)
     }
 }
 
+TEST_F(InterviewEnding, AnEndWithoutSavingShowsItsAnswersOnlyOnItsFirstPage)
+{
+    // An end page may pipe what the file no longer keeps.
+    options().SetScreenOutPage(u"Not for you [??Gender??] [{%= Interview.IPAddress %}]");
+    survey.Routing(RoutingType::GoToWithoutSaving, gender, Has(gender, {1}))
+        .SetValueIfTrue(FromUtf8(std::to_string(kScreenedOutCode)));
+    WriteSurvey("demo", survey);
+    Start();
+    const std::string forgotten = "Not for you [] []";
+
+    Browser browser = NewBrowser();
+    Begin(browser);
+    const Address address = AddressOf(browser);
+    browser.Submit({{u"U0", u"1"}});
+    EXPECT_EQ(browser.Page(), u"Not for you [Man] [127.0.0.1]");
+    const std::string ended = InterviewFile(address.number);
+    // From then on, in memory as after a restart, the interview holds only what its file holds.
+    EXPECT_EQ(browser.Get(address.Show()).body, forgotten);
+    EXPECT_EQ(NewBrowser().Get(address.Show()).body, forgotten);
+
+    Browser client = NewBrowser();
+    const std::string start = client.Json("/cgi-bin/VeltoExt.dll", R"({"action":"StartSurvey","survey":"demo"})").body;
+    const size_t at = start.find(R"("interview":")") + 13;
+    const std::string intvw = start.substr(at, start.find('"', at) - at);
+    EXPECT_THAT(client
+                    .Json("/cgi-bin/VeltoExt.dll", R"({"action":"NextPage","survey":"demo","interview":")" + intvw +
+                                                       R"(","position":0,"U0":"1"})")
+                    .body,
+                HasSubstr("Not for you [Man]"));
+    EXPECT_EQ(NewBrowser().Get(std::string(kAction) + "Action=DoInterview&Survey=demo&Intvw=" + intvw).body, forgotten);
+
+    host->Stop(SIGTERM);
+    EXPECT_EQ(InterviewFile(address.number), ended);
+    Start();
+    EXPECT_EQ(NewBrowser().Get(address.Show()).body, forgotten);
+}
+
 }  // namespace
 }  // namespace velto
