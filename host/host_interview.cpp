@@ -66,6 +66,18 @@ void HostInterview::SendInlineScriptErrorToDebug(const CString& caption, int err
     m_survey.LogCaptionScriptError(GetQuestionParNroReponse(position), error, start);
 }
 
+void HostInterview::SendScriptErrorToDebug(const CString& script, int error, int start, int length) const
+{
+    CHttpMasqueSaisie::SendScriptErrorToDebug(script, error, start, length);
+    m_survey.LogScriptError(GetQuestionParNroReponse(GetReponseActive()), script, error, start);
+}
+
+void HostInterview::SendShortcutErrorInCaptionToDebug(const CString& name) const
+{
+    CHttpMasqueSaisie::SendShortcutErrorInCaptionToDebug(name);
+    m_survey.LogUnknownName(GetQuestionParNroReponse(GetReponseActive()), name);
+}
+
 CString HostInterview::GetResourceUrl(int resource) const
 {
     const CMediaResource& media = GetQuestionnaire()->GetResource(resource);

@@ -26,6 +26,9 @@ public:
     /// Also tells the survey's author, through the host's log.
     void SendInlineScriptErrorToDebug(const CString& caption, int error, int start, int length, int position,
                                       const CInternetPageState* state) const override;
+    /// These reach the host without the place of the text, which is then taken to be a text of the current question.
+    void SendScriptErrorToDebug(const CString& script, int error, int start, int length) const override;
+    void SendShortcutErrorInCaptionToDebug(const CString& name) const override;
     /// The browser that holds the session sees its final page again while the interview is in memory. Any other that
     /// has the address is shown the survey's page for completed interviews, since the final page may show answers.
     CString GenerateEndedPage() const override;

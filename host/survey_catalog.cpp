@@ -236,24 +236,59 @@ void SurveyQuota::CountComplete(const CMasqueSaisie& interview)
         m_quota->AddCompleteInterview(category);
 }
 
-void HostSurvey::LogCaptionScriptError(const CQuestion* question, int error, int start) const
+void HostSurvey::LogTextFault(const CQuestion* question, const CString& fault) const
 {
     // Piped texts could move a script about without end; a survey with this many faults has been told enough.
     constexpr size_t kMostLogged = 1000;
-    const int32_t questionId = question ? question->GetCodeQuestion() : -1;
+    const CString where = question ? u"question " + question->GetShortcut() : CString(u"a page");
+    std::string line = ToUtf8(where + u": " + fault);
     {
         const std::lock_guard lock(m_loggedLock);
-        if (m_loggedScriptErrors.size() >= kMostLogged ||
-            !m_loggedScriptErrors.emplace(questionId, error, start).second)
+        if (m_loggedFaults.size() >= kMostLogged || !m_loggedFaults.insert(line).second)
             return;
     }
-    const CString where = question ? u"question " + question->GetShortcut() : CString(u"a page");
+    GetServer()->LogError(m_name, u"%s", {FromUtf8(line)});
+}
+
+namespace {
+
+CString ScriptErrorReason(int error)
+{
     CString reason = CVeltoLanguage::GetErrorMessageFromCode(error, kLanguageEnglish);
     reason.Trim();
-    if (reason.IsEmpty())
-        reason = Formatted(u"error %d", error);
-    GetServer()->LogError(m_name, u"%s: a caption script does not compile: %s, at character %d of the caption",
-                          {where, reason, start + 1});
+    return reason.IsEmpty() ? Formatted(u"error %d", error) : reason;
+}
+
+/// An author's text as one short line of the log.
+CString Quoted(const CString& text)
+{
+    constexpr int kLongestShown = 80;
+    CString shown = text.GetLength() > kLongestShown ? text.Left(kLongestShown) + u"..." : text;
+    for (int index = 0; index < shown.GetLength(); ++index) {
+        if (shown[index] < u' ' || shown[index] == u'\x7f')
+            shown.SetAt(index, u' ');
+    }
+    return u'"' + shown + u'"';
+}
+
+}  // namespace
+
+void HostSurvey::LogCaptionScriptError(const CQuestion* question, int error, int start) const
+{
+    LogTextFault(question, Formatted(u"a caption script does not compile: %s, at character %d of the caption",
+                                     ScriptErrorReason(error), start + 1));
+}
+
+void HostSurvey::LogScriptError(const CQuestion* question, const CString& script, int error, int start) const
+{
+    LogTextFault(question, Formatted(u"the script %s does not compile: %s, at character %d of the script",
+                                     Quoted(script), ScriptErrorReason(error), start + 1));
+}
+
+void HostSurvey::LogUnknownName(const CQuestion* question, const CString& name) const
+{
+    LogTextFault(question, Formatted(u"a text names %s, which is no question, keyword or property, and shows nothing",
+                                     Quoted(u"??" + name + u"??")));
 }
 
 HostSurvey::HostSurvey(CHttpMasqueServerVirtual* server, int32_t id, CString name, const Settings& settings)

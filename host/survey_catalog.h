@@ -7,7 +7,6 @@
 #include <mutex>
 #include <set>
 #include <string>
-#include <tuple>
 #include <vector>
 
 #include "quota/quota.h"
@@ -59,6 +58,10 @@ public:
     /// Logs a script of a caption that does not compile, once for each question, error and place, since every
     /// respondent meets it again. The question is null for a caption that belongs to none. Any thread may call it.
     void LogCaptionScriptError(const CQuestion* question, int error, int start) const;
+    /// The same for an expression between "!!" or another script of a text that does not compile, with its text.
+    void LogScriptError(const CQuestion* question, const CString& script, int error, int start) const;
+    /// The same for a name between "??" that is no question, keyword or property, and so shows nothing.
+    void LogUnknownName(const CQuestion* question, const CString& name) const;
 
 private:
     const int32_t m_id;
@@ -67,8 +70,11 @@ private:
     const std::string m_baseUrl;
     const std::filesystem::path m_interviewFolder;
     mutable SurveyQuota m_quota;
+    /// Logs a fault of the texts of a question, or of a page when it is null, unless it was logged already.
+    void LogTextFault(const CQuestion* question, const CString& fault) const;
+
     mutable std::mutex m_loggedLock;
-    mutable std::set<std::tuple<int32_t, int, int>> m_loggedScriptErrors;
+    mutable std::set<std::string> m_loggedFaults;
 };
 
 /// The surveys of the surveys folder, by name. The names are those of the files, and only letters, digits, "-" and

@@ -77,5 +77,36 @@ TEST_F(HostTest, LogsACaptionScriptThatDoesNotCompileOnceWithItsQuestionAndWhere
                     "at character 16 of the caption");
 }
 
+TEST_F(HostTest, LogsOnceTheExpressionsAndNamesOfCaptionsThatShowNothingWithTheQuestionOfTheirPage)
+{
+    gender.GetAdrModalite(1)->SetLongCaption(SurveyBuilder::kEnglish, u"Woman ??Agee??");
+    why.SetLongCaption(SurveyBuilder::kEnglish, u"Why, at !!Age +!!?");
+    WriteSurvey("demo", survey);
+    Start();
+    for (int respondent = 0; respondent < 2; ++respondent) {
+        Browser browser = NewBrowser();
+        Begin(browser);
+        browser.Submit({{u"U0", u"1"}});
+        browser.Submit({{u"C1", u"30"}});
+        ASSERT_THAT(browser.Page(), Holds(u"Why, at ?")) << ToUtf8(browser.Page());
+    }
+
+    const std::string errors = host->Errors();
+    const auto count = [&errors](const std::string& line) {
+        size_t found = 0;
+        for (size_t at = errors.find(line); at != std::string::npos; at = errors.find(line, at + 1))
+            ++found;
+        return found;
+    };
+    EXPECT_EQ(count("velto-host: demo: question Gender: a text names \"??Agee??\", which is no question, keyword or "
+                    "property, and shows nothing\n"),
+              1)
+        << errors;
+    EXPECT_EQ(count("velto-host: demo: question Why: the script \"Age +\" does not compile: Syntax error : "
+                    "expected value, at character 6 of the script\n"),
+              1)
+        << errors;
+}
+
 }  // namespace
 }  // namespace velto
