@@ -91,8 +91,13 @@ protected:
     int LastNumber() const
     {
         int last = 0;
-        for (const auto& entry : std::filesystem::directory_iterator(ToUtf8(data.PathOf(u"interviews/demo"))))
-            last = std::max(last, std::stoi(entry.path().filename().string().substr(5)));
+        // Only the interviews' own files: the host's stored marks and the temporary files of a save that is under
+        // way stand beside them.
+        for (const auto& entry : std::filesystem::directory_iterator(ToUtf8(data.PathOf(u"interviews/demo")))) {
+            const std::string name = entry.path().filename().string();
+            if (name.size() > 5 && name.find_first_not_of("0123456789", 5) == std::string::npos)
+                last = std::max(last, std::stoi(name.substr(5)));
+        }
         return last;
     }
 
