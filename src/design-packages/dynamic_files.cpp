@@ -69,13 +69,23 @@ std::shared_ptr<const CQmxObject::CompiledPage> CQmxObject::CompileQmcDynamicPag
 bool CQmxObject::GetDynamicFile(const CString& fileName, const CMasqueSaisie& interview, int position,
                                 const CInternetPageState* state, int runContext, CString& text) const
 {
+    CMixedText mixed;
+    if (!GetDynamicFile(fileName, interview, position, state, runContext, mixed))
+        return false;
+    text = std::move(mixed).Escaped(TextTarget::Plain);
+    return true;
+}
+
+bool CQmxObject::GetDynamicFile(const CString& fileName, const CMasqueSaisie& interview, int position,
+                                const CInternetPageState* state, int runContext, CMixedText& text) const
+{
     CString source;
     if (!GetCachedFile(fileName, ContentMode::Dynamic, source))
         return false;
     const Inclusion inclusion;
     if (inclusion.IsTooDeep()) {
         interview.SendInfiniteLoopToDebug(source);
-        text.Empty();
+        text = {};
         return true;
     }
 
@@ -91,7 +101,8 @@ bool CQmxObject::GetDynamicFile(const CString& fileName, const CMasqueSaisie& in
             html.Append(page->after);
         }
     }
-    text = FinishText(interview.TranslateMixed(html, PageTranslation(position, state, runContext)), TextTarget::Html);
+    text = interview.TranslateMixed(html, PageTranslation(position, state, runContext))
+               .EscapedWithOrigins(TextTarget::Html);
     return true;
 }
 

@@ -23,6 +23,7 @@ namespace velto {
 class CInternetPageState;
 class CMarkup;
 class CMasqueSaisie;
+class CMixedText;
 class CPrecompiledModule;
 class CQmxArchive;
 struct TranslateContext;
@@ -260,6 +261,9 @@ public:
     /// False, with `text` untouched, when the package has no such file.
     bool GetDynamicFile(const CString& fileName, const CMasqueSaisie& interview, int position,
                         const CInternetPageState* state, int runContext, CString& text) const;
+    /// The same with the origins of its units, for a script that asks for the file.
+    bool GetDynamicFile(const CString& fileName, const CMasqueSaisie& interview, int position,
+                        const CInternetPageState* state, int runContext, CMixedText& text) const;
 
     static uint32_t CalculateMemoryUsage(const AttributeMap& attributes, bool embedded);
 

@@ -115,7 +115,7 @@ void RunAllValues(CMasqueCall& call)
         if (!answer.EstTypeReponseLisible())
             continue;
         if (question.EstOuverte()) {
-            NoteOutsideText(texts.emplace_back(answer.GetReponse()));
+            texts.push_back(answer.GetReponse());
         } else if (question.EstAModalite()) {
             answer.GetReponseAModalite(positions);
             call.Dialect().TransformCodeIntoOrder(positions, call.Questionnaire(), index);
@@ -125,7 +125,7 @@ void RunAllValues(CMasqueCall& call)
         }
     }
     if (question.EstOuverte())
-        result.SetValue(texts);
+        result.SetValue(texts, TextOrigin::Outside);
     else
         result.SetNumbers(question.EstDate() ? ValueType::Date : ValueType::Number, std::move(numbers));
 }

@@ -28,11 +28,9 @@ bool SetTypedAnswer(CTokenRunValue& value, const CQuestion& question, const CStr
     } else if (question.IsTableau()) {
         CStringArray texts;
         CStaticTools::LireChaineSeparateurString(text, u'|', texts);
-        std::ranges::for_each(texts, NoteOutsideText);
-        value.SetValue(texts);
+        value.SetValue(texts, TextOrigin::Outside);
     } else {
-        NoteOutsideText(text);
-        value.SetText(text);
+        value.SetOutsideText(text);
     }
     return true;
 }

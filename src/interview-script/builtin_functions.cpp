@@ -257,10 +257,7 @@ bool CMasqueLanguage::RunDynamicDate(const CToken& token, CTokenRunValue& result
 bool CMasqueLanguage::RunDynamicString(const CToken& token, CTokenRunValue& result)
 {
     const CMasqueSaisie& interview = Interview();
-    const auto giveOutsideText = [&](const CString& text) {
-        NoteOutsideText(text);
-        result.SetText(text);
-    };
+    const auto giveOutsideText = [&](const CString& text) { result.SetOutsideText(text); };
     switch (token.GetId<DynamicStringId>()) {
     case DynamicStringId::Password: giveOutsideText(interview.GetPassword()); break;
     case DynamicStringId::IpAddress: giveOutsideText(interview.GetIPAddress()); break;

@@ -57,11 +57,7 @@ public:
         Result().SetNumbers(ValueType::Question, std::vector<double>(entries.begin(), entries.end()));
     }
     /// For a text that the survey's author did not write (see interview/outside_text.h).
-    void ReturnOutsideText(const CString& text) const
-    {
-        NoteOutsideText(text);
-        Result().SetText(text);
-    }
+    void ReturnOutsideText(const CString& text) const { Result().SetOutsideText(text); }
 };
 
 }  // namespace velto

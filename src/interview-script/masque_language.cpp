@@ -1,5 +1,6 @@
 #include "interview-script/masque_language.h"
 
+#include "foundation/static_tools.h"
 #include "interview-script/masque_call.h"
 #include "interview/masque_saisie.h"
 #include "model/survey_tag.h"
@@ -10,6 +11,41 @@
 #include "web-pages/internet_page_state.h"
 
 namespace velto {
+namespace {
+
+/// What "Write" puts out: the respondent's text in it passes as HTML, though no marker in it runs.
+CMixedText Written(const CMixedText& value)
+{
+    if (!value.HasOutsideText())
+        return value;
+    CMixedText result;
+    for (int first = 0, end = 0; first < value.GetLength(); first = end) {
+        const TextOrigin origin = value.OriginAt(first);
+        for (end = first + 1; end < value.GetLength() && value.OriginAt(end) == origin;)
+            ++end;
+        result.Append(value.Text().View().substr(first, end - first),
+                      origin == TextOrigin::Outside ? TextOrigin::OutsideMarkup : origin);
+    }
+    return result;
+}
+
+/// What "WriteEncoded" puts out: the value encoded for HTML, except what is HTML already, which is not encoded twice.
+CMixedText WrittenEncoded(const CMixedText& value, TextTarget target)
+{
+    CMixedText result;
+    if (!value.HasOutsideText())
+        result = CMixedText(CStaticTools::MakeHtmlProof(value.Text()));
+    for (int index = 0; value.HasOutsideText() && index < value.GetLength(); ++index) {
+        const std::u16string_view unit = value.Text().View().substr(index, 1);
+        const TextOrigin origin = value.OriginAt(index);
+        const bool isHtml = origin == TextOrigin::OutsideMarkup || origin == TextOrigin::Finished;
+        const CString encoded = isHtml ? CString(unit) : CStaticTools::MakeHtmlProof(unit);
+        result.Append(encoded, origin == TextOrigin::Outside && encoded != unit ? TextOrigin::OutsideMarkup : origin);
+    }
+    return target == TextTarget::Sql ? DoubleAuthorsQuotes(std::move(result)) : result;
+}
+
+}  // namespace
 
 constinit CSharedKeywordMap CMasqueLanguage::m_pMapMasqueKeywords(&CMasqueLanguage::PrepareMasqueKeywords);
 
@@ -126,7 +162,6 @@ int32_t CMasqueLanguage::GetCustomSeed()
 
 bool CMasqueLanguage::Run(const CPrecompiledScript& script, CTokenRunValue& result, int& error, int runContext)
 {
-    const COutsideTextLog::Scope reading(m_outsideText);
     if (!m_responseWrite.IsEmpty())
         m_responseWrite = {};
     return CVeltoLanguage::Run(script, result, error, runContext);
@@ -135,7 +170,6 @@ bool CMasqueLanguage::Run(const CPrecompiledScript& script, CTokenRunValue& resu
 bool CMasqueLanguage::Run(const CPrecompiledScript& script, SlotList& slots, CPrecompiledScript::CGlobalValues& globals,
                           CTokenRunValue& result, int& error, int runContext)
 {
-    const COutsideTextLog::Scope reading(m_outsideText);
     const CRunBudget::Scope budget;
     m_runContext = runContext;
     m_responseWrite = {};
@@ -158,14 +192,8 @@ bool CMasqueLanguage::RunProcedure(int index, const TokenList& tokens, SlotList&
     if (id != MasqueProcedureId::Write && id != MasqueProcedureId::WriteEncoded)
         return CVeltoLanguage::RunProcedure(index, tokens, slots);
 
-    const CString text = call[0].GetValueAsString(GetLanguageID());
-    const bool isConstant = call.TokenOf(0).GetType() == TokenType::String;
-    if (id == MasqueProcedureId::WriteEncoded)
-        m_responseWrite.Append(m_outsideText.WrittenEncoded(text, m_target));
-    else if (isConstant)
-        m_responseWrite.Append(text.View());
-    else
-        m_responseWrite.Append(m_outsideText.Written(text, m_target));
+    const CMixedText text = MixedTextOf(call[0], GetLanguageID());
+    m_responseWrite.Append(id == MasqueProcedureId::WriteEncoded ? WrittenEncoded(text, m_target) : Written(text));
     return true;
 }
 
@@ -174,10 +202,10 @@ TextTarget CMasqueLanguage::GetCaptionTarget() const
     return m_pageState || m_target == TextTarget::Html ? TextTarget::Html : TextTarget::Plain;
 }
 
-CString CMasqueLanguage::TranslateCaption(const CMixedText& caption, int entry, int nesting) const
+CMixedText CMasqueLanguage::TranslateCaption(const CMixedText& caption, int entry, int nesting) const
 {
     const TranslateContext translation = {.position = entry, .nesting = nesting, .target = GetCaptionTarget()};
-    return FinishText(Interview().TranslateMixed(caption, translation), translation.target);
+    return Interview().TranslateMixed(caption, translation).EscapedWithOrigins(translation.target);
 }
 
 std::vector<const CObjet*> CMasqueLanguage::GetAllPageErrors() const

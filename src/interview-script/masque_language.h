@@ -69,8 +69,6 @@ public:
     const CString& GetResponseWrite() const { return m_responseWrite.Text(); }
     /// The same with its origins, for a caller that goes on to translate it.
     const CMixedText& GetMixedResponseWrite() const { return m_responseWrite; }
-    /// The outside text that the latest run read.
-    const COutsideTextLog& GetOutsideTextLog() const { return m_outsideText; }
 
     /// The question whose responses an ignore-responses script is choosing: its lists are left unfiltered.
     void SetIgnoreResponseQuestionID(int32_t questionId) { m_ignoreResponseQuestionId = questionId; }
@@ -159,8 +157,9 @@ public:
     CStringArray GetTagNames(const std::vector<int32_t>& tagIds) const;
     /// HTML when the script runs for a page, whose template writes captions raw; else plain.
     TextTarget GetCaptionTarget() const;
-    /// Resolves the markers of a text of the questionnaire at an entry, for that target.
-    CString TranslateCaption(const CMixedText& caption, int entry, int nesting) const;
+    /// Resolves the markers of a text of the questionnaire at an entry, for that target. The finished text keeps the
+    /// origins of its units, so that the script's value does.
+    CMixedText TranslateCaption(const CMixedText& caption, int entry, int nesting) const;
     /// What the entry's form field holds: the value posted earlier, or else the answer. It is outside text.
     CString GetFieldValue(int entry, const CString& kind, CMasqueLanguageContext* context) const;
     /// The most responses, the upper bound or the greatest length, by the kind of question.
@@ -330,8 +329,7 @@ protected:
     bool ParseQuotaValue(CString text, const CQuestion& question, ClosedAnswers& answers,
                          std::vector<int32_t>& questionOrder);
     /// Stores the value when the package, which may be null, has a property of exactly that name.
-    void SetPackageProperty(const CQmxObject* package, const CString& name, const CString& value,
-                            PropertyValues& values);
+    void SetPackageProperty(const CQmxObject* package, const CString& name, CMixedText value, PropertyValues& values);
     /// The page template with the message in the place of the questions; the message alone when the template fails.
     CString BuildMessagePage(const CString& message) const;
 
@@ -369,7 +367,6 @@ private:
     int32_t m_ignoreResponseQuestionId = -1;
     int m_rotatingResponse = -1;
     TextTarget m_target = TextTarget::Plain;  ///< That of the translation that runs the script.
-    COutsideTextLog m_outsideText;
     CMixedText m_responseWrite;
 };
 

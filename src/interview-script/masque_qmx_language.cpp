@@ -41,7 +41,8 @@ bool CMasqueQmxLanguage::RunMethodQMX(CVeltoLanguage* language, int index, const
 {
     CMasqueCall call(language, index, tokens, slots);
     auto& self = static_cast<CMasqueQmxLanguage&>(*language);
-    self.SetPackageProperty(self.GetCurrentQMC(), call.Text(1), call.Text(2), self.m_qmcProperties);
+    self.SetPackageProperty(self.GetCurrentQMC(), call.Text(1), CMixedText(call.Text(2), call.Origins(2)),
+                            self.m_qmcProperties);
     call.Result().SetScalar(ValueType::Qmc, 0);
     return true;
 }

@@ -11,21 +11,18 @@ constexpr TokenType kCurrentHttpResponse = TokenType::CustomObject1;
 void ReturnHeaders(CMasqueCall& call, const CMasqueWebServiceLanguage::Headers& headers)
 {
     std::map<CString, CStringArray> valuesByName;
-    for (const auto& [name, value] : headers) {
-        NoteOutsideText(name);
-        NoteOutsideText(value);
+    for (const auto& [name, value] : headers)
         valuesByName[name].push_back(value);
-    }
     CTokenRunValue& dictionary = call.Result();
     dictionary.Reinitialize();
     dictionary.TransformNullIntoDictionary();
     for (const auto& [name, values] : valuesByName) {
         auto member = std::make_unique<CTokenRunValue>();
         if (values.size() == 1)
-            member->SetValue(values.front());
+            member->SetOutsideText(values.front());
         else
-            member->SetValue(values);
-        dictionary.SetPropertyAdr(name, std::move(member));
+            member->SetValue(values, TextOrigin::Outside);
+        dictionary.SetPropertyAdr(name, TextOrigins(name.GetLength(), TextOrigin::Outside), std::move(member));
     }
 }
 

@@ -34,7 +34,7 @@ CString ValueMember(const CString& text, CQmxObject::cptPropertyType type)
 CString CaptionMember(const CMasqueModality& item, int32_t languageId)
 {
     const CMixedText caption = item.GetMixedLongCaption(languageId);
-    CString member = CVeltoLanguage::AddJSONProperty(u"caption", FinishText(caption, TextTarget::Plain));
+    CString member = CVeltoLanguage::AddJSONProperty(u"caption", caption.Escaped(TextTarget::Plain));
     // Templates write this JSON into script elements, which a typed "</script>" would end.
     if (caption.HasOutsideText())
         member.Replace(u"<", u"\\u003c");

@@ -103,7 +103,7 @@ CString UrlTo(PackageCall& call)
 }
 
 /// The arguments are the names of the properties (else all of them) and a flag that leaves out the brackets.
-CString PropertiesAsJson(PackageCall& call, bool asObject)
+CMixedText PropertiesAsJson(PackageCall& call, bool asObject)
 {
     const CQmxObject* package = call.Package();
     const bool hasNames = call.Has(2) || (call.Has(1) && !call[1].IsPlainNumber());
@@ -113,7 +113,8 @@ CString PropertiesAsJson(PackageCall& call, bool asObject)
     else if (package)
         std::ranges::transform(package->GetProperties(), std::back_inserter(names), &Property::GetID);
 
-    CString items;
+    const bool bare = call.Flag(hasNames ? 2 : 1);
+    CMixedText items(bare ? CString() : CString(asObject ? u"{" : u"["));
     std::u16string_view separator;
     for (const CString& name : names) {
         const Property* property = nullptr;
@@ -121,12 +122,14 @@ CString PropertiesAsJson(PackageCall& call, bool asObject)
             call.Interview().SendMissingPropertyToDebug(name);
             continue;
         }
-        items += std::exchange(separator, u",");
+        items.Append(std::exchange(separator, u","));
         if (asObject)
-            items += CVeltoLanguage::AddJSONProperty(name);
-        items += ValuesOf(call, property->IsForControl()).GetJson(name, property->GetType());
+            items.Append(CVeltoLanguage::AddJSONProperty(name));
+        items.Append(ValuesOf(call, property->IsForControl()).GetJson(name, property->GetType()));
     }
-    return call.Flag(hasNames ? 2 : 1) ? items : Formatted(asObject ? u"{%s}" : u"[%s]", items);
+    if (!bare)
+        items.Append(asObject ? u"}" : u"]");
+    return items;
 }
 
 /// A script sees a content's package as the control while an element is rendered, and else as the page template.
@@ -244,19 +247,24 @@ bool CMasqueLanguage::RunMethodQMX(CVeltoLanguage* language, int index, const To
     CTokenRunValue& result = call.Result();
     switch (call.GetId<Method>()) {
     case Method::GetValue:
-    case Method::PropValue: result.SetValue(call.Values().GetText(call.Text(1))); break;
+    case Method::PropValue:
+        SetMixedValue(result, call.Values().GetText(call.Text(1)));
+        call.ResultOriginsAreExact();
+        break;
     case Method::Var:
         result.Reinitialize();
         call.Values().GetTypedValue(call.Text(1), result);
+        call.ResultOriginsAreExact();
         break;
     case Method::GetProperty: result.SetValue(ValueType::QmxProperty, FindProperty(call)); break;
     case Method::GetContent: result.SetValue(ValueType::QmxContent, FindContent(call)); break;
     case Method::URLTo: result.SetValue(UrlTo(call)); break;
     case Method::PropQuestion: call.ReturnQuestion(call.Values().GetEntry(call.Text(1))); break;
-    case Method::PropsToJsonObject: result.SetValue(PropertiesAsJson(call, true)); break;
-    case Method::PropsToJsonArray: result.SetValue(PropertiesAsJson(call, false)); break;
+    case Method::PropsToJsonObject: SetMixedValue(result, PropertiesAsJson(call, true)); break;
+    case Method::PropsToJsonArray: SetMixedValue(result, PropertiesAsJson(call, false)); break;
     case Method::SetProperty:
-        dialect.SetPackageProperty(dialect.GetCurrentQMP(), call.Text(1), call.Text(2), dialect.m_qmpProperties);
+        dialect.SetPackageProperty(dialect.GetCurrentQMP(), call.Text(1), CMixedText(call.Text(2), call.Origins(2)),
+                                   dialect.m_qmpProperties);
         result.SetScalar(ValueType::Qmp, 0);
         break;
     case Method::Redirect:
@@ -270,18 +278,17 @@ bool CMasqueLanguage::RunMethodQMX(CVeltoLanguage* language, int index, const To
     return true;
 }
 
-void CMasqueLanguage::SetPackageProperty(const CQmxObject* package, const CString& name, const CString& value,
+void CMasqueLanguage::SetPackageProperty(const CQmxObject* package, const CString& name, CMixedText value,
                                          PropertyValues& values)
 {
     if (!package)
         return;
     if (!package->FindExactProperty(name))
         return m_interview->SendMissingPropertyToDebug(name);
-    // The value is translated when it is read. It may then go into JSON, to which the most characters are special.
-    CMixedText text = m_outsideText.Classify(value, TextTarget::JsonString);
-    const CString& escaped = values[name] = text.Escaped(TextTarget::Html);
-    if (text.HasOutsideText())
-        m_propertyOrigins[escaped] = std::move(text);
+    // The value is translated when it is read, and may then go into JSON: the page keeps the origins of its units.
+    const CString& escaped = values[name] = value.Escaped(TextTarget::Html);
+    if (value.HasOutsideText())
+        m_propertyOrigins[escaped] = std::move(value);
 }
 
 CString CMasqueLanguage::BuildMessagePage(const CString& message) const
@@ -311,14 +318,15 @@ bool CMasqueLanguage::RunPropertyQMCProperty(CVeltoLanguage* language, int index
 {
     CMasqueCall call(language, index, tokens, slots);
     const auto* property = call.Object<Property>(0);
-    CString text;
+    CMixedText text;
     if (property && call.GetId<Id>() == Id::Type)
-        text = Property::GetTypeAsString(property->GetType());
+        text = CMixedText(Property::GetTypeAsString(property->GetType()));
     else if (property && call.GetId<Id>() == Id::Id)
-        text = property->GetID();
+        text = CMixedText(property->GetID());
     else if (property && call.GetId<Id>() == Id::Value)
         text = ValuesOf(call, call.Dialect().GetCurrentQMC() != nullptr).GetText(property->GetID());
-    call.Result().SetValue(std::move(text));
+    SetMixedValue(call.Result(), std::move(text));
+    call.ResultOriginsAreExact();
     return true;
 }
 
@@ -347,14 +355,15 @@ bool CMasqueLanguage::RunMethodQMCContent(CVeltoLanguage* language, int index, c
     const CMasqueLanguage& dialect = call.Dialect();
     const auto* content = call.Object<Content>(0);
     const CQmxObject* package = content ? OwnerOfContents(dialect) : nullptr;
-    CString text;
+    CMixedText text;
     if (package && call.GetId<Method>() == Method::ToURL) {
-        text = UrlOf(*content, *package, call);
+        text = CMixedText(UrlOf(*content, *package, call));
     } else if (package) {
         package->GetDynamicFile(content->fileName, call.Interview(), dialect.GetCurrentEntry(), dialect.GetPageState(),
                                 dialect.m_runContext, text);
     }
-    call.Result().SetValue(std::move(text));
+    SetMixedValue(call.Result(), std::move(text));
+    call.ResultOriginsAreExact();
     return true;
 }
 

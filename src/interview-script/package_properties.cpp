@@ -107,19 +107,23 @@ CMixedText CPackageProperties::FindText(const CString& name, TextTarget target) 
     return url ? CMixedText(*url) : value->text;
 }
 
-CString CPackageProperties::GetText(const CString& name) const
+CMixedText CPackageProperties::GetText(const CString& name) const
 {
-    return FinishText(FindText(name, TextTarget::Html), TextTarget::Html);
+    return FindText(name, TextTarget::Html).EscapedWithOrigins(TextTarget::Html);
 }
 
-CString CPackageProperties::GetJson(const CString& name, PropertyType type) const
+CMixedText CPackageProperties::GetJson(const CString& name, PropertyType type) const
 {
     const CMixedText text = FindText(name, TextTarget::JsonString);
-    const CString json = FinishText(text, TextTarget::JsonString);
+    CMixedText json = text.EscapedWithOrigins(TextTarget::JsonString);
     const bool isNumeric = type == PropertyType::Number || type == PropertyType::Boolean;
     // Without quotes, outside text that is no number would be code.
-    const bool isBare = isNumeric && (!text.HasOutsideText() || PropertyNumber(text.Text(), type));
-    return isBare ? json : u'"' + json + u'"';
+    if (isNumeric && (!text.HasOutsideText() || PropertyNumber(text.Text(), type)))
+        return json;
+    CMixedText quoted(u"\"");
+    quoted.Append(json);
+    quoted.Append(u"\"");
+    return quoted;
 }
 
 void CPackageProperties::GetTypedValue(const CString& name, CTokenRunValue& value) const
@@ -134,14 +138,21 @@ void CPackageProperties::GetTypedValue(const CString& name, CTokenRunValue& valu
         value.SetValue(PropertyNumber(text, found->type).value_or(CTokenRunValue::kEmpty));
         break;
     case PropertyType::String:
-    case PropertyType::Color: value.SetValue(FinishText(found->text, TextTarget::Html)); break;
-    case PropertyType::File: value.SetValue(UrlByName(text).value_or(FinishText(found->text, TextTarget::Html))); break;
+    case PropertyType::Color: SetMixedValue(value, found->text.EscapedWithOrigins(TextTarget::Html)); break;
+    case PropertyType::File:
+        if (const std::optional<CString> url = UrlByName(text))
+            value.SetValue(*url);
+        else
+            SetMixedValue(value, found->text.EscapedWithOrigins(TextTarget::Html));
+        break;
     case PropertyType::Question: {
         const int entry = FindEntry(text).value_or(-1);
         const CQuestion* question = m_interview.GetQuestionParNroReponse(entry);
-        value.SetValue(question ? m_interview.GetReponse(entry).GetReponse() : CString());
+        const CString answer = question ? m_interview.GetReponse(entry).GetReponse() : CString();
         if (question && question->EstOuverte())
-            NoteOutsideText(value.GetRunStringValue());
+            value.SetOutsideText(answer);
+        else
+            value.SetValue(answer);
         break;
     }
     }
@@ -161,13 +172,13 @@ int CPackageProperties::GetEntry(const CString& name) const
 CString CMasqueLanguage::GetQMCPropertyValue(const CString& name, const CInternetPageState* pageState,
                                              const CQmcControl* control, const CMasqueSaisie& interview)
 {
-    return CPackageProperties::OfControl(control, pageState, interview).GetText(name);
+    return CPackageProperties::OfControl(control, pageState, interview).GetText(name).Text();
 }
 
 CString CMasqueLanguage::GetQMPPropertyValue(const CString& name, const CInternetPageState* pageState,
                                              const CMasqueSaisie& interview)
 {
-    return CPackageProperties::OfPage(pageState, interview).GetText(name);
+    return CPackageProperties::OfPage(pageState, interview).GetText(name).Text();
 }
 
 void CMasqueLanguage::GetQMCPropertyValueAsVariant(const CString& name, const CInternetPageState* pageState,

@@ -21,9 +21,9 @@ public:
     static CPackageProperties OfPage(const CInternetPageState* state, const CMasqueSaisie& interview);
 
     /// For HTML: a colour in the property's format, a file as its address, anything else translated.
-    CString GetText(const CString& name) const;
+    CMixedText GetText(const CString& name) const;
     /// The same as a JSON value, in which only outside text is escaped.
-    CString GetJson(const CString& name, CQmxObject::cptPropertyType type) const;
+    CMixedText GetJson(const CString& name, CQmxObject::cptPropertyType type) const;
     /// Leaves `value` alone when there is none.
     void GetTypedValue(const CString& name, CTokenRunValue& value) const;
     /// The entry, in the current iteration, of the question that the property names; else -1.

@@ -58,7 +58,8 @@ double MaxVisibleIterations(CMasqueCall& call, const CQuestion& question)
     if (!question.IsLoop() || !call.Questionnaire().IsQuestionInLoop(dialect.GetCurrentQuestion()))
         return kEmptyNumber;
     return CStaticTools::ToDWORD(
-        dialect.TranslateCaption(CMixedText(question.GetMaxVisibleResponses()), call.Entry(0), dialect.GetNesting()));
+        dialect.TranslateCaption(CMixedText(question.GetMaxVisibleResponses()), call.Entry(0), dialect.GetNesting())
+            .Text());
 }
 
 /// A number, a date or a flag of the question's design.
@@ -94,18 +95,18 @@ double NumberSetting(CMasqueCall& call, const CQuestion& question)
     }
 }
 
-CString TextSetting(CMasqueCall& call, const CQuestion& question)
+CMixedText TextSetting(CMasqueCall& call, const CQuestion& question)
 {
     const auto translated = [&](const CString& caption) {
         return call.Dialect().TranslateCaption(CMixedText(caption), call.Entry(0), call.Dialect().GetNesting());
     };
     switch (call.GetId<Id>()) {
-    case Id::Shortcut: return question.GetShortcut();
-    case Id::Type: return CMasqueLanguage::GetQuestionType(question);
+    case Id::Shortcut: return CMixedText(question.GetShortcut());
+    case Id::Type: return CMixedText(CMasqueLanguage::GetQuestionType(question));
     case Id::LongCaption: return translated(question.GetLongCaption(call.LanguageId()));
     case Id::ShortCaption: return translated(question.GetRunTimeCaption(call.LanguageId()));
-    case Id::DKEntry: return question.GetNREntry();
-    case Id::UserData: return question.GetUserData();
+    case Id::DKEntry: return CMixedText(question.GetNREntry());
+    case Id::UserData: return CMixedText(question.GetUserData());
     default: return {};
     }
 }
@@ -121,9 +122,11 @@ void RunSetting(CMasqueCall& call)
 {
     const CQuestion* question = call.Question(0);
     CTokenRunValue& result = call.Result();
+    // A setting of the design owes nothing to the answer that the question's value holds.
+    call.ResultOriginsAreExact();
     // "IsAnonymised" compiles as a number but is written as a boolean.
     switch (call.GetId<Id>() == Id::IsAnonymised ? Object::Boolean : call.Token().GetReturnType()) {
-    case Object::String: return result.SetValue(question ? TextSetting(call, *question) : CString());
+    case Object::String: return SetMixedValue(result, question ? TextSetting(call, *question) : CMixedText());
     case Object::StringArray: return result.SetValue(question ? NameList(call, *question) : CStringArray());
     case Object::Boolean: return result.SetBoolean(question && NumberSetting(call, *question) != 0);
     case Object::Date: return result.SetDate(question ? NumberSetting(call, *question) : kEmptyNumber);

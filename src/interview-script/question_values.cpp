@@ -171,11 +171,6 @@ void CMasqueLanguage::RunQuestion(const CToken& token, CTokenRunValue& result)
         GetQuestionValue(token, &result);
         if (m_context)
             m_context->AddQuestionValue(token.GetQuestion(), result);
-    } else if (result.GetRunType() == ValueType::String) {
-        // Another run may have filled the cache.
-        CStringArray answers;
-        result.GetAllValues(answers);
-        std::ranges::for_each(answers, NoteOutsideText);
     }
 }
 

@@ -191,7 +191,7 @@ Selection PageOfIteration(const CMasqueLanguage& dialect, int entry, const CQues
     if (place < 0)
         return {};
     const int pageSize =
-        CStaticTools::ToLong(dialect.TranslateCaption(CMixedText(loop.GetMaxVisibleResponses()), entry, 0));
+        CStaticTools::ToLong(dialect.TranslateCaption(CMixedText(loop.GetMaxVisibleResponses()), entry, 0).Text());
     if (pageSize < 1 || pageSize >= CountOf(answers))
         return answers;
     const int first = place / pageSize * pageSize;

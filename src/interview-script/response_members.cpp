@@ -1,6 +1,7 @@
 // The members of a Response and of a list of them.
 
 #include <algorithm>
+#include <type_traits>
 
 #include "foundation/static_tools.h"
 #include "interview-script/masque_call.h"
@@ -40,15 +41,16 @@ void ReturnResponsesThat(CMasqueCall& call, Test passes)
     call.Result().SetValue(ValueType::Response, kept);
 }
 
-CString TextOf(CMasqueCall& call, const CMasqueModality& item)
+CMixedText TextOf(CMasqueCall& call, const CMasqueModality& item)
 {
     switch (call.GetId<Id>()) {
     case Id::Caption:
         return call.Dialect().TranslateCaption(item.GetMixedLongCaption(call.LanguageId()), item.GetEntryPosition(), 0);
     case Id::ResourceURL:
-        return IsValidIndex(call.Questionnaire().AccessResources(), item.GetResource()) ? item.GetResourceUrl()
-                                                                                        : CString();
-    default: return item.GetEntryCode();
+        return CMixedText(IsValidIndex(call.Questionnaire().AccessResources(), item.GetResource())
+                              ? item.GetResourceUrl()
+                              : CString());
+    default: return CMixedText(item.GetEntryCode());
     }
 }
 
@@ -79,10 +81,16 @@ void ReturnForEach(CMasqueCall& call, Read read)
         const CMasqueModality* item = ItemOf(*element);
         values.push_back(item ? read(*item) : Value());
     }
-    if (call[0].IsArray())
+    if constexpr (std::is_same_v<Value, CMixedText>) {
+        if (call[0].IsArray())
+            SetMixedValues(call.Result(), values);
+        else
+            SetMixedValue(call.Result(), std::move(values.front()));
+    } else if (call[0].IsArray()) {
         call.Result().SetValue(values);
-    else
+    } else {
         call.Result().SetValue(std::move(values.front()));
+    }
 }
 
 int OpenQuestionEntry(const CMasqueCall& call, const CMasqueModality& item)
@@ -180,10 +188,12 @@ void CMasqueLanguage::AddResponseMethodsAndProperties(CKeywordMap& keywords)
 void RunPropertyOfEachResponse(CMasqueCall& call)
 {
     const auto id = call.GetId<Id>();
-    if (id == Id::Caption || id == Id::EntryCodeStr || id == Id::ResourceURL)
+    if (id == Id::Caption || id == Id::EntryCodeStr || id == Id::ResourceURL) {
         ReturnForEach(call, [&](const CMasqueModality& item) { return TextOf(call, item); });
-    else
+        call.ResultOriginsAreExact();
+    } else {
         ReturnForEach(call, [&](const CMasqueModality& item) { return NumberOf(id, item); });
+    }
 }
 
 bool CMasqueLanguage::RunPropertyResponseAsNumber(CVeltoLanguage* language, int index, const TokenList& tokens,

@@ -41,9 +41,10 @@ constexpr std::pair<Id, Prop> kMembers[] = {
 };
 
 /// A theme only exists for a page, so its values always go into HTML.
-CString Translated(const CString& text, const CMasqueSaisie& interview, int position)
+CMixedText Translated(const CString& text, const CMasqueSaisie& interview, int position)
 {
-    return interview.Translate(text, {.position = position, .target = TextTarget::Html});
+    const TranslateContext context = {.position = position, .target = TextTarget::Html};
+    return interview.TranslateMixed(CMixedText(text), context).EscapedWithOrigins(context.target);
 }
 
 /// False, with the text as it was, when it is no colour.
@@ -56,14 +57,14 @@ bool NormaliseColour(CString& text)
     return true;
 }
 
-CString ValueByName(const CInternetTheme& theme, const CString& name, const CMasqueSaisie& interview, int position)
+CMixedText ValueByName(const CInternetTheme& theme, const CString& name, const CMasqueSaisie& interview, int position)
 {
     CString value = theme.GetPropValue(name);
-    return CInternetTheme::IsPropertyColor(name) && NormaliseColour(value) ? value
+    return CInternetTheme::IsPropertyColor(name) && NormaliseColour(value) ? CMixedText(std::move(value))
                                                                            : Translated(value, interview, position);
 }
 
-CString ValueOfMember(const CInternetTheme& theme, Id id, const CMasqueSaisie& interview, int position)
+CMixedText ValueOfMember(const CInternetTheme& theme, Id id, const CMasqueSaisie& interview, int position)
 {
     const auto member = std::ranges::find(kMembers, id, &std::pair<Id, Prop>::first);
     if (member == std::end(kMembers))
@@ -72,8 +73,8 @@ CString ValueOfMember(const CInternetTheme& theme, Id id, const CMasqueSaisie& i
     if (CInternetTheme::IsPropertyColor(member->second))
         CMasqueLanguage::EnsureStringIsColor(value, interview, position);
     else if (id != Id::LargeFS)  // Stored scripts expect that one as it is written.
-        value = Translated(value, interview, position);
-    return value;
+        return Translated(value, interview, position);
+    return CMixedText(std::move(value));
 }
 
 }  // namespace
@@ -101,7 +102,7 @@ void CMasqueLanguage::EnsureStringIsColor(CString& text, const CMasqueSaisie& in
 {
     if (NormaliseColour(text))
         return;
-    text = Translated(text, interview, position);
+    text = Translated(text, interview, position).Text();
     if (!NormaliseColour(text))
         text = u"0,0,0,0";
 }
@@ -115,9 +116,11 @@ bool CMasqueLanguage::RunMethodTheme(CVeltoLanguage* language, int index, const 
     if (!page || !page->GetTheme())
         call.Result().SetValue(CString());
     else if (call.Token().GetType() == TokenType::Method)
-        call.Result().SetValue(ValueByName(*page->GetTheme(), call.Text(1), call.Interview(), position));
+        SetMixedValue(call.Result(), ValueByName(*page->GetTheme(), call.Text(1), call.Interview(), position));
     else
-        call.Result().SetValue(ValueOfMember(*page->GetTheme(), call.GetId<Id>(), call.Interview(), position));
+        SetMixedValue(call.Result(), ValueOfMember(*page->GetTheme(), call.GetId<Id>(), call.Interview(), position));
+    // The value is the theme's, whatever text names it.
+    call.ResultOriginsAreExact();
     return true;
 }
 

@@ -58,19 +58,21 @@ void RunSignUrl(CMasqueCall& call)
     if (key.empty())
         return call.Result().SetRunError();
 
-    const CMasqueLanguage& dialect = call.Dialect();
-    const TranslateContext translation = {.position = dialect.GetCurrentEntry(), .target = TextTarget::Url};
-    const bool isConstant = call.TokenOf(0).GetType() == TokenType::String;
-    const CMixedText argument =
-        isConstant ? CMixedText(call.Text(0)) : dialect.GetOutsideTextLog().Classify(call.Text(0), translation.target);
-    CString url = FinishText(call.Interview().TranslateMixed(argument, translation), translation.target);
-    if (!url.Contains(u'?'))
-        url += u'?';
-    else if (!url.EndsWith(u"?") && !url.EndsWith(u"&"))
-        url += u'&';
+    // Only the respondent's units of the address are encoded: its structure is the author's.
+    const TranslateContext translation = {.position = call.Dialect().GetCurrentEntry(), .target = TextTarget::Url};
+    const CMixedText argument(call.Text(0), call.Origins(0));
+    CMixedText url = call.Interview().TranslateMixed(argument, translation).EscapedWithOrigins(translation.target);
+    if (!url.Text().Contains(u'?'))
+        url.Append(u"?");
+    else if (!url.Text().EndsWith(u"?") && !url.Text().EndsWith(u"&"))
+        url.Append(u"&");
 
     // The peers verify the bytes of the ANSI code page.
-    call.Result().SetValue(Formatted(u"%s%s=%s", url, call.Text(1), Signature(ToWindows1252(url), key)));
+    const CString signature = Signature(ToWindows1252(url.Text()), key);
+    url.Append(CMixedText(call.Text(1), call.Origins(1)));
+    url.Append(u"=" + signature);
+    SetMixedValue(call.Result(), std::move(url));
+    call.ResultOriginsAreExact();
 }
 
 }  // namespace velto

@@ -175,8 +175,9 @@ CString CMasqueLanguage::GetQuestionAsJSON(int index, int entry)
     const CQuestion& question = m_questionnaire->GetQuestion(index);
     // A caption may write its own question, which would never end.
     const auto caption = [&](const CString& text) {
-        return m_runContext <= kDeepestTranslatedCaptions ? TranslateCaption(CMixedText(text), entry, m_runContext)
-                                                          : text;
+        return m_runContext <= kDeepestTranslatedCaptions
+                   ? TranslateCaption(CMixedText(text), entry, m_runContext).Text()
+                   : text;
     };
     CStringArray members = {
         Member(u"shortcut", question.GetShortcut()),

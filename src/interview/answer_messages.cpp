@@ -93,7 +93,7 @@ CMixedText CMasqueSaisie::GetMessageText(int32_t code) const
 CString CMasqueSaisie::FinishMessage(CMixedText text, int position) const
 {
     const TranslateContext context{.position = position, .target = GetPageTarget()};
-    return FinishText(TranslateMixed(std::move(text), context), context.target);
+    return TranslateMixed(std::move(text), context).Escaped(context.target);
 }
 
 CString CMasqueSaisie::ComposeErrorMessage(int32_t code, int position, const CQuestion& question,

@@ -240,7 +240,7 @@ CMixedText CMasqueSaisie::GetMixedClearAnswer(int position) const
 
 CString CMasqueSaisie::DonnerReponseClair(int position) const
 {
-    return FinishText(GetMixedClearAnswer(position), TextTarget::Plain);
+    return GetMixedClearAnswer(position).Escaped(TextTarget::Plain);
 }
 
 }  // namespace velto

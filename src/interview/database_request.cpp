@@ -37,7 +37,7 @@ CMasqueSaisie::DatabaseRequest CMasqueSaisie::MakeDatabaseRequest(int position, 
     const CMixedText mixedQuery = TranslateMixed(CMixedText(query), {.position = position, .target = TextTarget::Sql});
     const CMixedText mixedConnection = TranslateWithResourcePaths(connection, position, connectionTarget);
 
-    DatabaseRequest request{FinishText(mixedConnection, connectionTarget), FinishText(mixedQuery, TextTarget::Sql), {}};
+    DatabaseRequest request{mixedConnection.Escaped(connectionTarget), mixedQuery.Escaped(TextTarget::Sql), {}};
     if (std::ranges::any_of(mixedConnection.OutsideParts(), ChangesConnection))
         request.refusal = u"A value inserted into the connection text holds characters that are not allowed there.";
     else if (!mixedQuery.IsSafeAsSql())

@@ -892,7 +892,7 @@ public:
     /// "Translate the caption", in place.
     void TraduireLibelle(CString& text, int position, int32_t nesting, int32_t responseCode, CPropertyList* properties,
                          const CInternetPageState* pageState, TextTarget target = TextTarget::Plain) const;
-    /// For a text that holds outside text already, or whose result is to be examined. FinishText completes it.
+    /// For a text that holds outside text already, or whose result is to be examined. CMixedText::Escaped completes it.
     CMixedText TranslateMixed(CMixedText text, const TranslateContext& context) const;
     /// The target of messages and captions: HTML unless the interview runs on classic screens of a desktop host.
     TextTarget GetPageTarget() const;

@@ -5,6 +5,7 @@
 #include "platform/encoding.h"
 #include "platform/numbers.h"
 #include "platform/process.h"
+#include "script/token_run_value.h"
 
 namespace velto {
 
@@ -116,6 +117,12 @@ CMixedText::CMixedText(CString text, TextOrigin origin) : m_text(std::move(text)
         m_origins.assign(m_text.Units().size(), origin);
 }
 
+CMixedText::CMixedText(CString text, TextOrigins origins)
+    : m_text(std::move(text)), m_origins(FitOrigins(std::move(origins), m_text.GetLength()))
+{
+    DropAuthorOnly(m_origins);
+}
+
 int CMixedText::StretchEnd(int first) const
 {
     int end = first + 1;
@@ -207,17 +214,49 @@ CString CMixedText::Escaped(TextTarget target) const&
 {
     if (IsFinished(target))
         return m_text;
-
-    const int rawUpTo = target == TextTarget::Url ? HostEnd(m_text) : -1;
     CString out;
-    out.Preallocate(GetLength());
+    EscapeInto(target, out, nullptr);
+    return out;
+}
+
+CMixedText CMixedText::EscapedWithOrigins(TextTarget target) const
+{
+    if (IsFinished(target))
+        return *this;
+    CMixedText out;
+    EscapeInto(target, out.m_text, &out.m_origins);
+    DropAuthorOnly(out.m_origins);
+    return out;
+}
+
+void CMixedText::EscapeInto(TextTarget target, CString& out, TextOrigins* origins) const
+{
+    const int rawUpTo = target == TextTarget::Url ? HostEnd(m_text) : -1;
+    // What the HTML target made of outside text is HTML now; the other targets leave its kind as it was.
+    const auto escapedOrigin = [&](int index) {
+        const TextOrigin origin = OriginAt(index);
+        return target == TextTarget::Html && origin != TextOrigin::Finished ? TextOrigin::OutsideMarkup : origin;
+    };
+    const auto mark = [&](TextOrigin origin) {
+        if (origins)
+            origins->resize(out.Units().size(), origin);
+    };
+    out.Preallocate(out.GetLength() + GetLength());
+    mark(TextOrigin::Author);
     for (int first = 0, end = 0; first < GetLength(); first = end) {
         end = StretchEnd(first);
         const std::u16string_view stretch = m_text.View().substr(first, end - first);
-        if (!IsOutside(first) || first <= rawUpTo) {
+        if (!IsOutside(first)) {
             out += stretch;
+            mark(TextOrigin::Author);
+        } else if (first <= rawUpTo) {
+            for (int index = first; index < end; ++index) {
+                out += m_text[index];
+                mark(OriginAt(index));
+            }
         } else if (target == TextTarget::Url) {
             AppendForUrl(out, stretch);
+            mark(TextOrigin::Outside);
         } else {
             for (int index = first; index < end; ++index) {
                 if (target == TextTarget::Html)
@@ -226,10 +265,10 @@ CString CMixedText::Escaped(TextTarget target) const&
                     AppendForJson(out, m_text[index]);
                 else
                     out.Units().append(m_text[index] == u'\'' ? 2 : 1, m_text[index]);
+                mark(escapedOrigin(index));
             }
         }
     }
-    return out;
 }
 
 CStringArray CMixedText::SplitArguments() const
@@ -279,6 +318,31 @@ CString EscapeOutsideText(const CString& text, TextTarget target)
     CString encoded;
     AppendForUrl(encoded, text);
     return encoded;
+}
+
+CMixedText MixedTextOf(const CTokenRunValue& value, int32_t locale)
+{
+    TextOrigins origins;
+    CString text = value.GetValueAsString(locale, origins);
+    return CMixedText(std::move(text), std::move(origins));
+}
+
+void SetMixedValue(CTokenRunValue& value, CMixedText text)
+{
+    value.SetValue(std::move(text.m_text), std::move(text.m_origins));
+}
+
+void SetMixedValues(CTokenRunValue& value, const std::vector<CMixedText>& texts)
+{
+    CStringArray plain;
+    plain.reserve(texts.size());
+    for (const CMixedText& text : texts)
+        plain.push_back(text.Text());
+    value.SetValue(plain);
+    for (int index = 0; index < CountOf(texts); ++index) {
+        if (texts[index].HasOutsideText())
+            value.CreateSubValue(index)->SetValue(texts[index].Text(), texts[index].Origins());
+    }
 }
 
 CMixedText DoubleAuthorsQuotes(CMixedText text)

@@ -121,7 +121,7 @@ CMixedText CMasqueSaisie::TranslateMixed(CMixedText text, const TranslateContext
 
 CString CMasqueSaisie::Translate(const CString& text, const TranslateContext& context) const
 {
-    return FinishText(TranslateMixed(CMixedText(text), context), context.target);
+    return TranslateMixed(CMixedText(text), context).Escaped(context.target);
 }
 
 void CMasqueSaisie::TraduireLibelle(CString& text, int position, int32_t nesting, int32_t responseCode,
@@ -137,21 +137,21 @@ void CMasqueSaisie::TraduireInline(CString& text, int position, int32_t nesting,
                                    const CInternetPageState* pageState) const
 {
     const TranslateContext context{.position = position, .nesting = nesting, .pageState = pageState};
-    text = FinishText(TranslateInline(CMixedText(text), context), context.target);
+    text = TranslateInline(CMixedText(text), context).Escaped(context.target);
 }
 
 void CMasqueSaisie::TraduireDynamic(CString& text, int position, int32_t nesting,
                                     const CInternetPageState* pageState) const
 {
     const TranslateContext context{.position = position, .nesting = nesting, .pageState = pageState};
-    text = FinishText(TranslateDynamic(CMixedText(text), context), context.target);
+    text = TranslateDynamic(CMixedText(text), context).Escaped(context.target);
 }
 
 void CMasqueSaisie::TraduireStatic(CString& text, int position, int32_t responseCode, CPropertyList* properties,
                                    int32_t nesting, const CInternetPageState* pageState) const
 {
     const TranslateContext context{position, nesting, responseCode, properties, pageState};
-    text = FinishText(TranslateStatic(CMixedText(text), context), context.target);
+    text = TranslateStatic(CMixedText(text), context).Escaped(context.target);
 }
 
 void CMasqueSaisie::ReplaceString(CString& text, const CString& find, const CString& replacement) const
@@ -212,7 +212,7 @@ CMixedText CMasqueSaisie::EvaluateMarkedExpression(const CString& expression, Tr
         SendScriptRunTimeErrorToDebug(expression, error);
         return {};
     }
-    return QuotedFor(context.target, language.GetOutsideTextLog().Classify(value.GetValueAsString(0), context.target));
+    return QuotedFor(context.target, MixedTextOf(value, 0));
 }
 
 CMixedText CMasqueSaisie::TranslateDynamic(CMixedText text, TranslateContext context) const

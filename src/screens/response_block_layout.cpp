@@ -407,7 +407,7 @@ void CResponseBlockPane::TranslateCaptions(const PaneList& panes, const CMasqueS
         const int mapped = ReadEntryMap(entries, pane->m_horizontalItem, pane->m_verticalItem);
         const bool ownEntry = pane->m_type == PaneType::Cell || (pane->HasLoopItem() && mapped >= 1);
         const TranslateContext context{.position = ownEntry ? mapped : blockEntry, .target = target};
-        pane->SetText(FinishText(interview.TranslateMixed(pane->m_text, context), target));
+        pane->SetText(interview.TranslateMixed(pane->m_text, context).Escaped(target));
     }
 }
 

@@ -62,7 +62,7 @@ CString PageRecord::Translate(const CMixedText& text, int entry, int32_t respons
                                    .responseCode = responseCode,
                                    .pageState = withState == WithPageState::Yes ? &state : nullptr,
                                    .target = TextTarget::Html};
-    return FinishText(interview->TranslateMixed(text, context), context.target);
+    return interview->TranslateMixed(text, context).Escaped(context.target);
 }
 
 CString PageRecord::Translate(const CMixedText& text, WithPageState withState) const

@@ -45,7 +45,7 @@ CDataObject TagNames(const std::vector<int32_t>& tagIds, const CQuestionnaire& q
 CString TranslateCaption(const CMasqueSaisie& interview, CMixedText caption, int entry, int32_t responseCode = -1)
 {
     const TranslateContext context{.position = entry, .responseCode = responseCode, .target = TextTarget::Html};
-    return FinishText(interview.TranslateMixed(std::move(caption), context), context.target);
+    return interview.TranslateMixed(std::move(caption), context).Escaped(context.target);
 }
 
 CDataObject ResponseObject(const CMasqueSaisie& interview, int entry, const CMasqueModality& item, bool hasOwnInput)

@@ -173,6 +173,34 @@ TEST_F(InterviewBuiltins, ReadFilesFromDiskOrFromTheResources)
                      });
 }
 
+TEST_F(InterviewBuiltins, SignAnUrlWhoseStructureIsTheAuthorsWhateverTheAnswerHolds)
+{
+    Start();
+    ASSERT_TRUE(CMasqueLanguage::SetSigningKey(1, "secret"));
+    const CString spliced = u"HMacSHA1(\"https://panel.example/back/done?pid=\" + Why.Value + \"&st=1\", \"sig\", 1)";
+    const CString constants = u"HMacSHA1(\"https://panel.example/back/done?pid=1&st=\" + 1, \"sig\", 1)";
+    const CString untouched = u"https://panel.example/back/done?pid=1&st=1&sig=kxZoCEHdX5-pClGsFutXtQwYr8c";
+    const struct {
+        CString answer;
+        CString signedUrl;
+    } cases[] = {
+        {u"AbC9==", u"https://panel.example/back/done?pid=AbC9%3D%3D&st=1&sig=THkbvpnS77RknZETCMegDtqmakg"},
+        {u"a/b", u"https://panel.example/back/done?pid=a%2Fb&st=1&sig=9EM_OjjWS3-lylTVr2oCMbOKcLc"},
+        {u"x?y", u"https://panel.example/back/done?pid=x%3Fy&st=1&sig=eeFBfXjkbWTvUIlrlgKSCesyMpU"},
+        {u"&", u"https://panel.example/back/done?pid=%26&st=1&sig=uaWrXkZuSz3ulll-ti-xFWYCouU"},
+        {u"\u00E9\u4E2D", u"https://panel.example/back/done?pid=%C3%A9%E4%B8%AD&st=1&sig=gGRYKPXzd5bplErQ9Vvf7pgMGv4"},
+    };
+    for (const auto& [answer, signedUrl] : cases) {
+        SCOPED_TRACE(ToUtf8(answer));
+        walk->Store(u"Why", answer);
+        ExpectAt(u"Why", {
+                             {spliced, signedUrl},
+                             {u"Dim read = Why.Value\n" + constants, untouched},
+                         });
+    }
+    CMasqueLanguage::SetSigningKey(1, {});
+}
+
 TEST_F(InterviewBuiltins, WriteKeepsAnAnswerApartFromTheAuthorsTextAlsoThroughTheCache)
 {
     Start({{u"Why", u"<'!!>"}});

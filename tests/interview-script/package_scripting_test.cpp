@@ -155,6 +155,28 @@ TEST_F(PackageScripting, KeepsAnAnswerInsideItsPropertyValue)
               u"Hi " + html);
 }
 
+TEST_F(PackageScripting, KeepsTheAuthorsMarkupAroundAnAnswerInAPropertyValue)
+{
+    m_survey.Routing(RoutingType::SetQmxProperties, *m_shown)
+        .SetValueIfTrue(u"CurrentQMP.SetProperty(\"title\", \"<i>Thanks \" + ^1^.Value + \"</i>\")");
+    const struct {
+        CString answer;
+        CString html;
+        CString json;
+    } cases[] = {
+        {u"Bob", u"<i>Thanks Bob</i>", u"<i>Thanks Bob</i>"},
+        {u"I <3 it", u"<i>Thanks I &lt;3 it</i>", u"<i>Thanks I \\u003c3 it</i>"},
+    };
+    for (const auto& [answer, html, json] : cases) {
+        SCOPED_TRACE(ToUtf8(answer));
+        Start(answer);
+        Expect({
+            {u"CurrentQMP.PropValue(\"title\")", html},
+            {u"CurrentQMP.PropsToJsonObject(1)", u"\"title\":\"" + json + u"\""},
+        });
+    }
+}
+
 TEST_F(PackageScripting, BuildsAMessagePage)
 {
     Start(u"Ann");

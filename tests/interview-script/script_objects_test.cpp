@@ -179,6 +179,27 @@ TEST_F(ScriptObjects, BrowserReadsWhatTheIdentityPagePosted)
     EXPECT_EQ(m_interview->Translate(u"!!Browser.Name!!", {.target = TextTarget::Html}), u"&lt;b&gt;");
 }
 
+TEST_F(ScriptObjects, MarkEveryTextThatCameFromOutsideAndOnlyThat)
+{
+    m_interview->SetAgentName(u"<a>");
+    m_interview->SetPassword(u"<p>");
+    m_interview->SetBrokerId(u"<b>", u"<n>");
+    m_interview->SetIPAddress(u"<i>");
+    m_interview->SetWebIdentity(u"name:\"<w>\"");
+    StoreAnswer(*m_interview, m_interview->GetNbreReponse() - 1, u"<o>");
+    CMasqueLanguage language(*m_interview, 0, 0, nullptr, nullptr);
+    ExpectMarkedValues(language, {
+                                     {u"\"Last: \" + Last.Value + \".\"", u"Last: [[<o>]]."},
+                                     {u"Last", u"[[<o>]]"},
+                                     {u"AgentName + \"|\" + IpAddress + \"|\" + Password", u"[[<a>]]|[[<i>]]|[[<p>]]"},
+                                     {u"Interview.AgentName + Interview.IPAddress", u"[[<a><i>]]"},
+                                     {u"Interview.Broker + \"/\" + Interview.BrokerPanelID", u"[[<b>]]/[[<n>]]"},
+                                     {u"\"<u>\" + Browser.Name", u"<u>[[<w>]]"},
+                                     {u"Last.Value.Length + Interview.Broker.Length", u"6"},
+                                     {u"Dim read = Last.Value + Browser.Name\n\"<u>\"", u"<u>"},
+                                 });
+}
+
 TEST_F(ScriptObjects, AssertReportsToTheInterview)
 {
     AssertLog log;
@@ -267,6 +288,10 @@ TEST_F(ScriptObjects, AWebServiceScriptReadsTheResponseAndSetsAnswersButCannotSk
                                 u"{\"Content-Type\":\"b\",\"Set-Cookie\":[\"a\",\"c\"]}"},
                                {u"Age.SetValue(CurrentHttpResponse.Body.ToNumber() + 1)\nAge.Value", u"42"},
                            });
+    ExpectMarkedValues(language, {
+                                     {u"\"<\" + CurrentHttpResponse.Body", u"<[[41]]"},
+                                     {u"CurrentHttpResponse.Headers[\"Set-Cookie\"][2] + \"!\"", u"[[c]]!"},
+                                 });
     EXPECT_TRUE(Evaluate(language, u"Age.Skip()").StartsWith(u"<error"));
 }
 

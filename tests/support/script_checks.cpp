@@ -22,7 +22,31 @@ CString TextOf(const CTokenRunValue& value)
     return value.GetRunType() == ValueType::Unset ? CString(u"<unset>") : value.GetValueAsString(0);
 }
 
-Outcome CompileAndRun(CVeltoLanguage& language, const CString& text)
+CString MarkedTextOf(const CTokenRunValue& value)
+{
+    TextOrigins origins;
+    const CString text = value.GetValueAsString(0, origins);
+    if (origins.empty())
+        return TextOf(value);
+    if (CountOf(origins) != text.GetLength())
+        return u"<origins that do not fit>";
+    const auto closing = [](TextOrigin origin) { return origin == TextOrigin::Outside ? u"]]" : u"}}"; };
+    CString marked;
+    for (int index = 0; index < text.GetLength(); ++index) {
+        const TextOrigin origin = origins[index];
+        const TextOrigin before = index > 0 ? origins[index - 1] : TextOrigin::Author;
+        if (origin != before && before != TextOrigin::Author)
+            marked += closing(before);
+        if (origin != before && origin != TextOrigin::Author)
+            marked += origin == TextOrigin::Outside ? u"[[" : u"{{";
+        marked += text[index];
+    }
+    if (origins.back() != TextOrigin::Author)
+        marked += closing(origins.back());
+    return marked;
+}
+
+Outcome CompileAndRun(CVeltoLanguage& language, const CString& text, bool marked = false)
 {
     Outcome outcome;
     ScriptFault& fault = outcome.fault;
@@ -31,7 +55,7 @@ Outcome CompileAndRun(CVeltoLanguage& language, const CString& text)
     outcome.compiled =
         language.Compile(text, ScriptMode::ByShortcut, script, true, fault.code, fault.start, fault.length);
     outcome.ran = outcome.compiled && language.Run(script, value, fault.code, 0);
-    outcome.value = TextOf(value);
+    outcome.value = marked ? MarkedTextOf(value) : TextOf(value);
     return outcome;
 }
 
@@ -88,6 +112,17 @@ bool CPlainLanguage::RunDynamicDate(const CToken&, CTokenRunValue& result)
 CString Evaluate(CVeltoLanguage& language, const CString& script)
 {
     return Describe(CompileAndRun(language, script));
+}
+
+CString EvaluateMarked(CVeltoLanguage& language, const CString& script)
+{
+    return Describe(CompileAndRun(language, script, true));
+}
+
+void ExpectMarkedValues(CVeltoLanguage& language, const std::vector<ScriptValue>& rows)
+{
+    for (const ScriptValue& row : rows)
+        EXPECT_EQ(ToUtf8(EvaluateMarked(language, row.script)), ToUtf8(row.value)) << Excerpt(row.script);
 }
 
 CString Evaluate(const CString& script)

@@ -46,6 +46,12 @@ struct ScriptFailure {
     int length = kAnywhere;
 };
 
+/// As Evaluate, with each stretch of outside text between "[[" and "]]", and of text that is HTML already (or finished
+/// for its page) between "{{" and "}}".
+CString EvaluateMarked(CVeltoLanguage& language, const CString& script);
+/// Rows whose value is as EvaluateMarked gives it.
+void ExpectMarkedValues(CVeltoLanguage& language, const std::vector<ScriptValue>& rows);
+
 /// Without a language, each row gets a new CPlainLanguage.
 void ExpectValues(const std::vector<ScriptValue>& rows);
 void ExpectValues(CVeltoLanguage& language, const std::vector<ScriptValue>& rows);
