@@ -178,7 +178,8 @@ public:
     /// The type word of a variable or parameter.
     static CString GetScriptVariableType(const CToken& token);
 
-    /// `question` is an index (-1 gives "{}"); `entry` may name none.
+    /// `question` is an index (-1 gives "{}"); `entry` may name none. This and the two below note in
+    /// m_jsonShowsOutsideText whether any text that they wrote was outside text.
     CString GetQuestionAsJSON(int question, int entry);
     /// These three give an empty text for null and for an object of another class.
     CString GetResponseAsJSON(const CObjet* object);
@@ -368,6 +369,7 @@ private:
     int m_rotatingResponse = -1;
     TextTarget m_target = TextTarget::Plain;  ///< That of the translation that runs the script.
     CMixedText m_responseWrite;
+    bool m_jsonShowsOutsideText = false;  ///< Set by the JSON of objects; see RunMethod.
 };
 
 }  // namespace velto

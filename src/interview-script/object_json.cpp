@@ -49,11 +49,14 @@ CString CMasqueLanguage::GetPropertyAsJson(const CObjet* object)
     if (!property || !m_interview)
         return {};
     const CString& id = property->GetID();
-    const CString value = property->IsForControl() ? GetQMCPropertyValue(id, m_pageState, m_currentQmc, *m_interview)
-                                                   : GetQMPPropertyValue(id, m_pageState, *m_interview);
+    const CPackageProperties values = property->IsForControl()
+                                          ? CPackageProperties::OfControl(m_currentQmc, m_pageState, *m_interview)
+                                          : CPackageProperties::OfPage(m_pageState, *m_interview);
+    const CMixedText value = values.GetText(id);
+    m_jsonShowsOutsideText |= value.HasOutsideText();
     return ObjectOf({AddJSONProperty(u"id", id),
                      AddJSONProperty(u"type", Property::GetTypeAsString(property->GetType())),
-                     ValueMember(value, property->GetType())});
+                     ValueMember(value.Text(), property->GetType())});
 }
 
 CString CMasqueLanguage::GetContentAsJson(const CObjet* object)
@@ -74,6 +77,7 @@ CString CMasqueLanguage::GetResponseAsJSON(const CObjet* object)
     const auto* item = dynamic_cast<const CMasqueModality*>(object);
     if (!item || !m_interview)
         return {};
+    m_jsonShowsOutsideText |= item->GetMixedLongCaption(GetLanguageID()).HasOutsideText();
     CStringArray members = {
         AddJSONProperty(u"index", item->GetIndex()),
         AddJSONProperty(u"entryCode", item->GetEntryCode()),

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <utility>
 
 #include "foundation/static_tools.h"
 #include "interview-script/answer_reading.h"
@@ -142,8 +143,14 @@ void CMasqueLanguage::AddQuestionMethods(CKeywordMap& keywords)
 
 bool CMasqueLanguage::RunMethod(int index, const TokenList& tokens, SlotList& slots, int& error)
 {
-    if (CVeltoLanguage::RunMethod(index, tokens, slots, error))
+    m_jsonShowsOutsideText = false;
+    if (CVeltoLanguage::RunMethod(index, tokens, slots, error)) {
+        // The JSON of a question or a response is built from many texts, and keeps no track of which of its units
+        // came from where: when any of them was outside text, all of it counts as such.
+        if (std::exchange(m_jsonShowsOutsideText, false))
+            slots[index]->MarkAllOutside();
         return true;
+    }
     if (tokens[index]->GetRunFunction())
         return false;
 

@@ -175,9 +175,11 @@ CString CMasqueLanguage::GetQuestionAsJSON(int index, int entry)
     const CQuestion& question = m_questionnaire->GetQuestion(index);
     // A caption may write its own question, which would never end.
     const auto caption = [&](const CString& text) {
-        return m_runContext <= kDeepestTranslatedCaptions
-                   ? TranslateCaption(CMixedText(text), entry, m_runContext).Text()
-                   : text;
+        if (m_runContext > kDeepestTranslatedCaptions)
+            return text;
+        CMixedText translated = TranslateCaption(CMixedText(text), entry, m_runContext);
+        m_jsonShowsOutsideText |= translated.HasOutsideText();
+        return std::move(translated).Escaped(TextTarget::Plain);
     };
     CStringArray members = {
         Member(u"shortcut", question.GetShortcut()),
@@ -207,6 +209,7 @@ CString CMasqueLanguage::GetQuestionAsJSON(int index, int entry)
     if (!question.IsChapter()) {
         // Templates write this text into script elements, which the respondent's text must not end.
         const CString value = EscapeOutsideText(GetFieldValue(entry, {}, nullptr), TextTarget::JsonString);
+        m_jsonShowsOutsideText |= !value.IsEmpty();
         members.push_back(Member(u"inputName", CInternetOptions::GetInputName(entry, interview, {})));
         members.push_back(AddJSONProperty(u"inputValue") + u'"' + value + u'"');
     }

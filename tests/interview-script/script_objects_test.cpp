@@ -276,6 +276,11 @@ TEST(ResponseJson, KeepsATypedCaptionInsideItsString)
     EXPECT_EQ(parsed[u"caption"].GetString({}), typed);
     // The author's own markup stays as it is.
     EXPECT_TRUE(Evaluate(language, u"Best.Responses[1].ToString()").Contains(u"\"caption\":\"<b>A</b>\""));
+    // A script that reads the typed text knows it for the respondent's, also inside the JSON around it.
+    EXPECT_EQ(EvaluateMarked(language, u"Best.Responses[2].Caption + Best.Responses[1].Caption"),
+              u"[[" + typed + u"]]<b>A</b>");
+    EXPECT_TRUE(EvaluateMarked(language, u"Best.Responses[2].ToString()").StartsWith(u"[[{"));
+    EXPECT_FALSE(EvaluateMarked(language, u"Best.Responses[1].ToString()").Contains(u"[["));
 }
 
 TEST_F(ScriptObjects, AWebServiceScriptReadsTheResponseAndSetsAnswersButCannotSkip)
