@@ -7,15 +7,18 @@
 #include <string>
 
 #include "model/media_resource.h"
+#include "model/question.h"
 #include "platform/encoding.h"
 #include "platform/file_system.h"
 #include "platform/markup.h"
 #include "quota/quota.h"
 #include "quota/quota_response.h"
+#include "support/interview_walker.h"
 #include "support/memory_host.h"
 #include "support/parsed_page.h"
 #include "support/printers.h"
 #include "support/source_tree.h"
+#include "web-pages/internet_options.h"
 #include "web-server/http_masque_saisie.h"
 #include "web-server/server_codes.h"
 
@@ -408,6 +411,48 @@ TEST(HandWrittenSurvey, EndsAtARoutingOnlyWhenItsTargetIsTheEnd)
         EXPECT_THAT(respondent.Post({{u"U0", u"2"}}), Holds(test.page));
         EXPECT_EQ(respondent.Interview().GetMainInterviewCode(), test.code);
     }
+}
+
+TEST(SampleCaptions, RunNoMarkerThatAnAnswerHolds)
+{
+    // Each marker form gives "RAN" only when it runs.
+    int piped = 0;
+    const CString hostile =
+        u"<b>!!\"RA\" + \"N1\"!!{%= \"RA\" + \"N2\" %}{%:= \"RA\" + \"N3\" %}{% Write(\"RA\" + \"N4\") %}";
+    for (const char* name : {"coffee", "coffee-pages"}) {
+        SCOPED_TRACE(name);
+        const std::unique_ptr<CQuestionnaire> survey = ReadSample(name);
+        survey->PrepareSurveyForCollection(true);
+        InterviewWalker walk(*survey);
+        CMasqueSaisie& interview = walk.Interview();
+        int typed = 0;
+        for (int entry = 0; entry < interview.GetNbreReponse(); ++entry) {
+            const CQuestion* question = interview.GetQuestionParNroReponse(entry);
+            typed += question && question->EstOuverte() && StoreAnswer(interview, entry, hostile);
+        }
+        EXPECT_GT(typed, 0);
+
+        const auto expectNoneRuns = [&](const CString& caption, int entry) {
+            for (const TextTarget target : {TextTarget::Html, TextTarget::Plain}) {
+                const CString shown = interview.Translate(caption, {.position = entry, .target = target});
+                EXPECT_FALSE(shown.Contains(u"RAN")) << ToUtf8(caption) << " gave " << ToUtf8(shown);
+                piped += shown.Contains(u"N1");
+            }
+        };
+        const int32_t language = interview.GetLanguageId();
+        for (int entry = 0; entry < interview.GetNbreReponse(); ++entry) {
+            if (const CQuestion* question = interview.GetQuestionParNroReponse(entry)) {
+                expectNoneRuns(question->GetLongCaption(language), entry);
+                expectNoneRuns(question->GetShortCaption(language), entry);
+                for (int index = 0; index < question->GetNbreModalite(); ++index)
+                    expectNoneRuns(question->GetModalite(index).GetLongCaption(language), entry);
+            }
+        }
+        const CInternetOptions& exits = survey->GetInternetOptions();
+        for (const CString& page : {exits.GetFinalPage(), exits.GetAlreadyCompletedPage(), exits.GetOutOfQuotaPage()})
+            expectNoneRuns(page, interview.GetNbreReponse());
+    }
+    EXPECT_GT(piped, 0);
 }
 
 }  // namespace
