@@ -103,12 +103,15 @@ TEST_F(InterviewEnding, AnInterviewThatAFullQuotaStoppedAnswersOnlyWithTheQuotaP
     ASSERT_EQ(late.Page(), u"The quota is full");
     const std::string stopped = InterviewFile(address.number);
 
-    for (const auto& [way, page] : ComeBack(late, address, firstPage, "1")) {
-        SCOPED_TRACE(way);
-        EXPECT_THAT(page, HasSubstr("The quota is full"));
-        EXPECT_THAT(page, Not(HasSubstr("name=\\\"C1\\\"")));
-        EXPECT_THAT(page, Not(HasSubstr("name=\"C1\"")));
-    }
+    const auto expectTheStop = [&](Browser& browser) {
+        for (const auto& [way, page] : ComeBack(browser, address, firstPage, "1")) {
+            SCOPED_TRACE(way);
+            EXPECT_THAT(page, HasSubstr("The quota is full"));
+            EXPECT_THAT(page, Not(HasSubstr("name=\\\"C1\\\"")));
+            EXPECT_THAT(page, Not(HasSubstr("name=\"C1\"")));
+        }
+    };
+    expectTheStop(late);
     // Nor do the page's scripts reach it.
     EXPECT_THAT(late.Post(std::string(kAction) + address.query + "&Action=DoLiveRouting&Position=1", "C1=30").body,
                 HasSubstr("Incorrect parameter"));
@@ -116,14 +119,47 @@ TEST_F(InterviewEnding, AnInterviewThatAFullQuotaStoppedAnswersOnlyWithTheQuotaP
     // The file keeps the stop as it was, also once the host has saved what it held; so does the file after a restart.
     host->Stop(SIGTERM);
     EXPECT_EQ(InterviewFile(address.number), stopped);
+    // Nor does a cell that has room again take the interview up.
+    WriteQuota("demo", QuotaOnGender(5));
     Start({"--allow-navigation", "demo"});
-    EXPECT_EQ(NewBrowser().Get(address.Show()).body, "The quota is full");
+    Browser again = NewBrowser();
+    expectTheStop(again);
     host->Stop(SIGTERM);
     EXPECT_EQ(InterviewFile(address.number), stopped);
     const auto saved = SavedInterview(address.number);
     EXPECT_FALSE(saved->IsCompleted());
     EXPECT_EQ(saved->GetMainInterviewCode(), kQuotaFullCode);
     EXPECT_EQ(saved->GetReponse(1).GetReponse(), u"");
+}
+
+TEST_F(InterviewEnding, AStopOnTheLastPageStaysWhenTheCellHasRoomAgain)
+{
+    options().SetOutOfQuotaPage(u"The quota is full");
+    WriteSurvey("demo", survey);
+    WriteQuota("demo", QuotaOnGender(1));
+    Start();
+    // Both reach the last page while the cell has room; the first to finish fills it.
+    Browser first = NewBrowser();
+    Browser second = NewBrowser();
+    for (Browser* browser : {&first, &second}) {
+        Begin(*browser);
+        browser->Submit({{u"U0", u"1"}});
+        browser->Submit({{u"C1", u"30"}});
+    }
+    const Address address = AddressOf(second);
+    first.Submit({{u"S2", u"first"}});
+    ASSERT_EQ(first.Page(), u"Thank you");
+    second.Submit({{u"S2", u"second"}});
+    ASSERT_EQ(second.Page(), u"The quota is full");
+    const std::string stopped = InterviewFile(address.number);
+
+    host->Stop(SIGTERM);
+    WriteQuota("demo", QuotaOnGender(5));
+    Start();
+    EXPECT_EQ(NewBrowser().Get(address.Show()).body, "The quota is full");
+    host->Stop(SIGTERM);
+    EXPECT_EQ(InterviewFile(address.number), stopped);
+    EXPECT_FALSE(SavedInterview(address.number)->IsCompleted());
 }
 
 TEST_F(InterviewEnding, AQuotaStopWithoutAPageOfTheSurveysOwnKeepsTheMessageOfTheQuota)
