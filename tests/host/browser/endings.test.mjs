@@ -2,10 +2,12 @@
 // without JavaScript, and what the interview's file keeps: a completed interview, one that a full quota stopped, and
 // one screened out without saving.
 //
-// Run by CTest, which names the host program in VELTO_HOST and the survey of this test in VELTO_ENDING_SURVEYS.
+// Run by CTest, which names the host program in VELTO_HOST, the samples in VELTO_SURVEYS and the surveys of this test
+// in VELTO_ENDING_SURVEYS. They are served from a folder of their own, beside the sample's page packages.
 
 import assert from 'node:assert/strict';
-import { readFileSync } from 'node:fs';
+import { cpSync, mkdtempSync, readdirSync, readFileSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 
@@ -23,15 +25,25 @@ for (const [device, size] of Object.entries({
     }
 }
 
+/** The survey on classic screens, and its twin on DOM pages. */
+const surveyNames = ['endings', 'endings-pages'];
+
 let browser;
+let surveys;
 let host;
 before(async () => {
     browser = await launchBrowser();
-    host = await Host.start(process.env.VELTO_ENDING_SURVEYS);
+    surveys = mkdtempSync(path.join(tmpdir(), 'velto-endings-'));
+    for (const name of readdirSync(process.env.VELTO_ENDING_SURVEYS))
+        cpSync(path.join(process.env.VELTO_ENDING_SURVEYS, name), path.join(surveys, name));
+    cpSync(path.join(process.env.VELTO_SURVEYS, 'coffee-pages'), path.join(surveys, 'coffee-pages'), { recursive: true });
+    host = await Host.start(surveys);
 });
 after(async () => {
     await browser?.close();
     await host?.stop();
+    if (surveys)
+        rmSync(surveys, { recursive: true, force: true });
 });
 
 async function next(page) {
@@ -39,14 +51,14 @@ async function next(page) {
 }
 
 /** Starts an interview and answers the first question; gives the page and the interview's file. */
-async function answerDrink(context, drink) {
+async function answerDrink(context, survey, drink) {
     const page = await context.newPage();
-    await page.goto(host.startAddress('endings'));
+    await page.goto(host.startAddress(survey));
     await page.waitForSelector('input[name="U0"]', { timeout: 10000 });
     const number = Number(await page.inputValue('input[name="Intvw"]').then((text) => text.split('-')[0]));
     await page.check(`input[name="U0"][value="${drink}"]`);
     await next(page);
-    const file = () => readFileSync(path.join(host.dataFolder, 'interviews', 'endings', `Intvw${number}`));
+    const file = () => readFileSync(path.join(host.dataFolder, 'interviews', survey, `Intvw${number}`));
     return { page, file };
 }
 
@@ -55,89 +67,94 @@ function utf16(text) {
     return Buffer.from(text, 'utf16le');
 }
 
+/** Each survey in each way. */
+const runs = surveyNames.flatMap((survey) => ways.map((way) => ({ survey, way, name: `${survey}, ${way.name}` })));
+
 describe('an interview that has ended', () => {
-    /** The file of a completed interview, for each way. */
+    /** The file of a completed interview, for each run. */
     const completedFiles = {};
 
     test('a finished interview opened again shows its end, and its file keeps every byte', async () => {
         const finished = [];
-        for (const [index, way] of ways.entries()) {
+        for (const [index, { survey, way, name }] of runs.entries()) {
             const context = await browser.newContext(way.options);
-            const { page, file } = await answerDrink(context, 2);
+            const { page, file } = await answerDrink(context, survey, 2);
             await page.fill('textarea[name="S1"]', 'mine');
             await next(page);
-            assert.equal(await page.textContent('#final'), 'mine', way.name);
-            completedFiles[way.name] = file();
+            assert.equal(await page.textContent('#final'), 'mine', name);
+            completedFiles[name] = file();
 
             // The browser of the interview sees its final page again; another one with the address sees no answer.
             await page.reload();
-            assert.equal(await page.textContent('#final'), 'mine', way.name);
+            assert.equal(await page.textContent('#final'), 'mine', name);
             const stranger = await browser.newContext(ways[(index + 1) % ways.length].options);
             const other = await stranger.newPage();
             await other.goto(page.url());
-            assert.equal(await other.textContent('#completed'), 'Answered already.', way.name);
-            assert.doesNotMatch(await other.content(), /mine/, way.name);
+            assert.equal(await other.textContent('#completed'), 'Answered already.', name);
+            assert.doesNotMatch(await other.content(), /mine/, name);
             await stranger.close();
-            finished.push({ way, context, page, file });
+            finished.push({ name, context, page, file });
         }
 
         // After a restart the host saves what it held and reads the file again.
         await host.restart();
-        for (const { way, context, page, file } of finished) {
+        for (const { name, context, page, file } of finished) {
             await page.reload();
-            assert.equal(await page.textContent('#completed'), 'Answered already.', way.name);
-            assert.deepEqual(file(), completedFiles[way.name], way.name);
+            assert.equal(await page.textContent('#completed'), 'Answered already.', name);
+            assert.deepEqual(file(), completedFiles[name], name);
             await context.close();
         }
     });
 
     test('a full cell shows the survey\'s own page, and reloads and old pages keep it there', async () => {
-        // One coffee drinker fills the cell.
-        const first = await browser.newContext(ways[0].options);
-        const { page: filled } = await answerDrink(first, 1);
-        await filled.fill('textarea[name="S1"]', 'strong');
-        await next(filled);
-        assert.equal(await filled.textContent('#final'), 'strong');
-        await first.close();
+        // One coffee drinker fills the cell of each survey.
+        for (const survey of surveyNames) {
+            const first = await browser.newContext(ways[0].options);
+            const { page: filled } = await answerDrink(first, survey, 1);
+            await filled.fill('textarea[name="S1"]', 'strong');
+            await next(filled);
+            assert.equal(await filled.textContent('#final'), 'strong', survey);
+            await first.close();
+        }
 
         const stopped = [];
-        for (const way of ways) {
+        for (const { survey, way, name } of runs) {
             const context = await browser.newContext(way.options);
-            const { page, file } = await answerDrink(context, 1);
-            assert.equal(await page.textContent('#quota'), 'We have enough coffee drinkers.', way.name);
+            const { page, file } = await answerDrink(context, survey, 1);
+            assert.equal(await page.textContent('#quota'), 'We have enough coffee drinkers.', name);
             const record = file();
             for (let reload = 0; reload < 3; ++reload) {
                 await page.reload();
-                assert.equal(await page.textContent('#quota'), 'We have enough coffee drinkers.', way.name);
+                assert.equal(await page.textContent('#quota'), 'We have enough coffee drinkers.', name);
             }
             await page.goBack();
-            assert.equal(await page.textContent('#quota'), 'We have enough coffee drinkers.', way.name);
-            assert.deepEqual(file(), record, way.name);
-            stopped.push({ way, context, page, file, record });
+            assert.equal(await page.textContent('#quota'), 'We have enough coffee drinkers.', name);
+            assert.deepEqual(file(), record, name);
+            stopped.push({ name, context, page, file, record });
         }
         await host.restart();
-        for (const { way, context, page, file, record } of stopped) {
+        for (const { name, context, page, file, record } of stopped) {
             await page.reload();
-            assert.equal(await page.textContent('#quota'), 'We have enough coffee drinkers.', way.name);
-            assert.deepEqual(file(), record, way.name);
+            assert.equal(await page.textContent('#quota'), 'We have enough coffee drinkers.', name);
+            assert.deepEqual(file(), record, name);
             await context.close();
         }
     });
 
     test('a respondent screened out leaves neither answers nor identity in the file', async () => {
-        for (const way of ways) {
+        for (const { survey, way, name } of runs) {
             const context = await browser.newContext(way.options);
-            const { page, file } = await answerDrink(context, 3);
-            assert.equal(await page.textContent('#screenout'), 'Not for you.', way.name);
+            const { page, file } = await answerDrink(context, survey, 3);
+            assert.equal(await page.textContent('#screenout'), 'Not for you.', name);
             await page.reload();
-            assert.equal(await page.textContent('#screenout'), 'Not for you.', way.name);
+            assert.equal(await page.textContent('#screenout'), 'Not for you.', name);
 
             const userAgent = await page.evaluate(() => navigator.userAgent);
             // The browser's own identity and its screen are known only where the identity page's script ran.
             const told = ['127.0.0.1', ...(way.options.javaScriptEnabled ? [userAgent, 'screen-width'] : [])];
             for (const text of told) {
-                assert.ok(completedFiles[way.name].includes(utf16(text)), `${way.name}: a completed one keeps ${text}`);
-                assert.ok(!file().includes(utf16(text)), `${way.name}: the screened-out one keeps ${text}`);
+                assert.ok(completedFiles[name].includes(utf16(text)), `${name}: a completed one keeps ${text}`);
+                assert.ok(!file().includes(utf16(text)), `${name}: the screened-out one keeps ${text}`);
             }
             await context.close();
         }
