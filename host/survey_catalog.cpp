@@ -186,6 +186,20 @@ std::string ReadSurveyXml(HostSurvey& survey, const fs::path& path)
     return reason.IsEmpty() ? "it has no \"Survey\" element" : ToUtf8(reason);
 }
 
+/// Why a quota file cannot be read; empty when it is read.
+std::string ReadQuotaXml(CQuota& quota, const CQuestionnaire& survey, const fs::path& path)
+{
+    const std::optional<std::string> bytes = ReadBytes(path);
+    if (!bytes)
+        return "the file cannot be read";
+    CMarkup xml;
+    if (!xml.SetDoc(FromUtf8(*bytes)))
+        return ToUtf8(xml.GetError());
+    CQuota::AllocationType type{};
+    int32_t agent = 0;
+    return quota.FromXML(xml, &survey, type, agent, true) ? std::string() : "it has no \"Quota\" element";
+}
+
 /// Reads the survey from its file, and gives the reason when it cannot.
 bool ReadSurveyFile(HostSurvey& survey, const fs::path& path, const CString& resourceFolder, std::string& error)
 {
@@ -384,12 +398,10 @@ std::unique_ptr<HostSurvey> SurveyCatalog::LoadSurvey(CHttpMasqueServerVirtual& 
     std::unique_ptr<CQuota> quota;
     const fs::path quotaPath = settings.surveys / (name + std::string(kQuotaSuffix));
     if (fs::exists(quotaPath)) {
-        const std::optional<std::string> bytes = ReadBytes(quotaPath);
         quota = std::make_unique<CQuota>();
-        CQuota::AllocationType type{};
-        int32_t agent = 0;
-        if (!bytes || !quota->FromXML(FromUtf8(*bytes), survey.get(), type, agent)) {
-            error = quotaPath.string() + ": not a readable quota";
+        const std::string reason = ReadQuotaXml(*quota, *survey, quotaPath);
+        if (!reason.empty()) {
+            error = quotaPath.string() + ": not a readable quota: " + reason;
             return nullptr;
         }
     } else if (survey->GetQuota()) {

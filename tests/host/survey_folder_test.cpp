@@ -22,12 +22,18 @@ TEST_F(HostTest, ServesTheReadableSurveysAndNamesTheOthersWithTheirReason)
     WriteSurvey("demo", survey);
     surveys.Write(u"broken.xml", kUnreadableRouting);
     surveys.Write(u"torn.xml", "<Survey><Questions>");
+    WriteSurvey("torn-quota", survey);
+    WriteQuota("torn-quota", "<Quota><Question Type=\"1\">");
+    WriteSurvey("other-quota", survey);
+    WriteQuota("other-quota", "<Quotas/>");
     Start();
 
     const std::string errors = host->Errors();
     EXPECT_THAT(errors, HasSubstr("broken.xml: not a readable \"Survey\" XML file: Cannot read the condition of "
                                   "routing 1"));
     EXPECT_THAT(errors, HasSubstr("torn.xml: not a readable \"Survey\" XML file: "));
+    EXPECT_THAT(errors, HasSubstr("torn-quota.quota.xml: not a readable quota: "));
+    EXPECT_THAT(errors, HasSubstr("other-quota.quota.xml: not a readable quota: it has no \"Quota\" element"));
     EXPECT_THAT(host->Greeting(), HasSubstr("demo: "));
     EXPECT_THAT(host->Greeting(), Not(HasSubstr("broken: ")));
 
