@@ -120,6 +120,10 @@ bool CVeltoLanguage::RunMethodDate(CVeltoLanguage* language, int index, const To
         call.Result().SetValue(language->TranslateFormatDate(call.Text(1), date));
     else
         call.Result().SetValue(CTimeTools::Format(COleDateTime(date), 0, CTimeTools::df_iso));
+    // A date read from outside text is a date: its ISO text is the system's. A pattern from outside text stands among
+    // the fields, so that result is left to the rule for mixed inputs.
+    if (id == MethodId::ToIsoString)
+        call.ResultOriginsAreExact();
     return true;
 }
 

@@ -48,11 +48,14 @@ bool CVeltoLanguage::RunMethod(int index, const TokenList& tokens, SlotList& slo
             call.ResultOriginsAreExact();
         return true;
     }
+    // The name of a type is the system's, whatever the value holds.
     case MethodId::TypeOf:
         result.SetValue(RunObjectType(call.TokenOf(0).GetValueType(), call.TokenOf(0).GetValueDimension()));
+        call.ResultOriginsAreExact();
         return true;
     case MethodId::InnerTypeOf:
         result.SetValue(RunObjectType(call[0].GetRunType(), call[0].GetRunDimension()));
+        call.ResultOriginsAreExact();
         return true;
     case MethodId::ToNumber:
         if (call[0].IsPlainString() || call[0].IsPlainDate())

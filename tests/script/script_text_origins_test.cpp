@@ -142,6 +142,10 @@ TEST(ScriptTextOrigins, FollowTheRespondentsUnitsThroughTheStringFunctions)
         // A number read from the respondent's text is a number.
         {u"12.25", u"Answer.Length + Len(Answer) + Val(Answer) + Answer.ToNumber() + \"\"", u"34.5"},
         {u"12.5", u"Dim v As Variant = Answer\nv.Format(\"0.00 kg\")", u"12.50 kg"},
+        // Nor is the text of a date read from it, nor the name of a value's type.
+        {u"2020-01-02", u"Dim v As Variant = Answer\nv.ToIsoString() + \"|\" + v.InnerTypeOf() + v.TypeOf()",
+         u"2020-01-02T00:00:00.000|stringvariant"},
+        {u"a;b", u"Answer.Split(\";\").TypeOf() + Answer.TypeOf()", u"arraystring"},
         {u"EUR ", u"(1234.5).Format(Answer + \"#,##0.0\") + \"|\" + (2).Format(\"0 \" + Answer)",
          u"[[EUR ]]1,234.5|2 [[EUR ]]"},
         // Nothing tells where the units of a replaced pattern came from.
