@@ -115,6 +115,44 @@ TEST(ScriptTextOrigins, KeepTheRespondentsUnitsWhereverTextIsMoved)
     });
 }
 
+TEST(ScriptTextOrigins, KeepTheRespondentsUnitsThroughSortsSetsLoopsAndConversions)
+{
+    const CString answer = u"<x>";
+    const CString list = u"Dim l = {\"b\"}\nl.Push(Answer)\n";
+    ExpectMarked({
+        // Sorting, shuffling and set operations move elements about, and their marks with them.
+        {answer, list + u"l.Sort()\nl[1] + l[2] + \"|\" + l.Max() + l.Min()", u"[[<x>]]b|b[[<x>]]"},
+        {answer, list + u"l.SortDesc()\nl.Push(\"b\")\nl.RemoveDuplicates()\nl.Join(\"|\")", u"b|[[<x>]]"},
+        {answer, list + u"l.Shuffle(3)\nl.Sort()\nl.Join(\"\")", u"[[<x>]]b"},
+        {answer,
+         list + u"Dim u = l Union {\"c\"}\nDim n = l Intersection {\"<x>\"}\nu.Join(\"|\") + \"/\" + n.Join(\"\")",
+         u"b|[[<x>]]|c/[[<x>]]"},
+        {answer, list + u"ForSum(\"I\", 2, \"<\" + l[3 - I])", u"<[[<x>]]<b"},
+        // A slot that held the respondent's text in one pass holds the author's in the next, and the other way round.
+        {answer,
+         u"Dim t = \"\"\nDim i\nFor i = 1 To 2\nt = t + On(i, Answer, \"<b>\").Left(2) + On(3 - i, Answer, \"<b>\")"
+         u".Replace(\"b\", \"c\")\nNext\nt",
+         u"[[<x]]<c><b[[<x>]]"},
+        {answer,
+         u"Function F(n As Number) As String\nDim s = \"<i>\"\nIf n = 1 Then\ns = Answer\nEndIf\nReturn s.Left(2)\n"
+         u"EndFunction\nF(1) + F(0) + F(1)",
+         u"[[<x]]<i[[<x]]"},
+        {answer,
+         u"Dim v = @[\"a\", \"b\"]\nv.SetAt(1, Answer)\nDim w = v[1] + v[2]\nv.SetAt(1, \"z\")\nw + v[1] + v[2]",
+         u"[[<x>]]bzb"},
+        // Conversions between the kinds of arrays, and a dictionary written as JSON and read back.
+        {answer, u"Dim l As StringArray\nl.Push(Answer)\nl.Push(\"q\")\nDim v As Variant = l\nv.Join(\"\") + \"|\" + v",
+         u"[[<x>]]q|[[<x>]];q"},
+        {answer, u"Dim v As Variant = @{\"k\":[\"a\"]}\nv[\"k\"].Push(Answer)\nv[\"k\"][2] + v.ToString()",
+         u"[[<x>]]{\"k\":[\"a\",\"[[<x>]]\"]}"},
+        {answer,
+         u"Dim d As Dictionary\nd[\"k\"] = Answer\nDim e As Dictionary\ne.LoadJSON(d.ToString())\nDim c = d\n"
+         u"d[\"k\"] = \"z\"\ne[\"k\"] + c[\"k\"] + d[\"k\"]",
+         u"[[<x><x>]]z"},
+        {u"a\"b", u"Dim d As Dictionary\nd[\"k\"] = Answer\nd", u"{\"k\":\"[[a\\\"b]]\"}"},
+    });
+}
+
 TEST(ScriptTextOrigins, FollowTheRespondentsUnitsThroughTheStringFunctions)
 {
     const CString answer = u"I <3 it";
