@@ -232,7 +232,8 @@ CMixedText CMixedText::EscapedWithOrigins(TextTarget target) const
 void CMixedText::EscapeInto(TextTarget target, CString& out, TextOrigins* origins) const
 {
     const int rawUpTo = target == TextTarget::Url ? HostEnd(m_text) : -1;
-    // What the HTML target made of outside text is HTML now; the other targets leave its kind as it was.
+    // What the HTML target made of outside text is HTML now, and what the URL target encoded is finished: a signed
+    // address that goes into another one must stay as it was signed. The other targets leave its kind as it was.
     const auto escapedOrigin = [&](int index) {
         const TextOrigin origin = OriginAt(index);
         return target == TextTarget::Html && origin != TextOrigin::Finished ? TextOrigin::OutsideMarkup : origin;
@@ -255,8 +256,17 @@ void CMixedText::EscapeInto(TextTarget target, CString& out, TextOrigins* origin
                 mark(OriginAt(index));
             }
         } else if (target == TextTarget::Url) {
-            AppendForUrl(out, stretch);
-            mark(TextOrigin::Outside);
+            for (int index = first, next = first; index < end; index = next) {
+                const bool isFinished = OriginAt(index) == TextOrigin::Finished;
+                for (next = index + 1; next < end && (OriginAt(next) == TextOrigin::Finished) == isFinished;)
+                    ++next;
+                const std::u16string_view part = stretch.substr(index - first, next - index);
+                if (isFinished)
+                    out += part;
+                else
+                    AppendForUrl(out, part);
+                mark(TextOrigin::Finished);
+            }
         } else {
             for (int index = first; index < end; ++index) {
                 if (target == TextTarget::Html)

@@ -201,6 +201,35 @@ TEST_F(InterviewBuiltins, SignAnUrlWhoseStructureIsTheAuthorsWhateverTheAnswerHo
     CMasqueLanguage::SetSigningKey(1, {});
 }
 
+TEST_F(InterviewBuiltins, PutASignedUrlIntoAnotherUrlAsItWasSigned)
+{
+    // A web service's address is translated for a URL: what the signing encoded must not be encoded again, or the
+    // peer would check the signature against another address. An answer beside it is still encoded, once.
+    Start();
+    ASSERT_TRUE(CMasqueLanguage::SetSigningKey(1, "secret"));
+    const CString sign = u"HMacSHA1(\"https://panel.example/back/done?pid=\" + Why.Value + \"&st=1\", \"sig\", 1)";
+    const struct {
+        CString answer;
+        CString encoded;
+    } cases[] = {
+        {u"AbC9==", u"AbC9%3D%3D"},
+        {u"x?y&%41", u"x%3Fy%26%2541"},
+        {u"\u00E9\u4E2D", u"%C3%A9%E4%B8%AD"},
+    };
+    for (const auto& [answer, encoded] : cases) {
+        SCOPED_TRACE(ToUtf8(answer));
+        walk->Store(u"Why", answer);
+        CMasqueLanguage dialect(Interview(), walk->Position(u"Why"), 0, nullptr, nullptr);
+        const CString signedUrl = Evaluate(dialect, sign);
+        ASSERT_TRUE(signedUrl.Contains(u"?pid=" + encoded + u"&st=1&sig="));
+        const TranslateContext asUrl{.position = walk->Position(u"Why"), .target = TextTarget::Url};
+        EXPECT_EQ(ToUtf8(Interview().Translate(u"!!" + sign + u"!!", asUrl)), ToUtf8(signedUrl));
+        EXPECT_EQ(ToUtf8(Interview().Translate(u"!!" + sign + u" + \"&r=\" + Why.Value!!&s=??Why??", asUrl)),
+                  ToUtf8(signedUrl + u"&r=" + encoded + u"&s=" + encoded));
+    }
+    CMasqueLanguage::SetSigningKey(1, {});
+}
+
 TEST_F(InterviewBuiltins, WriteKeepsAnAnswerApartFromTheAuthorsTextAlsoThroughTheCache)
 {
     Start({{u"Why", u"<'!!>"}});
