@@ -380,14 +380,20 @@ TEST(HandWrittenSurvey, EndsAtARoutingOnlyWhenItsTargetIsTheEnd)
         CString routing;
         CString page;  ///< What the respondent sees after "No".
         int16_t code;
+        ForcedCompletionState state;  ///< What the routing decided of the interview's end.
     };
+    // Without its target the routing jumps nowhere, so the respondent goes on to the next question, not the last;
+    // yet it has done the rest of its work: after a type 3 nothing will be kept however far the respondent goes.
     const Case cases[] = {
-        {uR"xml(Type="3")xml", u"Question Rest", 0},
-        {uR"xml(Type="3" TargetQuestion="-1")xml", u"The end", 0},
-        {uR"xml(Type="22" TargetQuestion="-1")xml", u"The end", 0},
-        {uR"xml(Type="22" TargetQuestion="-1" Primary="13")xml", u"Not for you", kScreenedOutCode},
-        {uR"xml(Type="22" TargetQuestion="-1" Primary="10")xml", u"Enough of you", kOutOfQuotaCode},
-        {uR"xml(Type="28" TargetQuestion="-1")xml", u"Question Rest", kInProgressCode},
+        {uR"xml(Type="3")xml", u"Question Rest", 0, ForcedCompletionState::NoSave},
+        {uR"xml(Type="22" Primary="13")xml", u"Question Rest", kScreenedOutCode, ForcedCompletionState::Incomplete},
+        {uR"xml(Type="3" TargetQuestion="-1")xml", u"The end", 0, ForcedCompletionState::NoSave},
+        {uR"xml(Type="22" TargetQuestion="-1")xml", u"The end", 0, ForcedCompletionState::Incomplete},
+        {uR"xml(Type="22" TargetQuestion="-1" Primary="13")xml", u"Not for you", kScreenedOutCode,
+         ForcedCompletionState::Incomplete},
+        {uR"xml(Type="22" TargetQuestion="-1" Primary="10")xml", u"Enough of you", kOutOfQuotaCode,
+         ForcedCompletionState::Incomplete},
+        {uR"xml(Type="28" TargetQuestion="-1")xml", u"Question Rest", kInProgressCode, ForcedCompletionState::Complete},
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.routing);
@@ -402,14 +408,15 @@ TEST(HandWrittenSurvey, EndsAtARoutingOnlyWhenItsTargetIsTheEnd)
       <Routings><Routing ID="1" )xml" +
             test.routing + uR"xml(><Condition ConditionType="12" QuestionID="1" Responses="2"/></Routing></Routings>
     </Question>)xml" +
-            OpenQuestion(2, u"Rest");
+            OpenQuestion(2, u"Rest") + OpenQuestion(3, u"Last");
         const auto survey =
-            ReadSurvey(HandWrittenSurvey(questions, ScreenOf(1, 2, {1, 2}) + ScreenOf(2, 5),
+            ReadSurvey(HandWrittenSurvey(questions, ScreenOf(1, 2, {1, 2}) + ScreenOf(2, 5) + ScreenOf(3, 5),
                                          uR"xml(<Final>The end</Final><OutOfQuota>Enough of you</OutOfQuota>)xml"
                                          uR"xml(<ScreenOut>Not for you</ScreenOut>)xml"));
         Respondent respondent(*survey);
         EXPECT_THAT(respondent.Post({{u"U0", u"2"}}), Holds(test.page));
         EXPECT_EQ(respondent.Interview().GetMainInterviewCode(), test.code);
+        EXPECT_EQ(respondent.Interview().GetCompletionState(), test.state);
     }
 }
 
