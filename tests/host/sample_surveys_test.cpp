@@ -6,6 +6,9 @@
 #include <memory>
 #include <string>
 
+#include "foundation/hmac_sha1.h"
+#include "foundation/static_tools.h"
+#include "interview-script/masque_language.h"
 #include "model/media_resource.h"
 #include "model/question.h"
 #include "platform/encoding.h"
@@ -351,6 +354,60 @@ TEST(HandWrittenSurvey, DoesWhatTheDocsSayOfConditionsLoopsScriptsAndChecks)
     EXPECT_EQ(respondent.StateOf(u"Rating:2"), EntryState::Skipped);
     EXPECT_EQ(respondent.Answer(u"Share") + u' ' + respondent.Answer(u"Rounded"), u"2.555 2.6");
     EXPECT_TRUE(respondent.Interview().IsCompleted());
+}
+
+TEST(HandWrittenSurvey, SignsAPanelLinkWhoseAnswerIsEncodedAndWhoseStructureIsTheAuthors)
+{
+    const auto link = [](const CString& id, const CString& url) {
+        return u"<a id=\"" + id + u"\" href=\"{%= HMacSHA1(" + url + u", \"sig\", 1) %}\">back</a>";
+    };
+    const CString prefix = u"\"https://panel.example/back/done?pid=\"";
+    const CString final = u"<Final><![CDATA[" + link(u"start", prefix + u" + PID.Value + \"&st=1\"") +
+                          link(u"typed", prefix + u" + Nm.Value + \"&st=1\"") +
+                          link(u"fixed", u"\"https://panel.example/back/done?pid=1&st=\" + 1") + u"]]></Final>";
+    const CString questions =
+        uR"xml(<Question ID="1" Shortcut="PID" ElementType="question" QuestionType="open">)xml"
+        uR"xml(<LongCaption><![CDATA[PID]]></LongCaption><Importation Type="5" Parameter="pid" Invisible="1"/>)xml"
+        uR"xml(</Question>)xml" +
+        OpenQuestion(2, u"Nm");
+    const auto survey = ReadSurvey(HandWrittenSurvey(questions, ScreenOf(2, 5), final));
+    ASSERT_TRUE(CMasqueLanguage::SetSigningKey(1, "panel secret"));
+
+    // The link that the panel checks: the signature covers the address up to its own parameter.
+    const auto signedLink = [](const CString& url) {
+        const std::string message = ToWindows1252(url + u"&");
+        uint8_t digest[CHMAC_SHA1::kDigestLength];
+        CHMAC_SHA1().HMAC_SHA1(reinterpret_cast<const uint8_t*>(message.data()), CountOf(message),
+                               reinterpret_cast<const uint8_t*>("panel secret"), 12, digest);
+        CString signature;
+        CStaticTools::EncodeFromBinary(digest, sizeof digest, signature);
+        signature.Replace(u'+', u'-');
+        signature.Replace(u'/', u'_');
+        return url + u"&sig=" + signature.TrimRight(u"=\n");
+    };
+    const struct {
+        CString answer;
+        CString encoded;
+    } cases[] = {
+        {u"AbC9==", u"AbC9%3D%3D"},
+        {u"a/b", u"a%2Fb"},
+        {u"x?y", u"x%3Fy"},
+        {u"&", u"%26"},
+        {u"\u00E9\u4E2D", u"%C3%A9%E4%B8%AD"},
+    };
+    for (const auto& [answer, encoded] : cases) {
+        SCOPED_TRACE(ToUtf8(answer));
+        Respondent respondent(*survey, u"pid=" + EncodeForm({{u"", answer}}).Mid(1));
+        const ParsedPage page(respondent.Post({{u"S1", answer}}));
+        std::map<CString, CString> links;
+        for (const auto& element : page.Elements())
+            links[element[u"id"]] = element[u"href"];
+        const CString expected = signedLink(u"https://panel.example/back/done?pid=" + encoded + u"&st=1");
+        EXPECT_EQ(links[u"start"], expected);
+        EXPECT_EQ(links[u"typed"], expected);
+        EXPECT_EQ(links[u"fixed"], signedLink(u"https://panel.example/back/done?pid=1&st=1"));
+    }
+    CMasqueLanguage::SetSigningKey(1, {});
 }
 
 TEST(HandWrittenSurvey, KeepsWhatItsDateTypeAsksFor)
