@@ -146,7 +146,15 @@ bool CMasqueLanguage::RunPropertyError(CVeltoLanguage* language, int index, cons
     case Id::FromQuestion: call.ReturnQuestion(error ? error->GetPosition() : -1); break;
     case Id::Id: result.SetValue(error ? error->GetCode() : CTokenRunValue::kEmpty); break;
     case Id::Key: result.SetValue(error ? CMasqueSaisie::FromErrorCodeToKey(error->GetCode()) : CString()); break;
-    case Id::Message: result.SetValue(error ? error->GetMessage() : CString()); break;
+    // A message may quote what the respondent typed, and it was made ready for the page before the script runs, so
+    // nobody can tell its units apart any more. It counts as outside text that is HTML already: a page shows it as it
+    // is, with no marker of it run, and a query, an address or a program argument takes it as the respondent's.
+    case Id::Message:
+        if (error)
+            result.SetOutsideText(error->GetMessage(), TextOrigin::OutsideMarkup);
+        else
+            result.SetValue(CString());
+        break;
     default: break;
     }
     return true;

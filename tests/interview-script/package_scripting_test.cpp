@@ -123,6 +123,19 @@ TEST_F(PackageScripting, ReadsContentsAndErrors)
     });
 }
 
+TEST_F(PackageScripting, TakesTheMessageOfAnErrorAsTheRespondentsText)
+{
+    m_errors.push_back(std::make_unique<CMasqueEntryError>(kShown, u"\u201c1' OR '1'='1 !!Now!!\u201d is no number",
+                                                           MessageCode::NotNumeric));
+    Start(u"Ann");
+    CMasqueLanguage language(*m_interview, kShown, 0, nullptr, &m_state);
+    ExpectMarkedValues(language, {
+                                     {u"\"<p>\" + Interview.Errors[1].Message + \"</p>\"",
+                                      u"<p>{{\u201c1' OR '1'='1 !!Now!!\u201d is no number}}</p>"},
+                                     {u"CurrentQMC.Errors[1].Key + CurrentQMC.Errors[1].Id", u"expected_0_numeric4"},
+                                 });
+}
+
 TEST_F(PackageScripting, ReadsWhatAPropertyRoutingSet)
 {
     m_survey.Routing(RoutingType::SetQmxProperties, *m_shown)
