@@ -3,6 +3,8 @@
 #include "model/media_resource.h"
 #include "model/question.h"
 #include "platform/encoding.h"
+#include "questionnaire/questionnaire.h"
+#include "routing/filtre.h"
 #include "survey_catalog.h"
 #include "web-server/server_codes.h"
 
@@ -76,6 +78,16 @@ void HostInterview::SendShortcutErrorInCaptionToDebug(const CString& name) const
 {
     CHttpMasqueSaisie::SendShortcutErrorInCaptionToDebug(name);
     m_survey.LogUnknownName(GetQuestionParNroReponse(GetReponseActive()), name);
+}
+
+void HostInterview::SendRoutingScriptErrorToDebug(const CFiltre& routing, const CString& script, int error, int start,
+                                                  int length) const
+{
+    // Past this class's own SendScriptErrorToDebug, which would log it again with the current question.
+    CHttpMasqueSaisie::SendScriptErrorToDebug(script, error, start, length);
+    const CQuestion* question = nullptr;
+    GetQuestionnaire()->FindQuestionById(routing.GetCodeQuestionDepart(), question);
+    m_survey.LogRoutingScriptError(question, routing.GetCodeFiltre(), script, error, start);
 }
 
 CString HostInterview::GetResourceUrl(int resource) const

@@ -29,6 +29,9 @@ public:
     /// These reach the host without the place of the text, which is then taken to be a text of the current question.
     void SendScriptErrorToDebug(const CString& script, int error, int start, int length) const override;
     void SendShortcutErrorInCaptionToDebug(const CString& name) const override;
+    /// Told with the routing's own question rather than the current one.
+    void SendRoutingScriptErrorToDebug(const CFiltre& routing, const CString& script, int error, int start,
+                                       int length) const override;
     /// The browser that holds the session sees its final page again while the interview is in memory. Any other that
     /// has the address is shown the survey's page for completed interviews, since the final page may show answers.
     CString GenerateEndedPage() const override;

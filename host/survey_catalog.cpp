@@ -299,6 +299,13 @@ void HostSurvey::LogScriptError(const CQuestion* question, const CString& script
                                      Quoted(script), ScriptErrorReason(error), start + 1));
 }
 
+void HostSurvey::LogRoutingScriptError(const CQuestion* question, int32_t routing, const CString& script, int error,
+                                       int start) const
+{
+    LogTextFault(question, Formatted(u"the script %s of routing %d does not compile: %s, at character %d of the script",
+                                     Quoted(script), routing, ScriptErrorReason(error), start));
+}
+
 void HostSurvey::LogUnknownName(const CQuestion* question, const CString& name) const
 {
     LogTextFault(question, Formatted(u"a text names %s, which is no question, keyword or property, and shows nothing",

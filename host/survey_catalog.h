@@ -62,6 +62,9 @@ public:
     void LogScriptError(const CQuestion* question, const CString& script, int error, int start) const;
     /// The same for a name between "??" that is no question, keyword or property, and so shows nothing.
     void LogUnknownName(const CQuestion* question, const CString& name) const;
+    /// The same for a script of a routing, with the routing's start question: null for a routing that starts at none.
+    void LogRoutingScriptError(const CQuestion* question, int32_t routing, const CString& script, int error,
+                               int start) const;
 
 private:
     const int32_t m_id;

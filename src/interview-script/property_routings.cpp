@@ -5,6 +5,7 @@
 #include "model/question.h"
 #include "questionnaire/questionnaire.h"
 #include "routing/filtre.h"
+#include "routing/script_dialect.h"
 #include "screens/element_virtual.h"
 #include "web-pages/internet_page_state.h"
 
@@ -26,9 +27,12 @@ void RunPropertyRouting(const CFiltre& routing, const CElementVirtual& element, 
 {
     const CConditionVirtual* condition = routing.GetConditionObject();
     const CPrecompiledScript* script = nullptr;
-    if (!condition || !condition->EvaluateCondition(interview, entry, &context, routing) ||
-        !routing.GetQMXPropertiesStack(script, *interview.GetQuestionnaire()))
+    if (!condition || !condition->EvaluateCondition(interview, entry, &context, routing))
         return;
+    if (!routing.GetQMXPropertiesStack(script, *interview.GetQuestionnaire())) {
+        interview.ReportRoutingScriptFault(routing, routing.GetValueIfTrue(), ScriptDialect::Qmx, false);
+        return;
+    }
 
     const CInternetPageState ownState(state, &element);
     CMasqueQmxLanguage language(interview, entry, routing.GetCodeFiltre(), &context, &ownState);

@@ -3,9 +3,12 @@
 #include "interview/entry_error.h"
 #include "interview/masque_saisie.h"
 #include "platform/wnd.h"
+#include "routing/filtre.h"
+#include "routing/script_dialect.h"
 #include "screens/dom_element.h"
 #include "screens/ecran.h"
 #include "screens/element.h"
+#include "script/compilation.h"
 #include "web-pages/internet_theme.h"
 
 namespace velto {
@@ -121,6 +124,23 @@ void CMasqueSaisie::SendInlineScriptErrorToDebug(const CString& caption, int /*e
         return;
     const DebugInlineScriptError record{this, position, state ? std::make_shared<CDebugPageState>(*state) : nullptr};
     PostCopies(m_debugWindow, DebugMessage::InlineScriptError, caption, record);
+}
+
+void CMasqueSaisie::SendRoutingScriptErrorToDebug(const CFiltre& /*routing*/, const CString& script, int error,
+                                                  int start, int length) const
+{
+    SendScriptErrorToDebug(script, error, start, length);
+}
+
+void CMasqueSaisie::ReportRoutingScriptFault(const CFiltre& routing, const CString& script, ScriptDialect dialect,
+                                             bool needsValue) const
+{
+    if (CString(script).Trim().IsEmpty())
+        return;
+    CString written = script;
+    const ScriptFault fault = routing.FindScriptFault(*m_questionnaire, written, dialect, needsValue);
+    if (fault.code != ScriptError::None)
+        SendRoutingScriptErrorToDebug(routing, written, fault.code, fault.start, fault.length);
 }
 
 void CMasqueSaisie::SendRoutingDebugPoint(int position, const CFiltre& routing, DebugBranch branch) const

@@ -48,6 +48,7 @@ class CToken;
 class CTokenRunValue;
 class CWnd;
 struct ItemSummary;
+enum class ScriptDialect;
 
 /// One interview ("masque de saisie", input mask) of one questionnaire, which must outlive it.
 ///
@@ -476,6 +477,14 @@ public:
     virtual void SendScriptErrorToDebug(const CString& script, int error, int start, int length) const;
     virtual void SendInlineScriptErrorToDebug(const CString& caption, int error, int start, int length, int position,
                                               const CInternetPageState* state) const;
+    /// A script of a routing that does not compile. Goes on to SendScriptErrorToDebug; a host that tells the author
+    /// which routing may take it here.
+    virtual void SendRoutingScriptErrorToDebug(const CFiltre& routing, const CString& script, int error, int start,
+                                               int length) const;
+    /// Called when a script of the routing did not compile, with what its getter compiles with: compiles it again for
+    /// the compiler's error, since the routing keeps none, and reports it. A blank text is no script and is not told.
+    void ReportRoutingScriptFault(const CFiltre& routing, const CString& script, ScriptDialect dialect,
+                                  bool needsValue) const;
     /// A routing's debug point: the routing's address, a DebugBranch, and the interview's address.
     virtual void SendDebugScriptToDebug(const int64_t& routing, const int64_t& branch, const int64_t& interview) const;
     virtual void SendShortcutErrorInScriptToDebug(const CString& text, const CString& detail) const;

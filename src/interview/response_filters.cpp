@@ -8,6 +8,7 @@
 #include "model/question.h"
 #include "questionnaire/questionnaire.h"
 #include "routing/filtre.h"
+#include "routing/script_dialect.h"
 
 namespace velto {
 
@@ -327,8 +328,9 @@ void CMasqueSaisie::GetIgnoredResponseVector(const CFiltre& routing, std::set<in
     const CQuestion* target = nullptr;
     if (routing.IsIgnoreResponseByGUI()) {
         CStaticTools::FindTokensLong(routing.GetIgnoredReponses(), u';', named);
-    } else if (routing.GetValueTrueSafeCompiledStack(script, *m_questionnaire) &&
-               m_questionnaire->FindQuestionById(routing.GetCodeQuestionArrivee(), target)) {
+    } else if (!routing.GetValueTrueSafeCompiledStack(script, *m_questionnaire)) {
+        ReportRoutingScriptFault(routing, routing.GetValueIfTrue(), ScriptDialect::Interview, true);
+    } else if (m_questionnaire->FindQuestionById(routing.GetCodeQuestionArrivee(), target)) {
         CMasqueLanguage language(*this, entry, routing.GetCodeFiltre(), &cache, nullptr);
         language.SetIgnoreResponseQuestionID(target->GetCodeQuestion());
         CTokenRunValue value;

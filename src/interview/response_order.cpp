@@ -10,6 +10,7 @@
 #include "platform/random.h"
 #include "questionnaire/questionnaire.h"
 #include "routing/filtre.h"
+#include "routing/script_dialect.h"
 #include "web-pages/masque_ajax_impact.h"
 
 // Stored interviews rebuild their orders from their seeds, so no draw and no sum here may change.
@@ -152,9 +153,12 @@ std::vector<int32_t> CMasqueSaisie::RunOrderRouting(const CFiltre& routing, cons
         return {};
     const RoutingInProgress progress(*this, routing, position);
     const CPrecompiledScript* script = nullptr;
-    if (progress.IsNested() || !ConditionHolds(entry, routing, &cache) ||
-        !routing.GetValueTrueSafeCompiledStack(script, *m_questionnaire))
+    if (progress.IsNested() || !ConditionHolds(entry, routing, &cache))
         return {};
+    if (!routing.GetValueTrueSafeCompiledStack(script, *m_questionnaire)) {
+        ReportRoutingScriptFault(routing, routing.GetValueIfTrue(), ScriptDialect::Interview, true);
+        return {};
+    }
 
     CMasqueLanguage language(*this, entry, routing.GetCodeFiltre(), &cache, nullptr);
     language.SetRotatingResponse(position);

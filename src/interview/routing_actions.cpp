@@ -7,6 +7,7 @@
 #include "model/question.h"
 #include "questionnaire/questionnaire.h"
 #include "routing/filtre.h"
+#include "routing/script_dialect.h"
 #include "screens/screen_group.h"
 #include "web-pages/masque_ajax_impact.h"
 
@@ -92,8 +93,11 @@ bool CMasqueSaisie::RunValueScript(int position, const CFiltre& routing, bool if
     const CPrecompiledScript* script = nullptr;
     const bool compiled = ifTrue ? routing.GetValueTrueSafeCompiledStack(script, *m_questionnaire)
                                  : routing.GetValueFalseSafeCompiledStack(script, *m_questionnaire);
-    if (!compiled)
+    if (!compiled) {
+        ReportRoutingScriptFault(routing, ifTrue ? routing.GetValueIfTrue() : routing.GetValueIfFalse(),
+                                 ScriptDialect::Interview, true);
         return false;
+    }
 
     CMasqueLanguage language(*this, position, routing.GetCodeFiltre(), cache, nullptr);
     int error = 0;
@@ -121,8 +125,10 @@ void CMasqueSaisie::IntegrerRunVeltoScript(int position, const CFiltre& routing,
                                            CMasqueLanguageContext* cache, CMasqueAjaxImpact* impact)
 {
     const CPrecompiledScript* script = nullptr;
-    if (!routing.GetRWVeltoScriptCompiledStack(script, *m_questionnaire))
+    if (!routing.GetRWVeltoScriptCompiledStack(script, *m_questionnaire)) {
+        ReportRoutingScriptFault(routing, routing.GetValueIfTrue(), ScriptDialect::ReadWrite, false);
         return;
+    }
     std::set<int> skippedBefore;
     FindImpactFromVeltoScript(position, routing, skippedBefore);
     if (routing.IsDebugIfTrue())

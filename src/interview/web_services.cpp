@@ -9,6 +9,7 @@
 #include "platform/numbers.h"
 #include "questionnaire/questionnaire.h"
 #include "routing/filtre.h"
+#include "routing/script_dialect.h"
 
 namespace velto {
 namespace {
@@ -152,8 +153,11 @@ void CMasqueSaisie::RunWebServiceScript(const CFiltre& routing, int position, CM
     const CPrecompiledScript* script = nullptr;
     const bool compiled = success ? routing.GetWebServiceCompiledStack(script, *m_questionnaire)
                                   : routing.GetWebServiceOnErrorCompiledStack(script, *m_questionnaire);
-    if (!compiled)
+    if (!compiled) {
+        ReportRoutingScriptFault(routing, success ? routing.GetValueIfTrue() : routing.GetValueIfFalse(),
+                                 ScriptDialect::WebService, false);
         return;
+    }
     if (success ? routing.IsDebugIfTrue() : routing.IsDebugIfFalse())
         SendRoutingDebugPoint(position, routing, success ? DebugBranch::IfTrue : DebugBranch::IfFalse);
 

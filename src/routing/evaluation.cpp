@@ -7,6 +7,7 @@
 #include "questionnaire/questionnaire.h"
 #include "routing/answer_state.h"
 #include "routing/filtre.h"
+#include "routing/script_dialect.h"
 
 namespace velto {
 namespace {
@@ -110,8 +111,10 @@ bool CCondition::EvaluateScriptCondition(const CMasqueSaisie& interview, int ent
     if (isDebugged && routing.IsDebugCondition())
         interview.SendRoutingDebugPoint(entry, routing, CMasqueSaisie::DebugBranch::Condition);
     const CPrecompiledScript* script = nullptr;
-    if (!GetPrecompiledScript(script, *interview.GetQuestionnaire(), routing))
+    if (!GetPrecompiledScript(script, *interview.GetQuestionnaire(), routing)) {
+        interview.ReportRoutingScriptFault(routing, m_script, ScriptDialect::Interview, true);
         return false;
+    }
 
     CMasqueLanguage dialect(interview, entry, routing.GetCodeFiltre(), context, nullptr);
     if (routing.GetTypeFiltre() == RoutingType::IgnoreResponses)

@@ -21,6 +21,7 @@ namespace velto {
 class CQuestion;
 class CQuestionnaire;
 enum class ScriptDialect;
+struct ScriptFault;
 
 /// Why CFiltre could not read or accept a condition.
 namespace ConditionError {
@@ -257,6 +258,11 @@ public:
     static bool GetCompiledStackFromExpression(const CString& expression, CPrecompiledScript& script,
                                                const CQuestionnaire& questionnaire, int32_t questionId, bool byShortcut,
                                                bool needsValue, int& error, int& errorStart, int& errorLength);
+    /// Compiles a text of this routing again, outside any cache, for the error that made one of the getters above
+    /// false; the arguments are those that the getter compiles with. The text is kept with question ids, so it is
+    /// rewritten with the shortcuts, as its author wrote it, and the error's place is counted in that text.
+    ScriptFault FindScriptFault(const CQuestionnaire& questionnaire, CString& text, ScriptDialect dialect,
+                                bool needsValue) const;
     /// Adds the resource indexes of the script modules that the routing's scripts use.
     void FindUsedModulesInScript(const CQuestionnaire& questionnaire, std::set<int>& modules) const;
 

@@ -1,6 +1,7 @@
 #include "questionnaire/questionnaire.h"
 #include "routing/filtre.h"
 #include "routing/value_scripts.h"
+#include "script/compilation.h"
 #include "script/precompiled_module.h"
 #include "script/velto_language.h"
 
@@ -148,6 +149,19 @@ bool CFiltre::GetCompiledStackFromExpression(const CString& expression, CPrecomp
     const ScriptMode mode = byShortcut ? ScriptMode::ByShortcut : ScriptMode::ById;
     return MakeCompiler(ScriptDialect::Interview, questionnaire, questionId)
         ->Compile(expression, mode, script, !needsValue, error, errorStart, errorLength);
+}
+
+ScriptFault CFiltre::FindScriptFault(const CQuestionnaire& questionnaire, CString& text, ScriptDialect dialect,
+                                     bool needsValue) const
+{
+    CPrecompiledScript compiled;
+    ScriptFault fault;
+    const ScriptMode mode = TryTranslateScript(text, ScriptMode::ById, dialect, questionnaire, m_rule.startQuestionId)
+                                ? ScriptMode::ByShortcut
+                                : ScriptMode::ById;
+    MakeCompiler(dialect, questionnaire, m_rule.startQuestionId)
+        ->Compile(text, mode, compiled, !needsValue, fault.code, fault.start, fault.length);
+    return fault;
 }
 
 void CFiltre::FindUsedModulesInScript(const CQuestionnaire& questionnaire, std::set<int>& modules) const

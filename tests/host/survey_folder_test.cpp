@@ -1,6 +1,9 @@
 // What the host makes of the survey files that it finds, and what it tells their author.
 
+#include <sstream>
+
 #include "host_fixture.h"
+#include "routing/filtre.h"
 
 namespace velto {
 namespace {
@@ -112,6 +115,42 @@ TEST_F(HostTest, LogsOnceTheExpressionsAndNamesOfCaptionsThatShowNothingWithTheQ
                     "expected value, at character 6 of the script\n"),
               1)
         << errors;
+}
+
+TEST_F(HostTest, LogsEachRoutingScriptThatDoesNotCompileOnceWithItsQuestionAndWhere)
+{
+    // "Count" is a word of the script language, so a script cannot name the question so called.
+    const CQuestion& count = survey.Numeric(u"Count", 0, 9);
+    survey.Routing(RoutingType::RunScript, age).SetValueIfTrue(u"Count.SetValue(2)");
+    survey.Routing(RoutingType::SetValue, age, nullptr, &count).SetValueIfTrue(u"Age +");
+    survey.Routing(RoutingType::DoNotAsk, age, nullptr, &why).SetCondition(u"Gender Has {1} And");
+    WriteSurvey("demo", survey);
+    Start();
+    for (int respondent = 0; respondent < 2; ++respondent) {
+        Browser browser = NewBrowser();
+        Begin(browser);
+        browser.Submit({{u"U0", u"1"}});
+        browser.Submit({{u"C1", u"30"}});
+        ASSERT_THAT(browser.Page(), Holds(u"Why")) << ToUtf8(browser.Page());
+    }
+
+    std::vector<std::string> lines;
+    std::istringstream errors(host->Errors());
+    for (std::string line; std::getline(errors, line);) {
+        if (line.find("does not compile") != std::string::npos)
+            lines.push_back(line);
+    }
+    // Each place is counted from 1 in the script as written, with the shortcuts that the survey keeps as ids: "Count"
+    // at its start, "+" with nothing after it, and "And" with nothing after it.
+    EXPECT_THAT(lines, testing::UnorderedElementsAre(
+                           "velto-host: demo: question Age: the script \"Count.SetValue(2)\" of routing 1 does not "
+                           "compile: A property needs to be called with '.' eg Object.Property, at character 1 of the "
+                           "script",
+                           "velto-host: demo: question Age: the script \"Age +\" of routing 2 does not compile: "
+                           "Syntax error : expected value, at character 5 of the script",
+                           "velto-host: demo: question Age: the script \"Gender Has {1} And\" of routing 3 does not "
+                           "compile: Syntax error : expected value, at character 16 of the script"))
+        << host->Errors();
 }
 
 }  // namespace
