@@ -290,13 +290,13 @@ CString Quoted(const CString& text)
 void HostSurvey::LogCaptionScriptError(const CQuestion* question, int error, int start) const
 {
     LogTextFault(question, Formatted(u"a caption script does not compile: %s, at character %d of the caption",
-                                     ScriptErrorReason(error), start + 1));
+                                     ScriptErrorReason(error), start));
 }
 
 void HostSurvey::LogScriptError(const CQuestion* question, const CString& script, int error, int start) const
 {
     LogTextFault(question, Formatted(u"the script %s does not compile: %s, at character %d of the script",
-                                     Quoted(script), ScriptErrorReason(error), start + 1));
+                                     Quoted(script), ScriptErrorReason(error), start));
 }
 
 void HostSurvey::LogRoutingScriptError(const CQuestion* question, int32_t routing, const CString& script, int error,

@@ -81,9 +81,9 @@ TEST_F(HostTest, LogsACaptionScriptThatDoesNotCompileOnceWithItsQuestionAndWhere
     EXPECT_EQ(errors.find("does not compile", found + 1), std::string::npos) << errors;
     const size_t start = errors.rfind('\n', found) + 1;
     const std::string line = errors.substr(start, errors.find('\n', found) - start);
-    // The script fails at "Then", the 16th character of the caption.
+    // The script fails at ">", which has nothing after it, the 15th character of the caption.
     EXPECT_EQ(line, "velto-host: demo: question Why: a caption script does not compile: Syntax error : expected value, "
-                    "at character 16 of the caption");
+                    "at character 15 of the caption");
 }
 
 TEST_F(HostTest, LogsOnceTheExpressionsAndNamesOfCaptionsThatShowNothingWithTheQuestionOfTheirPage)
@@ -111,8 +111,9 @@ TEST_F(HostTest, LogsOnceTheExpressionsAndNamesOfCaptionsThatShowNothingWithTheQ
                     "property, and shows nothing\n"),
               1)
         << errors;
+    // "+", which has nothing after it, is the 5th character of the expression.
     EXPECT_EQ(count("velto-host: demo: question Why: the script \"Age +\" does not compile: Syntax error : "
-                    "expected value, at character 6 of the script\n"),
+                    "expected value, at character 5 of the script\n"),
               1)
         << errors;
 }

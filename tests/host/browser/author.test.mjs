@@ -229,7 +229,7 @@ for (const way of ways) {
 
 test('the host tells the author once a run of the slip in a caption\'s script that each respondent met', () => {
     const slip = 'biscuits: question Region: a caption script does not compile: Syntax error : expected value, at ' +
-        'character 30 of the caption\n';
+        'character 29 of the caption\n';
     const runs = host.output.split('Stopped.\n');
     assert.ok(runs.length > 2, host.output);
     assert.deepEqual(runs.map((run) => run.split(slip).length - 1).filter((count) => count > 1), [], host.output);
