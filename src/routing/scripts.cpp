@@ -154,14 +154,21 @@ bool CFiltre::GetCompiledStackFromExpression(const CString& expression, CPrecomp
 ScriptFault CFiltre::FindScriptFault(const CQuestionnaire& questionnaire, CString& text, ScriptDialect dialect,
                                      bool needsValue) const
 {
-    CPrecompiledScript compiled;
-    ScriptFault fault;
-    const ScriptMode mode = TryTranslateScript(text, ScriptMode::ById, dialect, questionnaire, m_rule.startQuestionId)
-                                ? ScriptMode::ByShortcut
-                                : ScriptMode::ById;
-    MakeCompiler(dialect, questionnaire, m_rule.startQuestionId)
-        ->Compile(text, mode, compiled, !needsValue, fault.code, fault.start, fault.length);
-    return fault;
+    const auto faultIn = [&](ScriptMode mode) {
+        CPrecompiledScript compiled;
+        ScriptFault fault;
+        MakeCompiler(dialect, questionnaire, m_rule.startQuestionId)
+            ->Compile(text, mode, compiled, !needsValue, fault.code, fault.start, fault.length);
+        return fault;
+    };
+    if (TryTranslateScript(text, ScriptMode::ById, dialect, questionnaire, m_rule.startQuestionId))
+        return faultIn(ScriptMode::ByShortcut);
+    // A text that cannot be read at all stays as its author wrote it, with shortcuts, where reading it for ids failed;
+    // and it may as well be one kept with ids. Read in the wrong form it fails at its first name, so the form that gets
+    // further is its own and names the character that fails.
+    const ScriptFault byId = faultIn(ScriptMode::ById);
+    const ScriptFault byShortcut = faultIn(ScriptMode::ByShortcut);
+    return byShortcut.code != ScriptError::None && byShortcut.start > byId.start ? byShortcut : byId;
 }
 
 void CFiltre::FindUsedModulesInScript(const CQuestionnaire& questionnaire, std::set<int>& modules) const

@@ -125,6 +125,8 @@ TEST_F(HostTest, LogsEachRoutingScriptThatDoesNotCompileOnceWithItsQuestionAndWh
     survey.Routing(RoutingType::RunScript, age).SetValueIfTrue(u"Count.SetValue(2)");
     survey.Routing(RoutingType::SetValue, age, nullptr, &count).SetValueIfTrue(u"Age +");
     survey.Routing(RoutingType::DoNotAsk, age, nullptr, &why).SetCondition(u"Gender Has {1} And");
+    // A character that the language does not know leaves the text as written, with its shortcuts.
+    survey.Routing(RoutingType::DoNotAsk, age, nullptr, &why).SetCondition(u"Age > 3 #");
     WriteSurvey("demo", survey);
     Start();
     for (int respondent = 0; respondent < 2; ++respondent) {
@@ -150,7 +152,9 @@ TEST_F(HostTest, LogsEachRoutingScriptThatDoesNotCompileOnceWithItsQuestionAndWh
                            "velto-host: demo: question Age: the script \"Age +\" of routing 2 does not compile: "
                            "Syntax error : expected value, at character 5 of the script",
                            "velto-host: demo: question Age: the script \"Gender Has {1} And\" of routing 3 does not "
-                           "compile: Syntax error : expected value, at character 16 of the script"))
+                           "compile: Syntax error : expected value, at character 16 of the script",
+                           "velto-host: demo: question Age: the script \"Age > 3 #\" of routing 4 does not compile: "
+                           "Missing date marker (#), at character 9 of the script"))
         << host->Errors();
 }
 
