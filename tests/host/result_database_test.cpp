@@ -237,6 +237,17 @@ CString LongAnswer()
     return text.Left(2000);
 }
 
+/// The text of the page's element of that id, as a browser shows it.
+CString TextOf(const CString& page, const CString& id)
+{
+    const ParsedPage parsed(page);
+    for (const auto& element : parsed.Elements()) {
+        if (element[u"id"] == id)
+            return element.text;
+    }
+    return u"(none)";
+}
+
 TEST_P(HostResults, KeepsWhatRespondentsTypeAndPipesItAsText)
 {
     SurveyBuilder echo;
@@ -248,14 +259,6 @@ TEST_P(HostResults, KeepsWhatRespondentsTypeAndPipesItAsText)
     WriteSurvey("demo", echo);
     Start(DatabaseOptions());
 
-    const auto textOf = [](const CString& page, const CString& id) {
-        const ParsedPage parsed(page);
-        for (const auto& element : parsed.Elements()) {
-            if (element[u"id"] == id)
-                return element.text;
-        }
-        return CString(u"(none)");
-    };
     struct Shown {
         int number = 0;
         CString piped;
@@ -279,8 +282,8 @@ TEST_P(HostResults, KeepsWhatRespondentsTypeAndPipesItAsText)
     };
 
     const Shown harmless = answer(u"harmless");
-    ASSERT_EQ(textOf(harmless.piped, u"echo"), u"harmless");
-    ASSERT_EQ(textOf(harmless.last, u"final"), u"harmless");
+    ASSERT_EQ(TextOf(harmless.piped, u"echo"), u"harmless");
+    ASSERT_EQ(TextOf(harmless.last, u"final"), u"harmless");
     std::vector<CString> answers(std::begin(kHostileAnswers), std::end(kHostileAnswers));
     answers.push_back(LongAnswer());
     std::map<int, CString> typed;
@@ -291,9 +294,9 @@ TEST_P(HostResults, KeepsWhatRespondentsTypeAndPipesItAsText)
         EXPECT_EQ(ParsedPage(shown.piped).Outline(), ParsedPage(harmless.piped).Outline());
         EXPECT_EQ(ParsedPage(shown.asked).Outline(), ParsedPage(harmless.asked).Outline());
         EXPECT_EQ(ParsedPage(shown.last).Outline(), ParsedPage(harmless.last).Outline());
-        EXPECT_EQ(textOf(shown.piped, u"echo"), text);
+        EXPECT_EQ(TextOf(shown.piped, u"echo"), text);
         EXPECT_EQ(shown.field, text);
-        EXPECT_EQ(textOf(shown.last, u"final"), text);
+        EXPECT_EQ(TextOf(shown.last, u"final"), text);
     }
 
     std::vector<int> numbers;
@@ -336,14 +339,6 @@ TEST_P(HostResults, KeepsTypedOtherTextsAndStartParametersAsTyped)
     WriteSurvey("demo", brands);
     Start(DatabaseOptions());
 
-    const auto textOf = [](const CString& page, const CString& id) {
-        const ParsedPage parsed(page);
-        for (const auto& element : parsed.Elements()) {
-            if (element[u"id"] == id)
-                return element.text;
-        }
-        return CString(u"(none)");
-    };
     struct Shown {
         int number = 0;
         CString piped;
@@ -364,8 +359,8 @@ TEST_P(HostResults, KeepsTypedOtherTextsAndStartParametersAsTyped)
     };
 
     const Shown harmless = answer(u"harmless");
-    ASSERT_EQ(textOf(harmless.piped, u"from"), u"harmless");
-    ASSERT_EQ(textOf(harmless.piped, u"brand"), u"harmless");
+    ASSERT_EQ(TextOf(harmless.piped, u"from"), u"harmless");
+    ASSERT_EQ(TextOf(harmless.piped, u"brand"), u"harmless");
     std::vector<CString> answers(std::begin(kHostileAnswers), std::end(kHostileAnswers));
     answers.push_back(LongAnswer());
     std::map<int, CString> typed;
@@ -374,8 +369,8 @@ TEST_P(HostResults, KeepsTypedOtherTextsAndStartParametersAsTyped)
         const Shown shown = answer(text);
         typed[shown.number] = text;
         EXPECT_EQ(ParsedPage(shown.piped).Outline(), ParsedPage(harmless.piped).Outline());
-        EXPECT_EQ(textOf(shown.piped, u"from"), text);
-        EXPECT_EQ(textOf(shown.piped, u"brand"), text);
+        EXPECT_EQ(TextOf(shown.piped, u"from"), text);
+        EXPECT_EQ(TextOf(shown.piped, u"brand"), text);
         EXPECT_EQ(shown.typedAgain, text);
     }
 
