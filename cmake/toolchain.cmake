@@ -25,9 +25,13 @@ if(CCACHE AND NOT CMAKE_CXX_COMPILER_LAUNCHER)
         CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime ${CCACHE})
 endif()
 
+# The code that every run of a script passes through, and the reading of answers that a routing condition does, is
+# marked [[gnu::hot]] and linked as one stretch of its own. Spread over the whole library, it fell by chance on the same
+# few sets of the instruction cache, and a change to unrelated code made a condition take a tenth longer with fewer
+# instructions. GNU ld keeps such code together by itself; mold does only when asked.
 find_program(MOLD mold)
 if(MOLD)
-    add_link_options(-fuse-ld=mold)
+    add_link_options(-fuse-ld=mold LINKER:-z,keep-text-section-prefix)
 endif()
 
 set(VELTO_STANDARD_HEADERS

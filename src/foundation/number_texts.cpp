@@ -137,7 +137,7 @@ bool CStaticTools::IsDWORD64(std::u16string_view text, uint64_t& value)
     return true;
 }
 
-bool CStaticTools::EstDouble(std::u16string_view text, double& value, bool /*english*/)
+[[gnu::hot]] bool CStaticTools::EstDouble(std::u16string_view text, double& value, bool /*english*/)
 {
     if (int64_t digits = 0; PlainDigits(text, digits)) {
         value = static_cast<double>(digits);

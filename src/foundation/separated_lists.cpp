@@ -186,7 +186,8 @@ void CStaticTools::FindTokensInt(std::u16string_view text, char16_t separator, s
     ReadItems(text, separator, items, IsInt);
 }
 
-void CStaticTools::FindTokensLong(std::u16string_view text, char16_t separator, std::vector<int32_t>& items)
+[[gnu::hot]] void CStaticTools::FindTokensLong(std::u16string_view text, char16_t separator,
+                                               std::vector<int32_t>& items)
 {
     // Stored answers are short codes and separators, read in one pass; any other text takes the general reader. Nine
     // digits always fit in 32 bits, and a longer run is left to the reader's range check.

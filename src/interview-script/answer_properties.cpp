@@ -40,7 +40,7 @@ constexpr KeywordRow kRows[] = {
 
 /// A buffer for the codes of one answer. Conditions run by the thousand, and nothing that reads an answer runs a
 /// script. In a shared library every access to a thread's own storage is a call, so it is found once for each answer.
-[[gnu::noinline]] std::vector<int32_t>& ReusedCodes()
+[[gnu::noinline, gnu::hot]] std::vector<int32_t>& ReusedCodes()
 {
     thread_local std::vector<int32_t> codes;
     return codes;
@@ -241,7 +241,7 @@ void CMasqueLanguage::AddAnswerProperties(CKeywordMap& keywords)
     keywords.AddKeywords(kRows);
 }
 
-bool CMasqueLanguage::RunProperty(int index, const TokenList& tokens, SlotList& slots, int& error)
+[[gnu::hot]] bool CMasqueLanguage::RunProperty(int index, const TokenList& tokens, SlotList& slots, int& error)
 {
     if (tokens[index]->GetRunFunction())
         return CVeltoLanguage::RunProperty(index, tokens, slots, error);

@@ -17,7 +17,7 @@ double NumberOfAnswer(const CString& text)
     return CStaticTools::EstDouble(text, number, true) ? number : kEmptyNumber;
 }
 
-bool SetTypedAnswer(CTokenRunValue& value, const CQuestion& question, const CString& text)
+[[gnu::hot]] bool SetTypedAnswer(CTokenRunValue& value, const CQuestion& question, const CString& text)
 {
     if (question.EstNumeriqueLibre()) {
         value.SetValue(NumberOfAnswer(text));
@@ -35,7 +35,7 @@ bool SetTypedAnswer(CTokenRunValue& value, const CQuestion& question, const CStr
     return true;
 }
 
-void SetPositions(CTokenRunValue& value, const std::vector<int32_t>& positions, bool asArray)
+[[gnu::hot]] void SetPositions(CTokenRunValue& value, const std::vector<int32_t>& positions, bool asArray)
 {
     if (asArray)
         value.SetValue(positions);

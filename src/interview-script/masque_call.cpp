@@ -14,7 +14,7 @@ int EntryOfNumber(const CMasqueSaisie& interview, double number)
 
 }  // namespace
 
-int CMasqueCall::Entry(int operand)
+[[gnu::hot]] int CMasqueCall::Entry(int operand)
 {
     const CTokenRunValue& value = (*this)[operand];
     return value.IsPlain(ValueType::Question) ? EntryOfNumber(Interview(), value.GetValue()) : -1;
@@ -36,7 +36,7 @@ std::vector<int> CMasqueCall::Entries(int operand)
     return entries;
 }
 
-int CMasqueCall::QuestionIndexOfEntry(int operand, int entry)
+[[gnu::hot]] int CMasqueCall::QuestionIndexOfEntry(int operand, int entry)
 {
     // The entry comes first: a variable is compiled for the question that it was declared with.
     const CMasqueLanguage& dialect = Dialect();

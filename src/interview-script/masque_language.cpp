@@ -49,8 +49,8 @@ CMixedText WrittenEncoded(const CMixedText& value, TextTarget target)
 
 constinit CSharedKeywordMap CMasqueLanguage::m_pMapMasqueKeywords(&CMasqueLanguage::PrepareMasqueKeywords);
 
-CMasqueLanguage::CMasqueLanguage(const CMasqueSaisie& interview, int entry, int32_t customSeed,
-                                 CMasqueLanguageContext* context, const CInternetPageState* pageState)
+[[gnu::hot]] CMasqueLanguage::CMasqueLanguage(const CMasqueSaisie& interview, int entry, int32_t customSeed,
+                                              CMasqueLanguageContext* context, const CInternetPageState* pageState)
     : CVeltoLanguage(Unseeded()),
       m_customSeed(customSeed),
       m_questionnaire(interview.GetQuestionnaire()),
@@ -160,7 +160,8 @@ int32_t CMasqueLanguage::GetCustomSeed()
     return static_cast<int32_t>(static_cast<uint32_t>(m_customSeed) + static_cast<uint32_t>(m_currentEntry));
 }
 
-bool CMasqueLanguage::Run(const CPrecompiledScript& script, CTokenRunValue& result, int& error, int runContext)
+[[gnu::hot]] bool CMasqueLanguage::Run(const CPrecompiledScript& script, CTokenRunValue& result, int& error,
+                                       int runContext)
 {
     if (!m_responseWrite.IsEmpty())
         m_responseWrite = {};

@@ -66,7 +66,7 @@ bool CMasqueLanguageContext::CQuestionnaireContext::GetResponseOrder(const CQues
     return true;
 }
 
-CMasqueLanguageContext::CMasqueLanguageContext(CQuestionnaireContext* questionnaireContext)
+[[gnu::hot]] CMasqueLanguageContext::CMasqueLanguageContext(CQuestionnaireContext* questionnaireContext)
     : m_questionnaireContext(questionnaireContext)
 {}
 

@@ -75,8 +75,8 @@ bool CMasqueLanguage::GetResponseOrderWithoutContext(const CQuestionnaire& quest
     return GetOrder(questionnaire.GetQuestion(question), code, order);
 }
 
-void CMasqueLanguage::TransformCodeIntoOrder(std::vector<int32_t>& codes, const CQuestionnaire& questionnaire,
-                                             int question) const
+[[gnu::hot]] void CMasqueLanguage::TransformCodeIntoOrder(std::vector<int32_t>& codes,
+                                                          const CQuestionnaire& questionnaire, int question) const
 {
     // For the few codes of one answer, the question's own index is quicker than filling the context's.
     const CQuestion& item = questionnaire.GetQuestion(question);
@@ -207,7 +207,7 @@ void CMasqueLanguage::RunQuestionValue(int index, const TokenList& tokens, SlotL
     slots[index]->SetValue(chosen ? response->GetValue() : CTokenRunValue::kNotAsked);
 }
 
-bool CMasqueLanguage::RunQuestionObject(const CToken& token, CTokenRunValue& result)
+[[gnu::hot]] bool CMasqueLanguage::RunQuestionObject(const CToken& token, CTokenRunValue& result)
 {
     const auto isQuestion = [&](int question) {
         return question >= 0 && question < m_questionnaire->GetNbreQuestion();

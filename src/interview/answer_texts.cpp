@@ -157,9 +157,9 @@ void CMasqueSaisie::GetClosedAttributes(int position, int32_t code, bool& multip
     other = false;
 }
 
-bool CMasqueSaisie::GetQuestionObjectValue(std::vector<int32_t>& codes, int questionIndex, int position,
-                                           int referencePosition, bool insideLoop, bool& isList,
-                                           const CEcranVirtual* screen) const
+[[gnu::hot]] bool CMasqueSaisie::GetQuestionObjectValue(std::vector<int32_t>& codes, int questionIndex, int position,
+                                                        int referencePosition, bool insideLoop, bool& isList,
+                                                        const CEcranVirtual* screen) const
 {
     const CReponse& entry = GetReponse(position);
     const CQuestion& question = m_questionnaire->GetQuestion(questionIndex);

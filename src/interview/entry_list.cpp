@@ -148,7 +148,7 @@ void CEntryList::Reorder(const PositionMap& moves)
     m_marksIndexed = false;
 }
 
-const std::vector<CEntryList::Instance>& CEntryList::GetInstances() const
+[[gnu::hot]] const std::vector<CEntryList::Instance>& CEntryList::GetInstances() const
 {
     if (m_indexedCount == GetCount() || !m_questionnaire)
         return m_instances;
@@ -180,7 +180,7 @@ const std::vector<CEntryList::Instance>& CEntryList::GetInstances() const
     return m_instances;
 }
 
-int CEntryList::FindFrom(int32_t questionId, int position) const
+[[gnu::hot]] int CEntryList::FindFrom(int32_t questionId, int position) const
 {
     const auto& instances = GetInstances();
     const auto found = std::lower_bound(instances.begin(), instances.end(), Instance(questionId, position));

@@ -11,7 +11,7 @@ namespace velto {
 namespace {
 
 /// The indexes of the loops around a question, innermost first, led by the question itself when it is a loop.
-std::vector<int> LoopsAtOrAbove(const CQuestionnaire& questionnaire, int index)
+[[gnu::hot]] std::vector<int> LoopsAtOrAbove(const CQuestionnaire& questionnaire, int index)
 {
     std::vector<int> loops;
     if (questionnaire.GetLoopAtOrAbove(index) < 0)
@@ -126,7 +126,7 @@ bool CMasqueSaisie::IsResponseInsideLoop(int position, std::vector<int>& loops) 
     return IsResponseLoopOrInsideLoop(GetParentEntry(position), loops);
 }
 
-int CMasqueSaisie::FindRelatedEntry(int position, const CQuestion& question, bool strict) const
+[[gnu::hot]] int CMasqueSaisie::FindRelatedEntry(int position, const CQuestion& question, bool strict) const
 {
     int index = 0;
     if (!m_questionnaire->FindQuestionById(question.GetCodeQuestion(), index))
@@ -134,7 +134,7 @@ int CMasqueSaisie::FindRelatedEntry(int position, const CQuestion& question, boo
     return FindRelatedEntry(position, index, true, strict);
 }
 
-int CMasqueSaisie::FindRelatedEntry(int position, int index, bool inLoop, bool strict) const
+[[gnu::hot]] int CMasqueSaisie::FindRelatedEntry(int position, int index, bool inLoop, bool strict) const
 {
     const int32_t id = m_questionnaire->GetQuestion(index).GetCodeQuestion();
     int first = 0;

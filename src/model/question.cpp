@@ -144,7 +144,7 @@ void CQuestion::SetMergingPageElementId(int32_t value)
     m_settings.mergingPageElementId = value;
 }
 
-bool CQuestion::EstAModalite() const
+[[gnu::hot]] bool CQuestion::EstAModalite() const
 {
     return Is(QuestionType::Closed) || Is(QuestionType::ClosedValues) || Is(QuestionType::ClosedRanges) ||
            Is(QuestionType::ClosedOther) || Is(LoopType::Table) || Is(LoopType::Iteration) || Is(LoopType::Preliminary);

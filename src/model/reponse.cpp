@@ -102,7 +102,7 @@ int32_t CReponse::GetReponseAModalite() const
     return CStaticTools::EstLong(m_value, id) ? id : kNoResponseCode;
 }
 
-void CReponse::GetReponseAModalite(std::vector<int32_t>& ids) const
+[[gnu::hot]] void CReponse::GetReponseAModalite(std::vector<int32_t>& ids) const
 {
     CStaticTools::FindTokensLong(m_value, u';', ids);
 }

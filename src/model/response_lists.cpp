@@ -42,7 +42,7 @@ void CQuestion::SummaryBlockDelete::operator()(ResponseSummary* summaries) const
     ::operator delete(summaries, kCacheLine);
 }
 
-const ResponseSummary* CQuestion::OwnSummaries() const
+[[gnu::hot]] const ResponseSummary* CQuestion::OwnSummaries() const
 {
     std::atomic<int>& staleFrom = m_responses.GetStaleMarks()[CModalite::kSummaryMark];
     if (staleFrom != CStaleMarks::kUpToDate) {
@@ -75,7 +75,7 @@ void CQuestion::ForEachOwnSummary(bool withDeleted, Visit visit) const
     }
 }
 
-int CQuestion::FindResponse(int32_t id) const
+[[gnu::hot]] int CQuestion::FindResponse(int32_t id) const
 {
     const int count = GetNbreModalite();
     if (count <= kLongestScannedList) {
@@ -98,7 +98,7 @@ int CQuestion::FindResponse(int32_t id) const
     return found != m_responseIndex->positions.end() ? found->second : count;
 }
 
-bool CQuestion::FindModaliteById(int32_t id, int& index) const
+[[gnu::hot]] bool CQuestion::FindModaliteById(int32_t id, int& index) const
 {
     index = FindResponse(id);
     return index < GetNbreModalite();

@@ -8,7 +8,7 @@ thread_local CRandomGenerator threadGenerator;
 
 }  // namespace
 
-void SRand(uint32_t seed, int droppedDraws)
+[[gnu::hot]] void SRand(uint32_t seed, int droppedDraws)
 {
     CRandomGenerator generator(seed);
     for (; droppedDraws > 0; --droppedDraws)

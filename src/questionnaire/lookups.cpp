@@ -27,7 +27,7 @@ int PositionOfRouting(CQuestionnaireIndex& index, int32_t id)
 
 }  // namespace
 
-bool CQuestionnaire::FindQuestionById(int32_t id, int& index) const
+[[gnu::hot]] bool CQuestionnaire::FindQuestionById(int32_t id, int& index) const
 {
     // A prepared document is only read, so its interviews need not queue for the lock.
     std::unique_lock lock(m_questionListLock, std::defer_lock);

@@ -91,7 +91,7 @@ bool CQuestionnaire::IsQuestionAncestor(int index, int candidate) const
     return false;
 }
 
-int CQuestionnaire::GetLoopAtOrAbove(int index) const
+[[gnu::hot]] int CQuestionnaire::GetLoopAtOrAbove(int index) const
 {
     return m_index->Tree().LoopAtOrAbove(index);
 }

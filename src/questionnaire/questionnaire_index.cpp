@@ -71,7 +71,7 @@ void CTreeIndex::Push(const CQuestion& question)
         m_lastLiveByIndent[indent] = position;
 }
 
-int CTreeIndex::LoopAtOrAbove(int position) const
+[[gnu::hot]] int CTreeIndex::LoopAtOrAbove(int position) const
 {
     if (IsValidIndex(m_nodes, position) && !m_inLoop[static_cast<size_t>(position)])
         return -1;
@@ -108,7 +108,7 @@ const Index& CQuestionnaireIndex::Current(Index& index, const List& list, int ma
     return index;
 }
 
-const CKeyIndex<int32_t>& CQuestionnaireIndex::QuestionsById()
+[[gnu::hot]] const CKeyIndex<int32_t>& CQuestionnaireIndex::QuestionsById()
 {
     return Current(m_questionsById, m_questions, kIdMark, &CQuestion::GetCodeQuestion);
 }
@@ -118,7 +118,7 @@ const CKeyIndex<CString>& CQuestionnaireIndex::QuestionsByShortcut()
     return Current(m_questionsByShortcut, m_questions, kSecondKeyMark, &CQuestion::GetShortcut);
 }
 
-const CTreeIndex& CQuestionnaireIndex::Tree()
+[[gnu::hot]] const CTreeIndex& CQuestionnaireIndex::Tree()
 {
     return Current(m_tree, m_questions, kTreeMark);
 }

@@ -70,8 +70,8 @@ void CConditionVirtual::CheckEntry(const CMasqueSaisie& interview, int entry)
         ThrowInvalidArgument();
 }
 
-bool CCondition::EvaluateCondition(const CMasqueSaisie& interview, int entry, CMasqueLanguageContext* context,
-                                   const CFiltre& routing) const
+[[gnu::hot]] bool CCondition::EvaluateCondition(const CMasqueSaisie& interview, int entry,
+                                                CMasqueLanguageContext* context, const CFiltre& routing) const
 {
     CheckEntry(interview, entry);
     const CQuestion* question = nullptr;
@@ -104,8 +104,8 @@ bool CCondition::EvaluateCondition(const CMasqueSaisie& interview, int entry, CM
     return EvaluateClosedCondition(TestedResponses(*question, answer), !CountsAsNotAsked(answer.GetTypeReponse()));
 }
 
-bool CCondition::EvaluateScriptCondition(const CMasqueSaisie& interview, int entry, CMasqueLanguageContext* context,
-                                         const CFiltre& routing) const
+[[gnu::hot]] bool CCondition::EvaluateScriptCondition(const CMasqueSaisie& interview, int entry,
+                                                      CMasqueLanguageContext* context, const CFiltre& routing) const
 {
     const bool isDebugged = interview.GetDebugWindow() != nullptr;
     if (isDebugged && routing.IsDebugCondition())

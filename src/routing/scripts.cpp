@@ -52,9 +52,9 @@ void CFiltre::SetCondition(const CString& script)
     m_condition = std::move(leaf);
 }
 
-bool CFiltre::GetPrecompiledStack(const CPrecompiledScript*& script, const CQuestionnaire& questionnaire,
-                                  const CString& text, ScriptDialect dialect, bool needsValue,
-                                  CScriptCache& cache) const
+[[gnu::hot]] bool CFiltre::GetPrecompiledStack(const CPrecompiledScript*& script, const CQuestionnaire& questionnaire,
+                                               const CString& text, ScriptDialect dialect, bool needsValue,
+                                               CScriptCache& cache) const
 {
     if (!cache.Get()) {
         const std::lock_guard lock(m_cacheLock);
@@ -73,8 +73,8 @@ bool CFiltre::GetPrecompiledStack(const CPrecompiledScript*& script, const CQues
     return true;
 }
 
-bool CCondition::GetPrecompiledScript(const CPrecompiledScript*& script, const CQuestionnaire& questionnaire,
-                                      const CFiltre& routing) const
+[[gnu::hot]] bool CCondition::GetPrecompiledScript(const CPrecompiledScript*& script,
+                                                   const CQuestionnaire& questionnaire, const CFiltre& routing) const
 {
     return routing.GetPrecompiledStack(script, questionnaire, m_script, ScriptDialect::Interview, kNeedsValue,
                                        m_compiled);

@@ -69,7 +69,8 @@ void KeepExtreme(CTokenRunValue& extreme, const CTokenRunValue& item, bool great
 
 }  // namespace
 
-CEvaluator::CEvaluator(CVeltoLanguage& language, Values& run, Values& frame, int& error, int depth, int64_t* runSteps)
+[[gnu::hot]] CEvaluator::CEvaluator(CVeltoLanguage& language, Values& run, Values& frame, int& error, int depth,
+                                    int64_t* runSteps)
     : m_language(language),
       m_run(run),
       m_frame(frame),
@@ -83,7 +84,7 @@ CEvaluator::CEvaluator(CVeltoLanguage& language, Values& run, Values& frame, int
 // The whole walk becomes one function, which keeps the index and the step count in registers. It starts on a cache
 // line of its own: where it started half a line further on, after a change to code that merely stands before it, the
 // loops of a run took half as long again with the same instructions.
-[[gnu::flatten, gnu::aligned(64)]] bool CEvaluator::RunStack()
+[[gnu::flatten, gnu::aligned(64), gnu::hot]] bool CEvaluator::RunStack()
 {
     const int count = CountOf(m_tokens);
     int64_t steps = 0;
@@ -120,7 +121,7 @@ bool CEvaluator::RunToken(int& index, int64_t& steps)
     return true;
 }
 
-[[gnu::noinline]] bool CEvaluator::RunValueToken(int index, const CToken& token)
+[[gnu::noinline, gnu::hot]] bool CEvaluator::RunValueToken(int index, const CToken& token)
 {
     CTokenRunValue& result = *m_slots[index];
     // clang-format off
@@ -163,7 +164,7 @@ bool CEvaluator::RunToken(int& index, int64_t& steps)
     return true;
 }
 
-bool CEvaluator::RunOperation(Operation operation, int index)
+[[gnu::hot]] bool CEvaluator::RunOperation(Operation operation, int index)
 {
     // The operation may point its slot at another value. It never sees what an earlier pass pointed it at.
     CTokenRunValue* own = &m_frame.Own(index);
@@ -204,7 +205,7 @@ void CEvaluator::RunOperator(int index, const CToken& token)
     }
 }
 
-void CEvaluator::RunLogic(int index, const CToken& token)
+[[gnu::hot]] void CEvaluator::RunLogic(int index, const CToken& token)
 {
     const CTokenRunValue& left = Operand(token, 0);
     const CTokenRunValue& right = Operand(token, 1);

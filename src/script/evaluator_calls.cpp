@@ -19,7 +19,7 @@ thread_local std::vector<std::unique_ptr<CEvaluator::Values>> spareRecords;
 
 }  // namespace
 
-CBorrowedValues::CBorrowedValues()
+[[gnu::hot]] CBorrowedValues::CBorrowedValues()
 {
     auto& spare = spareRecords;
     if (spare.empty()) {
@@ -31,7 +31,7 @@ CBorrowedValues::CBorrowedValues()
     }
 }
 
-CBorrowedValues::~CBorrowedValues()
+[[gnu::hot]] CBorrowedValues::~CBorrowedValues()
 {
     auto& spare = spareRecords;
     if (spare.size() < kMaxSpareRecords && m_values->values.size() <= kLargestSpareRecord) {

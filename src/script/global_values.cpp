@@ -5,7 +5,7 @@
 
 namespace velto {
 
-void CPrecompiledScript::CGlobalValues::Allocate(const CPrecompiledScript& compiled)
+[[gnu::hot]] void CPrecompiledScript::CGlobalValues::Allocate(const CPrecompiledScript& compiled)
 {
     ClearValues();
     const size_t count = compiled.GetTokens().size();
@@ -32,7 +32,7 @@ void CPrecompiledScript::CGlobalValues::Dereference()
     }
 }
 
-void CPrecompiledScript::CGlobalValues::ClearValues()
+[[gnu::hot]] void CPrecompiledScript::CGlobalValues::ClearValues()
 {
     // Without a script the values are clear already.
     if (!script)
@@ -54,7 +54,7 @@ void CPrecompiledScript::CGlobalValues::ClearValues()
     script = nullptr;
 }
 
-void CPrecompiledScript::CGlobalValues::Release()
+[[gnu::hot]] void CPrecompiledScript::CGlobalValues::Release()
 {
     ClearValues();
     modules.clear();

@@ -16,7 +16,7 @@ thread_local BudgetState budget;
 
 }  // namespace
 
-CRunBudget::Scope::Scope()
+[[gnu::hot]] CRunBudget::Scope::Scope()
 {
     BudgetState& state = budget;
     if (state.runs++ == 0) {
@@ -25,7 +25,7 @@ CRunBudget::Scope::Scope()
     }
 }
 
-CRunBudget::Scope::~Scope()
+[[gnu::hot]] CRunBudget::Scope::~Scope()
 {
     BudgetState& state = budget;
     if (--state.runs == 0)

@@ -64,7 +64,7 @@ bool StartModule(CVeltoLanguage& language, const CPrecompiledModule& module, Val
 
 /// Starts the modules that the script can name, in the order in which they were defined rather than that of their
 /// names: a module's global code may read those defined before it, the ones that it imports included.
-bool StartModulesOf(CVeltoLanguage& language, const CPrecompiledScript& script, Values& run, int& error)
+[[gnu::hot]] bool StartModulesOf(CVeltoLanguage& language, const CPrecompiledScript& script, Values& run, int& error)
 {
     const CPrecompiledScript::Modules& owned = script.GetModules();
     const auto isOwned = [&](const CPrecompiledModule* module) {
@@ -92,7 +92,8 @@ bool StartModulesOf(CVeltoLanguage& language, const CPrecompiledScript& script, 
 
 }  // namespace
 
-bool CVeltoLanguage::Run(const CPrecompiledScript& script, CTokenRunValue& result, int& error, int runContext)
+[[gnu::hot]] bool CVeltoLanguage::Run(const CPrecompiledScript& script, CTokenRunValue& result, int& error,
+                                      int runContext)
 {
     m_runContext = runContext;
     if (script.GetTokenCount() == 0)
@@ -151,7 +152,7 @@ void CVeltoLanguage::CopyRunValue(CTokenRunValue& target, const CTokenRunValue& 
     target.Copy(source);
 }
 
-void CVeltoLanguage::RunComparator(int index, const TokenList& tokens, SlotList& slots)
+[[gnu::hot]] void CVeltoLanguage::RunComparator(int index, const TokenList& tokens, SlotList& slots)
 {
     const CToken& token = *tokens[index];
     const bool holds =

@@ -44,7 +44,7 @@ void CToken::ShiftPosition(int from, int delta)
         shift(parameter);
 }
 
-void CToken::RunNumber(CTokenRunValue& result) const
+[[gnu::hot]] void CToken::RunNumber(CTokenRunValue& result) const
 {
     result.SetValue(GetValue());
 }
@@ -64,7 +64,7 @@ void CToken::RunString(CTokenRunValue& result) const
     result.SetText(m_details.text);
 }
 
-void CToken::RunSet(CTokenRunValue& result) const
+[[gnu::hot]] void CToken::RunSet(CTokenRunValue& result) const
 {
     result.SetValue(m_details.numbers);
 }

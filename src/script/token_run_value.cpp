@@ -65,7 +65,7 @@ CTokenRunValue& CTokenRunValue::operator=(CTokenRunValue&& source) noexcept
     return *this;
 }
 
-CTokenRunValue::~CTokenRunValue()
+[[gnu::hot]] CTokenRunValue::~CTokenRunValue()
 {
     if (HasChildren())
         DropContents();
@@ -115,7 +115,7 @@ void CTokenRunValue::MoveChildrenTo(std::vector<Handle>& children)
     }
 }
 
-void CTokenRunValue::DropContents()
+[[gnu::hot]] void CTokenRunValue::DropContents()
 {
     m_numbers.clear();
     m_isCompact = false;
@@ -135,7 +135,7 @@ void CTokenRunValue::DropContents()
     Settle();
 }
 
-void CTokenRunValue::Reinitialize()
+[[gnu::hot]] void CTokenRunValue::Reinitialize()
 {
     m_type = ValueType::Unset;
     m_dimension = kScalar;
@@ -182,7 +182,7 @@ CTokenRunValue::Handle CTokenRunValue::NewCopy(const CTokenRunValue& source)
     return copy;
 }
 
-void CTokenRunValue::CopyScalar(const CTokenRunValue& source)
+[[gnu::hot]] void CTokenRunValue::CopyScalar(const CTokenRunValue& source)
 {
     m_type = source.m_type;
     switch (source.m_type) {
@@ -238,7 +238,7 @@ void CTokenRunValue::CopyArray(const CTokenRunValue& source, CopyOne copyOne)
     Settle();
 }
 
-void CTokenRunValue::Copy(const CTokenRunValue& source)
+[[gnu::hot]] void CTokenRunValue::Copy(const CTokenRunValue& source)
 {
     if (IsPlainNumber() && source.IsPlainNumber() && !HasChildren()) {
         m_number = source.m_number;
@@ -332,7 +332,7 @@ void CTokenRunValue::SetValue(const std::vector<double>& numbers)
     Settle();
 }
 
-void CTokenRunValue::SetValue(const std::vector<int32_t>& numbers)
+[[gnu::hot]] void CTokenRunValue::SetValue(const std::vector<int32_t>& numbers)
 {
     Become(ValueType::Number, kArray);
     CRunBudget::CountNumbers(CountOf(numbers));
@@ -398,7 +398,7 @@ void CTokenRunValue::SetValue(ValueType type, std::shared_ptr<const CObjet> owne
     m_object = object;
 }
 
-CTokenRunValue::Numbers CTokenRunValue::ViewNumbers(std::vector<double>& buffer) const
+[[gnu::hot]] CTokenRunValue::Numbers CTokenRunValue::ViewNumbers(std::vector<double>& buffer) const
 {
     if (!IsArray())
         return {&m_number, 1};

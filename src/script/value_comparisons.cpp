@@ -111,7 +111,7 @@ bool AnyItem(const CTokenRunValue& a, const CTokenRunValue& b, bool among)
 
 }  // namespace
 
-bool CTokenRunValue::IsElementAInB(Numbers a, Numbers b)
+[[gnu::hot]] bool CTokenRunValue::IsElementAInB(Numbers a, Numbers b)
 {
     // The sets of conditions are a few numbers. A search would scan these too, so they are compared directly.
     constexpr size_t kMostComparisons = 64;
@@ -132,7 +132,7 @@ bool CTokenRunValue::IsSetEqual(Numbers a, Numbers b)
     return IsSetIncludedIn(a, b) && IsSetIncludedIn(b, a);
 }
 
-bool CTokenRunValue::IsEqual(const CTokenRunValue& other, bool caseSensitive) const
+[[gnu::hot]] bool CTokenRunValue::IsEqual(const CTokenRunValue& other, bool caseSensitive) const
 {
     if (!IsComparable(*this) || !IsComparable(other))
         return false;
@@ -165,7 +165,7 @@ bool CTokenRunValue::operator<(const CTokenRunValue& other) const
     return m_number < other.m_number;
 }
 
-bool CTokenRunValue::operator<=(const CTokenRunValue& other) const
+[[gnu::hot]] bool CTokenRunValue::operator<=(const CTokenRunValue& other) const
 {
     if (IsPlainNumber() && other.IsPlainNumber())
         return m_number <= other.m_number;
@@ -230,14 +230,14 @@ bool CTokenRunValue::CompareTokenRunValueDescending(const CTokenRunValue* a, con
     return CompareTokenRunValue(b, a);
 }
 
-bool CTokenRunValue::Has(const CTokenRunValue& other) const
+[[gnu::hot]] bool CTokenRunValue::Has(const CTokenRunValue& other) const
 {
     if (IsPlainNumber() && other.m_type == ValueType::Number)
         return other.IsNumberInSet(m_number);
     return !HasNone(other);
 }
 
-bool CTokenRunValue::HasNone(const CTokenRunValue& other) const
+[[gnu::hot]] bool CTokenRunValue::HasNone(const CTokenRunValue& other) const
 {
     if (!AreNumberSets(*this, other))
         return !AnyItem(*this, other, true);

@@ -18,7 +18,7 @@ CVeltoLanguage::CVeltoLanguage()
     m_pMapKeywords.Get();
 }
 
-void CVeltoLanguage::SeedRandomGenerator(int32_t sum)
+[[gnu::hot]] void CVeltoLanguage::SeedRandomGenerator(int32_t sum)
 {
     const auto seed = static_cast<uint32_t>(sum);
     // Close seeds give close first draws.
