@@ -100,10 +100,11 @@ public:
     /// Reinitialize for a value that is put by for later use: it keeps only small buffers.
     void Recycle()
     {
-        // Most values of a run are scalars that hold nothing on the heap beyond a small text.
-        const bool holdsMore = HasChildren() || m_owner || m_text.Units().capacity() > kLargestKeptBuffer ||
-                               m_numbers.capacity() > kLargestKeptBuffer ||
-                               m_elements.capacity() > kLargestKeptBuffer || m_origins.capacity() > kLargestKeptBuffer;
+        // Most values of a run are scalars that hold nothing on the heap beyond a small text. Few ever hold outside
+        // text: one that has held some goes the longer way, which drops its origins, so the others need not.
+        const bool holdsMore = HasChildren() || m_owner || m_origins.capacity() != 0 ||
+                               m_text.Units().capacity() > kLargestKeptBuffer ||
+                               m_numbers.capacity() > kLargestKeptBuffer || m_elements.capacity() > kLargestKeptBuffer;
         if (holdsMore) [[unlikely]]
             return RecycleContents();
         m_type = ValueType::Unset;
@@ -112,7 +113,6 @@ public:
         m_isTextList = false;
         m_number = 0;
         m_text.Empty();
-        m_origins.clear();
         m_numbers.clear();
         m_object = nullptr;
     }

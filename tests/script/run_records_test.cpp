@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <new>
+#include <string>
 
 #include "script/global_values.h"
 #include "support/script_checks.h"
@@ -86,6 +87,31 @@ TEST(ScriptRunRecords, PointEverySlotAtItsOwnValueAfterAnAllocationThatFailed)
             ASSERT_GE(values.links.size(), values.slots.size()) << failing;
             for (size_t index = 0; index < values.slots.size(); ++index)
                 ASSERT_EQ(values.slots[index], &values.values[index]) << failing << " at " << index;
+        }
+    }
+}
+
+TEST(ScriptRunRecords, AValueOfTheRunBeforeComesBackWithoutTheOriginsOfItsText)
+{
+    CPrecompiledScript script;
+    MustCompile(u"1 + 2", script);
+    CTokenRunValue author;
+    author.SetValue(CString(u"plain"));
+    // Short texts keep their buffers, long ones do not.
+    for (const int length : {1, 5, 200}) {
+        SCOPED_TRACE(length);
+        CPrecompiledScript::CGlobalValues values;
+        values.Allocate(script);
+        for (CTokenRunValue& value : values.values)
+            value.SetOutsideText(std::u16string(static_cast<size_t>(length), u'x'));
+        values.Allocate(script);
+        for (CTokenRunValue& value : values.values) {
+            EXPECT_EQ(value.GetRunType(), ValueType::Unset);
+            EXPECT_TRUE(value.GetTextOrigins().empty());
+            // A copy takes the origins of its source only when there are some.
+            value.Copy(author);
+            EXPECT_EQ(value.GetRunStringValue(), u"plain");
+            EXPECT_TRUE(value.GetTextOrigins().empty());
         }
     }
 }
