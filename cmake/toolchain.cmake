@@ -26,9 +26,10 @@ if(CCACHE AND NOT CMAKE_CXX_COMPILER_LAUNCHER)
 endif()
 
 # The code that every run of a script passes through, and the reading of answers that a routing condition does, is
-# marked [[gnu::hot]] and linked as one stretch of its own. Spread over the whole library, it fell by chance on the same
-# few sets of the instruction cache, and a change to unrelated code made a condition take a tenth longer with fewer
-# instructions. GNU ld keeps such code together by itself; mold does only when asked.
+# marked [[gnu::hot]] and linked as one stretch of its own. Spread over the whole library, where it lands hangs on all
+# the code around it, and it came to fall on a few sets of the instruction cache: a condition then missed that cache
+# some twenty times an evaluation, and took a tenth longer than it does with that code together. GNU ld keeps such code
+# together by itself, and the code that the compiler finds cold apart; mold does both only when asked.
 find_program(MOLD mold)
 if(MOLD)
     add_link_options(-fuse-ld=mold LINKER:-z,keep-text-section-prefix)
