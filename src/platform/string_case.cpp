@@ -67,7 +67,7 @@ CString ToLower(std::u16string_view text)
     return std::move(CString(text).MakeLower());
 }
 
-int CompareNoCase(std::u16string_view left, std::u16string_view right) noexcept
+[[gnu::hot]] int CompareNoCase(std::u16string_view left, std::u16string_view right) noexcept
 {
     const size_t shared = std::min(left.size(), right.size());
     for (size_t i = 0; i < shared; ++i) {
