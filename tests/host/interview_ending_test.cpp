@@ -188,6 +188,9 @@ TEST_F(InterviewEnding, AFinishedInterviewOpenedAgainShowsItsEndAndChangesNothin
     browser.Submit({{u"U0", u"2"}});
     browser.Submit({{u"C1", u"30"}});
     const CString lastPage = browser.Page();
+    // The question stands quoted, as a field's name; a bare "S2" may as well come in a random token of the page.
+    const std::string lastQuestion = "\"S2\"";
+    ASSERT_THAT(ToUtf8(lastPage), HasSubstr(lastQuestion));
     const Address address = AddressOf(browser);
     browser.Submit({{u"S2", u"done"}});
     ASSERT_EQ(browser.Page(), u"Thank you");
@@ -217,7 +220,7 @@ TEST_F(InterviewEnding, AFinishedInterviewOpenedAgainShowsItsEndAndChangesNothin
             continue;
         }
         EXPECT_THAT(page, HasSubstr("Done before"));
-        EXPECT_THAT(page, Not(HasSubstr("S2")));
+        EXPECT_THAT(page, Not(HasSubstr(lastQuestion)));
     }
     // Dropped again, and taken up once more from the file.
     std::this_thread::sleep_for(std::chrono::milliseconds(3500));
