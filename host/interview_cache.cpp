@@ -1,5 +1,7 @@
 #include "interview_cache.h"
 
+#include <utility>
+
 namespace velto::host {
 namespace {
 
@@ -45,6 +47,20 @@ void InterviewCache::Remove(int32_t number, const HostInterview* interview)
         last = std::move(found->second.interview);
         m_entries.erase(found);
     }
+}
+
+bool InterviewCache::Replace(int32_t number, const HostInterview* held, const HostInterviewPtr& fresh)
+{
+    HostInterviewPtr last;
+    const std::lock_guard lock(m_lock);
+    auto* entry = FindEntry(m_entries, number, held);
+    if (!entry)
+        return false;
+    // Destroyed after the lock is released.
+    last = std::exchange(entry->interview, fresh);
+    entry->usedSinceSave = false;
+    entry->pendingSave = false;
+    return true;
 }
 
 void InterviewCache::MarkUsed(int32_t number, bool withoutRequest)

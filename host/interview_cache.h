@@ -39,6 +39,8 @@ public:
     /// Whether the object is still the one of its number: it may have been dropped while a request waited for it.
     bool Holds(int32_t number, const HostInterview* interview) const;
     void Remove(int32_t number, const HostInterview* interview);
+    /// Puts `fresh` in the place of `held` while the number holds that one, as unused since its save. False otherwise.
+    bool Replace(int32_t number, const HostInterview* held, const HostInterviewPtr& fresh);
 
     void MarkUsed(int32_t number, bool withoutRequest);
     void MarkSaved(int32_t number, const HostInterview* interview);

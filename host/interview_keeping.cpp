@@ -155,14 +155,13 @@ bool VeltoHost::LoadMasque(const CHttpQuestionnaireVirtual* questionnaire, int32
             continue;
         }
         CString reason;
-        if (!m_files.Read(*loaded, *survey, interviewId, reason)) {
+        if (!ReadRecord(*loaded, reason)) {
             m_cache.Remove(interviewId, loaded.get());
             interview.SetMasque(nullptr);
             if (error)
                 *error = reason;
             return false;
         }
-        loaded->SetPassword(m_ticket.For(interviewId));
         m_cache.MarkUsed(interviewId, withoutRequest);
         return true;
     }
@@ -173,30 +172,63 @@ bool VeltoHost::SaveMasque(const WebInterviewPtr& interview, bool created)
 {
     HostInterview& saved = AsHost(*interview);
     const HostSurvey& survey = saved.GetSurvey();
-    CString error;
-    std::unique_ptr<HostInterview> outcome;
-    if (EndedWithoutSaving(saved) && !(outcome = OutcomeOnly(saved, error))) {
-        interview->SetLastError(error);
+    const int32_t number = saved.GetSeed();
+    const bool held = m_cache.Holds(number, &saved);
+    // A failed save puts the file's record in the place of the object, which the failed request may still hold with
+    // what the file does not: that object is never written.
+    if (!created && !held) {
+        interview->SetLastError(u"the interview was taken back to its last save");
         return false;
     }
-    if (!m_files.Write(outcome ? *outcome : saved, survey, error)) {
+    CString error;
+    std::unique_ptr<HostInterview> outcome;
+    if ((EndedWithoutSaving(saved) && !(outcome = OutcomeOnly(saved, error))) ||
+        !m_files.Write(outcome ? *outcome : saved, survey, error)) {
         interview->SetLastError(error);
+        // A request's save: its answer becomes error 116, and the interview must not go on from what it did not
+        // save. The sweep's own saves keep what only a web-service answer brought, to try again.
+        if (held && t_request)
+            TakeBackToItsFile(std::static_pointer_cast<HostInterview>(interview));
         return false;
     }
     if (created) {
-        m_files.Register(saved.GetSeed(), survey.GetHostId());
-        m_cache.Insert(saved.GetSeed(), survey.GetHostId(), std::static_pointer_cast<HostInterview>(interview));
+        m_files.Register(number, survey.GetHostId());
+        m_cache.Insert(number, survey.GetHostId(), std::static_pointer_cast<HostInterview>(interview));
     }
-    m_cache.MarkSaved(saved.GetSeed(), &saved);
+    m_cache.MarkSaved(number, &saved);
     if (outcome && t_request) {
         auto& ended = t_request->endedWithoutSaving;
-        const auto held = std::static_pointer_cast<HostInterview>(interview);
-        if (std::find(ended.begin(), ended.end(), held) == ended.end())
-            ended.push_back(held);
+        const auto kept = std::static_pointer_cast<HostInterview>(interview);
+        if (std::find(ended.begin(), ended.end(), kept) == ended.end())
+            ended.push_back(kept);
     }
     if (saved.IsCompleted())
-        m_results.Saved(survey.GetHostId(), saved.GetSeed());
+        m_results.Saved(survey.GetHostId(), number);
     return true;
+}
+
+bool VeltoHost::ReadRecord(HostInterview& interview, CString& error) const
+{
+    const int32_t number = interview.GetSeed();
+    if (!m_files.Read(interview, interview.GetSurvey(), number, error))
+        return false;
+    interview.SetPassword(m_ticket.For(number));
+    return true;
+}
+
+void VeltoHost::TakeBackToItsFile(const HostInterviewPtr& interview)
+{
+    const int32_t number = interview->GetSeed();
+    auto fresh = std::make_shared<HostInterview>(interview->GetSurvey(), number);
+    CString error;
+    if (!ReadRecord(*fresh, error)) {
+        // The next request reads the file.
+        m_cache.Remove(number, interview.get());
+        return;
+    }
+    // The browser that holds the session keeps it.
+    fresh->SetSessionOwner(interview->GetSessionOwner());
+    m_cache.Replace(number, interview.get(), fresh);
 }
 
 void VeltoHost::KeepOnlyItsOutcome(const HostInterviewPtr& interview)
@@ -210,10 +242,8 @@ void VeltoHost::KeepOnlyItsOutcome(const HostInterviewPtr& interview)
         return;
     CString error;
     // The page that waits for the browser's redirect stays: it is the one that the respondent was meant to see.
-    if (locked && m_files.Read(*interview, interview->GetSurvey(), number, error)) {
-        interview->SetPassword(m_ticket.For(number));
+    if (locked && ReadRecord(*interview, error))
         return;
-    }
     if (locked)
         LogError(u"VeltoHost::KeepOnlyItsOutcome", u"%s", {error});
     // The next request reads the file.

@@ -113,6 +113,11 @@ private:
     /// Saves, or else replaces the answer by error 116.
     bool SaveOrAnswer(CHttpOutputVirtual& response, const WebInterviewPtr& interview, OutputFormat format,
                       const CString& context);
+    /// Fills a new interview from its file, with what the file does not hold. False with the reason.
+    bool ReadRecord(HostInterview& interview, CString& error) const;
+    /// After a failed save: the interview becomes again what its file holds, so that nothing of what was not saved
+    /// shows or counts, and the respondent posts the page again.
+    void TakeBackToItsFile(const HostInterviewPtr& interview);
     void RebuildQuotaCounts();
     /// Reads an interview that ended without saving again from its file, once its first end page has gone out, so that
     /// memory holds no more of it than the file.

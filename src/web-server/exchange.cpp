@@ -29,15 +29,10 @@ bool CHttpMasqueServerVirtual::Exchange::Save(const CString& context)
 {
     if (m_server.SaveMasque(m_interview, false))
         return true;
-    LogSaveFailure(context);
-    AnswerError(ServerError::SaveFailed);
-    return false;
-}
-
-void CHttpMasqueServerVirtual::Exchange::LogSaveFailure(const CString& context)
-{
     m_server.LogError(context, u"Cannot Save Interview %ld. Error: %s",
                       {m_interview->GetSeed(), m_interview->GetLastError()});
+    AnswerError(ServerError::SaveFailed);
+    return false;
 }
 
 std::shared_ptr<CEcranVirtual> CHttpMasqueServerVirtual::Exchange::FindScreen(CMasqueAjaxImpact* impact,

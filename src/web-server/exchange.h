@@ -17,7 +17,6 @@ public:
     void AnswerError(int code);
     /// A failure is logged and answered.
     bool Save(const CString& context);
-    void LogSaveFailure(const CString& context);
 
     /// The current screen, prepared for display; null when the interview has none left.
     std::shared_ptr<CEcranVirtual> FindScreen(CMasqueAjaxImpact* impact = nullptr,

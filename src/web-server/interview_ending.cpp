@@ -83,10 +83,11 @@ bool CHttpMasqueServerVirtual::IsPastEndOfInterview(CHttpInputVirtual& request, 
 
     Exchange exchange(*this, request, response, interview, format);
     const CString page = interview->GenerateFinalPage();
+    // The final page tells the respondent that the answers are kept, so it shows only once they are.
     if (interview->IsInUse()) {
         interview->SetInUse(false);
-        if (!SaveMasque(interview, false))
-            exchange.LogSaveFailure(u"CHttpMasqueServerVirtual::IsPastEndOfInterview");
+        if (!exchange.Save(u"CHttpMasqueServerVirtual::IsPastEndOfInterview"))
+            return true;
     }
     exchange.AnswerExitPage(page);
     return true;

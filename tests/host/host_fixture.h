@@ -14,6 +14,7 @@
 #include "support/printers.h"
 #include "support/survey_builder.h"
 #include "support/temporary_folder.h"
+#include "support/test_database.h"
 #include "web-pages/internet_options.h"
 
 namespace velto {
@@ -56,7 +57,7 @@ protected:
     HostProcess& Start(const std::vector<std::string>& extra = {})
     {
         host.reset();
-        host.emplace(ToUtf8(surveys.Path()), ToUtf8(data.Path()), extra);
+        host.emplace(ToUtf8(surveys.Path()), ToUtf8(data.Path()), extra, hostEnvironment);
         return *host;
     }
 
@@ -85,6 +86,20 @@ protected:
         const CString path = data.PathOf(FromUtf8("interviews/" + name + "/Intvw" + std::to_string(number)));
         EXPECT_TRUE(interview->Read(path)) << ToUtf8(interview->GetLastError());
         return interview;
+    }
+
+    /// The mark that the host makes once the results database holds the finished interview.
+    std::filesystem::path StoredMark(int number) const
+    {
+        return ToUtf8(data.PathOf(FromUtf8("interviews/demo/Intvw" + std::to_string(number) + ".stored")));
+    }
+
+    /// What the results database in the data folder gives for the query.
+    CString Results(const CString& sql) const
+    {
+        CADOConnection connection;
+        connection.Open(u"Provider=SQLite;data source=" + data.PathOf(u"results.db") + u";");
+        return QueryText(connection, sql);
     }
 
     /// The number of the newest interview of "demo".
@@ -119,6 +134,8 @@ protected:
     CQuestion& why = survey.Open(u"Why");
     TemporaryFolder surveys;
     TemporaryFolder data;
+    /// "NAME=value" texts for the host that Start starts.
+    std::vector<std::string> hostEnvironment;
     std::optional<HostProcess> host;
 };
 

@@ -13,6 +13,7 @@
 #include <boost/beast/core/flat_buffer.hpp>
 #include <boost/beast/http.hpp>
 #include <chrono>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -93,7 +94,8 @@ HttpReply ReplyOf(const http::response<http::string_body>& response)
 
 }  // namespace
 
-HostProcess::HostProcess(const std::string& surveys, const std::string& data, const std::vector<std::string>& options)
+HostProcess::HostProcess(const std::string& surveys, const std::string& data, const std::vector<std::string>& options,
+                         const std::vector<std::string>& environment)
 {
     std::vector<std::string> arguments = {VELTO_HOST_BINARY, "--surveys", surveys, "--data", data, "--port", "0"};
     arguments.insert(arguments.end(), options.begin(), options.end());
@@ -107,6 +109,8 @@ HostProcess::HostProcess(const std::string& surveys, const std::string& data, co
         const int errors = ::open(m_errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         ::dup2(errors, STDERR_FILENO);
         ::close(output[0]);
+        for (const std::string& setting : environment)
+            ::putenv(strdup(setting.c_str()));
         std::vector<char*> vector = ArgumentVector(arguments);
         ::execv(vector[0], vector.data());
         ::_exit(127);

@@ -16,7 +16,9 @@ namespace velto {
 /// SIGTERM when the object goes.
 class HostProcess {
 public:
-    HostProcess(const std::string& surveys, const std::string& data, const std::vector<std::string>& options = {});
+    /// `environment` holds "NAME=value" texts, set for the host beside the test's own environment.
+    HostProcess(const std::string& surveys, const std::string& data, const std::vector<std::string>& options = {},
+                const std::vector<std::string>& environment = {});
     ~HostProcess();
     HostProcess(const HostProcess&) = delete;
     HostProcess& operator=(const HostProcess&) = delete;

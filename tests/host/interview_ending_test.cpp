@@ -8,7 +8,6 @@
 
 #include "host_fixture.h"
 #include "platform/file.h"
-#include "support/test_database.h"
 #include "web-server/server_codes.h"
 
 namespace velto {
@@ -72,18 +71,6 @@ protected:
         browser.Submit({{u"C1", u"30"}});
         browser.Submit({{u"S2", u"first"}});
         ASSERT_EQ(browser.Page(), u"Thank you");
-    }
-
-    std::filesystem::path StoredMark(int number) const
-    {
-        return ToUtf8(data.PathOf(FromUtf8("interviews/demo/Intvw" + std::to_string(number) + ".stored")));
-    }
-
-    CString Results(const CString& sql) const
-    {
-        CADOConnection connection;
-        connection.Open(u"Provider=SQLite;data source=" + data.PathOf(u"results.db") + u";");
-        return QueryText(connection, sql);
     }
 };
 
