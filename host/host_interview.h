@@ -42,6 +42,10 @@ public:
     /// For the request that holds the interview now.
     void SetAskedByItsRespondent(bool value) { m_askedByItsRespondent = value; }
 
+    /// Whether its file holds its end. From then on nothing is written to that file again, whatever arrives.
+    bool IsEndOnDisk() const { return m_endOnDisk; }
+    void SetEndOnDisk(bool value) { m_endOnDisk = value; }
+
 private:
     /// The query that names this interview: "Survey=...&Intvw=...".
     CString AddressQuery() const;
@@ -49,6 +53,7 @@ private:
     const HostSurvey& m_survey;
     std::string m_sessionOwner;
     bool m_askedByItsRespondent = false;
+    bool m_endOnDisk = false;
 };
 
 using HostInterviewPtr = std::shared_ptr<HostInterview>;

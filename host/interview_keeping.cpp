@@ -180,6 +180,11 @@ bool VeltoHost::SaveMasque(const WebInterviewPtr& interview, bool created)
         interview->SetLastError(u"the interview was taken back to its last save");
         return false;
     }
+    // Nothing that comes after an interview's end changes its file or its results.
+    if (saved.IsEndOnDisk()) {
+        m_cache.MarkSaved(number, &saved);
+        return true;
+    }
     CString error;
     std::unique_ptr<HostInterview> outcome;
     if ((EndedWithoutSaving(saved) && !(outcome = OutcomeOnly(saved, error))) ||
@@ -191,6 +196,7 @@ bool VeltoHost::SaveMasque(const WebInterviewPtr& interview, bool created)
             TakeBackToItsFile(std::static_pointer_cast<HostInterview>(interview));
         return false;
     }
+    saved.SetEndOnDisk(saved.HasEnded());
     if (created) {
         m_files.Register(number, survey.GetHostId());
         m_cache.Insert(number, survey.GetHostId(), std::static_pointer_cast<HostInterview>(interview));
@@ -213,6 +219,7 @@ bool VeltoHost::ReadRecord(HostInterview& interview, CString& error) const
     if (!m_files.Read(interview, interview.GetSurvey(), number, error))
         return false;
     interview.SetPassword(m_ticket.For(number));
+    interview.SetEndOnDisk(interview.HasEnded());
     return true;
 }
 

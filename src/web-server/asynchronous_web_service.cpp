@@ -69,9 +69,16 @@ void CHttpMasqueSaisie::QueryAsynchronousWebServiceCallBack(int status, const He
     if (!m_pServer || !m_pServer->GetQuestionnaireByName(sent.surveyName, questionnaire, reason, false))
         return;
     CLockedMasqueVirtualPtr interview;
-    if (m_pServer->LoadMasque(questionnaire.Get(), sent.interviewNumber, {}, interview, nullptr, nullptr) &&
-        interview.IsValid())
-        interview->ApplyWebServiceAnswer(sent, status, headers, body);
+    if (!m_pServer->LoadMasque(questionnaire.Get(), sent.interviewNumber, {}, interview, nullptr, nullptr) ||
+        !interview.IsValid())
+        return;
+    // What an interview stored up to its end stays as it was: an answer that comes later changes nothing in it.
+    if (interview->HasEnded()) {
+        m_pServer->LogError(u"CHttpMasqueSaisie::QueryAsynchronousWebServiceCallBack",
+                            u"Web service answer dropped for interview %ld, which has ended", {sent.interviewNumber});
+        return;
+    }
+    interview->ApplyWebServiceAnswer(sent, status, headers, body);
 }
 
 void CHttpMasqueSaisie::ApplyWebServiceAnswer(const AsynchronousCall& call, int status, const Headers& headers,

@@ -2,12 +2,15 @@
 
 #include <signal.h>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <random>
 #include <thread>
 
 #include "host_fixture.h"
 #include "platform/file.h"
+#include "support/loopback_http_server.h"
 #include "web-server/server_codes.h"
 
 namespace velto {
@@ -215,6 +218,65 @@ TEST_F(InterviewEnding, AFinishedInterviewOpenedAgainShowsItsEndAndChangesNothin
     host->Stop(SIGTERM);
     EXPECT_EQ(InterviewFile(address.number), record);
     EXPECT_EQ(Results(sql), stored);
+}
+
+// A web-service answer that comes after the end, of a complete or of a quota stop, among the other ways of coming
+// back, at times that the seed gives: the file keeps the end as it was, and the results keep what was typed.
+TEST_F(InterviewEnding, AWebServiceAnswerAfterTheEndChangesNothing)
+{
+    std::atomic<int> delay{0};
+    const CLoopbackHttpServer service([&](const ReceivedHttpRequest&) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(delay.load()));
+        return HttpResponseBytes(200, "from the service");
+    });
+    CFiltre& call = survey.Routing(RoutingType::WebService, gender, nullptr, &why);
+    call.SetWsURL(service.Url(u"/late"));
+    call.SetWsMethod(u"GET");
+    call.SetWsWait(false);
+    options().SetOutOfQuotaPage(u"The quota is full");
+    WriteSurvey("demo", survey);
+    WriteQuota("demo", "<Quota Revision=\"1\" MaxTarget=\"1000\"><Question Type=\"1\" Code=\"1\">"
+                       "<Response Code=\"1\" MaxTarget=\"0\"/><Response Code=\"2\" MaxTarget=\"1000\"/>"
+                       "</Question></Quota>");
+    Start({"--idle-seconds", "1"});
+    for (uint32_t seed = 1; seed <= 4; ++seed) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        std::mt19937 random(seed);
+        const bool stopped = seed % 2 == 0;
+        delay = std::uniform_int_distribution(600, 1500)(random);
+        Browser browser = NewBrowser();
+        Begin(browser);
+        const CString firstPage = browser.Page();
+        const Address address = AddressOf(browser);
+        browser.Submit({{u"U0", stopped ? u"1" : u"2"}});
+        if (!stopped) {
+            browser.Submit({{u"C1", u"30"}});
+            browser.Submit({{u"S2", u"typed"}});
+        }
+        ASSERT_EQ(browser.Page(), stopped ? u"The quota is full" : u"Thank you");
+        const std::string record = InterviewFile(address.number);
+
+        const std::string dropped = "Web service answer dropped for interview " + std::to_string(address.number);
+        for (int round = 0; round < 40 && host->Errors().find(dropped) == std::string::npos; ++round) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(std::uniform_int_distribution(0, 300)(random)));
+            if (std::uniform_int_distribution(0, 2)(random) == 0)
+                ComeBack(browser, address, firstPage, "1");
+        }
+        EXPECT_THAT(host->Errors(), HasSubstr(dropped));
+        // The sweep that saves what a web-service answer brought, and that drops the interview when it is idle.
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        ComeBack(browser, address, firstPage, "1");
+        EXPECT_TRUE(InterviewFile(address.number) == record)
+            << "written again, with Why = " << ToUtf8(SavedInterview(address.number)->GetReponse(2).GetReponse());
+        if (stopped)
+            continue;
+        for (int wait = 0; wait < 300 && !std::filesystem::exists(StoredMark(address.number)); ++wait)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        EXPECT_EQ(Results(u"SELECT OpenData FROM Velto0001Data WHERE QuestionID = 3 AND InterviewID = " +
+                          FromUtf8(std::to_string(address.number))),
+                  u"typed");
+    }
+    EXPECT_EQ(service.Requests().size(), 4u);
 }
 
 TEST_F(InterviewEnding, AnEndThatARoutingMadeIncompleteShowsItsOwnPageAgain)
