@@ -37,6 +37,62 @@ const QuotaRange* CategoryMatcher::AnswerRange(int32_t questionId) const
     return IsValidIndex(ranges, position) ? &At(ranges, position) : nullptr;
 }
 
+QuestionAnswer CategoryMatcher::AnswerTo(const CQuotaQuestion& question) const
+{
+    using enum QuestionAnswer::Kind;
+    const int32_t id = question.GetCodeQuestion();
+    if (question.IsClosed()) {
+        const std::vector<int32_t>* codes = ClosedAnswer(id);
+        return codes && !codes->empty() ? QuestionAnswer::OfCodes(*codes) : QuestionAnswer::Of(Nothing);
+    }
+    if (!question.IsNumeric())
+        return QuestionAnswer::Of(Nothing);
+    if (const QuotaRange* range = AnswerRange(id)) {
+        // The ranges are cut at the ends of every line, so a range that holds the piece's lower end holds it all.
+        const QuestionAnswer answer = QuestionAnswer::OfValue(range->first);
+        if (std::ranges::any_of(question.GetResponseList(), [&](const auto& line) { return answer.FallsOn(*line); }))
+            return answer;
+    }
+    // A question that the category lacks has no number, whether it was passed or never asked: the interview is
+    // counted under "{ DK /NA }", and so that line holds the next one back.
+    return QuestionAnswer::Of(HasNumericAnswer(id) ? Other : NoAnswer);
+}
+
+QuestionAnswer QuestionAnswer::OfCodes(const std::vector<int32_t>& codes)
+{
+    QuestionAnswer answer(codes.empty() ? Kind::EveryLine : Kind::Codes);
+    answer.m_codes = &codes;
+    return answer;
+}
+
+QuestionAnswer QuestionAnswer::OfValue(double value)
+{
+    QuestionAnswer answer(Kind::Value);
+    answer.m_value = value;
+    return answer;
+}
+
+bool QuestionAnswer::TakesItself(const CQuotaResponse& line) const
+{
+    // A range given to "{ Other }" or "{ DK /NA }" means nothing: they take what no range takes, and no number.
+    switch (m_kind) {
+    case Kind::Codes: return IndexOf(*m_codes, line.GetCodeResponse()) >= 0;
+    case Kind::Value: return line.AsRange() && line.AsRange()->Holds(m_value);
+    case Kind::Other: return line.GetCodeResponse() == CQuotaConstants::kOtherCode;
+    case Kind::NoAnswer: return line.GetCodeResponse() == CQuotaConstants::kNoAnswerCode;
+    case Kind::EveryLine: return true;
+    case Kind::EveryNumericLine: return line.AsNumeric() != nullptr;
+    case Kind::Nothing: break;
+    }
+    return false;
+}
+
+bool QuestionAnswer::FallsOn(const CQuotaResponse& line) const
+{
+    return TakesItself(line) ||
+           std::ranges::any_of(line.GetResponseList(), [this](const auto& member) { return FallsOn(*member); });
+}
+
 bool CategoryMatcher::IsAnswered(int32_t questionId) const
 {
     const std::vector<int32_t>* codes = ClosedAnswer(questionId);

@@ -1,53 +1,43 @@
 #include <algorithm>
-#include <optional>
 
-#include "quota/category_matcher.h"
+#include "quota/cell_walk.h"
 #include "quota/quota.h"
 
 namespace velto {
 namespace {
 
-/// Adds interviews of one category to the lines that it falls into.
-class InterviewCounter {
+/// Adds interviews of one category to the cells that it falls into.
+class InterviewCounter : public CellWalk<InterviewCounter> {
 public:
+    struct Tally {};
+
     InterviewCounter(const CQuota& quota, const CQuota::Category& category, int running, int completed, int incomplete)
-        : m_matcher(quota, category), m_running(running), m_completed(completed), m_incomplete(incomplete)
+        : CellWalk(quota, category), m_running(running), m_completed(completed), m_incomplete(incomplete)
     {}
 
-    void CountWithSubQuestions(CQuotaCell& cell, const CQuotaQuestionSet& questions) const
+    void CountQuota(CQuota& quota)
     {
-        AddTo(cell);
-        for (const auto& question : questions.GetQuestionList())
-            CountQuestion(*question);
+        AddTo(quota);
+        Tally tally;
+        WalkSubQuestions(quota, tally);
     }
 
-    void CountQuestion(const CQuotaQuestion& question) const
+    /// False, counting nothing, when the answer does not fall on the line.
+    bool CountLine(CQuotaResponse& line, const QuestionAnswer& answer)
     {
-        if (question.IsNumeric()) {
-            CountNumericQuestion(question);
-            return;
-        }
-        const std::vector<int32_t>* codes = m_matcher.ClosedAnswer(question.GetCodeQuestion());
-        if (!question.IsClosed() || !codes || codes->empty())
-            return;
-        for (const auto& line : question.GetResponseList())
-            CountClosedLine(*line, *codes);
+        return answer.FallsOn(line) && WalkLine(line, answer);
     }
 
-    /// No codes count any line.
-    bool CountClosedLine(CQuotaResponse& line, const std::vector<int32_t>& codes) const
-    {
-        return CountLine(line, [&](const CQuotaResponse& each) {
-            return codes.empty() || IndexOf(codes, each.GetCodeResponse()) >= 0;
-        });
-    }
+    Tally OpenQuestion(const CQuotaQuestion&) const { return {}; }
+    Tally OpenLine(const CQuotaResponse&) const { return {}; }
+    void Add(Tally&, bool) const {}
+    bool CloseQuestion(const CQuotaQuestion&, const QuestionAnswer&, Tally&) const { return true; }
+    bool Unanswered(const CQuotaQuestion&) const { return false; }
 
-    /// No value counts any numeric line.
-    bool CountNumericLine(CQuotaResponse& line, std::optional<double> value) const
+    bool CloseLine(CQuotaResponse& line, Tally&) const
     {
-        return CountLine(line, [&](const CQuotaResponse& each) {
-            return each.AsNumeric() && (!value || each.AsNumeric()->Holds(*value));
-        });
+        AddTo(line);
+        return true;
     }
 
 private:
@@ -58,48 +48,6 @@ private:
         cell.SetIncompletedCount(LimitedCount(int64_t{cell.GetIncompletedCount()} + m_incomplete));
     }
 
-    template <class Test>
-    bool CountLine(CQuotaResponse& line, const Test& takesAnswer) const
-    {
-        if (takesAnswer(line)) {
-            CountWithSubQuestions(line, line);
-            return true;
-        }
-        if (!line.AsGroup())
-            return false;
-        bool counted = false;
-        for (const auto& member : line.GetResponseList())
-            counted |= CountLine(*member, takesAnswer);
-        // The reached test looks at a group's sub-questions, so they are counted too. Counters stored before they were
-        // are read as they stand.
-        if (counted)
-            CountWithSubQuestions(line, line);
-        return counted;
-    }
-
-    void CountNumericQuestion(const CQuotaQuestion& question) const
-    {
-        const int32_t id = question.GetCodeQuestion();
-        bool counted = false;
-        if (const QuotaRange* range = m_matcher.AnswerRange(id)) {
-            for (const auto& line : question.GetResponseList())
-                counted |= CountNumericLine(*line, range->first);
-        }
-        if (counted)
-            return;
-        const bool hasValue = m_matcher.HasNumericAnswer(id);
-        const CQuotaResponse* special =
-            question.FindResponseByCode(hasValue ? CQuotaConstants::kOtherCode : CQuotaConstants::kNoAnswerCode);
-        if (!special)
-            return;
-        // Through the groups that hold the line, since the reached test tests them.
-        for (const auto& line : question.GetResponseList()) {
-            if (CountLine(*line, [special](const CQuotaResponse& each) { return &each == special; }))
-                return;
-        }
-    }
-
-    CategoryMatcher m_matcher;
     int m_running;
     int m_completed;
     int m_incomplete;
@@ -109,27 +57,29 @@ private:
 
 void CQuota::UpdateInterviewCounts(const Category& category, int running, int completed, int incomplete)
 {
-    InterviewCounter(*this, category, running, completed, incomplete).CountWithSubQuestions(*this, *this);
+    InterviewCounter(*this, category, running, completed, incomplete).CountQuota(*this);
 }
 
 void CQuota::UpdateInterviewCounts_Question(CQuotaQuestion* question, const Category& category, int running,
                                             int completed, int incomplete)
 {
-    InterviewCounter(*this, category, running, completed, incomplete).CountQuestion(*question);
+    InterviewCounter(*this, category, running, completed, incomplete).WalkQuestion(*question);
 }
 
 bool CQuota::UpdateInterviewCounts_Response(CQuotaResponse* line, const Category& category,
                                             const std::vector<int32_t>& codes, int running, int completed,
                                             int incomplete)
 {
-    return InterviewCounter(*this, category, running, completed, incomplete).CountClosedLine(*line, codes);
+    return InterviewCounter(*this, category, running, completed, incomplete)
+        .CountLine(*line, QuestionAnswer::OfCodes(codes));
 }
 
 bool CQuota::UpdateInterviewCounts_ResponseNumeric(CQuotaResponse* line, const Category& category, double value,
                                                    int running, int completed, int incomplete)
 {
-    return InterviewCounter(*this, category, running, completed, incomplete)
-        .CountNumericLine(*line, value != kEmptyNumber ? std::optional(value) : std::nullopt);
+    const QuestionAnswer answer = value != kEmptyNumber ? QuestionAnswer::OfValue(value)
+                                                        : QuestionAnswer::Of(QuestionAnswer::Kind::EveryNumericLine);
+    return InterviewCounter(*this, category, running, completed, incomplete).CountLine(*line, answer);
 }
 
 bool CQuota::CheckCompleted(bool recompute)

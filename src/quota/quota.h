@@ -291,6 +291,7 @@ public:
                     std::vector<int>* tokens) const;
     bool GetReached_Question(const CQuotaQuestion* question, bool maximum, bool firstOverQuota, bool secondOverQuota,
                              bool all, const Category& category, std::vector<int>* tokens) const;
+    /// Tests the line under its own question, whatever `questionId` says.
     bool GetReached_Response(const CQuotaResponse* line, bool maximum, bool firstOverQuota, bool secondOverQuota,
                              bool all, int32_t questionId, const Category& category, std::vector<int>* tokens) const;
     bool IsReached(bool maximum, bool firstOverQuota, bool secondOverQuota, const Category& category) const;

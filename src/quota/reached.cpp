@@ -1,4 +1,4 @@
-#include "quota/category_matcher.h"
+#include "quota/cell_walk.h"
 #include "quota/quota.h"
 
 namespace velto {
@@ -24,48 +24,71 @@ struct ReachedOptions {
 };
 
 /// Tests the cells of one category against their targets. The tokens of the reached ones are appended.
-class ReachedTest {
+class ReachedTest : public CellWalk<ReachedTest> {
 public:
+    using Tally = Verdict;
+
     ReachedTest(const CQuota& quota, const CQuota::Category& category, const ReachedOptions& options,
                 std::vector<int>* tokens)
-        : m_matcher(quota, category), m_options(options), m_tokens(tokens)
+        : CellWalk(quota, category), m_options(options), m_tokens(tokens)
     {}
 
-    bool TestQuota() const
+    bool TestQuota()
     {
-        const CQuota& quota = m_matcher.GetQuota();
+        const CQuota& quota = GetMatcher().GetQuota();
         Verdict verdict{.every = quota.GetQuestionCount() > 0};
         if (quota.GetToDoCountMinimum(m_options.maximum) <= 0)
             verdict = ReachedItself(CQuotaConstants::kRootToken);
-        AddSubQuestions(quota, verdict);
+        WalkSubQuestions(quota, verdict);
         return Result(verdict);
     }
 
-    bool TestQuestion(const CQuotaQuestion& question) const
+    /// A line of the question, as if the category's answer fell on it.
+    bool TestLine(const CQuotaResponse& line)
     {
-        const int32_t id = question.GetCodeQuestion();
-        if (!m_matcher.IsAnswered(id))
-            return TestUnansweredQuestion(question);
-        Verdict verdict;
-        AddAnsweredLines(question, id, verdict);
-        const std::vector<int32_t>* codes = m_matcher.ClosedAnswer(id);
-        if (verdict.any && codes && !codes->empty() &&
+        const CQuotaQuestion* question = GetMatcher().GetQuota().FindQuestionForResponse(line.GetToken());
+        return WalkLine(line, question ? GetMatcher().AnswerTo(*question) : QuestionAnswer::Of(Kind::Nothing));
+    }
+
+    Verdict OpenQuestion(const CQuotaQuestion&) const { return {}; }
+
+    Verdict OpenLine(const CQuotaResponse& line) const
+    {
+        if (IsReached(line))
+            return ReachedItself(line.GetToken());
+        return {.every = line.GetResponseCount() > 0 || line.GetQuestionCount() > 0};
+    }
+
+    void Add(Verdict& verdict, bool reached) const { verdict.Add(reached); }
+
+    bool CloseQuestion(const CQuotaQuestion& question, const QuestionAnswer& answer, const Verdict& verdict) const
+    {
+        if (verdict.any && answer.GetKind() == Kind::Codes &&
             question.GetQuestionType() == CQuotaQuestion::Type::ClosedMultiple)
             return true;
         return Result(verdict);
     }
 
-    bool TestLine(const CQuotaResponse& line, int32_t questionId) const
+    bool CloseLine(const CQuotaResponse&, const Verdict& verdict) const { return Result(verdict); }
+
+    /// Nothing is counted under the question, but whatever the answer turns out to be, its line must be reached.
+    bool Unanswered(const CQuotaQuestion& question)
     {
-        Verdict verdict{.every = line.GetResponseCount() > 0 || line.GetQuestionCount() > 0};
-        if (IsReached(line))
-            verdict = ReachedItself(line.GetToken());
-        AddAnsweredLines(line, questionId, verdict);
-        AddSubQuestions(line, verdict);
-        return Result(verdict);
+        const size_t tokensBefore = m_tokens ? m_tokens->size() : 0;
+        Verdict verdict;
+        for (const auto& line : question.GetResponseList()) {
+            Verdict below = OpenLine(*line);
+            WalkSubQuestions(*line, below);
+            verdict.Add(Result(below));
+        }
+        if (m_tokens && (m_options.all || !verdict.every))
+            m_tokens->resize(tokensBefore);
+        return verdict.every;
     }
 
 private:
+    using Kind = QuestionAnswer::Kind;
+
     bool Result(const Verdict& verdict) const { return m_options.all ? verdict.every : verdict.any; }
 
     Verdict ReachedItself(int token) const
@@ -77,7 +100,7 @@ private:
 
     bool IsReached(const CQuotaResponse& line) const
     {
-        if (line.GetToDoCountMinimum(m_matcher.GetQuota().IsIncludeRunning(), m_options.maximum, false) > 0)
+        if (line.GetToDoCountMinimum(GetMatcher().GetQuota().IsIncludeRunning(), m_options.maximum, false) > 0)
             return false;
         if (!m_options.maximum)
             return true;
@@ -90,33 +113,6 @@ private:
         }
     }
 
-    /// Whatever the answer turns out to be, its line must be reached.
-    bool TestUnansweredQuestion(const CQuotaQuestion& question) const
-    {
-        const size_t tokensBefore = m_tokens ? m_tokens->size() : 0;
-        Verdict verdict;
-        for (const auto& line : question.GetResponseList())
-            verdict.Add(TestLine(*line, question.GetCodeQuestion()));
-        if (m_tokens && (m_options.all || !verdict.every))
-            m_tokens->resize(tokensBefore);
-        return verdict.every;
-    }
-
-    void AddAnsweredLines(const CQuotaResponseSet& lines, int32_t questionId, Verdict& verdict) const
-    {
-        for (const auto& line : lines.GetResponseList()) {
-            if (m_matcher.Accepts(*line, questionId))
-                verdict.Add(TestLine(*line, questionId));
-        }
-    }
-
-    void AddSubQuestions(const CQuotaQuestionSet& questions, Verdict& verdict) const
-    {
-        for (const auto& question : questions.GetQuestionList())
-            verdict.Add(TestQuestion(*question));
-    }
-
-    CategoryMatcher m_matcher;
     ReachedOptions m_options;
     std::vector<int>* m_tokens;
 };
@@ -136,14 +132,13 @@ bool CQuota::GetReached_Question(const CQuotaQuestion* question, bool maximum, b
                                  std::vector<int>* tokens) const
 {
     return ReachedTest(*this, category, {maximum, firstOverQuota, secondOverQuota, all}, tokens)
-        .TestQuestion(*question);
+        .WalkQuestion(*question);
 }
 
 bool CQuota::GetReached_Response(const CQuotaResponse* line, bool maximum, bool firstOverQuota, bool secondOverQuota,
-                                 bool all, int32_t questionId, const Category& category, std::vector<int>* tokens) const
+                                 bool all, int32_t, const Category& category, std::vector<int>* tokens) const
 {
-    return ReachedTest(*this, category, {maximum, firstOverQuota, secondOverQuota, all}, tokens)
-        .TestLine(*line, questionId);
+    return ReachedTest(*this, category, {maximum, firstOverQuota, secondOverQuota, all}, tokens).TestLine(*line);
 }
 
 bool CQuota::IsReached(bool maximum, bool firstOverQuota, bool secondOverQuota, const Category& category) const

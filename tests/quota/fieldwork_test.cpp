@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <map>
 #include <set>
@@ -143,8 +144,46 @@ TEST(QuotaCounting, ACellNeverTakesMoreThanItsMaximum)
     EXPECT_EQ(quota.FindResponse(cell)->GetCompletedCount(), 1);
 }
 
+TEST(QuotaCounting, ASpecialLineNeverTakesMoreThanItsMaximum)
+{
+    // A number falls on "{ Other }" only where no range takes it, whatever range that line was given. A category that
+    // lacks the question, or says it has no number, falls on "{ DK /NA }", which a range on it does not change.
+    const Category lacking{};
+    const Category passed{{{1, {CQuotaConstants::kNoAnswerCode}}}, {}};
+    const Category noValue{{}, {{1, Category::kNoValue}}};
+    const Category inFirstRange{{}, {{1, Category::kFirstRange}}};
+    const Category outside{{}, {{1, Category::kOutsideRanges}}};
+    const struct {
+        int32_t special;
+        bool ranged;
+        Category candidate;
+        int admitted;
+    } cases[] = {
+        {CQuotaConstants::kNoAnswerCode, false, lacking, 1},     {CQuotaConstants::kNoAnswerCode, false, passed, 1},
+        {CQuotaConstants::kNoAnswerCode, false, noValue, 1},     {CQuotaConstants::kNoAnswerCode, true, lacking, 1},
+        {CQuotaConstants::kNoAnswerCode, true, inFirstRange, 4}, {CQuotaConstants::kOtherCode, false, outside, 1},
+        {CQuotaConstants::kOtherCode, true, outside, 1},         {CQuotaConstants::kOtherCode, true, inFirstRange, 4},
+    };
+    for (const auto& c : cases) {
+        CQuota quota;
+        quota.SetMinimumTarget(100);
+        const int question = AddQuestion(quota, 0, 1, QuotaType::Numeric);
+        quota.FindResponse(quota.AddResponseNumeric(question, 0, 50))->SetMaximumTargetCount(10);
+        quota.FindResponse(quota.AddResponseNumeric(question, 50, 100))->SetMaximumTargetCount(10);
+        CQuotaResponse& special = *quota.FindQuestion(question, true)->FindResponseByCode(c.special);
+        special.SetMaximumTargetCount(1);
+        if (c.ranged) {
+            special.AsNumeric()->SetRangeMin(0);
+            special.AsNumeric()->SetRangeMax(100);
+        }
+        EXPECT_EQ(Admitted(quota, std::vector(4, c.candidate)), c.admitted) << c.special << " " << c.ranged;
+        EXPECT_EQ(special.GetCompletedCount(), c.admitted == 1 ? 1 : 0) << c.special << " " << c.ranged;
+    }
+}
+
 /// Random trees over five questions (1 and 2 single, 3 multiple, 4 and 5 numeric): groups inside groups, special
-/// lines moved into groups, sub-questions below lines and groups; and categories that answer every question.
+/// lines moved into groups and given ranges, sub-questions below lines and groups; categories that answer every
+/// question, and candidates that do not.
 class RandomTrees {
 public:
     explicit RandomTrees(uint32_t seed) : m_random(seed) {}
@@ -177,6 +216,46 @@ public:
             }
         }
         return category;
+    }
+
+    /// Some questions lacking, as in a category read from a text or of an interview that ended early; some passed
+    /// (-1), some without a number, some with a range index that the tree no longer has.
+    Category Candidate()
+    {
+        Category category = Answers();
+        for (int32_t id = 1; id <= 5; ++id) {
+            const int draw = Pick(8);
+            if (draw > 2)
+                continue;
+            category.closedAnswers.erase(id);
+            category.numericAnswers.erase(id);
+            if (draw == 1) {
+                category.closedAnswers[id] = {CQuotaConstants::kNoAnswerCode};
+            } else if (draw == 2) {
+                if (TypeOf(id) == QuotaType::Numeric)
+                    category.numericAnswers[id] = Pick(2) ? -1 : Category::kFirstRange + 4;
+                else
+                    category.closedAnswers[id] = {};
+            }
+        }
+        return category;
+    }
+
+    /// Small maxima, some of them empty; a few lines without an open target of their own; some interviews already
+    /// counted, never beyond a maximum.
+    void SetTargets(CQuota& quota)
+    {
+        using enum CQuotaConstants::AllowOverQuotaType;
+        ForEachNode(quota, [&](CQuotaResponse& line) {
+            const int maximum = Pick(4);
+            if (Pick(6) == 0)
+                line.SetMaximumTargetEmpty();
+            else
+                line.SetMaximumTargetCount(maximum);
+            line.SetPriority(Pick(10) == 0 ? 0 : CQuotaResponse::kDefaultPriority);
+            line.SetAllowOverQuota(std::array{Never, WithFirstFlag, WithSecondFlag}[static_cast<size_t>(Pick(3))]);
+            line.SetCompletedCount(Pick(maximum + 1) / 2);
+        });
     }
 
 private:
@@ -230,6 +309,13 @@ private:
                 AddLine(quota, group, code, 0, 0);
             }
         }
+        // A range given to a special line, as a tree read from elsewhere may have, across both of the others.
+        ForEachNode(*quota.FindQuestion(question, true), [&](CQuotaResponse& line) {
+            if (line.AsNumeric() && !line.AsRange() && Pick(3) == 0) {
+                line.AsNumeric()->SetRangeMin(5);
+                line.AsNumeric()->SetRangeMax(15);
+            }
+        });
         if (depth == 2)
             return;
         std::vector<int> lines;
@@ -276,6 +362,25 @@ TEST(QuotaCounting, CountsExactlyTheCellsThatTheReachedTestTests)
     }
 }
 
+TEST(QuotaCounting, CandidatesTakenWhileNotReachedKeepEveryCellWithinItsMaximum)
+{
+    RandomTrees random(46);
+    for (int tree = 0; tree < 10000; ++tree) {
+        CQuota quota = random.Tree();
+        random.SetTargets(quota);
+        for (int candidate = 0; candidate < 12; ++candidate) {
+            const Category category = random.Candidate();
+            if (quota.IsReached(true, false, false, category))
+                continue;
+            quota.AddCompleteInterview(category);
+            ForEachNode(quota, [&](CQuotaResponse& line) {
+                ASSERT_LE(line.GetObservedCount(true), line.GetMaximumTargetCount())
+                    << "tree " << tree << ", candidate " << candidate << ", line " << line.GetToken();
+            });
+        }
+    }
+}
+
 TEST(QuotaCounting, ARangeWithoutALowerBoundCountsOnlyItself)
 {
     CQuota quota;
@@ -314,16 +419,27 @@ TEST(QuotaReached, OverQuotaPermissionsMatterOnlyForTheMaximum)
 
 TEST(QuotaReached, AnUnansweredQuestionIsReachedOnlyWithAllItsLines)
 {
+    // Nothing is counted under a closed question without an answer, but whatever the answer turns out to be, its line
+    // must be reached. A numeric question without a number is counted under "{ DK /NA }", so that line alone decides.
     GenderAndAge t;
     const Category man{{{t.kGenderId, {t.kManCode}}}, {}};
+    const int unknownGender =
+        t.quota.FindQuestion(t.gender, true)->FindResponseByCode(CQuotaConstants::kNoAnswerCode)->GetToken();
     const int unknownAge = t.otherAge - 2;
     for (const int token : {t.otherAge, t.young, t.old})
         t.quota.FindResponse(token)->SetPriority(0);
     EXPECT_EQ(Reached(t.quota, man), Tokens{});
     t.quota.FindResponse(unknownAge)->SetPriority(0);
-    EXPECT_EQ(Reached(t.quota, man), (Tokens{unknownAge, t.otherAge, t.young, t.old}));
+    EXPECT_EQ(Reached(t.quota, man), Tokens{unknownAge});
+    for (const int token : {t.otherAge, t.young, t.old})
+        t.quota.FindResponse(token)->SetPriority(CQuotaResponse::kDefaultPriority);
+
+    t.quota.FindResponse(t.woman)->SetPriority(0);
+    EXPECT_EQ(Reached(t.quota, {}), Tokens{});
+    t.quota.FindResponse(unknownGender)->SetPriority(0);
+    EXPECT_EQ(Reached(t.quota, {}), (Tokens{unknownGender, unknownAge, t.woman}));
     t.quota.SetCompletedCount(200);
-    EXPECT_EQ(Reached(t.quota, {}), Tokens{0});
+    EXPECT_EQ(Reached(t.quota, {}), (Tokens{0, unknownGender, unknownAge, t.woman}));
 }
 
 TEST(QuotaReached, OtherInsideAGroupTakesWhatNoRangeTakes)
