@@ -108,17 +108,15 @@ bool CStackCompiler::CreateAllStacks(CVeltoLanguage& language, CPrecompiledScrip
 
 bool CStackCompiler::CompileAll(bool emptyAllowed, const CStackCompiler* definer)
 {
-    for (const auto& module : m_script.GetModules()) {
-        if (CreateAllStacks(m_language, *module, true, m_fault))
-            continue;
-        // A module of a file is marked where the importing text names the file. The dialect's refusal of a module keeps
-        // its code: the file compiles where such a module is allowed, so the code alone tells why it does not here.
-        if (const CPrecompiledModule::ImportPlace& place = module->GetImportPlace(); place.length > 0) {
-            const int code =
-                m_fault.code == ScriptError::ForbiddenKeyword ? m_fault.code : ScriptError::CannotCompileImport;
-            m_fault = {code, place.start, place.length};
+    // The modules of a function are compiled with those of its definer, before any code: a file that the function
+    // imports gives its modules to every later text that imports it too, the definer's own code among them.
+    if (!definer) {
+        if (!CompileModules(m_script))
+            return false;
+        for (const auto& function : m_script.GetFunctions()) {
+            if (!CompileModules(*function))
+                return false;
         }
-        return false;
     }
 
     COperandStack operands;
@@ -141,6 +139,23 @@ bool CStackCompiler::CompileAll(bool emptyAllowed, const CStackCompiler* definer
     }
     if (valueCount == 1)
         m_script.SetResultToken(result);
+    return true;
+}
+
+bool CStackCompiler::CompileModules(const CPrecompiledScript& owner)
+{
+    for (const auto& module : owner.GetModules()) {
+        if (CreateAllStacks(m_language, *module, true, m_fault))
+            continue;
+        // A module of a file is marked where the importing text names the file. The dialect's refusal of a module keeps
+        // its code: the file compiles where such a module is allowed, so the code alone tells why it does not here.
+        if (const CPrecompiledModule::ImportPlace& place = module->GetImportPlace(); place.length > 0) {
+            const int code =
+                m_fault.code == ScriptError::ForbiddenKeyword ? m_fault.code : ScriptError::CannotCompileImport;
+            m_fault = {code, place.start, place.length};
+        }
+        return false;
+    }
     return true;
 }
 

@@ -61,6 +61,7 @@ private:
     // The whole script (compile.cpp)
     /// `definer` has compiled the script or module that defines this function; null for anything but a function.
     bool CompileAll(bool emptyAllowed, const CStackCompiler* definer);
+    bool CompileModules(const CPrecompiledScript& owner);
     bool CompileOwnCode(const CStackCompiler* definer, COperandStack& operands);
     bool CompileFunctions();
     using NamedVariable = NameMap<CVariablePosition>::value_type;

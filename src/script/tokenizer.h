@@ -1,9 +1,10 @@
 #pragma once
 
+#include <map>
 #include <optional>
-#include <set>
 #include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 #include "script/precompiled_function.h"
 #include "script/velto_language.h"
@@ -34,7 +35,9 @@ public:
 
 private:
     struct Imports {
-        std::set<CString> files;  ///< The names as written.
+        /// By the path of each file read: the modules that it gave the text that imported it first. A file is read
+        /// once, so that its modules, and their values, are one for all the texts that import it.
+        std::map<CString, std::vector<const CPrecompiledModule*>> files;
         int depth = 0;
     };
     using QuestionReader = bool (*)(const CString&, int, CString&);

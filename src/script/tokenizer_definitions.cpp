@@ -258,8 +258,14 @@ void CTokenizer::ReadImportFile(const CString& word)
     Pass(TokenType::ImportFile, word.GetLength());
     SkipBlanks();
     Pass(TokenType::String, nameLength);
-    if (!m_imports.files.insert(name).second)
+    const CString path = ResolveFileName(m_script.GetPath(), name);
+    const auto [imported, isNew] = m_imports.files.try_emplace(path);
+    if (!isNew) {
+        // The file is read already, or being read when it imports itself: this text may name what it gave.
+        for (const CPrecompiledModule* module : imported->second)
+            m_script.AddImportedModule(module->GetName(), *module);
         return;
+    }
 
     CString text;
     if (!m_language.OpenRelativeFile(m_script.GetPath(), name, text)) {
@@ -268,7 +274,7 @@ void CTokenizer::ReadImportFile(const CString& word)
     }
 
     CPrecompiledScript file;
-    file.SetPath(ResolveFileName(m_script.GetPath(), name));
+    file.SetPath(path);
     Source source{text, ScriptMode::ByShortcut};
     source.ok = ++m_imports.depth <= kMaxImportDepth;
     if (source.ok)
@@ -282,6 +288,7 @@ void CTokenizer::ReadImportFile(const CString& word)
     for (auto& module : file.ReleaseModules()) {
         // A file that imports another takes its modules over, so the outermost import names the place last.
         module->SetImportPlace({nameStart + 1, nameLength});
+        imported->second.push_back(module.get());
         m_script.AddModule(std::move(module));
     }
 }

@@ -107,7 +107,7 @@ TEST(ScriptModules, ComeFromFilesInEveryCompilation)
 {
     const TemporaryFolder folder;
     folder.Write(u"lib/counter.txt", "\xEF\xBB\xBF" + ToUtf8(kCounter));
-    folder.Write(u"lib/all.txt", ToUtf16Le(u"\uFEFFImportFile \"counter.txt\"\nImportFile \"lib/all.txt\"\n"));
+    folder.Write(u"lib/all.txt", ToUtf16Le(u"\uFEFFImportFile \"counter.txt\"\nImportFile \"all.txt\"\n"));
     folder.Write(u"bad.txt", "Module M\nwhat\nEndModule");
     folder.Write(u"lib/zed.txt", "Module Zed\nExport Dim v = 2\nEndModule\n");
     folder.Write(u"lib/base.txt", "ImportFile \"zed.txt\"\nModule Base\nExport Dim w = Zed::v + 1\nEndModule\n");
@@ -145,6 +145,60 @@ TEST(ScriptModules, ComeFromFilesInEveryCompilation)
     EXPECT_EQ(run(u"ImportFile \"lib/broken.txt\"\n1"), "189 at 12+16");
     EXPECT_EQ(run(u"Dim n = 1\nImportFile \"lib/outer.txt\"\nn"), "189 at 22+15");
     EXPECT_EQ(run(u"Module M\nImportFile \"lib/wrong.txt\"\nEndModule\n1"), "189 at 21+15");
+}
+
+TEST(ScriptModules, LibrariesThatShareAFileWorkTogether)
+{
+    const TemporaryFolder folder;
+    folder.Write(u"lib/zed.vs", "Module Zed\nExport Dim v = 2\nDim calls = 0\n"
+                                "Export Function Take() As Number\ncalls = calls + 1\nReturn calls\nEndFunction\n"
+                                "EndModule\n");
+    folder.Write(u"lib/alpha.vs", "ImportFile \"zed.vs\"\nModule Alpha\nExport Dim tens = Zed::v * 10\n"
+                                  "Export Function Tally() As Number\nReturn Zed::Take()\nEndFunction\nEndModule\n");
+    folder.Write(u"lib/beta.vs", "ImportFile \"zed.vs\"\nModule Beta\nExport Dim hundreds = Zed::v * 100\n"
+                                 "Export Function Tally() As Number\nReturn Zed::Take()\nEndFunction\nEndModule\n");
+    folder.Write(u"lib/gamma.vs",
+                 "Module Gamma\nImportFile \"zed.vs\"\nExport Dim thousands = Zed::v * 1000\nEndModule\n");
+    // Two files of the same name, each beside the library that imports it.
+    folder.Write(u"lib/x/libx.vs", "ImportFile \"util.vs\"\nModule X\nExport Dim fromX = UtilX::u\nEndModule\n");
+    folder.Write(u"lib/x/util.vs", "Module UtilX\nExport Dim u = 1\nEndModule\n");
+    folder.Write(u"lib/y/liby.vs", "ImportFile \"util.vs\"\nModule Y\nExport Dim fromY = UtilY::u\nEndModule\n");
+    folder.Write(u"lib/y/util.vs", "Module UtilY\nExport Dim u = 2\nEndModule\n");
+
+    CPlainLanguage language;
+    const auto run = [&](const CString& text) {
+        CPrecompiledScript script;
+        script.SetPath(folder.PathOf(u"survey.vs"));
+        ScriptFault fault;
+        CTokenRunValue value;
+        if (!language.Compile(text, script, false, fault.code, fault.start, fault.length))
+            return ToUtf8(Formatted(u"%d at %d+%d", fault.code, fault.start, fault.length));
+        language.Run(script, value, fault.code, 0);
+        return ToUtf8(value.GetValueAsString(0));
+    };
+    const CString alpha = u"ImportFile \"lib/alpha.vs\"\n";
+    const CString beta = u"ImportFile \"lib/beta.vs\"\n";
+    const CString gamma = u"ImportFile \"lib/gamma.vs\"\n";
+    // Each file that imports a module can name it, and there is one module: its state is shared.
+    EXPECT_EQ(run(alpha + u"Alpha::tens"), "20");
+    EXPECT_EQ(run(alpha + beta + u"Alpha::tens + Beta::hundreds"), "220");
+    EXPECT_EQ(run(beta + alpha + u"Alpha::tens + Beta::hundreds"), "220");
+    EXPECT_EQ(run(alpha + beta + u"Alpha::Tally() * 10 + Beta::Tally()"), "12");
+    EXPECT_EQ(run(gamma + beta + u"Gamma::thousands + Beta::hundreds"), "2200");
+    EXPECT_EQ(run(beta + gamma + u"Gamma::thousands + Beta::hundreds"), "2200");
+    EXPECT_EQ(run(alpha + u"ImportFile \"./lib/../lib/zed.vs\"\nAlpha::Tally() * 10 + Zed::Take()"), "12");
+    EXPECT_EQ(run(u"ImportFile \"lib/x/libx.vs\"\nImportFile \"lib/y/liby.vs\"\nX::fromX * 10 + Y::fromY"), "12");
+
+    const CString zed = u"ImportFile \"lib/zed.vs\"\n";
+    EXPECT_EQ(run(u"Module Early\n" + zed + u"Export Dim tens = Zed::v\nEndModule\nModule Late\n" + zed +
+                  u"Export Dim hundreds = Zed::v * 10\nEndModule\nEarly::tens + Late::hundreds"),
+              "22");
+    EXPECT_EQ(run(u"Function f() As Number\n" + zed + u"Return Zed::Take()\nEndFunction\nFunction g() As Number\n" +
+                  zed + u"Return Zed::Take() * 10\nEndFunction\nf() + g()"),
+              "21");
+    EXPECT_EQ(run(u"Function f() As Number\n" + zed + u"Return Zed::Take()\nEndFunction\n" + zed +
+                  u"f() * 10 + Zed::Take() + Zed::v * 100"),
+              "212");
 }
 
 TEST(ScriptModules, CanBeTakenOverAndImportedByName)
