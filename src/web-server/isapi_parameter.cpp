@@ -1,6 +1,7 @@
 #include "web-server/isapi_parameter.h"
 
 #include <cstdio>
+#include <optional>
 #include <string>
 
 #include "foundation/static_tools.h"
@@ -10,14 +11,17 @@
 namespace velto {
 namespace {
 
-/// The two characters after a "%", read as far as they are hexadecimal digits.
-char EscapedByte(char16_t first, char16_t second)
+/// The byte that the "%" at `at` and the two hexadecimal digits after it stand for; none when they are not two
+/// digits. Such a "%" is kept as it was typed: read as far as its digits go, it made "%zz" a NUL and lost "abc%".
+std::optional<char> EscapedByte(std::u16string_view text, size_t at)
 {
-    const int high = HexDigitValue(first);
-    const int low = HexDigitValue(second);
-    if (high < 0)
-        return 0;
-    return static_cast<char>(low < 0 ? high : high * 16 + low);
+    if (text.size() - at < 3)
+        return std::nullopt;
+    const int high = HexDigitValue(text[at + 1]);
+    const int low = HexDigitValue(text[at + 2]);
+    if (high < 0 || low < 0)
+        return std::nullopt;
+    return static_cast<char>(high * 16 + low);
 }
 
 std::string DecodeBytes(std::u16string_view text)
@@ -25,11 +29,13 @@ std::string DecodeBytes(std::u16string_view text)
     std::string bytes;
     bytes.reserve(text.size());
     for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] != u'%') {
-            bytes += text[i] == u'+' ? ' ' : static_cast<char>(text[i]);
-        } else if (i + 2 < text.size()) {
-            bytes += EscapedByte(text[i + 1], text[i + 2]);
+        if (text[i] == u'+') {
+            bytes += ' ';
+        } else if (const std::optional<char> escaped = text[i] == u'%' ? EscapedByte(text, i) : std::nullopt) {
+            bytes += *escaped;
             i += 2;
+        } else {
+            bytes += static_cast<char>(text[i]);
         }
     }
     return bytes;

@@ -27,7 +27,9 @@ TEST(RequestParameters, SurviveAnyText)
         {u"k=a=b&&", u""},
         {u"a=1&a=&flag", u"[a|][flag|]"},
         {u"a=1&=2", u"[|2][a|1]"},
-        {u"v=50%&w=%5&x=%9zb&y=%FF", u"[v|50][w|5][x|\tb][y|\uFFFD]"},
+        // A "%" that two hexadecimal digits do not follow stays as typed.
+        {u"v=50%&w=%5&x=%9zb&y=%FF&z=%zz%1&t=abc%", u"[t|abc%][v|50%][w|%5][x|%9zb][y|\uFFFD][z|%zz%1]"},
+        {u"a=%%41%4&b=100%25%", u"[a|%A%4][b|100%%]"},
         {u"x=%3Cb%3E%26lt;%26%2362;%26amp;", u"[x|b&amp;]"},
     };
     for (const auto& [text, expected] : cases)
