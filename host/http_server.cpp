@@ -1,5 +1,9 @@
 #include "http_server.h"
 
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <cerrno>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -42,6 +46,21 @@ HttpResponse PlainResponse(http::status status, std::string_view text)
 
 namespace {
 
+using Clock = std::chrono::steady_clock;
+
+/// Descriptors that connections never take: for the saves of the handlers, the files that they read, the results
+/// database, web-service calls and the server's own.
+constexpr rlim_t kReservedDescriptors = 256;
+
+size_t MaxConnections()
+{
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
+        return 1 << 20;
+    const rlim_t reserved = std::min(kReservedDescriptors, limit.rlim_cur / 2);
+    return static_cast<size_t>(std::max<rlim_t>(limit.rlim_cur - reserved, 1));
+}
+
 /// A request that breaks the protocol, as opposed to a connection that ends or times out.
 bool IsMalformed(const beast::error_code& error)
 {
@@ -60,8 +79,26 @@ public:
         m_peer = m_stream.socket().remote_endpoint(ignored).address().to_string();
     }
 
+    ~Session()
+    {
+        const std::lock_guard lock(m_server.m_sessionsLock);
+        m_server.m_sessions.erase(this);
+    }
+
+    /// Since when it has waited for its next request; 0 while a request is under way, or once it is closing.
+    int64_t IdleSince() const { return m_idleSince; }
+    /// Closes it unless a request has come meanwhile. Any thread.
+    bool CloseIfIdle(int64_t since)
+    {
+        if (!m_idleSince.compare_exchange_strong(since, 0))
+            return false;
+        asio::post(m_stream.get_executor(), [self = shared_from_this()] { self->Close(); });
+        return true;
+    }
+
     void Read()
     {
+        m_idleSince = std::max<int64_t>(Clock::now().time_since_epoch().count(), 1);
         m_parser.emplace();
         m_parser->body_limit(m_server.m_limits.maxBodyBytes);
         m_parser->header_limit(m_server.m_limits.maxHeaderBytes);
@@ -79,7 +116,7 @@ private:
             return Refuse(http::status::request_header_fields_too_large, "The request's header is too large.");
         if (IsMalformed(error))
             return Refuse(http::status::bad_request, "The request cannot be read.");
-        if (error || m_server.m_stopping)
+        if (error || m_server.m_stopping || m_idleSince.exchange(0) == 0)
             return Close();
 
         // The handler may take its time; the connection waits for it without a deadline.
@@ -96,6 +133,7 @@ private:
 
     void Refuse(http::status status, std::string_view text)
     {
+        m_idleSince = 0;
         ++m_server.m_underWay;
         HttpResponse response = PlainResponse(status, text);
         response.keep_alive(false);
@@ -131,10 +169,15 @@ private:
     std::optional<http::request_parser<http::string_body>> m_parser;
     HttpResponse m_response;
     std::string m_peer;
+    std::atomic<int64_t> m_idleSince = 0;
 };
 
 HttpServer::HttpServer(HttpLimits limits, int handlerThreads)
-    : m_limits(limits), m_handlers(static_cast<size_t>(handlerThreads)), m_acceptor(m_network)
+    : m_limits(limits),
+      m_maxConnections(MaxConnections()),
+      m_handlers(static_cast<size_t>(handlerThreads)),
+      m_acceptor(m_network),
+      m_acceptPause(m_network)
 {}
 
 HttpServer::~HttpServer()
@@ -178,10 +221,46 @@ void HttpServer::Accept()
     m_acceptor.async_accept(asio::make_strand(m_network), [this](beast::error_code error, tcp::socket socket) {
         if (error == asio::error::operation_aborted || !m_acceptor.is_open())
             return;
-        if (!error)
-            std::make_shared<Session>(*this, std::move(socket))->Read();
+        if (error == asio::error::no_descriptors || error.value() == ENFILE) {
+            // The connection waits in the queue, rather than the server spinning on it, until a descriptor is free.
+            MakeRoom();
+            m_acceptPause.expires_after(std::chrono::milliseconds(20));
+            m_acceptPause.async_wait([this](beast::error_code paused) {
+                if (!paused)
+                    Accept();
+            });
+            return;
+        }
+        if (!error && MakeRoom()) {
+            auto session = std::make_shared<Session>(*this, std::move(socket));
+            {
+                const std::lock_guard lock(m_sessionsLock);
+                m_sessions.emplace(session.get(), session);
+            }
+            session->Read();
+        }
         Accept();
     });
+}
+
+bool HttpServer::MakeRoom()
+{
+    // Held outside the lock: the last owner of a session destroys it, and its destructor takes the lock.
+    std::vector<std::pair<int64_t, std::shared_ptr<Session>>> idle;
+    {
+        const std::lock_guard lock(m_sessionsLock);
+        if (m_sessions.size() < m_maxConnections)
+            return true;
+        idle.reserve(m_sessions.size());
+        for (const auto& [key, held] : m_sessions) {
+            if (std::shared_ptr<Session> session = held.lock())
+                idle.emplace_back(session->IdleSince(), std::move(session));
+        }
+    }
+    std::erase_if(idle, [](const auto& entry) { return entry.first == 0; });
+    std::sort(idle.begin(), idle.end(), [](const auto& left, const auto& right) { return left.first < right.first; });
+    return std::any_of(idle.begin(), idle.end(),
+                       [](const auto& entry) { return entry.second->CloseIfIdle(entry.first); });
 }
 
 void HttpServer::ServeUntilSignal(int networkThreads)

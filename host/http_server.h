@@ -4,11 +4,15 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
+#include <unordered_map>
 
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/steady_timer.hpp>
 #include <boost/asio/thread_pool.hpp>
 #include <boost/beast/http/message.hpp>
 #include <boost/beast/http/string_body.hpp>
@@ -29,6 +33,11 @@ struct HttpLimits {
 /// HTTP/1.1 with keep-alive. A few threads move the bytes of all connections, and a pool of others runs the handler,
 /// which may wait; a connection that waits for its next request holds neither. A request that breaks a limit is
 /// answered by the server itself, and its connection closed.
+///
+/// Connections take file descriptors, and so do the handler's saves. The server holds fewer connections than the
+/// process may have descriptors (`GetMaxConnections`): a new one beyond that closes the one that has waited longest
+/// for its next request, or is refused while every connection has a request under way. So idle connections never
+/// take the descriptors that a save needs.
 class HttpServer {
 public:
     /// Runs on a thread of the pool, for one request at a time per connection. The peer is its IP address.
@@ -40,6 +49,8 @@ public:
     /// False, with the reason, when the address cannot be listened on.
     bool Listen(const std::string& address, uint16_t port, std::string& error);
     uint16_t GetPort() const;
+    /// From the process's limit of descriptors, when the server is made.
+    size_t GetMaxConnections() const { return m_maxConnections; }
     /// Before serving.
     void SetHandler(Handler handler) { m_handler = std::move(handler); }
 
@@ -50,14 +61,23 @@ private:
     class Session;
 
     void Accept();
+    /// Whether a new connection may be held: below the maximum, or once the longest idle one is closing.
+    bool MakeRoom();
     void BeginStop();
     HttpResponse Handle(const HttpRequest& request, const std::string& peer) const;
 
     const HttpLimits m_limits;
     Handler m_handler;
+    const size_t m_maxConnections;
+    // Before the network, whose end destroys the sessions that are left.
+    std::mutex m_sessionsLock;
+    /// Every connection held, by its session.
+    std::unordered_map<const Session*, std::weak_ptr<Session>> m_sessions;
     boost::asio::io_context m_network;
     boost::asio::thread_pool m_handlers;
     boost::asio::ip::tcp::acceptor m_acceptor;
+    /// For an accept that failed for want of descriptors.
+    boost::asio::steady_timer m_acceptPause;
     std::atomic<bool> m_stopping = false;
     /// Requests read and not yet answered.
     std::atomic<int> m_underWay = 0;

@@ -1,6 +1,12 @@
 // Requests that arrive together: for one page, for one interview, for one quota cell.
 
+#include <signal.h>
+
+#include <chrono>
 #include <future>
+
+#include <boost/asio/connect.hpp>
+#include <boost/asio/ip/tcp.hpp>
 
 #include "host_fixture.h"
 
@@ -140,6 +146,43 @@ TEST_F(HostTest, PausesASecondBrowserWhileTheFirstOneFinishes)
     first.Submit({{u"S2", u"done"}});
     EXPECT_EQ(first.Page(), u"Thank you");
     EXPECT_EQ(SavedInterview(number)->GetReponse(2).GetReponse(), u"done");
+}
+
+// More connections that never send a byte than the host has descriptors: the host closes the longest idle ones for
+// the new, and a respondent's pages and saves go through as if they were not there.
+TEST_F(HostTest, KeepsDescriptorsForItsSavesWhileIdleConnectionsPileUp)
+{
+    WriteSurvey("demo", survey);
+    launch.descriptors = 160;
+    Start();
+    boost::asio::io_context network;
+    const boost::asio::ip::tcp::endpoint address(boost::asio::ip::make_address("127.0.0.1"), host->Port());
+    std::vector<boost::asio::ip::tcp::socket> idle;
+    for (int index = 0; index < 300; ++index) {
+        idle.emplace_back(network);
+        idle.back().connect(address);
+    }
+
+    auto walk = std::async(std::launch::async, [&] {
+        Browser browser = NewBrowser();
+        Begin(browser);
+        browser.Submit({{u"U0", u"2"}});
+        browser.Submit({{u"C1", u"30"}});
+        browser.Submit({{u"S2", u"fine"}});
+        return browser.Page();
+    });
+    const bool answered = walk.wait_for(std::chrono::seconds(30)) == std::future_status::ready;
+    if (!answered)
+        host->Stop(SIGKILL);
+    ASSERT_TRUE(answered) << "the respondent was kept waiting";
+    EXPECT_EQ(walk.get(), u"Thank you");
+    EXPECT_EQ(SavedInterview(LastNumber())->GetReponse(2).GetReponse(), u"fine");
+    EXPECT_THAT(host->Errors(), Not(HasSubstr("Cannot Save")));
+    // The first to come have waited longest.
+    char byte = 0;
+    boost::system::error_code closed;
+    idle.front().read_some(boost::asio::buffer(&byte, 1), closed);
+    EXPECT_EQ(closed, boost::asio::error::eof);
 }
 
 }  // namespace

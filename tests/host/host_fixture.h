@@ -57,7 +57,7 @@ protected:
     HostProcess& Start(const std::vector<std::string>& extra = {})
     {
         host.reset();
-        host.emplace(ToUtf8(surveys.Path()), ToUtf8(data.Path()), extra, hostEnvironment);
+        host.emplace(ToUtf8(surveys.Path()), ToUtf8(data.Path()), extra, launch);
         return *host;
     }
 
@@ -134,8 +134,8 @@ protected:
     CQuestion& why = survey.Open(u"Why");
     TemporaryFolder surveys;
     TemporaryFolder data;
-    /// "NAME=value" texts for the host that Start starts.
-    std::vector<std::string> hostEnvironment;
+    /// For the host that Start starts.
+    HostLaunch launch;
     std::optional<HostProcess> host;
 };
 

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -95,7 +96,7 @@ HttpReply ReplyOf(const http::response<http::string_body>& response)
 }  // namespace
 
 HostProcess::HostProcess(const std::string& surveys, const std::string& data, const std::vector<std::string>& options,
-                         const std::vector<std::string>& environment)
+                         const HostLaunch& launch)
 {
     std::vector<std::string> arguments = {VELTO_HOST_BINARY, "--surveys", surveys, "--data", data, "--port", "0"};
     arguments.insert(arguments.end(), options.begin(), options.end());
@@ -109,8 +110,12 @@ HostProcess::HostProcess(const std::string& surveys, const std::string& data, co
         const int errors = ::open(m_errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         ::dup2(errors, STDERR_FILENO);
         ::close(output[0]);
-        for (const std::string& setting : environment)
+        for (const std::string& setting : launch.environment)
             ::putenv(strdup(setting.c_str()));
+        if (launch.descriptors > 0) {
+            const rlimit limit{launch.descriptors, launch.descriptors};
+            ::setrlimit(RLIMIT_NOFILE, &limit);
+        }
         std::vector<char*> vector = ArgumentVector(arguments);
         ::execv(vector[0], vector.data());
         ::_exit(127);

@@ -12,13 +12,20 @@
 
 namespace velto {
 
+/// What the host's process is given beside its command line.
+struct HostLaunch {
+    /// "NAME=value" texts, set beside the test's own environment.
+    std::vector<std::string> environment;
+    /// The limit of its file descriptors; 0 keeps the test's.
+    unsigned descriptors = 0;
+};
+
 /// The real velto-host, started on a free port of the loopback address with the folders given. It is stopped with
 /// SIGTERM when the object goes.
 class HostProcess {
 public:
-    /// `environment` holds "NAME=value" texts, set for the host beside the test's own environment.
     HostProcess(const std::string& surveys, const std::string& data, const std::vector<std::string>& options = {},
-                const std::vector<std::string>& environment = {});
+                const HostLaunch& launch = {});
     ~HostProcess();
     HostProcess(const HostProcess&) = delete;
     HostProcess& operator=(const HostProcess&) = delete;

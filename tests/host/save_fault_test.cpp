@@ -23,8 +23,8 @@ protected:
     {
         const char* sanitizer = std::getenv("ASAN_OPTIONS");
         // A sanitized host wants its runtime first among the libraries, and this one comes before it.
-        hostEnvironment = {"LD_PRELOAD=" VELTO_DISK_FAULTS_LIBRARY, "VELTO_DISK_FAULTS=" + control,
-                           "ASAN_OPTIONS=" + std::string(sanitizer ? sanitizer : "") + ":verify_asan_link_order=0"};
+        launch.environment = {"LD_PRELOAD=" VELTO_DISK_FAULTS_LIBRARY, "VELTO_DISK_FAULTS=" + control,
+                              "ASAN_OPTIONS=" + std::string(sanitizer ? sanitizer : "") + ":verify_asan_link_order=0"};
         WriteSurvey("demo", survey);
     }
 
