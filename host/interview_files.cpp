@@ -82,6 +82,8 @@ bool InterviewFiles::Open(const std::vector<const HostSurvey*>& surveys, std::st
             error = "cannot create " + folder.string() + ": " + code.message();
             return false;
         }
+        // What a save that a crash cut short left behind; the lock on the data folder says that no save runs now.
+        CReplacementFile::RemoveLeftovers(FromUtf8(folder.string()));
         for (const fs::directory_entry& entry : fs::directory_iterator(folder, code)) {
             if (const int32_t number = NumberOfFile(entry.path().filename().string())) {
                 m_surveyOfNumber[number] = survey->GetHostId();
@@ -90,6 +92,7 @@ bool InterviewFiles::Open(const std::vector<const HostSurvey*>& surveys, std::st
         }
     }
 
+    CReplacementFile::RemoveLeftovers(FromUtf8(m_folder.string()));
     const CString numbersPath = FromUtf8((m_folder / kNumbersFile).string());
     if (const std::optional<std::string> text = ReadFileBytes(numbersPath)) {
         int32_t reserved = 0;

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
+#include <string_view>
 
 #include "platform/encoding.h"
 #include "platform/path.h"
@@ -67,6 +68,21 @@ CString NextTemporaryPath(const CString& folder)
 {
     static std::atomic<uint32_t> counter;
     return JoinPath(folder, Formatted(u".velto-%d-%u.tmp", getpid(), ++counter));
+}
+
+/// Whether the name is one that NextTemporaryPath gives.
+bool IsTemporaryName(std::string_view name)
+{
+    constexpr std::string_view kPrefix = ".velto-";
+    constexpr std::string_view kSuffix = ".tmp";
+    if (!name.starts_with(kPrefix) || !name.ends_with(kSuffix))
+        return false;
+    const std::string_view numbers = name.substr(kPrefix.size(), name.size() - kPrefix.size() - kSuffix.size());
+    const size_t dash = numbers.find('-');
+    const auto digits = [](std::string_view text) {
+        return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+    };
+    return dash != std::string_view::npos && digits(numbers.substr(0, dash)) && digits(numbers.substr(dash + 1));
 }
 
 /// Makes a rename last. Some file systems cannot do this, and the file is in place either way.
@@ -253,6 +269,19 @@ CReplacementFile::~CReplacementFile()
 {
     if (!m_committed)
         unlink(NativePath(GetFilePath()).c_str());
+}
+
+int CReplacementFile::RemoveLeftovers(const CString& folder)
+{
+    std::error_code error;
+    int removed = 0;
+    for (const std::filesystem::directory_entry& entry :
+         std::filesystem::directory_iterator(NativePath(folder), error)) {
+        if (IsTemporaryName(entry.path().filename().native()) && entry.is_regular_file(error) &&
+            std::filesystem::remove(entry.path(), error))
+            ++removed;
+    }
+    return removed;
 }
 
 void CReplacementFile::Commit()

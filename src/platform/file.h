@@ -100,6 +100,10 @@ public:
     /// Flushes and closes the file, and renames it. The target keeps its permissions.
     void Commit();
 
+    /// Removes what replacements in the folder left when their process ended before Commit. Only for a folder in
+    /// which no other process is replacing a file. Gives the number of files removed.
+    static int RemoveLeftovers(const CString& folder);
+
 private:
     CString m_targetPath;
     bool m_committed = false;

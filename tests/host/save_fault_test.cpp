@@ -145,5 +145,22 @@ TEST_F(SaveFaults, KeepsExactlyThePagesThatItAcknowledgedWhicheverSaveFails)
     }
 }
 
+TEST_F(SaveFaults, RemovesAtStartWhatSavesThatACrashCutShortLeft)
+{
+    Start();
+    Browser browser = NewBrowser();
+    Begin(browser);
+    const int number = NumberOf(browser);
+    host->Stop(SIGKILL);
+    for (const std::u16string_view name : {u".velto-1-1.tmp", u"interviews/demo/.velto-1-2.tmp"})
+        data.Write(name, "half a save");
+    const std::string record = InterviewFile(number);
+    Start();
+    EXPECT_FALSE(std::filesystem::exists(ToUtf8(data.PathOf(u".velto-1-1.tmp"))));
+    EXPECT_FALSE(std::filesystem::exists(ToUtf8(data.PathOf(u"interviews/demo/.velto-1-2.tmp"))));
+    EXPECT_EQ(InterviewFile(number), record);
+    EXPECT_EQ(LastNumber(), number);
+}
+
 }  // namespace
 }  // namespace velto

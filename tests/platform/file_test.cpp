@@ -122,6 +122,18 @@ TEST(ReplacementFile, ChangesItsTargetOnlyOnCommit)
     EXPECT_FALSE(ReplaceFileBytes(folder.PathOf(u"missing/data"), "x"));
 }
 
+TEST(ReplacementFile, RemovesOnlyWhatReplacementsLeft)
+{
+    const TemporaryFolder folder;
+    for (const std::u16string_view name :
+         {u".velto-12-3.tmp", u".velto-1-99999.tmp", u"data", u".velto-12-3.tmp.keep", u"velto-12-3.tmp",
+          u".velto-12.tmp", u".velto--3.tmp", u".velto-a-3.tmp", u".velto-12-3.tm"})
+        folder.Write(name, "x");
+    EXPECT_EQ(CReplacementFile::RemoveLeftovers(folder.Path()), 2);
+    EXPECT_EQ(NamesIn(folder.Path()), (CStringArray{u".velto--3.tmp", u".velto-12-3.tm", u".velto-12-3.tmp.keep",
+                                                    u".velto-12.tmp", u".velto-a-3.tmp", u"data", u"velto-12-3.tmp"}));
+}
+
 TEST(FileSystem, OverwritesOnlyWhenAsked)
 {
     const TemporaryFolder folder;
