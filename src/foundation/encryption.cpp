@@ -128,7 +128,9 @@ bool CEncryption::DecryptDouble(ByteView cipher, double& value) const
 bool CEncryption::DecryptString(ByteView cipher, CString& value) const
 {
     CByteArray plain;
-    if (!DecryptTagged(m_PrefixString, cipher, plain))
+    // Every text is encrypted as valid UTF-8, so bytes that are none came from another key, even where the padding
+    // happened to check.
+    if (!DecryptTagged(m_PrefixString, cipher, plain) || !IsValidUtf8(AsChars(plain)))
         return false;
     value = FromUtf8(AsChars(plain));
     return true;

@@ -1,6 +1,7 @@
 #include "storage/single/answer_keys.h"
 
 #include "model/question.h"
+#include "platform/database/database_error.h"
 #include "storage/single/db_structure_single.h"
 
 namespace velto {
@@ -57,6 +58,21 @@ std::optional<AnswerValue> AnswerKeys::Decrypt(const CByteArray& bytes, bool ano
     if (CString text; CEncryption::IsString(bytes) && key.DecryptString(bytes, text))
         return text;
     return std::nullopt;
+}
+
+std::optional<AnswerValue> AnswerKeys::Open(const CByteArray& bytes, bool anonymous, int32_t interview,
+                                            const CString& what) const
+{
+    if (!Works(anonymous))
+        return std::nullopt;
+    std::optional<AnswerValue> value = Decrypt(bytes, anonymous);
+    if (!value) {
+        throw CDatabaseError(CDatabaseError::Code::Failed,
+                             Formatted(u"Interview %ld has %s that the %s key of this store does not decrypt: it was "
+                                       u"stored under another key.",
+                                       interview, what, KeyName(anonymous)));
+    }
+    return value;
 }
 
 }  // namespace velto

@@ -31,6 +31,11 @@ struct AnswerKeys {
     /// No result when the key does not work, or the bytes were not made with it.
     std::optional<CByteArray> Encrypt(const AnswerValue& value, bool anonymous, IdTag tag) const;
     std::optional<AnswerValue> Decrypt(const CByteArray& bytes, bool anonymous) const;
+    /// A stored value of interview `interview`, which `what` names for the error ("an answer to question 4"); none when
+    /// its key was not given. Throws CDatabaseError when the key was given and does not open the bytes: they were
+    /// stored under another key, and a value taken for unanswered would be erased by the next write.
+    std::optional<AnswerValue> Open(const CByteArray& bytes, bool anonymous, int32_t interview,
+                                    const CString& what) const;
 
     std::shared_ptr<CEncryption> data;
     std::shared_ptr<CEncryption> anonymity;  ///< For anonymised answers and the IP address.

@@ -39,7 +39,7 @@ using StoredAnswers = std::map<CDataIndex, CDataRecord>;
 /// The fields behind the question id and the loop keys.
 enum DataField { Order, Duration, Anonymization, Encrypted, Closed, Open, Numeric };
 
-CDataRecord ReadRecord(const CRowset& rows, int first, const AnswerKeys& keys)
+CDataRecord ReadRecord(const CRowset& rows, int first, const AnswerKeys& keys, int32_t interviewId, int32_t questionId)
 {
     CDataRecord record{.duration = Store::GetFieldValueDouble(rows, first + Duration, 0)};
     const COleVariant& encrypted = rows.GetValue(first + Encrypted);
@@ -51,7 +51,9 @@ CDataRecord ReadRecord(const CRowset& rows, int first, const AnswerKeys& keys)
     }
     CByteArray bytes;
     CStaticTools::VariantToByteArray(encrypted, bytes);
-    if (const auto value = keys.Decrypt(bytes, Store::GetFieldValueLong(rows, first + Anonymization, 0) != 0)) {
+    const bool anonymous = Store::GetFieldValueLong(rows, first + Anonymization, 0) != 0;
+    if (const auto value =
+            keys.Open(bytes, anonymous, interviewId, Formatted(u"an answer to question %ld", questionId))) {
         if (const auto* id = std::get_if<int32_t>(&*value))
             record.closedValue = *id;
         else if (const auto* number = std::get_if<double>(&*value))
@@ -80,7 +82,9 @@ StoredAnswers ReadRows(CADOConnection& connection, const CString& dataTable, int
             if (const int32_t key = Store::GetFieldValueLong(rows, field, kNoResponseCode); key != kNoResponseCode)
                 index.loopKeys.push_back(key);
         }
-        answers.insert_or_assign(answers.end(), std::move(index), ReadRecord(rows, loopDepth + 1, keys));
+        const int32_t questionId = index.questionId;
+        answers.insert_or_assign(answers.end(), std::move(index),
+                                 ReadRecord(rows, loopDepth + 1, keys, interviewId, questionId));
     }
     return answers;
 }

@@ -44,13 +44,15 @@ public:
     // ---- Writing and reading an interview ----
 
     /// Replaces the stored interview wholly or not at all; a key that is not stored yet is kept. Fails rather than
-    /// lose an answer for want of an encryption key. All answers and durations are written, whatever the arguments say.
+    /// lose an answer for want of an encryption key, or one stored under another key than this store's. All answers
+    /// and durations are written, whatever the arguments say.
     bool WriteMasque(const CQuestionnaire& questionnaire, CMasqueSaisie& interview, int32_t& key, int32_t callId,
                      int32_t interviewerCode, bool completed, bool writeDurations,
                      std::vector<std::unique_ptr<CSemiOpen>>& newSemiOpens, const CDWordArray* tables) override;
     bool WriteMasque(CQuestionnaire& questionnaire, CMasqueSaisie& interview, int32_t& key, int32_t callId,
                      int32_t interviewerCode, bool completed, bool writeDurations, const CDWordArray* tables) override;
-    /// False, without a last error, when there is no such interview. A value whose key is missing reads as unanswered.
+    /// False, without a last error, when there is no such interview. A value whose key is missing reads as unanswered;
+    /// one that this store's key does not decrypt fails the read.
     bool ReadMasque(CMasqueSaisie& interview, int32_t key, bool createFlag) override;
 
     // ---- Administration ----

@@ -60,16 +60,15 @@ bool IsRead(const MainField& field, const CRowset& row, int version)
     return Has(version, field.group == FieldGroup::V503 ? FieldGroup::V502 : field.group);
 }
 
-void ReadBackground(const CRowset& row, const AnswerKeys& keys, CMasqueSaisie& interview)
+void ReadBackground(const CRowset& row, const AnswerKeys& keys, int32_t key, CMasqueSaisie& interview)
 {
     for (const MainField& field : InterviewFields()) {
         if (field.set && IsRead(field, row, interview.GetQuestionnaire()->GetVersion()))
             field.set(interview, row.GetValue(field.name));
     }
-    if (const CByteArray& bytes = row.GetValue(kEncryptedAddressField).GetBytes(); !bytes.empty() && keys.anonymity) {
-        CString address;
-        keys.anonymity->DecryptString(bytes, address);
-        interview.SetIPAddress(address);
+    if (const CByteArray& bytes = row.GetValue(kEncryptedAddressField).GetBytes(); !bytes.empty()) {
+        if (const auto address = keys.Open(bytes, true, key, u"an IP address"))
+            interview.SetIPAddress(std::holds_alternative<CString>(*address) ? std::get<CString>(*address) : CString());
     }
 }
 
@@ -89,7 +88,7 @@ bool CDBStructureSingle::ReadMasque(CMasqueSaisie& interview, int32_t key, bool 
         else
             interview.Creer(seed, key, createFlag);
         interview.SetExecQuery(false);
-        ReadBackground(row, m_keys, interview);
+        ReadBackground(row, m_keys, key, interview);
 
         if (m_loopDepth < 0)
             m_loopDepth = GetNumberOfImbricatedLoops(questionnaire);

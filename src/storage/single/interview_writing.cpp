@@ -1,3 +1,4 @@
+#include "foundation/static_tools.h"
 #include "interview/masque_saisie.h"
 #include "model/question.h"
 #include "platform/database/sql_dialect.h"
@@ -102,18 +103,26 @@ bool CDBStructureSingle::WriteBackgroundData(CVeltoRecordset& interviews, int32_
 
 void CDBStructureSingle::RequireKeysOfStoredAnswers(int32_t key) const
 {
-    for (const bool anonymous : {false, true}) {
-        if (m_keys.Works(anonymous))
-            continue;
-        const CString from = Formatted(
-            u"[%s] WHERE InterviewID=%ld AND DATALENGTH(EncryptedData)>0 AND COALESCE(AnonymizationType,0)%s0",
-            GetDataTableName(), key, anonymous ? u"<>" : u"=");
-        if (!Connection().Execute(Connection().GetDialect().SelectFirst(u"QuestionID", from)).rows.empty()) {
+    CRowset rows(Connection().Execute(
+        Formatted(u"SELECT QuestionID,COALESCE(AnonymizationType,0),EncryptedData FROM [%s] WHERE InterviewID=%ld AND "
+                  u"DATALENGTH(EncryptedData)>0",
+                  GetDataTableName(), key)));
+    for (; !rows.IsEOF(); rows.MoveNext()) {
+        const bool anonymous = GetFieldValueLong(rows, 1, 0) != 0;
+        if (!m_keys.Works(anonymous)) {
             throw CDatabaseError(
                 CDatabaseError::Code::Failed,
                 Formatted(u"Interview %ld has answers that need the %s key.", key, KeyName(anonymous)));
         }
+        CByteArray bytes;
+        CStaticTools::VariantToByteArray(rows.GetValue(2), bytes);
+        m_keys.Open(bytes, anonymous, key, Formatted(u"an answer to question %ld", GetFieldValueLong(rows, 0, 0)));
     }
+    // Without the anonymity key a stored address is kept as it is; with a wrong one it would be written over.
+    const CRowset row(Connection().Execute(Connection().GetDialect().SelectFirst(
+        kEncryptedAddressField, Formatted(u"[%s] WHERE [%s]=%ld", GetInterviewTableName(), GetInterviewKey(), key))));
+    if (!row.IsEOF() && !row.GetValue(0).GetBytes().empty())
+        m_keys.Open(row.GetValue(0).GetBytes(), true, key, u"an IP address");
 }
 
 bool CDBStructureSingle::WriteMasque(const CQuestionnaire& questionnaire, CMasqueSaisie& interview, int32_t& key,

@@ -349,6 +349,72 @@ TEST_P(SingleStore, EncryptsWithTwoKeysAndNeverWritesWhatItCouldNotRead)
     EXPECT_EQ((*Read(m_store, key))->GetIPAddress(), u"192.0.2.1");
 }
 
+TEST_P(SingleStore, AValueThatItsKeyDoesNotOpenIsNeitherReadNorWrittenOver)
+{
+    m_survey.Single(u"Gender", {u"Man", u"Woman"});
+    m_survey.Numeric(u"Age");
+    m_survey.Open(u"Secret");
+    m_survey.Open(u"Email").SetAnonymity(AnonymityType::Anonymous);
+    m_survey.Open(u"Last");
+    m_survey.Screens();
+    Verify();
+    m_store.SetEncryptionKeys(Key(1), Key(2));
+    m_store.SetEncryptionSettings(true, {});
+    const auto written = Interview({u"2", u"41", u"hidden", u"a@example.org", u"end"});
+    (*written)->SetIPAddress(u"192.0.2.1");
+    const CString answers = Answers(*written);
+    const auto rightlyRead = [&](int32_t key) {
+        const auto read = Read(m_store, key);
+        EXPECT_EQ(Answers(*read), answers);
+        EXPECT_EQ((*read)->GetIPAddress(), u"192.0.2.1");
+    };
+
+    constexpr uint8_t kNone = 0;
+    const struct {
+        const char* name;
+        uint8_t data, anonymity;
+        const char* refusal;  ///< Of a read and of a write; none when both go through.
+    } cases[] = {
+        {"right keys", 1, 2, nullptr},
+        {"wrong data key", 9, 2, "data key"},
+        {"wrong anonymity key", 1, 9, "anonymity key"},
+        {"swapped keys", 2, 1, "key of this store does not decrypt"},
+        {"no data key", kNone, 2, nullptr},
+        {"no anonymity key", 1, kNone, nullptr},
+    };
+    for (const auto& keys : cases) {
+        SCOPED_TRACE(keys.name);
+        int32_t key = WriteNew(*written);
+        CDBStructureSingle other(m_connection, kSurveyId);
+        other.SetEncryptionKeys(keys.data ? Key(keys.data) : nullptr, keys.anonymity ? Key(keys.anonymity) : nullptr);
+        other.SetEncryptionSettings(true, {});
+        InterviewWalker read(m_survey.Get());
+        const bool wasRead = other.ReadMasque(read.Interview(), key, true);
+        if (keys.refusal) {
+            EXPECT_FALSE(wasRead);
+            EXPECT_THAT(testing::PrintToString(other.GetLastError()), testing::HasSubstr(keys.refusal));
+            EXPECT_THAT(testing::PrintToString(other.GetLastError()),
+                        testing::HasSubstr("Interview " + std::to_string(key)));
+        }
+        // Whatever it read, a store that lacks a key or holds a wrong one writes nothing over what it could not read.
+        const bool keysFit = !keys.refusal && keys.data && keys.anonymity;
+        EXPECT_EQ(Write(other, read, key), keysFit) << testing::PrintToString(other.GetLastError());
+        EXPECT_EQ(Write(other, *written, key), keysFit) << testing::PrintToString(other.GetLastError());
+        if (!keysFit && keys.refusal)
+            EXPECT_THAT(testing::PrintToString(other.GetLastError()), testing::HasSubstr(keys.refusal));
+        rightlyRead(key);
+    }
+
+    // The same store, given other keys after it wrote.
+    int32_t key = WriteNew(*written);
+    m_store.SetEncryptionKeys(Key(9), Key(8));
+    InterviewWalker read(m_survey.Get());
+    EXPECT_FALSE(m_store.ReadMasque(read.Interview(), key, true));
+    EXPECT_FALSE(Write(m_store, *written, key));
+    m_store.SetEncryptionKeys(Key(1), Key(2));
+    rightlyRead(key);
+}
+
 TEST_P(SingleStore, ConversionsKeepEveryValue)
 {
     BuildSurvey();
