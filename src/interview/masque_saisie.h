@@ -22,6 +22,7 @@
 #include "interview/outside_text.h"
 #include "model/reponse.h"
 #include "platform/collections.h"
+#include "platform/database/work_mark.h"
 #include "platform/ole_date_time.h"
 #include "platform/string.h"
 
@@ -98,6 +99,15 @@ public:
     /// The interview's id.
     int32_t GetLastId() const { return m_interviewId; }
     void SetLastId(int32_t value) { m_interviewId = value; }
+    /// The key that a store gave the interview's new row, and the key that the write was given before it: a rollback
+    /// of that write, the store's own or the host's, takes the key back, since the database may give it to another
+    /// interview.
+    const CUndoable<int32_t>& GetGivenKey() const { return m_givenKey; }
+    void SetGivenKey(int32_t before, int32_t given, CWorkMark work)
+    {
+        m_givenKey.Set(before);
+        m_givenKey.Set(given, std::move(work));
+    }
     const CGuid& GetGUID() const { return m_guid; }
     void SetGUID(const CGuid& value) { m_guid = value; }
     int32_t GetQuestionnaireRevision() const { return m_questionnaireRevision; }
@@ -1205,6 +1215,7 @@ private:
 
     int32_t m_seed = 0;
     int32_t m_interviewId = 0;
+    CUndoable<int32_t> m_givenKey;
     CGuid m_guid;
     int32_t m_questionnaireRevision = 0;
     int m_revisionIncrement = 0;

@@ -157,8 +157,12 @@ void CMediaResource::Serialize(CArchiveVersion& archive, const CString& director
         s.languageId = 0;
     if (version >= 504)
         archive.Transfer(s.versions);
-    if (version >= 600)
-        archive.Transfer(s.portalId);
+    if (version >= 600) {
+        int32_t portalId = s.portalId.Get();
+        archive.Transfer(portalId);
+        if (archive.IsLoading())
+            s.portalId.Set(portalId);
+    }
     if (version >= 601)
         archive.TransferAs<uint8_t>(s.isSystem);
 
@@ -240,7 +244,7 @@ bool CMediaResource::FromXML(CMarkup& xml, CQuestionnaire* questionnaire)
     const auto resource = std::make_shared<CMediaResource>();
     Settings& s = resource->m_settings;
     s.id = ReadAttribute(xml, u"ID", 0);
-    s.portalId = s.id;
+    s.portalId.Set(s.id);
     s.name = ReadAttribute(xml, u"Name", CString());
     s.type = ReadAttribute(xml, u"Type", ResourceType::Image);
     s.code = ReadAttribute(xml, u"Code", 0);

@@ -94,23 +94,11 @@ public:
     bool RemoveFromVersion(int versionId);
 
     // Kept for the portal store
-    int32_t GetPortalId() const
-    {
-        return m_settings.givenPortalId.IsUndone() ? m_settings.portalIdBefore : m_settings.portalId;
-    }
-    void SetPortalId(int32_t value)
-    {
-        m_settings.portalId = value;
-        m_settings.givenPortalId = {};
-    }
+    int32_t GetPortalId() const { return m_settings.portalId.Get(); }
+    void SetPortalId(int32_t value) { m_settings.portalId.Set(value); }
     /// An id that a store gave a new library row in work that a rollback may still take back. The item then has the
     /// id that it had before, so that it never names a row that another item may have been given since.
-    void SetGivenPortalId(int32_t value, CWorkMark given)
-    {
-        m_settings.portalIdBefore = GetPortalId();
-        m_settings.portalId = value;
-        m_settings.givenPortalId = std::move(given);
-    }
+    void SetGivenPortalId(int32_t value, CWorkMark given) { m_settings.portalId.Set(value, std::move(given)); }
     const CString& GetGuid() const { return m_settings.guid; }
     void SetGuid(const CString& value) { m_settings.guid = value; }
     const CString& GetVersion() const { return m_settings.version; }
@@ -195,9 +183,7 @@ private:
         CString additionalParams;
         CString mimeType;
         CDWordArray versions;
-        int32_t portalId = -1;
-        int32_t portalIdBefore = -1;
-        CWorkMark givenPortalId;
+        CUndoable<int32_t> portalId = -1;
         CString guid;
         CString version;
         CString xmlConfig;

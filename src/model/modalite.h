@@ -8,6 +8,7 @@
 #include "model/audit_stamps.h"
 #include "model/captions.h"
 #include "model/question_codes.h"
+#include "platform/database/work_mark.h"
 
 namespace velto {
 
@@ -95,8 +96,10 @@ public:
     void SetInternalUserData(int32_t value) { m_core.internalUserData = value; }
     int32_t GetType() const { return m_core.type; }
     void SetType(int32_t value) { m_core.type = value; }
-    bool HasMoved() const { return m_core.moved; }
-    void SetMoved(bool value) { m_core.moved = value; }
+    bool HasMoved() const { return m_core.moved.Get(); }
+    void SetMoved(bool value) { m_core.moved.Set(value); }
+    /// Cleared by the store that saved the place, in the work that the rollback of that save takes back.
+    void SetMoved(bool value, CWorkMark work) { m_core.moved.Set(value, std::move(work)); }
     bool IsCurrentlyMoving() const { return m_core.currentlyMoving; }
     void SetCurrentlyMoving(bool value) { m_core.currentlyMoving = value; }
 
@@ -149,7 +152,7 @@ private:
         bool semiOpen = false;
         bool selectable = true;
         bool translated = true;
-        bool moved = false;
+        CUndoable<bool> moved = false;
         bool currentlyMoving = false;
         RotationBehaviour rotationBehaviour = RotationBehaviour::Rotates;
         int16_t baseType = 0;

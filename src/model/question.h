@@ -314,8 +314,10 @@ public:
     /// Is in the database.
     bool EstDansBase() const { return m_settings.dansBase; }
     void SetDansBase(bool value) { m_settings.dansBase = value; }
-    bool HasMoved() const { return m_settings.moved; }
-    void SetMoved(bool value) { m_settings.moved = value; }
+    bool HasMoved() const { return m_settings.moved.Get(); }
+    void SetMoved(bool value) { m_settings.moved.Set(value); }
+    /// Cleared by the store that saved the place, in the work that the rollback of that save takes back.
+    void SetMoved(bool value, CWorkMark work) { m_settings.moved.Set(value, std::move(work)); }
     bool IsCurrentlyMoving() const { return m_settings.currentlyMoving; }
     void SetCurrentlyMoving(bool value) { m_settings.currentlyMoving = value; }
     bool HasMergeChanged() const { return m_settings.mergeChanged; }
@@ -521,7 +523,7 @@ private:
         int questionClass = -1;
         int32_t incrementQuestionId = 0;
         bool dansBase = false;
-        bool moved = false;
+        CUndoable<bool> moved = false;
         bool currentlyMoving = false;
         bool mergeChanged = false;
         int32_t internalUserData = 0;

@@ -41,15 +41,12 @@ CQuestionnaire::~CQuestionnaire()
 
 void CQuestionnaire::SetId(int32_t id)
 {
-    m_id = id;
-    m_givenId = {};
+    m_id.Set(id);
 }
 
 void CQuestionnaire::SetGivenId(int32_t id, CWorkMark given)
 {
-    m_idBefore = GetId();
-    m_id = id;
-    m_givenId = std::move(given);
+    m_id.Set(id, std::move(given));
 }
 
 void CQuestionnaire::DeleteAllArrays()

@@ -125,7 +125,7 @@ public:
     // ---- Properties ----
 
     /// The survey's id in the portal database, -1 without one.
-    int32_t GetId() const { return m_givenId.IsUndone() ? m_idBefore : m_id; }
+    int32_t GetId() const { return m_id.Get(); }
     void SetId(int32_t id);
     /// An id that a store gave a new survey in work that a rollback may still take back. The questionnaire then has
     /// the id that it had before, so that it never names a survey that another save may have been given since.
@@ -871,9 +871,7 @@ private:
     std::unique_ptr<CInternetOptions> m_internetOptions;
     std::unique_ptr<CQuota> m_quota;
 
-    int32_t m_id = -1;
-    int32_t m_idBefore = -1;
-    CWorkMark m_givenId;
+    CUndoable<int32_t> m_id = -1;
     int32_t m_portalId = -1;
     CString m_name;
     CString m_description;

@@ -36,7 +36,7 @@ CFiltre::CFiltre() = default;
 CFiltre::CFiltre(const CFiltre& other) : CObjet(other), CAuditStamps(other)
 {
     CopyProperties(other);
-    m_rule.moved = true;
+    m_rule.moved.Set(true);
 }
 
 CFiltre& CFiltre::operator=(const CFiltre& other)
@@ -103,7 +103,7 @@ void CFiltre::SetRoutingOrder(int32_t order)
 void CFiltre::SetDeleted(bool deleted)
 {
     if (deleted != m_rule.deleted)
-        m_rule.moved = true;
+        m_rule.moved.Set(true);
     m_rule.deleted = deleted;
 }
 

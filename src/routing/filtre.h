@@ -10,6 +10,7 @@
 #include "foundation/objet.h"
 #include "model/audit_stamps.h"
 #include "platform/collections.h"
+#include "platform/database/work_mark.h"
 #include "platform/ole_date_time.h"
 #include "platform/string.h"
 #include "routing/condition.h"
@@ -118,8 +119,10 @@ public:
     bool IsDeleted() const { return m_rule.deleted; }
     void SetDeleted(bool deleted);
     /// Change marks for the stores.
-    bool HasMoved() const { return m_rule.moved; }
-    void SetMoved(bool value) { m_rule.moved = value; }
+    bool HasMoved() const { return m_rule.moved.Get(); }
+    void SetMoved(bool value) { m_rule.moved.Set(value); }
+    /// Cleared by the store that saved the place, in the work that the rollback of that save takes back.
+    void SetMoved(bool value, CWorkMark work) { m_rule.moved.Set(value, std::move(work)); }
     bool IsCurrentlyMoving() const { return m_rule.currentlyMoving; }
     void SetCurrentlyMoving(bool value) { m_rule.currentlyMoving = value; }
     /// Whether an attached debugger is told when the condition or a value script is evaluated.
@@ -351,7 +354,7 @@ private:
         bool whenSkipped = false;
         bool implicit = false;
         bool deleted = false;
-        bool moved = true;
+        CUndoable<bool> moved = true;
         bool currentlyMoving = false;
         bool debugCondition = false;
         bool debugIfTrue = false;

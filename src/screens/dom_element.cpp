@@ -24,7 +24,7 @@ const CRuntimeClass CDOMElement::kRuntimeClass = CRuntimeClass::Of<CDOMElement, 
 
 CDOMElement::CDOMElement(bool moved)
 {
-    m_status.moved = moved;
+    m_status.moved.Set(moved);
 }
 
 CDOMElement::CDOMElement(const CDOMElement& source)
@@ -89,7 +89,7 @@ void CDOMElement::SetQuestionId(int32_t id)
 void CDOMElement::SetDeleted(bool deleted)
 {
     if (m_status.deleted != deleted)
-        m_status.moved = true;
+        m_status.moved.Set(true);
     m_status.deleted = deleted;
 }
 

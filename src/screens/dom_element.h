@@ -134,8 +134,10 @@ public:
     void ApplyOverriddenTheme(CInternetTheme& theme) const;
 
     // Marks that tell a store what to save.
-    bool HasMoved() const { return m_status.moved; }
-    void SetMoved(bool moved) { m_status.moved = moved; }
+    bool HasMoved() const { return m_status.moved.Get(); }
+    void SetMoved(bool moved) { m_status.moved.Set(moved); }
+    /// Cleared by the store that saved the place, in the work that the rollback of that save takes back.
+    void SetMoved(bool moved, CWorkMark work) { m_status.moved.Set(moved, std::move(work)); }
     /// The element's parent or its place among its siblings has changed.
     bool IsCurrentlyMoving() const { return m_status.currentlyMoving; }
     void SetCurrentlyMoving(bool on) { m_status.currentlyMoving = on; }
@@ -316,7 +318,7 @@ private:
     };
 
     struct Status {
-        bool moved = true;
+        CUndoable<bool> moved = true;
         bool currentlyMoving = false;
         bool deleted = false;
         bool designPreview = false;

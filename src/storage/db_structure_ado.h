@@ -200,6 +200,7 @@ protected:
     CADOConnection& Connection() const { return Opened(m_connection); }
     const CADOCatalog& Catalog() const { return Opened(m_catalog); }
     std::unique_ptr<CTransaction> BeginWriting() override;
+    CWorkMark MarkWork() const override { return m_connection ? m_connection->MarkWork() : CWorkMark(); }
 
     /// Gives a new table its keys and creates it. A failure gives false and a last error.
     bool InitialiseResponseTable(CVeltoTableDefADO& table, int level, bool autoIncrementFirstKey);

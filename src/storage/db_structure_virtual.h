@@ -353,6 +353,9 @@ protected:
 
     /// The transaction of AttemptWriting; null from a store that has none.
     virtual std::unique_ptr<CTransaction> BeginWriting() { return nullptr; }
+    /// Marks the work done so far on the store's connection, for the objects in memory that the work changes; empty
+    /// from a store that has none.
+    virtual CWorkMark MarkWork() const { return {}; }
 
     /// Stores the interview's new semi-open answers, gives its entries their ids, and appends copies of them.
     bool SaveMasqueSemiOpen(CMasqueSaisie& interview, std::vector<std::unique_ptr<CSemiOpen>>& newSemiOpens);

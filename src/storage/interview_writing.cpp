@@ -129,10 +129,20 @@ bool CDBStructureVirtual::WriteWhole(CMasqueSaisie& interview, int32_t& key,
                                      std::vector<std::unique_ptr<CSemiOpen>>& newSemiOpens,
                                      const StoreOperation& operation, const std::function<bool()>& work)
 {
+    // A key that a write of this interview was given in work that a rollback has taken back since may belong to
+    // another interview now: the retry asks for a key as the first attempt did.
+    if (interview.GetGivenKey().WasTakenBack(key))
+        key = interview.GetGivenKey().Get();
     const int32_t givenKey = key;
     const size_t givenCount = newSemiOpens.size();
     SemiOpenCodes before(interview);
-    if (AttemptWriting(operation, work))
+    if (AttemptWriting(operation, [&] {
+            if (!work())
+                return false;
+            if (key != givenKey)
+                interview.SetGivenKey(givenKey, key, MarkWork());
+            return true;
+        }))
         return true;
     key = givenKey;
     newSemiOpens.resize(givenCount);

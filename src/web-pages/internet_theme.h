@@ -83,20 +83,11 @@ public:
     /// Reads the next "Theme" child, if there is one.
     void FromXML(CMarkup& xml);
 
-    int32_t GetId() const { return m_givenId.IsUndone() ? m_idBefore : m_id; }
-    void SetId(int32_t value)
-    {
-        m_id = value;
-        m_givenId = {};
-    }
+    int32_t GetId() const { return m_id.Get(); }
+    void SetId(int32_t value) { m_id.Set(value); }
     /// An id that a store gave a new theme row in work that a rollback may still take back. The theme then has the id
     /// that it had before, so that it never names a row that another theme may have been given since.
-    void SetGivenId(int32_t value, CWorkMark given)
-    {
-        m_idBefore = GetId();
-        m_id = value;
-        m_givenId = std::move(given);
-    }
+    void SetGivenId(int32_t value, CWorkMark given) { m_id.Set(value, std::move(given)); }
     const CString& GetName() const { return m_name; }
     void SetName(const CString& text) { m_name = text; }
     const CString& GetDescription() const { return m_description; }
@@ -118,9 +109,7 @@ public:
 
 private:
     std::array<CString, kPropertyCount> m_properties;
-    int32_t m_id = -1;
-    int32_t m_idBefore = -1;
-    CWorkMark m_givenId;
+    CUndoable<int32_t> m_id = -1;
     CString m_name;
     CString m_description;
     int32_t m_createdBy = 0;

@@ -104,4 +104,25 @@ int FailingWrites::FailEachWrite(const std::function<bool()>& operation, const s
     return -kMostRuns;
 }
 
+CString FailingWrites::TakeBackEachWay(const std::function<bool()>& operation, const std::function<CString()>& state,
+                                       const std::function<CString()>& error)
+{
+    const CString before = state();
+    m_connection->BeginTrans();
+    EXPECT_TRUE(operation()) << testing::PrintToString(error());
+    const CString written = Snapshot();
+    m_connection->RollbackTrans();
+    EXPECT_EQ(state(), before) << "after the caller's rollback";
+    const int failures = FailEachWrite(
+        [&] {
+            const bool done = operation();
+            if (!done)
+                EXPECT_EQ(state(), before) << "after a failed write";
+            return done;
+        },
+        error);
+    EXPECT_GT(failures, 0);
+    return written;
+}
+
 }  // namespace velto

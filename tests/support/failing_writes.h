@@ -22,6 +22,12 @@ public:
     /// answered false with the refusal in `error()` and that the database is as it was. Ends with the first run that
     /// fails nothing, which must succeed, and gives the number of runs that failed.
     int FailEachWrite(const std::function<bool()>& operation, const std::function<CString()>& error);
+    /// Expects that an operation which is taken back leaves the objects in memory as it found them, as `state`
+    /// describes them: runs it in a transaction of the caller's that is then rolled back, and then through
+    /// FailEachWrite, and compares `state` after each run that was taken back with what it gave before. Gives what the
+    /// first run had written, as Snapshot shows it, for a comparison with what the last run, which must succeed, wrote.
+    CString TakeBackEachWay(const std::function<bool()>& operation, const std::function<CString()>& state,
+                            const std::function<CString()>& error);
 
 private:
     ConnectionPtr m_connection;

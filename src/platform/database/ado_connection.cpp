@@ -55,6 +55,19 @@ bool CWorkMark::IsUndone() const
     return false;
 }
 
+bool CWorkMark::IsKept() const
+{
+    for (const Level* level = m_level.get(); level; level = level->outer.get()) {
+        if (level->state == kRolledBack)
+            return false;
+        if (level->state == kCommitted)
+            return true;
+        if (level->state == kOpen)
+            return false;
+    }
+    return true;
+}
+
 CADOConnection::CADOConnection() = default;
 CADOConnection::~CADOConnection()
 {

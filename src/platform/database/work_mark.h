@@ -1,6 +1,8 @@
 #pragma once
 
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace velto {
 
@@ -12,6 +14,8 @@ public:
     CWorkMark() = default;
 
     bool IsUndone() const;
+    /// Whether the work can no longer be taken back: it was done outside a transaction, or one around it committed.
+    bool IsKept() const;
 
 private:
     friend class CADOConnection;
@@ -20,6 +24,69 @@ private:
     explicit CWorkMark(std::shared_ptr<const Level> level) : m_level(std::move(level)) {}
 
     std::shared_ptr<const Level> m_level;
+};
+
+/// A value in memory that a store changes together with the rows that it writes, such as an id that the database
+/// gave, a flag that says what is left to save, or a stamp read back. Once a rollback takes those rows back, the
+/// store's own after a failure or the host's around it, the value reads as it was before, so that a retry does what
+/// the first attempt did. Copies share the fate of the changes made so far.
+template <class T>
+class CUndoable {
+public:
+    CUndoable() = default;
+    CUndoable(T value) : m_kept(std::move(value)) {}  // NOLINT(google-explicit-constructor): a member's default.
+
+    const T& Get() const
+    {
+        for (auto change = m_changes.rbegin(); change != m_changes.rend(); ++change) {
+            if (!change->work.IsUndone())
+                return change->value;
+        }
+        return m_kept;
+    }
+    /// A change of the program's own, which no rollback takes back.
+    void Set(T value)
+    {
+        m_kept = std::move(value);
+        m_changes.clear();
+    }
+    /// A change that belongs to the work that `work` marks.
+    void Set(T value, CWorkMark work)
+    {
+        Settle();
+        m_changes.push_back({std::move(value), std::move(work)});
+    }
+    /// Whether `value` was set by work that has been taken back, and is not the value now.
+    bool WasTakenBack(const T& value) const
+    {
+        for (const Change& change : m_changes) {
+            if (change.value == value && change.work.IsUndone())
+                return !(Get() == value);
+        }
+        return false;
+    }
+
+private:
+    struct Change {
+        T value;
+        CWorkMark work;
+    };
+
+    /// Forgets the changes whose fate is known, so that the list stays as short as the transactions still open.
+    void Settle()
+    {
+        std::erase_if(m_changes, [](const Change& change) { return change.work.IsUndone(); });
+        for (auto change = m_changes.rbegin(); change != m_changes.rend(); ++change) {
+            if (change->work.IsKept()) {
+                m_kept = std::move(change->value);
+                m_changes.erase(m_changes.begin(), change.base());
+                return;
+            }
+        }
+    }
+
+    T m_kept{};
+    std::vector<Change> m_changes;  ///< The oldest first.
 };
 
 }  // namespace velto

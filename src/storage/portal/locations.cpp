@@ -18,13 +18,13 @@ void SaveStoredRow(const ConnectionPtr& connection, int32_t surveyId, int32_t id
     });
 }
 
-/// Only once the places have reached the database, so that a save that failed can be repeated.
+/// In the work that wrote the places, so that a save whose rows a rollback takes back, its own or the host's, leaves
+/// the objects marked as moved and can be repeated.
 template <class Object>
-bool ClearMovedFlags(const std::vector<Object*>& objects)
+void ClearMovedFlags(const std::vector<Object*>& objects, const ConnectionPtr& connection)
 {
     for (Object* object : objects)
-        object->SetMoved(false);
-    return true;
+        object->SetMoved(false, connection->MarkWork());
 }
 
 }  // namespace
@@ -41,8 +41,9 @@ bool CDBStructurePortal::SaveAllQuestionsLocation(CQuestionnaire& questionnaire,
             connection->Execute(u"UPDATE Questions SET ParentId = ?, Position = ? WHERE SurveyId = ? AND Id = ?",
                                 {parent, place.position, questionnaire.GetId(), question->GetCodeQuestion()});
         }
+        ClearMovedFlags(moved, connection);
     });
-    return saved && ClearMovedFlags(moved);
+    return saved;
 }
 
 bool CDBStructurePortal::SaveQuestionLocation(CQuestion& question, int32_t userId)
@@ -56,8 +57,9 @@ bool CDBStructurePortal::SaveQuestionLocation(CQuestion& question, int32_t userI
                     TreePlaces(questionnaire, TreePlaces::Top::LowestIndent).Write(question, row);
                     row.m_mergingPageElementId = NullIf(question.GetMergingPageElementId(), -1);
                 });
+            ClearMovedFlags<CQuestion>({&question}, connection);
         });
-    return saved && ClearMovedFlags<CQuestion>({&question});
+    return saved;
 }
 
 bool CDBStructurePortal::SaveAllModalityLocations(CQuestion& question, int32_t /*userId*/)
@@ -79,8 +81,9 @@ bool CDBStructurePortal::SaveAllModalityLocations(CQuestion& question, int32_t /
             const CString filter = Formatted(u"SurveyId = %ld AND QuestionId = %ld", QuestionnaireOf(question).GetId(),
                                              question.GetCodeQuestion());
             ChangeRows<CTblResponsesPortal>(connection, filter, saveRow);
+            ClearMovedFlags(moved, connection);
         });
-    return saved && ClearMovedFlags(moved);
+    return saved;
 }
 
 bool CDBStructurePortal::SaveModaliteLocation(CModalite& response, int32_t userId)
@@ -121,8 +124,9 @@ bool CDBStructurePortal::SaveAllFiltresLocation(CQuestionnaire& questionnaire, i
     };
     const bool saved = Write(u"SaveAllFiltresLocation", &questionnaire, [&](const ConnectionPtr& connection) {
         ChangeRows<CTblRoutingsPortal>(connection, OfSurvey(questionnaire.GetId()), saveRow);
+        ClearMovedFlags(moved, connection);
     });
-    return saved && ClearMovedFlags(moved);
+    return saved;
 }
 
 }  // namespace velto

@@ -211,7 +211,7 @@ bool CDBStructurePortal::SaveDOMElement(CQuestionnaire& questionnaire, CDOMEleme
             row.StampDeleted(element.IsDeleted(), userId, stamp.date);
             SaveElementInTbl(questionnaire, -1, element, row, isNew);
         });
-        element.SetMoved(false);
+        element.SetMoved(false, connection->MarkWork());
         SaveProperties(connection, surveyId, element);
         if (element.GetType() == CDOMElement::Type::Caption)
             SaveCaption(connection, surveyId, element, stamp);

@@ -297,6 +297,36 @@ TEST_P(SingleStore, AWriteThatFailsAtAnyStatementChangesNothing)
     EXPECT_EQ(StoredAnswers(key), Answers(*replacement));
 }
 
+TEST_P(SingleStore, AWriteThatIsTakenBackTakesBackTheKeyThatItGave)
+{
+    BuildSurvey();
+    const auto first = LongInterview();
+    const auto second = Interview({u"2", u"4", u"1", u"2", u"9", u"text"});
+    int32_t firstKey = 0;
+    m_connection->BeginTrans();
+    ASSERT_TRUE(Write(m_store, *first, firstKey));
+    m_connection->RollbackTrans();
+    // SQLite gives the taken-back key again, here to another interview.
+    const int32_t secondKey = WriteNew(*second);
+    ASSERT_TRUE(Write(m_store, *first, firstKey)) << LastError();
+    EXPECT_NE(firstKey, secondKey);
+    EXPECT_EQ(StoredAnswers(secondKey), Answers(*second));
+    EXPECT_EQ(StoredAnswers(firstKey), Answers(*first));
+
+    // Every way of taking a write back, of a new interview and of a stored one, leaves the interview as it was.
+    FailingWrites failing(m_connection);
+    const auto third = Interview({u"2", u"5", u"1", u"3", u"8", u"late"});
+    const auto state = [&] { return Answers(*third) + Formatted(u"given %ld", (*third)->GetGivenKey().Get()); };
+    const auto error = [&] { return m_store.GetLastError(); };
+    int32_t newKey = 0;
+    for (int32_t* key : {&firstKey, &newKey}) {
+        failing.TakeBackEachWay([&] { return Write(m_store, *third, *key); }, state, error);
+        EXPECT_EQ(StoredAnswers(*key), Answers(*third));
+        EXPECT_EQ(StoredAnswers(secondKey), Answers(*second));
+    }
+    EXPECT_EQ(Query(u"SELECT COUNT(*) FROM Velto0012Interview"), u"3");
+}
+
 TEST_P(SingleStore, EightWritersKeepTheirOwnInterviews)
 {
     BuildSurvey();

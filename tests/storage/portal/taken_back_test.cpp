@@ -1,0 +1,110 @@
+#include "routing/filtre.h"
+#include "screens/dom_element.h"
+#include "storage/portal/portal_fixture.h"
+#include "support/failing_writes.h"
+
+namespace velto {
+namespace {
+
+using PortalTakenBack = PortalTest;
+INSTANTIATE_TEST_SUITE_P(On, PortalTakenBack, EachEngine(), EngineName);
+
+/// What the place saves change in memory: "m" for each object marked as moved, "-" for one that is not.
+CString MovedFlags(const CQuestionnaire& questionnaire)
+{
+    const auto flag = [](const auto& object) { return object.HasMoved() ? u'm' : u'-'; };
+    CString flags = u"questions ";
+    for (int i = 0; i < questionnaire.GetNbreQuestion(); ++i) {
+        const CQuestion& question = questionnaire.GetQuestion(i);
+        flags += flag(question);
+        flags += u'(';
+        for (int j = 0; j < question.GetNbreModalite(); ++j)
+            flags += flag(question.GetModalite(j));
+        flags += u')';
+    }
+    flags += u" routings ";
+    for (int i = 0; i < questionnaire.GetNbreFiltre(); ++i)
+        flags += flag(questionnaire.GetFiltre(i));
+    flags += u" elements ";
+    for (int i = 0; i < questionnaire.GetDOMElementCount(); ++i)
+        flags += flag(questionnaire.GetDOMElement(i));
+    return flags;
+}
+
+// Every save of places, taken back by the host's rollback or by its own failure at any write, leaves the objects
+// marked as moved, so that the retry writes the places that the first attempt wrote.
+TEST_P(PortalTakenBack, PlaceSavesLeaveTheObjectsMovedAndARetryWritesThePlaces)
+{
+    SurveyBuilder survey;
+    CQuestionnaire& questionnaire = survey.Get();
+    CQuestion& first = survey.Single(u"First", {u"Red", u"Green", u"Blue"});
+    survey.Numeric(u"Middle");
+    CQuestion& last = survey.Open(u"Last");
+    survey.Routing(RoutingType::GoTo, first, nullptr, &last);
+    survey.Routing(RoutingType::GoTo, last, nullptr, &first);
+    survey.Pages();
+    Save(questionnaire);
+    const CString places = u"SELECT Id, ParentId, Position FROM Questions ORDER BY Id";
+    const CString responsePlaces = u"SELECT Id, Position FROM Responses ORDER BY Id";
+    const CString routingPlaces = u"SELECT Id, Position FROM Routings ORDER BY Id";
+
+    const struct {
+        const char* name;
+        std::function<void()> move;
+        std::function<bool()> save;
+        CString rows;
+    } saves[] = {
+        {"SaveAllQuestionsLocation",
+         [&] {
+             questionnaire.MoveQuestions(0, {&last});
+             last.SetMoved(true);
+             first.SetMoved(true);
+         },
+         [&] { return m_store.SaveAllQuestionsLocation(questionnaire, 1); }, places},
+        {"SaveQuestionLocation",
+         [&] {
+             questionnaire.MoveQuestions(questionnaire.GetNbreQuestion() - 1, {&last});
+             last.SetMoved(true);
+         },
+         [&] { return m_store.SaveQuestionLocation(last, 1); }, places},
+        {"SaveAllModalityLocations",
+         [&] {
+             first.InsertModalite(0, first.RemoveModalite(2));
+             for (int j = 0; j < first.GetNbreModalite(); ++j)
+                 first.GetAdrModalite(j)->SetMoved(true);
+         },
+         [&] { return m_store.SaveAllModalityLocations(first, 1); }, responsePlaces},
+        {"SaveAllFiltresLocation",
+         [&] {
+             for (int i = 0; i < questionnaire.GetNbreFiltre(); ++i)
+                 questionnaire.GetAdrFiltre(i)->SetMoved(true);
+         },
+         [&] { return m_store.SaveAllFiltresLocation(questionnaire, 1); }, routingPlaces},
+        {"SaveDOMElement",
+         [&] {
+             questionnaire.GetAdrDOMElement(0)->SetClasses(u"wide");
+             questionnaire.GetAdrDOMElement(0)->SetMoved(true);
+         },
+         [&] { return m_store.SaveDOMElement(questionnaire, *questionnaire.GetAdrDOMElement(0), 1); },
+         u"SELECT Id, ParentId, Position, Classes FROM Elements ORDER BY Id"},
+    };
+    FailingWrites failing(m_connection);
+    for (const auto& save : saves) {
+        SCOPED_TRACE(save.name);
+        save.move();
+        CString firstRows;
+        failing.TakeBackEachWay(
+            [&] {
+                const bool saved = save.save();
+                if (saved && firstRows.IsEmpty())
+                    firstRows = Query(save.rows);
+                return saved;
+            },
+            [&] { return MovedFlags(questionnaire); }, [&] { return m_store.GetLastError(); });
+        EXPECT_EQ(Query(save.rows), firstRows);
+    }
+    EXPECT_EQ(Outline(*Load(questionnaire.GetId())), Outline(questionnaire));
+}
+
+}  // namespace
+}  // namespace velto
