@@ -378,6 +378,31 @@ TEST(QuestionnaireFile, GivesEachRoutingARowOfItsOwn)
     EXPECT_EQ(file.Query(u"SELECT RevisionId, Routings FROM Revisions"), u"1,4");
 }
 
+TEST(QuestionnaireFile, KeepsARoutingWithoutAConditionFromRunning)
+{
+    TestQuestionnaireFile file;
+    SurveyBuilder survey;
+    CQuestion& first = survey.Single(u"A", {u"Yes", u"No"});
+    survey.Single(u"B", {u"Yes", u"No"});
+    CQuestion& numeric = survey.Numeric(u"N");
+    CQuestion& last = survey.Single(u"C", {u"Yes", u"No"});
+    survey.Routing(RoutingType::GoTo, first, nullptr, &last).SetConditionObject(nullptr);
+    survey.Routing(RoutingType::GoTo, numeric, nullptr, &last).SetConditionObject(nullptr);
+    const auto path = [](CQuestionnaire& questionnaire) {
+        questionnaire.PrepareSurveyForCollection(true);
+        InterviewWalker walk(questionnaire);
+        return walk.Finish(u"1");
+    };
+    Save(survey.Get(), file);
+    EXPECT_EQ(file.Query(u"SELECT TypeCondition FROM Filtre"), u"0;0");
+    EXPECT_EQ(path(survey.Get()), u"A B N C");
+
+    const auto read = ReadWhole(file.Path());
+    EXPECT_EQ(path(*read), u"A B N C");
+    Save(*read, file);
+    EXPECT_EQ(path(*ReadWhole(file.Path())), u"A B N C");
+}
+
 TEST(QuestionnaireFile, RemovesTheRowsOfWhatIsDeletedFromScreens)
 {
     TestQuestionnaireFile file;
