@@ -188,5 +188,26 @@ TEST_P(AdoRecordset, CutsATimeStampToTheMillisecondInADateColumn)
     EXPECT_EQ(fractions, (std::vector<uint32_t>{123'000'000, 999'000'000}));
 }
 
+TEST_P(AdoRecordset, CutsABoundTimeToTheMillisecondOnEveryPath)
+{
+    CADOTable table(u"Times");
+    table.AppendColumn({u"Stamp", DataType::TimeStamp});
+    table.AppendColumn({u"Text", DataType::LongVarWChar});
+    CADOCatalog(m_connection).AppendTable(table);
+    const COleDateTime lastInstant = COleDateTime(2024, 5, 1, 23, 59, 59) + COleDateTimeSpan(0.9996 / 86400);
+    const COleDateTime exact = COleDateTime(2024, 5, 1, 12, 0, 0) + COleDateTimeSpan(0.123 / 86400);
+    for (const COleDateTime& time : {lastInstant, exact})
+        m_connection->Execute(u"INSERT INTO Times (Stamp, Text) VALUES (?, ?)", {COleVariant(time), COleVariant(time)});
+    EXPECT_EQ(Query(u"SELECT Text FROM Times ORDER BY Text"), u"2024-05-01 12:00:00.123;2024-05-01 23:59:59.999");
+    const ResultSet stamps = m_connection->Execute(u"SELECT Stamp FROM Times ORDER BY Stamp");
+    ASSERT_EQ(stamps.rows.size(), 2U);
+    SYSTEMTIME fields;
+    ASSERT_TRUE(COleDateTime(stamps.rows[1][0].GetDouble()).GetAsPreciseSystemTime(fields));
+    EXPECT_EQ(fields.wDay * 1000000 + fields.wHour * 10000 + fields.wMinute * 100 + fields.wSecond, 1235959);
+    EXPECT_EQ(fields.wMilliseconds, 999);
+    ASSERT_TRUE(COleDateTime(stamps.rows[0][0].GetDouble()).GetAsPreciseSystemTime(fields));
+    EXPECT_EQ(fields.wMilliseconds, 123);
+}
+
 }  // namespace
 }  // namespace velto

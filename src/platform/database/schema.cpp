@@ -156,8 +156,14 @@ COleVariant ConvertToColumnType(const COleVariant& value, DataType type)
 
 CString SqlDateText(DATE date)
 {
+    // A finer part than the millisecond is cut, as ParseSqlDate cuts it, so that the last instant of a day stays in
+    // that day whether a time is bound or written as text. The time is taken to the microsecond first, which is finer
+    // than the error of the number itself, so that a whole millisecond that it holds a little below stays whole.
+    const double day = std::trunc(date);
+    const double microseconds = std::round(std::fabs(date - day) * (kMillisecondsPerDay * 1000.0));
+    const double cut = std::floor(microseconds / 1000) / kMillisecondsPerDay;
     SYSTEMTIME fields;
-    if (!COleDateTime(date).GetAsPreciseSystemTime(fields))
+    if (!COleDateTime(day < 0 ? day - cut : day + cut).GetAsPreciseSystemTime(fields))
         ThrowMismatch();
     return Formatted(u"%04d-%02d-%02d %02d:%02d:%02d.%03d", fields.wYear, fields.wMonth, fields.wDay, fields.wHour,
                      fields.wMinute, fields.wSecond, fields.wMilliseconds);
