@@ -15,6 +15,7 @@ using Interview = CMasqueSaisie;
 constexpr int32_t kQuotaCategorySize = 32;
 constexpr int32_t kQuotaSize = 524288;
 constexpr int32_t kDeviceIdSize = 255;
+constexpr int32_t kLastSeenQuestionSize = 255;
 
 int32_t LongOf(const COleVariant& value, int32_t fallback = 0)
 {
@@ -172,7 +173,7 @@ constexpr MainField kMainFields[] = {
 
     {u"QuotaCategory", V504, Binary, kQuotaCategorySize},
     {u"Quota", V504, LongBinary, kQuotaSize, GetQuota, SetQuota},
-    {u"LastSeenQuestion", V504, Text, 255},
+    {u"LastSeenQuestion", V504, Text, kLastSeenQuestionSize},
     {u"DeviceId", V504, Text, kDeviceIdSize},
 
     {u"ClickCount", V506, Long, 0, Get<&Interview::GetClickCount>, SetLong<&Interview::SetClickCount>},
@@ -276,7 +277,8 @@ bool CDBStructureVirtual::WriteBackgroundData(CVeltoRecordset& mainTable, int32_
             mainTable.SetFieldValue(u"Guid", GetGUIDAsString(interview.GetGUID()));
         // Whether a table has these two depends on how it came to its version.
         if (IsWrittenIn(version, V503) && mainTable.FieldExists(u"LastSeenQuestion"))
-            mainTable.SetFieldValue(u"LastSeenQuestion", interview.GetCurrentPositionAsString());
+            mainTable.SetFieldValue(u"LastSeenQuestion",
+                                    FittedToColumn(interview.GetCurrentPositionAsString(), kLastSeenQuestionSize));
         if (IsWrittenIn(version, V503) && mainTable.FieldExists(u"DeviceId"))
             mainTable.SetFieldValue(u"DeviceId", FittedToColumn(interview.GetDeviceId(), kDeviceIdSize));
         if (IsWrittenIn(version, V504)) {

@@ -206,6 +206,19 @@ TEST_P(StoredInterview, StoresEveryTextThatARespondentOrAStartAddressGives)
     EXPECT_EQ(Query(u"SELECT LibelleSO FROM " + SemiOpenTable() + u" WHERE CodeQuestion<>-1"), CString(u'x', 254));
 }
 
+TEST_P(StoredInterview, CutsAPositionThatIsTooLongForItsColumn)
+{
+    m_survey.Open(u"First");
+    const CString shortcut = CString(u'L', 254) + u"😀tail";
+    m_survey.Open(shortcut);
+    ASSERT_TRUE(Verify());
+    InterviewWalker walk(m_survey.Get());
+    ASSERT_EQ(walk.Answer(u"text"), shortcut);
+    int32_t key = 0;
+    ASSERT_TRUE(Succeeds(Store().WriteMasque(m_survey.Get(), walk.Interview(), key, 0, 0, false, true, nullptr)));
+    EXPECT_EQ(Query(u"SELECT LastSeenQuestion FROM " + Table(1)), CString(u'L', 254));
+}
+
 TEST_P(StoredInterview, ToleratesTheColumnsThatOlderVersionsLack)
 {
     m_survey.Numeric(u"Age");
