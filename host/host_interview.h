@@ -41,6 +41,9 @@ public:
     void SetSessionOwner(std::string owner) { m_sessionOwner = std::move(owner); }
     /// For the request that holds the interview now.
     void SetAskedByItsRespondent(bool value) { m_askedByItsRespondent = value; }
+    /// Whether the page that waits for the redirect was made for the browser that holds the session.
+    bool IsCachedForItsBrowser() const { return m_cachedForItsBrowser; }
+    void SetCachedForItsBrowser(bool value) { m_cachedForItsBrowser = value; }
 
     /// Whether its file holds its end. From then on nothing is written to that file again, whatever arrives.
     bool IsEndOnDisk() const { return m_endOnDisk; }
@@ -53,6 +56,7 @@ private:
     const HostSurvey& m_survey;
     std::string m_sessionOwner;
     bool m_askedByItsRespondent = false;
+    bool m_cachedForItsBrowser = true;
     bool m_endOnDisk = false;
 };
 

@@ -151,7 +151,8 @@ HttpResponse VeltoHost::ServeAction(const HttpRequest& http, const std::string& 
 
     // Held to the end of the request, so that nothing changes it between these checks and the library's work.
     CLockedMasqueVirtualPtr named;
-    if (IsAction(action, {u"DoInterview", u"GoTo", u"EvaluateRouting", u"DoLiveRouting"}))
+    if (IsAction(action,
+                 {u"DoInterview", u"GoTo", u"EvaluateRouting", u"DoLiveRouting", u"CommitScreen", u"SetIdentity"}))
         OpenNamedInterview(parameters, named);
     auto* interview = static_cast<HostInterview*>(named.Get().get());
     // The scripts of a page would change answers that an interview which has ended keeps. A completed interview is
@@ -165,6 +166,12 @@ HttpResponse VeltoHost::ServeAction(const HttpRequest& http, const std::string& 
     }
     const bool ownsSession = interview && OwnsSession(request, *interview);
     const bool sessionWasFree = interview && !interview->IsSessionLocked();
+    const bool endedBefore = interview && interview->HasEnded();
+    // The page that waits for the redirect may show answers: a page made for the interview's browser goes only to
+    // it, and one made for another browser never does. The one that is not to have it drops it, and is answered as
+    // though none waited.
+    if (interview && IsAction(action, {u"DoInterview"}) && interview->IsCachedForItsBrowser() != ownsSession)
+        interview->ClearCachedScreen();
 
     RequestState state;
     t_request = &state;
@@ -188,13 +195,22 @@ HttpResponse VeltoHost::ServeAction(const HttpRequest& http, const std::string& 
     if (!response.HasAnswer())
         return PlainResponse(http::status::internal_server_error, "The request could not be answered.");
 
+    bool itsBrowser = ownsSession;
     if (state.created) {
         GiveSessionCookie(response, *state.created);
-    } else if (interview && sessionWasFree && interview->IsSessionLocked() && !ownsSession) {
-        // This browser has taken the interview's free session.
+        state.created->SetCachedForItsBrowser(true);
+    } else if (interview && !ownsSession && !endedBefore &&
+               (interview->IsBlockMultipleSessions()
+                    ? sessionWasFree && interview->IsSessionLocked()
+                    : IsAction(action, {u"DoInterview", u"GoTo", u"CommitScreen", u"SetIdentity"}))) {
+        // The browser that takes the interview up, or posts its page, becomes its browser: it is shown the final
+        // page at the end. Where a second browser is paused, only the one that takes the free session does.
         interview->SetSessionOwner(NewSessionOwner());
         GiveSessionCookie(response, *interview);
+        itsBrowser = true;
     }
+    if (interview && interview->HasCachedScreen())
+        interview->SetCachedForItsBrowser(itsBrowser);
     return response.ToHttp();
 }
 

@@ -1,5 +1,7 @@
 // What a request may reach: only its own interview, only the static folders, only configured error pages.
 
+#include <random>
+
 #include "host_fixture.h"
 
 namespace velto {
@@ -214,6 +216,56 @@ TEST_F(HostTest, RefusesToMoveOrRouteACompletedInterview)
     browser.Get(kAction + std::string("Action=DoInterview&") + address);
     EXPECT_THAT(browser.Page(), Not(Holds(u"name=\"U0\"")));
     EXPECT_EQ(InterviewFile(number), completed);
+}
+
+// The final page may show answers. It goes to the browser that posted the last page, whichever browsers took the
+// interview up on the way, also while it waits for that browser's redirect; any other is shown the page of completed
+// interviews. Browsers take turns as the seed says.
+TEST_F(HostTest, ShowsTheFinalPageOnlyToTheBrowserThatFinished)
+{
+    options().SetFinalPage(u"Thank you, ??Why??");
+    WriteSurvey("demo", survey);
+    Start();
+    const CString fields[] = {u"U0", u"C1", u"S2"};
+    const CString answers[] = {u"2", u"30", u"secret"};
+    for (uint32_t seed = 1; seed <= 8; ++seed) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        std::mt19937 random(seed);
+        const auto any = [&](int count) { return std::uniform_int_distribution(0, count - 1)(random); };
+        std::vector<Browser> browsers(3, NewBrowser());
+        Begin(browsers[0]);
+        const std::string address =
+            kAction + std::string("Action=DoInterview&Survey=demo&Intvw=") + ToUtf8(browsers[0].Field(u"Intvw"));
+        for (Browser& other : browsers)
+            other.Get(address);
+
+        int last = -1;
+        for (int page = 0; page < 3;) {
+            Browser& browser = browsers[static_cast<size_t>(any(3))];
+            if (any(2) == 0) {
+                browser.Get(address);
+                continue;
+            }
+            if (!browser.Page().Contains(u"name=\"" + fields[page] + u"\"")) {
+                // An old page, which stores nothing; the browser is sent to where the interview is.
+                browser.Submit();
+                continue;
+            }
+            const HttpReply posted = browser.Submit({{fields[page], answers[page]}}, page < 2);
+            if (++page == 3) {
+                last = static_cast<int>(&browser - browsers.data());
+                ASSERT_EQ(posted.status, 303);
+                for (int peek = any(3); peek > 0; --peek)
+                    EXPECT_EQ(browsers[static_cast<size_t>((last + 1 + any(2)) % 3)].Get(address).body, "Done before");
+                EXPECT_EQ(NewBrowser().Get(address).body, "Done before");
+                EXPECT_EQ(browser.Get(TargetOf(posted.Header("location"))).body, "Thank you, secret");
+            }
+        }
+        for (size_t index = 0; index < browsers.size(); ++index)
+            EXPECT_EQ(browsers[index].Get(address).body,
+                      static_cast<int>(index) == last ? "Thank you, secret" : "Done before")
+                << index;
+    }
 }
 
 }  // namespace
