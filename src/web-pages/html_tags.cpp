@@ -58,6 +58,27 @@ int FindAttributeName(const CString& attributes, std::u16string_view name, bool 
     return -1;
 }
 
+/// Where an attribute's value lies, its quotes left out.
+struct AttributeValue {
+    int start;
+    int end;    ///< -1 when there is no value.
+    int after;  ///< Past the closing quote.
+};
+
+/// A browser reads a value in double quotes, in single quotes or without quotes up to the next blank; each of them
+/// must be moved, or the attribute written after it would be a second one, which browsers drop.
+AttributeValue FindValue(const CString& attributes, int open)
+{
+    if (const char16_t quote = attributes[open]; quote == u'"' || quote == u'\'') {
+        const int close = attributes.Find(quote, open + 1);
+        return {open + 1, close, close + 1};
+    }
+    int end = open;
+    while (end < attributes.GetLength() && !IsSpace(attributes[end]))
+        ++end;
+    return {open, end > open ? end : -1, end};
+}
+
 void ExtractAttribute(std::u16string_view name, std::u16string_view separator, CMixedText& attributes,
                       CMixedText& values)
 {
@@ -67,20 +88,18 @@ void ExtractAttribute(std::u16string_view name, std::u16string_view separator, C
     int next = 0;
     for (int start; (start = FindAttributeName(text, name, true, next)) >= 0;) {
         next = start + static_cast<int>(name.size());
-        // Only a value in double quotes is moved.
-        const int open = SkipBlanks(text, SkipBlanks(text, next) + 1);
-        const int close = text[open] == u'"' ? text.Find(u'"', open + 1) : -1;
-        if (close < 0)
+        const AttributeValue value = FindValue(text, SkipBlanks(text, SkipBlanks(text, next) + 1));
+        if (value.end < 0)
             continue;
 
         if (!values.IsEmpty() && !values.Text().EndsWith(separator))
             values.Append(separator);
-        values.Append(attributes, open + 1, close);
+        values.Append(attributes, value.start, value.end);
 
         // The unit before the name goes with the attribute, unless it closes the value of another one.
         const bool dropsUnitBefore = start > keptUpTo && text[start - 1] != u'"' && text[start - 1] != u'\'';
         kept.Append(attributes, keptUpTo, start - (dropsUnitBefore ? 1 : 0));
-        keptUpTo = next = close + 1;
+        keptUpTo = next = value.after;
     }
     if (keptUpTo == 0)
         return;

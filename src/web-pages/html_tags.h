@@ -23,7 +23,8 @@ CString GetHTMLAttr(std::u16string_view name, int32_t value);
 /// "rrggbb", without "#", for a colour whose low byte is red.
 CString ColorToHTML(uint32_t colour);
 
-/// Moves the values of the double-quoted class attributes out of an attribute text, to the end of `classes`.
+/// Moves the values of the class attributes out of an attribute text, to the end of `classes`, whether they stand in
+/// double quotes, in single quotes or in none.
 void ExtractClassAttributeFromTD(CString& attributes, CString& classes);
 void ExtractClassAttributeFromTD(CMixedText& attributes, CMixedText& classes);
 /// The same for style attributes, which are joined with ";".

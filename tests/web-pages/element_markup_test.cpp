@@ -72,6 +72,32 @@ TEST_F(ElementMarkup, ShowsTheAnswersOfEveryKindOfInputInEveryLayout)
     }
 }
 
+// The page script finds a cell by the classes that the page gives it, so the author's class in any form must join them.
+TEST_F(ElementMarkup, AnAuthorsClassInAnyFormJoinsThePagesOwn)
+{
+    CQuestion& cups = survey.Numeric(u"Cups");
+    Add(Type::Caption, cups).SetHTMLCell(u"class='intro'");
+    Add(Type::Numeric, cups).SetHTMLCell(u"class=note");
+    CElement& live = SurveyBuilder::Element(screen, Type::Caption);
+    live.SetLibelle(u"About ??Cups??");
+    live.SetCaptionUpdate(true);
+    live.SetHTMLCell(u"CLASS = 'live-note' id=\"n\"");
+    survey.BeginLoop(u"Rows", LoopType::Table, {u"Tea", u"Milk"});
+    CElement& block = Add(Type::ResponseBlock, survey.Single(u"Like", {u"Yes", u"No"}));
+    survey.End();
+    block.SetRBVerticalLoop(1);
+    block.SetRBStyleTD(PaneStyleKind::Zone, kAllPanes, u"class='c'");
+    Start();
+
+    std::vector<CString> classes;
+    for (const ParsedPage::Element& cell : ParsedPage(Html()).All(u"td"))
+        classes.push_back(cell[u"class"]);
+    EXPECT_THAT(classes,
+                testing::IsSupersetOf<CString>({u"intro velto-caption0 velto-question-label velto-question-0",
+                                                u"note velto-control velto-question-0", u"live-note velto-live0_1",
+                                                u"c velto-question-label", u"c velto-response"}));
+}
+
 TEST_F(ElementMarkup, ResponsesFollowTheHtmlTypeTheSkinAndTheFrame)
 {
     CQuestion& order = survey.Multiple(u"Order", {u"A"});

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <random>
+
+#include "support/parsed_page.h"
 #include "support/printers.h"
 #include "web-pages/html_tags.h"
 #include "web-pages/internet_options.h"
@@ -26,7 +29,9 @@ TEST(HtmlTags, MoveClassAndStyleAttributesIntoLists)
         {u"id=\"x\"class=\"a\"class=\"b\"", u"", u"id=\"x\"", u"a b"},
         {u" subclass=\"a\" classic=\"b\" class", u"", u" subclass=\"a\" classic=\"b\" class", u""},
         {u" class=\"open", u"", u" class=\"open", u""},
-        {u" class='a' title=\"b\" class=\"c\"", u"", u"class='a' title=\"b\"", u"c"},
+        {u" class='a' title=\"b\" class=\"c\" class=d", u"", u"title=\"b\"", u"a c d"},
+        {u"class = 'a b' id=x", u"", u"id=x", u"a b"},
+        {u" class='open", u"", u" class='open", u""},
         {u"data-class=\"a\" x:class=\"b\"\tclass=\"c\"", u"", u"data-class=\"a\" x:class=\"b\"", u"c"},
         {u" title=\"class=\" alt='class=\"' class=\"mine\"", u"", u"title=\"class=\" alt='class=\"'", u"mine"},
     };
@@ -42,6 +47,36 @@ TEST(HtmlTags, MoveClassAndStyleAttributesIntoLists)
     ExtractStyleAttributeFromTD(attributes, styles);
     EXPECT_EQ(attributes, u"class=\"c\"");
     EXPECT_EQ(styles, u"z:0;a:1;b:2");
+}
+
+// Whatever form the author gave a cell's class attribute, the cell ends with one, which holds the author's classes
+// and the page's own: a second one would be dropped by the browser, and the page script would miss the cell.
+TEST(HtmlTags, LeaveOneClassAttributeWhateverItsForm)
+{
+    const std::u16string_view others[] = {u"id=\"x\"", u"title='class=\"q\"'", u"data-class=\"d\"",
+                                          u"nowrap",   u"align=left",          u"alt=\"class='q'\""};
+    const std::u16string_view forms[] = {u"class=\"%s\"", u"class='%s'",   u"class=%s",
+                                         u"CLASS = '%s'", u"Class=\"%s\"", u"class =%s"};
+    std::mt19937 random(47);
+    for (int round = 0; round < 400; ++round) {
+        CString attributes;
+        CString expected;
+        for (int part = 0, parts = static_cast<int>(random() % 5); part < parts; ++part) {
+            const bool isClass = random() % 2 == 0;
+            const CString name = Formatted(u"c%d", part);
+            attributes += (random() % 2 ? u" " : u"  ") + (isClass ? Formatted(forms[random() % std::size(forms)], name)
+                                                                   : CString(others[random() % std::size(others)]));
+            if (isClass)
+                expected += name + u" ";
+        }
+        SCOPED_TRACE(attributes);
+        CString classes;
+        ExtractClassAttributeFromTD(attributes, classes);
+        classes += classes.IsEmpty() ? u"velto-control" : u" velto-control";
+        const ParsedPage page(u"<td " + attributes + GetHTMLAttr(u"class", classes) + u">x</td>");
+        ASSERT_EQ(page.Elements().size(), 1U);
+        EXPECT_EQ(page.Elements()[0][u"class"], expected + u"velto-control");
+    }
 }
 
 TEST(ScriptStrings, CannotEndTheStringOrTheScript)
