@@ -6,18 +6,21 @@
 
 #include "foundation/static_tools.h"
 #include "foundation/time_tools.h"
+#include "model/language.h"
+#include "platform/encoding.h"
 #include "platform/numbers.h"
 #include "web-server/exchange.h"
 
 namespace velto {
 namespace {
 
-/// Without JavaScript, the refresh sends the request in the place of the form.
+/// Without JavaScript, the refresh sends the request in the place of the form. The page shows nothing, yet a reader
+/// that speaks it still needs its language, its title and its main region.
 constexpr std::u16string_view kIdentityPage =
-    u"<!DOCTYPE HTML>\r\n<html>\r\n<head>\r\n"
+    u"<!DOCTYPE HTML>\r\n<html%s>\r\n<head>\r\n<title>Velto for Web</title>\r\n"
     u"<meta http-equiv=\"refresh\" content=\"1; url=%scgi-bin/VeltoExt.dll?Action=SetIdentity&Survey=%s&Intvw=%s"
     u"&Parameters=%s&veltoidentity=false\"/>\r\n"
-    u"</head>\r\n<body>\r\n"
+    u"</head>\r\n<body>\r\n<main>\r\n"
     u"<form method=\"post\" action=\"%scgi-bin/VeltoExt.dll?%s\">\r\n"
     u"<input type=\"hidden\" name=\"Action\" value=\"SetIdentity\" />\r\n"
     u"<input type=\"hidden\" name=\"Survey\" value=\"%s\" />\r\n"
@@ -27,7 +30,7 @@ constexpr std::u16string_view kIdentityPage =
     u"<input type=\"hidden\" name=\"veltoresolution\" id=\"resolution\" />\r\n"
     u"<input type=\"hidden\" name=\"veltocapabilities\" id=\"capabilities\" />\r\n"
     u"<input type=\"hidden\" name=\"veltotime\" id=\"time\" />\r\n"
-    u"</form>\r\n"
+    u"</form>\r\n</main>\r\n"
     u"<script type=\"text/javascript\">\r\n"
     u"\t//get current date in ISO8601 format (date.toISOFormat returns UTC value - we need the local time)\r\n"
     u"\tvar date=new Date()\r\n"
@@ -66,6 +69,17 @@ CString UnpackQuery(CString query)
     return query;
 }
 
+/// The lang attribute of the interview's language; none when its tag is unknown.
+CString GetLanguageAttribute(const CHttpMasqueSaisie& interview)
+{
+    const CQuestionnaire& questionnaire = interview.GetHttpQuestionnaire();
+    int index = -1;
+    if (!questionnaire.FindLanguageById(interview.GetLanguageId(), index))
+        return {};
+    const std::string& tag = questionnaire.GetLanguage(index).GetIETFName();
+    return tag.empty() ? CString() : Formatted(u" lang=\"%s\"", FromUtf8(tag));
+}
+
 /// In seconds. The machine's own when the browser's local time cannot be read.
 int UtcOffsetOf(const CString& browserTime)
 {
@@ -85,7 +99,7 @@ void CHttpMasqueServerVirtual::ReadWebIdentity(CHttpInputVirtual& request, CHttp
     const CString survey = interview->GetHttpQuestionnaire().GetSurveyUrlValue();
     const CString& password = interview->GetPassword();
     const CString query = PackQueryOf(fullUrl);
-    const CString page = Formatted(kIdentityPage, base, survey, password, query, base,
+    const CString page = Formatted(kIdentityPage, GetLanguageAttribute(*interview), base, survey, password, query, base,
                                    interview->GetDoInterviewQuery(request, response), survey, password, query, base);
     if (throughCache)
         PrepareMasqueCache(request, response, interview, page);

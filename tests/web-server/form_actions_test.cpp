@@ -29,6 +29,19 @@ protected:
     CQuestion& why = survey.Open(u"Why");
 };
 
+// The page that asks the browser what it is shows nothing, but a screen reader reads it in the interview's language.
+TEST_F(FormActions, TheIdentityPageHasTheInterviewsLanguageATitleAndAMainRegion)
+{
+    survey.Language(SurveyBuilder::kFrench);
+    for (const auto& [language, tag] : {std::pair{u"", u"en-GB"}, std::pair{u"fr", u"fr-FR"}}) {
+        const ParsedPage identity(Serve().Follow({u"Action=StartSurvey&Survey=Demo&Lang=" + CString(language)}).body);
+        EXPECT_EQ(identity.All(u"html").at(0)[u"lang"], CString(tag));
+        EXPECT_EQ(identity.All(u"title").at(0).text, u"Velto for Web");
+        EXPECT_EQ(identity.All(u"main").size(), 1U);
+        EXPECT_EQ(identity.All(u"form").size(), 1U);
+    }
+}
+
 TEST_F(FormActions, TakeARespondentFromTheLinkToTheFinalPage)
 {
     options.SetGenerateVeltoScript(true);
