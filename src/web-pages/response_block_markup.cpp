@@ -51,7 +51,9 @@ public:
           m_isList(m_lastColumn == 0 && block.GetRBHtmlType() == CElement::Markup::List),
           m_hasResponseInputs(CResponseBlockPane::IsModalityResponseBlock(question, block)),
           m_percentBase(block.IsRBWidthInPercent() ? FindWidth() : 0)
-    {}
+    {
+        FindHeadingIds();
+    }
 
     CString Write(const CString& attributes, int& height)
     {
@@ -62,6 +64,75 @@ public:
     }
 
 private:
+    /// A grid's input is named by the label of its row and the heading of its column, so that a reader can tell the
+    /// rows apart; a caption with a blank in its id cannot be named.
+    void FindHeadingIds()
+    {
+        if (m_isList || !m_hasResponseInputs || m_page.IsHtml())
+            return;
+        m_rowLabels.resize(static_cast<size_t>(std::max(m_lastRow, 0)) + 1);
+        m_columnHeadings.resize(static_cast<size_t>(std::max(m_lastColumn, 0)) + 1);
+        const int blockEntry = m_block.GetPositionSaisie();
+        for (const auto& pane : m_panes) {
+            const auto row = static_cast<size_t>(pane->GetRow());
+            const auto column = static_cast<size_t>(pane->GetCol());
+            if (pane->GetType() == PaneType::RowHeader && pane->GetElement() && row < m_rowLabels.size())
+                m_rowLabels[row] = {pane->GetElement()->GetPositionSaisie(),
+                                    Formatted(u"qLbl%d", pane->GetElement()->GetPositionSaisie())};
+            else if (pane->GetType() == PaneType::ColumnHeader && pane->GetModality() &&
+                     column < m_columnHeadings.size())
+                m_columnHeadings[column] =
+                    Formatted(u"col%d_%d", blockEntry == -1 ? m_block.GetCodeQuestion() : blockEntry,
+                              pane->GetModality()->GetCode());
+        }
+    }
+
+    struct RowLabel {
+        int entry = -1;
+        CString id;
+    };
+
+    const RowLabel& RowLabelOf(const CResponseBlockPane& pane) const
+    {
+        static const RowLabel kNone;
+        const auto row = static_cast<size_t>(pane.GetRow());
+        return row < m_rowLabels.size() ? m_rowLabels[row] : kNone;
+    }
+
+    /// The row's label and what names the column: its heading, else the input's own caption.
+    CString GetNameAttribute(const StyledPane& styled, const ResponseInput& input) const
+    {
+        const RowLabel& row = RowLabelOf(styled.pane);
+        if (row.id.IsEmpty() || row.entry != styled.entry)
+            return {};
+        const auto column = static_cast<size_t>(styled.pane.GetCol());
+        CString columnName = column < m_columnHeadings.size() ? m_columnHeadings[column] : CString();
+        if (columnName.IsEmpty())
+            columnName = input.captionId;
+        return columnName.IsEmpty() ? CString() : GetHTMLAttr(u"aria-labelledby", row.id + u" " + columnName);
+    }
+
+    /// The inputs of a row that all answer the question of its label form a group named by it.
+    CString GetRowGroupAttributes(size_t first, size_t end) const
+    {
+        const RowLabel& row = RowLabelOf(*m_panes[first]);
+        if (row.id.IsEmpty())
+            return {};
+        bool hasInput = false;
+        for (size_t index = first; index < end; ++index) {
+            const CResponseBlockPane& pane = *m_panes[index];
+            if (pane.GetType() != PaneType::Cell || !pane.GetElement() || !pane.GetModality())
+                continue;
+            if (pane.GetElement()->GetPositionSaisie() != row.entry)
+                return {};
+            hasInput = true;
+        }
+        if (!hasInput)
+            return {};
+        return GetHTMLAttr(u"role", m_question.EstCommeUneMultiple() ? u"group" : u"radiogroup") +
+               GetHTMLAttr(u"aria-labelledby", row.id);
+    }
+
     int FindWidth() const
     {
         int width = 0;
@@ -76,6 +147,7 @@ private:
         CString cells;
         CString attributes;
         int height = kMinimumRowHeight;
+        const size_t first = next;
         for (const int row = m_panes[next]->GetRow(); next < m_panes.size() && m_panes[next]->GetRow() == row; ++next) {
             StyledPane styled = ApplyStyles(*m_panes[next]);
             cells += GetPaneCellCode(styled);
@@ -84,6 +156,7 @@ private:
             if (m_page.IsFixedLayout())
                 height = std::max(height, Measure(styled));
         }
+        attributes += GetRowGroupAttributes(first, next);
         if (!m_page.IsFixedLayout())
             return Formatted(u"<tr %s>%s</tr>", attributes, cells);
         blockHeight = TruncateTo(static_cast<double>(blockHeight) + height);
@@ -267,6 +340,8 @@ private:
 
         const CMixedText start =
             m_question.EstCommeUneMultiple() ? StartCheckBox(styled, input) : StartRadio(styled, input);
+        if (!m_isList)
+            input.texts.inControl.Append(GetNameAttribute(styled, input));
         return input.Around(Join(start, input.texts.inControl,
                                  GetResponseIdAttribute(m_page.options, styled.responseCode),
                                  GetClassAttribute(input.classes), u" />"));
@@ -314,7 +389,9 @@ private:
     const int m_lastColumn;
     const bool m_isList;
     const bool m_hasResponseInputs;
-    const int m_percentBase;  ///< The block's width when cell widths are in percent, else 0.
+    const int m_percentBase;                ///< The block's width when cell widths are in percent, else 0.
+    std::vector<RowLabel> m_rowLabels;      ///< By row; empty where the block names no input.
+    std::vector<CString> m_columnHeadings;  ///< Their ids, by column.
     CDisplayDC m_display;
 };
 

@@ -22,11 +22,16 @@ void ResponseInput::ImpactSkin(const PageRecord& page, const CString& labelStyle
     if (!hasSkin && page.closedMarkup != ClosedHtmlGeneration::ClassicPage) {
         // The style sheet of the page template draws the control in the first label.
         texts.inControl.Append(GetHTMLAttr(u"id", kInputId));
+        // The input's own label names it.
+        if (!caption.IsEmpty())
+            captionId = kInputId;
         caption = Join(Label(isRadio ? u"velto-radio" : u"velto-checkbox", {}),
                        caption.IsEmpty() ? caption : Label(u"velto-response-label", caption));
         return;
     }
 
+    if (!caption.IsEmpty() && !page.IsHtml())
+        captionId = u"cpt??RESPONSENO??_??ITEMNO??";
     caption =
         GetTag(u"span", Join(page.options.GetIdCptAttribute()), caption.IsEmpty() ? Join(u"&nbsp;") : caption, false);
     if (!hasSkin)

@@ -21,6 +21,9 @@ struct ResponseInput {
     CMixedText caption;
     CMixedText prefix = {};
     CMixedText classes = {};
+    /// The id of what shows the caption, with the markers of the response; empty when nothing does or its id holds
+    /// a blank.
+    CString captionId = {};
 };
 
 /// Both are empty where they do not apply.

@@ -1,3 +1,5 @@
+#include <set>
+
 #include "page_fixture.h"
 
 namespace velto {
@@ -34,23 +36,79 @@ TEST_F(ResponseBlockMarkup, AGridHasHeadersAndMarksTheRowInError)
                 AllOf(Holds(u"<table ><tr  class=\"velto-grid-header\"><td width=\"75%\""),
                       Holds(u"<td width=\"25%\" style=\"FONT-WEIGHT: bold;margin:0\"  class=\"c3 velto-response\" "
                             u"id=\"col1_3\">Yes</td>\r\n</tr>"
-                            u"<tr  class=\"velto-grid-row velto-question-1\">"
+                            u"<tr  class=\"velto-grid-row velto-question-1\" role=\"radiogroup\" "
+                            u"aria-labelledby=\"qLbl1\">"
                             u"<td  class=\"velto-question-label\" id=\"qLbl1\">Tea</td>\r\n"
                             u"<td  class=\"velto-response\" id=\"cpt1_3\">"
-                            u"<input type=\"radio\" name=\"U1\" value=\"3\"  checked=\"checked\" /></td>\r\n</tr>"),
+                            u"<input type=\"radio\" name=\"U1\" value=\"3\"  checked=\"checked\" "
+                            u"aria-labelledby=\"qLbl1 col1_3\" /></td>\r\n</tr>"),
                       Holds(u"<td  class=\"wrong velto-response\" id=\"cpt3_3\">"), Holds(u"new Question(3,")));
 
     options.SetPageLayout(Options::PageLayout::Fixed);
     EXPECT_THAT(Html(), AllOf(Holds(u"<tr style=\"height:27px\" "), Holds(u"HEIGHT: 81px;\"><table ")));
     options.SetResponseSkin(u"round");
-    EXPECT_THAT(Html(), Holds(u"name=\"U1\" value=\"3\"  checked=\"checked\" class=\"velto-skin\" />"));
+    EXPECT_THAT(Html(), Holds(u"name=\"U1\" value=\"3\"  checked=\"checked\" aria-labelledby=\"qLbl1 col1_3\" "
+                              u"class=\"velto-skin\" />"));
     options.SetHtmlType(Options::HtmlType::Html);
     EXPECT_THAT(Html(), Holds(u"name=\"U1\" value=\"3\"  checked=\"checked\"isCustomCtrl=\"1\" ModalityID=\"3\" />"));
     options.SetResponseSkin({});
     options.SetHtmlType(Options::HtmlType::XhtmlTransitional);
     UseTemplate();
-    EXPECT_THAT(Html(), Holds(u"value=\"3\"  id=\"velto-input3_3\" />"
+    EXPECT_THAT(Html(), Holds(u"value=\"3\"  id=\"velto-input3_3\" aria-labelledby=\"qLbl3 col1_3\" />"
                               u"<label for=\"velto-input3_3\" class=\"velto-radio\"></label></td>"));
+}
+
+// A reader that meets a grid's input hears its row's statement and its column's answer, with the caption in each
+// cell or in a heading, on a classic page or in a frame, with a skin or without one.
+TEST_F(ResponseBlockMarkup, NamesEachInputOfAGridByItsRowAndItsColumn)
+{
+    survey.BeginLoop(u"Rows", LoopType::Table, {u"Tea", u"Milk"});
+    CElement& block = Block(survey.Single(u"Like", {u"Yes", u"No"}));
+    survey.End();
+    block.SetRBVerticalLoop(1);
+    block.SetRBColumns(2);
+    const std::set<std::pair<CString, CString>> expected = {
+        {u"Tea", u"Yes"}, {u"Tea", u"No"}, {u"Milk", u"Yes"}, {u"Milk", u"No"}};
+    for (const bool inTemplate : {false, true}) {
+        if (inTemplate)
+            UseTemplate();
+        for (const bool inHeader : {false, true}) {
+            for (const CString skin : {u"", u"round"}) {
+                SCOPED_TRACE(testing::Message() << inTemplate << inHeader << skin);
+                block.SetRBShowResponseCaptionInHeader(inHeader);
+                options.SetResponseSkin(skin);
+                walk.reset();
+                const ParsedPage page(Html());
+                std::map<CString, CString> textOf;
+                for (const ParsedPage::Element& element : page.Elements()) {
+                    if (element.Has(u"id"))
+                        textOf.emplace(element[u"id"], CString(element.text).Trim());
+                    if (element[u"class"] == u"velto-response-label")
+                        textOf[element[u"for"]] = CString(element.text).Trim();
+                }
+                std::set<std::pair<CString, CString>> names;
+                std::set<CString> groups;
+                for (const ParsedPage::Element& radio : page.All(u"input")) {
+                    if (radio[u"type"] != u"radio")
+                        continue;
+                    CStringArray ids;
+                    const CString named = radio[u"aria-labelledby"];
+                    for (int start = 0; start >= 0;) {
+                        if (CString id = named.Tokenize(u" ", start); !id.IsEmpty())
+                            ids.push_back(id);
+                    }
+                    ASSERT_EQ(ids.size(), 2U) << radio[u"name"];
+                    names.emplace(textOf[ids[0]], textOf[ids[1]]);
+                }
+                for (const ParsedPage::Element& row : page.All(u"tr")) {
+                    if (row[u"role"] == u"radiogroup")
+                        groups.insert(textOf[row[u"aria-labelledby"]]);
+                }
+                EXPECT_EQ(names, expected);
+                EXPECT_EQ(groups, (std::set<CString>{u"Tea", u"Milk"}));
+            }
+        }
+    }
 }
 
 TEST_F(ResponseBlockMarkup, OneColumnMayBeAList)
