@@ -61,6 +61,7 @@ public:
         ExtractClassAttributeFromTD(input.texts.inControl, input.classes);
         CMixedText attributes = m_question->EstCommeUneMultiple() ? CheckBoxAttributes(input) : RadioAttributes(input);
         AddLiveClass(input.classes);
+        attributes.Append(input.GetNameAttribute());
         attributes.Append(GetClassAttribute(input.classes));
 
         CString html = Translate(input.Around(GetSingleTag(u"input", attributes), media.html));
@@ -80,9 +81,9 @@ public:
             return MediaAlone(media);
 
         const CString exclusive = input.MarkExclusive(m_page);
-        const CMixedText attributes =
-            Join(GetHTMLAttr(u"type", u"checkbox"), GetHTMLAttr(u"name", CheckBoxName()), exclusive,
-                 GetCheckedAttribute(m_element), input.texts.inControl, GetClassAttribute(input.classes));
+        const CMixedText attributes = Join(GetHTMLAttr(u"type", u"checkbox"), GetHTMLAttr(u"name", CheckBoxName()),
+                                           exclusive, GetCheckedAttribute(m_element), input.texts.inControl,
+                                           input.GetNameAttribute(), GetClassAttribute(input.classes));
         return Translate(input.Around(GetSingleTag(u"input", attributes), media.html));
     }
 

@@ -103,13 +103,10 @@ private:
     CString GetNameAttribute(const StyledPane& styled, const ResponseInput& input) const
     {
         const RowLabel& row = RowLabelOf(styled.pane);
-        if (row.id.IsEmpty() || row.entry != styled.entry)
-            return {};
+        if (row.entry != styled.entry)
+            return input.GetNameAttribute();
         const auto column = static_cast<size_t>(styled.pane.GetCol());
-        CString columnName = column < m_columnHeadings.size() ? m_columnHeadings[column] : CString();
-        if (columnName.IsEmpty())
-            columnName = input.captionId;
-        return columnName.IsEmpty() ? CString() : GetHTMLAttr(u"aria-labelledby", row.id + u" " + columnName);
+        return input.GetNameAttribute(row.id, column < m_columnHeadings.size() ? m_columnHeadings[column] : CString());
     }
 
     /// The inputs of a row that all answer the question of its label form a group named by it.
@@ -340,8 +337,7 @@ private:
 
         const CMixedText start =
             m_question.EstCommeUneMultiple() ? StartCheckBox(styled, input) : StartRadio(styled, input);
-        if (!m_isList)
-            input.texts.inControl.Append(GetNameAttribute(styled, input));
+        input.texts.inControl.Append(GetNameAttribute(styled, input));
         return input.Around(Join(start, input.texts.inControl,
                                  GetResponseIdAttribute(m_page.options, styled.responseCode),
                                  GetClassAttribute(input.classes), u" />"));

@@ -7,11 +7,12 @@ namespace velto {
 namespace {
 
 constexpr std::u16string_view kInputId = u"velto-input??RESPONSENO??_??ITEMNO??";
+constexpr std::u16string_view kLabelId = u"velto-label??RESPONSENO??_??ITEMNO??";
 constexpr std::u16string_view kSkinClass = u"velto-skin";
 
-CMixedText Label(std::u16string_view className, const CMixedText& text)
+CMixedText Label(std::u16string_view className, const CMixedText& text, const CString& id = {})
 {
-    return GetTag(u"label", Join(GetHTMLAttr(u"for", kInputId), GetHTMLAttr(u"class", className)), text, false);
+    return GetTag(u"label", Join(id, GetHTMLAttr(u"for", kInputId), GetHTMLAttr(u"class", className)), text, false);
 }
 
 }  // namespace
@@ -22,11 +23,13 @@ void ResponseInput::ImpactSkin(const PageRecord& page, const CString& labelStyle
     if (!hasSkin && page.closedMarkup != ClosedHtmlGeneration::ClassicPage) {
         // The style sheet of the page template draws the control in the first label.
         texts.inControl.Append(GetHTMLAttr(u"id", kInputId));
-        // The input's own label names it.
-        if (!caption.IsEmpty())
-            captionId = kInputId;
-        caption = Join(Label(isRadio ? u"velto-radio" : u"velto-checkbox", {}),
-                       caption.IsEmpty() ? caption : Label(u"velto-response-label", caption));
+        if (!caption.IsEmpty()) {
+            captionId = kLabelId;
+            labelNamesInput = true;
+        }
+        caption =
+            Join(Label(isRadio ? u"velto-radio" : u"velto-checkbox", {}),
+                 caption.IsEmpty() ? caption : Label(u"velto-response-label", caption, GetHTMLAttr(u"id", kLabelId)));
         return;
     }
 
@@ -61,6 +64,16 @@ CString ResponseInput::MarkExclusive(const PageRecord& page)
         return GetHTMLAttr(u"isExclu", u"1");
     AppendWord(classes, u"velto-exclusive");
     return {};
+}
+
+CString ResponseInput::GetNameAttribute(const CString& rowId, const CString& columnId) const
+{
+    if (texts.inControl.Text().Contains(u"aria-label"))
+        return {};
+    const CString& column = columnId.IsEmpty() ? captionId : columnId;
+    if (column.IsEmpty() || (rowId.IsEmpty() && labelNamesInput))
+        return {};
+    return GetHTMLAttr(u"aria-labelledby", rowId.IsEmpty() ? column : rowId + u" " + column);
 }
 
 CMixedText ResponseInput::Around(const CMixedText& tag, const CString& media) const

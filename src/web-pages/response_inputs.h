@@ -14,6 +14,9 @@ struct ResponseInput {
     void MarkForSkin(const PageRecord& page);
     /// Gives the attribute that marks the response as exclusive in HTML; XHTML gets a class instead.
     CString MarkExclusive(const PageRecord& page);
+    /// Names the input by the row's label and by the column's heading, or by its own caption where no label tag
+    /// does; nothing when the author named it already, or when nothing would tell it from the others of its row.
+    CString GetNameAttribute(const CString& rowId = {}, const CString& columnId = {}) const;
     /// The input's tag with all that stands around it.
     CMixedText Around(const CMixedText& tag, const CString& media = {}) const;
 
@@ -24,6 +27,7 @@ struct ResponseInput {
     /// The id of what shows the caption, with the markers of the response; empty when nothing does or its id holds
     /// a blank.
     CString captionId = {};
+    bool labelNamesInput = false;  ///< The caption is a label tag for the input.
 };
 
 /// Both are empty where they do not apply.

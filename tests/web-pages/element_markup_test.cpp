@@ -110,9 +110,10 @@ TEST_F(ElementMarkup, ResponsesFollowTheHtmlTypeTheSkinAndTheFrame)
 
     EXPECT_THAT(Html(), AllOf(Holds(u"<td  class=\"velto-response velto-question-0\" width=\"640\"> "
                                     u"<input type=\"hidden\" name=\"M0 1\" value=\"1\" /><input type=\"checkbox\" "
-                                    u"name=\"chkM0 1\" checked=\"checked\" tabindex=\"1\" class=\"own\" />"
+                                    u"name=\"chkM0 1\" checked=\"checked\" tabindex=\"1\" aria-labelledby=\"cpt0_1\" "
+                                    u"class=\"own\" />"
                                     u"<span id=\"cpt0_1\">A</span></td>"),
-                              Holds(u"name=\"chkM0 2\" class=\"velto-exclusive\" />")));
+                              Holds(u"name=\"chkM0 2\" aria-labelledby=\"cpt0_2\" class=\"velto-exclusive\" />")));
 
     options.SetHtmlType(Options::HtmlType::Html);
     options.SetResponseSkin(u"round");
@@ -123,9 +124,11 @@ TEST_F(ElementMarkup, ResponsesFollowTheHtmlTypeTheSkinAndTheFrame)
     options.SetResponseSkin({});
     options.SetGenerateVeltoScript(false);
     UseTemplate();
-    EXPECT_THAT(Html(), Holds(u"> <input type=\"checkbox\" name=\"M0 2\" isExclu=\"1\"  id=\"velto-input0_2\" />"
-                              u"<label for=\"velto-input0_2\" class=\"velto-checkbox\"></label>"
-                              u"<label for=\"velto-input0_2\" class=\"velto-response-label\">None</label></td>"));
+    EXPECT_THAT(
+        Html(),
+        Holds(u"> <input type=\"checkbox\" name=\"M0 2\" isExclu=\"1\"  id=\"velto-input0_2\" />"
+              u"<label for=\"velto-input0_2\" class=\"velto-checkbox\"></label>"
+              u"<label id=\"velto-label0_2\" for=\"velto-input0_2\" class=\"velto-response-label\">None</label></td>"));
 }
 
 TEST_F(ElementMarkup, WritesEachOtherKind)
@@ -155,7 +158,8 @@ TEST_F(ElementMarkup, WritesEachOtherKind)
         {Type::Time, u"eQuestionType.date,false,false,null,'03/04/2020')"},
         {Type::Gauge, u"<p>\r\n<input type=\"hidden\" name=\"C0\" value=\""},
         {Type::Gauge, u"</form>\r\n\"l&#39;\"\r\n\r\n\t</body>"},
-        {Type::ExclusiveCheckBox, u"<input type=\"checkbox\" name=\"M0 -1\" class=\"velto-exclusive\" />"},
+        {Type::ExclusiveCheckBox,
+         u"<input type=\"checkbox\" name=\"M0 -1\" aria-labelledby=\"cpt0_-1\" class=\"velto-exclusive\" />"},
         {Type::ResponseFilter, u"<input type=\"text\" size=\"12\" id=\"filter0\" />\r\n"},
         {Type::HierarchicalFilter, u"<select name=\"H0\" id=\"filter0\" level=\"3\" separator=\"/\" >\r\n"
                                    u"<option value=\"0\">Specify----&gt;</option>\r\n\r\n</select></td>"},

@@ -83,8 +83,6 @@ TEST_F(ResponseBlockMarkup, NamesEachInputOfAGridByItsRowAndItsColumn)
                 for (const ParsedPage::Element& element : page.Elements()) {
                     if (element.Has(u"id"))
                         textOf.emplace(element[u"id"], CString(element.text).Trim());
-                    if (element[u"class"] == u"velto-response-label")
-                        textOf[element[u"for"]] = CString(element.text).Trim();
                 }
                 std::set<std::pair<CString, CString>> names;
                 std::set<CString> groups;
@@ -122,10 +120,11 @@ TEST_F(ResponseBlockMarkup, OneColumnMayBeAList)
     Start();
     Enter(u"Order", u"1");
 
-    EXPECT_THAT(Html(), Holds(u"<div ><ul><li style=\"list-style: none;background-color:#ff0000; \">"
-                              u"<input type=\"hidden\"  name=\"M0 1\" value=\"1\"  /><input type=\"checkbox\" "
-                              u"name=\"chkM0 1\"  checked=\"checked\" class=\"velto-exclusive\" />"
-                              u"<span id=\"cpt0_1\">None</span></li>\r\n</ul></div>"));
+    EXPECT_THAT(Html(),
+                Holds(u"<div ><ul><li style=\"list-style: none;background-color:#ff0000; \">"
+                      u"<input type=\"hidden\"  name=\"M0 1\" value=\"1\"  /><input type=\"checkbox\" "
+                      u"name=\"chkM0 1\"  checked=\"checked\" aria-labelledby=\"cpt0_1\" class=\"velto-exclusive\" />"
+                      u"<span id=\"cpt0_1\">None</span></li>\r\n</ul></div>"));
 }
 
 TEST_F(ResponseBlockMarkup, ACellMayHoldOneControl)
