@@ -9,17 +9,19 @@
 #include "model/language.h"
 #include "platform/encoding.h"
 #include "platform/numbers.h"
+#include "web-pages/internet_options.h"
 #include "web-server/exchange.h"
 
 namespace velto {
 namespace {
 
-/// Without JavaScript, the refresh sends the request in the place of the form. The page shows nothing, yet a reader
-/// that speaks it still needs its language, its title and its main region.
+/// Without JavaScript, the refresh sends the request in the place of the form at once. With it, detection.js sends the
+/// form, and when that script did not come the page's own script sends the request a second later: a timed refresh
+/// would move on whatever the reader is doing. The page shows nothing, yet a reader that speaks it still needs its
+/// language, its title and its main region.
 constexpr std::u16string_view kIdentityPage =
     u"<!DOCTYPE HTML>\r\n<html%s>\r\n<head>\r\n<title>Velto for Web</title>\r\n"
-    u"<meta http-equiv=\"refresh\" content=\"1; url=%scgi-bin/VeltoExt.dll?Action=SetIdentity&Survey=%s&Intvw=%s"
-    u"&Parameters=%s&veltoidentity=false\"/>\r\n"
+    u"<noscript><meta http-equiv=\"refresh\" content=\"0; url=%s\"/></noscript>\r\n"
     u"</head>\r\n<body>\r\n<main>\r\n"
     u"<form method=\"post\" action=\"%scgi-bin/VeltoExt.dll?%s\">\r\n"
     u"<input type=\"hidden\" name=\"Action\" value=\"SetIdentity\" />\r\n"
@@ -40,6 +42,8 @@ constexpr std::u16string_view kIdentityPage =
     u"\t'T' + ('00' + date.getHours()).slice(-2) +\r\n"
     u"\t':' + ('00' + date.getMinutes()).slice(-2) +\r\n"
     u"\t':' + ('00' + date.getSeconds()).slice(-2);\r\n"
+    u"\tsetTimeout(function () { if (!document.getElementById(\"identity\").value) location.replace('%s'); }, "
+    u"1000);\r\n"
     u"</script>\r\n"
     u"<script type=\"text/javascript\" src=\"%sscripts/detection.js\"></script>\r\n"
     u"</body>\r\n</html>\r\n";
@@ -99,8 +103,12 @@ void CHttpMasqueServerVirtual::ReadWebIdentity(CHttpInputVirtual& request, CHttp
     const CString survey = interview->GetHttpQuestionnaire().GetSurveyUrlValue();
     const CString& password = interview->GetPassword();
     const CString query = PackQueryOf(fullUrl);
-    const CString page = Formatted(kIdentityPage, GetLanguageAttribute(*interview), base, survey, password, query, base,
-                                   interview->GetDoInterviewQuery(request, response), survey, password, query, base);
+    const CString withoutIdentity =
+        Formatted(u"%scgi-bin/VeltoExt.dll?Action=SetIdentity&Survey=%s&Intvw=%s&Parameters=%s&veltoidentity=false",
+                  base, survey, password, query);
+    const CString page = Formatted(kIdentityPage, GetLanguageAttribute(*interview), withoutIdentity, base,
+                                   interview->GetDoInterviewQuery(request, response), survey, password, query,
+                                   CInternetOptions::FormatStringForXHTML(withoutIdentity, false), base);
     if (throughCache)
         PrepareMasqueCache(request, response, interview, page);
     else
