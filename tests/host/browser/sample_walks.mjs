@@ -12,7 +12,7 @@ export async function next(page) {
 
 /**
  * For each sample, from the page that its start address leads to: each step brings the page it is named after, with
- * some answers given on it.
+ * some answers given on it. A step is given the page and whether the page runs its script, which it does unless told.
  */
 export const walks = {
     coffee: [
@@ -21,14 +21,15 @@ export const walks = {
             await page.check('input[name="U1"][value="1"]');
             await next(page);
         }],
-        ['cups', async (page) => {
+        ['cups', async (page, { javaScript = true } = {}) => {
             await page.check('input[name="M3 5"]');
             await page.check('input[name="M3 7"]');
             await next(page);
             await page.fill('input[name="C4"]', '3');
             await page.locator('input[name="C4"]').blur();
             await page.check('input[name="U5"][value="11"]');
-            await page.waitForFunction(() => document.querySelector('.velto-live4_1').textContent.includes('21'));
+            if (javaScript)
+                await page.waitForFunction(() => document.querySelector('.velto-live4_1').textContent.includes('21'));
         }],
         ['error', async (page) => {
             await page.fill('input[name="C6"]', '400');
