@@ -37,7 +37,17 @@ struct Exchange {
     }
     void operator()(bool* member) const { record.ADO_Bool(write, column.name, *member); }
     void operator()(double* member) const { record.ADO_Double(write, column.name, *member); }
-    void operator()(CString* member) const { record.ADO_Text(write, column.name, *member); }
+    void operator()(CString* member) const
+    {
+        // A server refuses the whole save for a text that is longer than its column, where a file would keep it; so
+        // a text is cut to its column on every engine, before a pair of units that would not fit whole.
+        if (write && column.type == ColumnType::Text && column.size > 0 && member->GetLength() > column.size) {
+            CString fitted = FittedToColumn(*member, column.size);
+            record.ADO_Text(write, column.name, fitted);
+            return;
+        }
+        record.ADO_Text(write, column.name, *member);
+    }
     void operator()(CByteArray* member) const { record.ADO_Binary(write, column.name, *member); }
     void operator()(COleDateTime* member) const { record.ADO_Date(write, column.name, *member); }
     void operator()(TIMESTAMP_STRUCT* member) const { record.ADO_Date(write, column.name, *member); }

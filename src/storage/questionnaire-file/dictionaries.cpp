@@ -188,7 +188,7 @@ bool CDBStructureAdo::SaveTags(CQuestionnaire& questionnaire)
         CTblTagOdbc row(questionnaire.GetVersion());
         const auto tags = ListOf(questionnaire, questionnaire.GetTagCount(), &CQuestionnaire::GetAdrTag);
         SaveList(m_connection, row, row.m_TagId, tags, [&](const CSurveyTag& tag) {
-            row.m_Caption = tag.GetCaption().Left(kLongestTagCaption);
+            row.m_Caption = FittedToColumn(tag.GetCaption(), kLongestTagCaption);
             row.m_Description = tag.GetDescription();
         });
     });

@@ -160,7 +160,7 @@ void CDBStructureAdo::SaveQuestionInTbl(const CQuestionnaire& questionnaire, int
     LinkFurtherQuestionColumns(record, IntoRow<CQuestion>{question});
     record.m_OrdreQuestion = index + 1;
     record.m_EstSupprime = 0;
-    record.m_LibelleCourt = question.GetShortcut().Left(kLongestShortcut);
+    record.m_LibelleCourt = FittedToColumn(question.GetShortcut(), kLongestShortcut);
     record.m_TypeQuestion = static_cast<int16_t>(question.GetTypeQuestion());
     record.m_BorneMin = StoredLowerBound(question);
     record.m_BorneMax = question.GetBorneMax();
@@ -200,8 +200,8 @@ void CDBStructureAdo::SaveModaliteInTbl(const CQuestionnaire& questionnaire, int
     record.m_EstSupprime = false;
     record.m_LibelleModalite = response.GetLocalisedLongCaption(questionnaire.GetDefaultLanguageId());
     record.m_ValeurModalite = response.GetValue();
-    record.m_CodeSaisie = response.GetEntryCode().Left(kLongestEntryCode);
-    record.m_UserData = response.GetUserData().Left(kLongestResponseUserData);
+    record.m_CodeSaisie = FittedToColumn(response.GetEntryCode(), kLongestEntryCode);
+    record.m_UserData = FittedToColumn(response.GetUserData(), kLongestResponseUserData);
     record.m_Versions = questionnaire.VersionsToString(response.GetVersions());
     record.m_Tags = questionnaire.TagsToString(response.GetTags());
     record.m_ResourceId = ResourceIdOf(questionnaire, response);

@@ -137,7 +137,7 @@ void CDBStructureAdo::SaveQuestionCaptions(const CQuestionnaire* questionnaire)
             row.m_CodeQuestion = question.GetCodeQuestion();
             row.m_LanguageId = languageId;
             row.m_LongCaption = longCaption;
-            row.m_ShortCaption = shortCaption.Left(kLongestShortCaption);
+            row.m_ShortCaption = FittedToColumn(shortCaption, kLongestShortCaption);
             row.ADOUpdate();
         });
     }

@@ -145,7 +145,7 @@ void CDBStructureAdo::SaveScreenInTbl(const CQuestionnaire& questionnaire, const
 {
     LinkBasicScreenColumns(record, IntoRow<CEcran>{screen});
     LinkFurtherScreenColumns(record, IntoRow<CEcran>{screen});
-    record.m_LibelleEcran = screen.GetCaption(questionnaire).Left(kLongestScreenCaption);
+    record.m_LibelleEcran = FittedToColumn(screen.GetCaption(questionnaire), kLongestScreenCaption);
     record.m_ResourceId = ResourceIdAt(questionnaire, screen.GetResource());
     record.m_ToolboxResourceId = ResourceIdAt(questionnaire, screen.GetToolboxResource());
     record.m_MaxSubForms = CStaticTools::ToLong(screen.GetMaxSubForms());

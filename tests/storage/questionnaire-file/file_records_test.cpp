@@ -168,5 +168,19 @@ TEST_P(SideTables, KeepAnInterviewersOwnNumber)
     EXPECT_EQ(Query(u"SELECT CodeEnqueteur FROM Enqueteur"), u"17");
 }
 
+TEST_P(SideTables, CutADesignersTextToItsColumnBetweenWholeCharacters)
+{
+    CString error;
+    ASSERT_TRUE(CTblEnqueteurOdbc::CreateTableADO(std::make_shared<CADOCatalog>(m_connection), error)) << error;
+    CTblEnqueteurOdbc interviewer;
+    interviewer.ADOOpen(m_connection);
+    interviewer.ADOAddNew();
+    interviewer.m_CodeEnqueteur = 17;
+    interviewer.m_Nom = CString(u'n', 49) + u"😀tail";
+    interviewer.m_Prenom = CString(u'p', 60);
+    interviewer.ADOUpdate();
+    EXPECT_EQ(Query(u"SELECT Nom, Prenom FROM Enqueteur"), CString(u'n', 49) + u',' + CString(u'p', 50));
+}
+
 }  // namespace
 }  // namespace velto

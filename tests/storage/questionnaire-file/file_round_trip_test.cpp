@@ -403,6 +403,18 @@ TEST(QuestionnaireFile, KeepsARoutingWithoutAConditionFromRunning)
     EXPECT_EQ(path(*ReadWhole(file.Path())), u"A B N C");
 }
 
+TEST(QuestionnaireFile, CutsTheDesignersTextsBetweenWholeCharacters)
+{
+    TestQuestionnaireFile file;
+    SurveyBuilder survey;
+    CQuestion& question = survey.Single(CString(u'q', 49) + u"😀tail", {u"A"});
+    question.GetAdrModalite(0)->SetUserData(CString(u'u', 49) + u"😀");
+    Save(survey.Get(), file);
+    const auto read = ReadWhole(file.Path());
+    EXPECT_EQ(read->GetQuestion(0).GetShortcut(), CString(u'q', 49));
+    EXPECT_EQ(read->GetQuestion(0).GetModalite(0).GetUserData(), CString(u'u', 49));
+}
+
 TEST(QuestionnaireFile, RemovesTheRowsOfWhatIsDeletedFromScreens)
 {
     TestQuestionnaireFile file;
