@@ -190,6 +190,8 @@ void AnswerReader::ReadLoop(const CQuestion& loop, const std::vector<int>& itera
     if (!IsPlaced(loop))
         return;
     if (loop.Is(LoopType::Table)) {
+        // The writer keeps the loop's time with its first iteration, as for the other loops.
+        ReadTime(loop, iterations.front(), level);
         for (const int iteration : iterations) {
             RunRoutings(iteration, false);
             ReadBody(iteration, ItemOf(iteration), level);

@@ -219,6 +219,40 @@ TEST_P(StoredInterview, CutsAPositionThatIsTooLongForItsColumn)
     EXPECT_EQ(Query(u"SELECT LastSeenQuestion FROM " + Table(1)), CString(u'L', 254));
 }
 
+TEST_P(StoredInterview, KeepsTheTimesOfTableLoopsThroughAReadAndASave)
+{
+    const CQuestion& days = m_survey.BeginLoop(u"Days", LoopType::Table, {u"Mon", u"Tue"});
+    m_survey.BeginLoop(u"Meals", LoopType::Table, {u"Lunch", u"Dinner"});
+    m_survey.Numeric(u"Cost");
+    m_survey.End();
+    m_survey.End();
+    ASSERT_TRUE(Verify());
+    InterviewWalker walk(m_survey.Get());
+    walk.Finish(u"3");
+    std::vector<int> outer;
+    for (int position = 0; position < walk->GetNbreReponse(); ++position) {
+        if (walk->GetQuestionParNroReponse(position) == &days)
+            outer.push_back(position);
+    }
+    ASSERT_EQ(outer.size(), 2U);
+    const auto times = [&](const CMasqueSaisie& interview) {
+        CString text = Formatted(u"%g", interview.GetReponse(outer[0]).GetDuration());
+        for (const int iteration : outer)
+            text.AppendFormat(u" %g", interview.GetReponse(iteration + 1).GetDuration());
+        return text;
+    };
+    walk->GetAdrReponse(outer[0])->SetDuration(107);
+    walk->GetAdrReponse(outer[0] + 1)->SetDuration(109);
+    walk->GetAdrReponse(outer[1] + 1)->SetDuration(115);
+    ASSERT_EQ(times(walk.Interview()), u"107 109 115");
+
+    const int32_t key = Save(walk.Interview());
+    CMasqueSaisie read = Load(key);
+    EXPECT_EQ(times(read), u"107 109 115");
+    Save(read, key);
+    EXPECT_EQ(times(Load(key)), u"107 109 115");
+}
+
 TEST_P(StoredInterview, ToleratesTheColumnsThatOlderVersionsLack)
 {
     m_survey.Numeric(u"Age");
