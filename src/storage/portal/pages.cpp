@@ -104,8 +104,10 @@ void ReadPropertiesAndCaptions(const ConnectionPtr& connection, int32_t surveyId
     ReadRows<CTblElementThemePropertiesPortal>(connection, filter, [&](const auto& row) {
         elements.at(row.m_ownerId)->SetThemeProperty(row.m_name, row.m_value);
     });
-    for (const EntityText& text : ReadTexts(connection, OfEntities(surveyId, CaptionEntityType::DOMElement, ids)))
-        elements.at(text.entityId)->SetLanguageCaption(text.languageId, text.text);
+    for (const EntityText& text : ReadTexts(connection, OfEntities(surveyId, CaptionEntityType::DOMElement, ids))) {
+        if (text.type == CaptionType::Caption)
+            elements.at(text.entityId)->SetLanguageCaption(text.languageId, text.text);
+    }
 }
 
 template <class Record>
@@ -139,12 +141,14 @@ void SaveProperties(const ConnectionPtr& connection, int32_t surveyId, const CDO
 void SaveCaption(const ConnectionPtr& connection, int32_t surveyId, const CDOMElement& element, const SaveStamp& stamp)
 {
     const auto type = CaptionEntityType::DOMElement;
-    const auto caption =
-        SaveRow<CTblCaptionsPortal>(connection, OfEntity(surveyId, type, element.GetId()), [&](auto& row, bool isNew) {
-            if (isNew)
-                FillNewCaption(row, surveyId, type, element.GetId(), CaptionType::Caption, stamp.userId, stamp.date);
-            row.StampDeleted(element.IsDeleted(), stamp.userId, stamp.date);
-        });
+    // The element may have captions of other types too, which another program may have put before its own.
+    const CString filter =
+        OfEntity(surveyId, type, element.GetId()) + Formatted(u" AND Type = %d", StoredCode(CaptionType::Caption));
+    const auto caption = SaveRow<CTblCaptionsPortal>(connection, filter, [&](auto& row, bool isNew) {
+        if (isNew)
+            FillNewCaption(row, surveyId, type, element.GetId(), CaptionType::Caption, stamp.userId, stamp.date);
+        row.StampDeleted(element.IsDeleted(), stamp.userId, stamp.date);
+    });
     ReplaceTranslations(connection, caption.m_id, element.GetMapLanguageCaption());
 }
 

@@ -390,6 +390,30 @@ TEST_P(PortalSurvey, KeepsWhoDeletedFirst)
     EXPECT_EQ(Query(u"SELECT IsDeleted, DeletedBy, DeletedAt FROM Tags"), u"0,NULL,NULL");
 }
 
+TEST_P(PortalSurvey, KeepsTheCaptionOfAnElementApartFromItsOtherCaptions)
+{
+    SurveyBuilder survey;
+    CQuestionnaire& questionnaire = survey.Get();
+    const CQuestion& code = survey.Open(u"Code");
+    CDOMElement& page = AddElement(questionnaire, CDOMElement::Type::Page, nullptr);
+    page.SetQuestionId(code.GetCodeQuestion());
+    CDOMElement& caption = AddElement(questionnaire, CDOMElement::Type::Caption, &page);
+    caption.SetQuestionId(code.GetCodeQuestion());
+    caption.SetLanguageCaption(kEnglish, u"Title");
+    Save(questionnaire);
+    // Another program's caption of the element, which comes before the element's own.
+    Query(u"UPDATE Captions SET Type = 99 WHERE EntityType = 6");
+    Query(u"UPDATE Translations SET Text = 'Other' WHERE Text = 'Title'");
+
+    Save(questionnaire);
+    EXPECT_EQ(Query(u"SELECT c.Type, t.Text FROM Captions c JOIN Translations t ON t.CaptionId = c.Id "
+                    u"WHERE c.EntityType = 6 ORDER BY 1"),
+              u"0,Title;99,Other");
+    const auto read = Load(questionnaire.GetId());
+    ASSERT_EQ(read->GetDOMElementCount(), 2);
+    EXPECT_EQ(read->GetDOMElement(1).GetLanguageCaption(kEnglish), u"Title");
+}
+
 TEST_P(PortalSurvey, SavesPlacesAloneAndRepeatsASaveThatFailed)
 {
     SurveyBuilder survey;
