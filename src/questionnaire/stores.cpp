@@ -231,15 +231,13 @@ bool CQuestionnaire::Read(bool responses, bool routings, bool screens, bool /*un
 bool CQuestionnaire::SaveToZevFormat(const CString& path, DataBaseType type)
 {
     const std::unique_ptr<Store> store = MakeStore(type, path, *this);
-    const bool opensFile = type == DataBaseType::QuestionnaireFile ||
-                           (type == DataBaseType::AdoConnection && CADOConnection::NamesFile(path));
-    return store && Save(*this, *store, true, opensFile);
+    return store && Save(*this, *store, true, store->KeepsMediaFilesBesideItsFile());
 }
 
 bool CQuestionnaire::SaveToZevFormat(CDBStructureVirtual* store)
 {
-    // A host that hands over its own store writes the files of any other store itself.
-    return store && Save(*this, *store, false, store->IsQuestionnaireFile());
+    // A host that hands over a store of another kind writes the files itself.
+    return store && Save(*this, *store, false, store->KeepsMediaFilesBesideItsFile());
 }
 
 bool CQuestionnaire::VerifyDataEntryStructures(const CString& connection, DataBaseType type)

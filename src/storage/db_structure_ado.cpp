@@ -30,6 +30,11 @@ bool CDBStructureAdo::IsQuestionnaireFile() const
     return CADOConnection::NamesAccessProvider(m_connectionString);
 }
 
+bool CDBStructureAdo::KeepsMediaFilesBesideItsFile() const
+{
+    return CADOConnection::NamesFile(m_connectionString);
+}
+
 bool CDBStructureAdo::Open(bool /*readOnly*/)
 {
     // A questionnaire opens every store that it is given. That must not cost the caller a connection or a transaction.

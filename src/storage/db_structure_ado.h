@@ -45,6 +45,8 @@ public:
     bool IsAccessDB() const override { return m_isAccess; }
     void SetAccessDB(bool isAccess) { m_isAccess = isAccess; }
     bool IsQuestionnaireFile() const override;
+    /// A store whose connection text opens a file: a questionnaire file or an SQLite database.
+    bool KeepsMediaFilesBesideItsFile() const override;
 
     int32_t BeginTrans() override;
     bool CommitTrans() override;

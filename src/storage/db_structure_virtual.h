@@ -105,6 +105,8 @@ public:
     virtual bool IsSqlServerSingle() const { return false; }
     /// Whether the path is that of a questionnaire file, and not the name of a server or a data source.
     virtual bool IsQuestionnaireFile() const { return false; }
+    /// Whether a save of a questionnaire writes its media files into the folder of the store's database file.
+    virtual bool KeepsMediaFilesBesideItsFile() const { return false; }
 
     /// Gives the depth of the new transaction; -1 from a store that has none.
     virtual int32_t BeginTrans() { return -1; }

@@ -155,14 +155,14 @@ TEST(QuestionnaireSave, WritesResourcesBesideTheFileOfAStoreThatItMakes)
     EXPECT_EQ(folder.Read(u"logo.png"), "png");
 }
 
-TEST(QuestionnaireSave, WritesResourcesOnlyBesideAQuestionnaireFileAndFailsWithoutThem)
+TEST(QuestionnaireSave, WritesResourcesBesideEveryDatabaseFileAndFailsWithoutThem)
 {
     const TemporaryFolder folder;
     CQuestionnaire questionnaire;
     AddResource(questionnaire);
     RecordingStore server(u"Provider=SQLite;data source=" + folder.PathOf(u"a.db"));
     EXPECT_TRUE(questionnaire.SaveToZevFormat(&server));
-    EXPECT_FALSE(FileExists(folder.PathOf(u"logo.png")));
+    EXPECT_EQ(folder.Read(u"logo.png"), "png");
 
     RecordingStore blocked(CDBStructureAdo::GetZevConnectionString(folder.Write(u"file", "") + u"/a.zev"));
     EXPECT_FALSE(questionnaire.SaveToZevFormat(&blocked));

@@ -26,6 +26,9 @@ public:
     /// Shares an open connection.
     explicit CDBStructurePortal(ConnectionPtr connection) : CDBStructureAdo(std::move(connection), -1, false) {}
 
+    /// The portal keeps the media files in its tables.
+    bool KeepsMediaFilesBesideItsFile() const override { return false; }
+
     /// Empty for a shared connection.
     const CString& GetConnectString() const { return m_connectionString; }
 
