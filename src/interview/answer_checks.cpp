@@ -279,7 +279,8 @@ std::optional<CMasqueSaisie::Refusal> CMasqueSaisie::CheckNumber(const CQuestion
 
     text.Replace(u',', u'.');
     double value = 0;
-    if (!CStaticTools::EstDouble(text, value, true))
+    // The text reads "inf" and numbers beyond the largest as infinite, which no respondent means.
+    if (!CStaticTools::EstDouble(text, value, true) || !std::isfinite(value))
         return Refusal(MessageCode::NotNumeric);
     if (question.GetNbreDecimal() == 0 && value != std::trunc(value))
         return Refusal(MessageCode::NoDecimals);

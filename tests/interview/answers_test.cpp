@@ -84,14 +84,29 @@ TEST(AnswerChecks, JudgeAndStoreNumbersAndDates)
         int outcome;
         CString stored = {};
     } cases[] = {
-        {0, u"", 5},           {0, u"3,5", 21},
-        {0, u"abc", 4},        {0, u"11", 5},
-        {0, u"dk", kAccepted}, {0, u"3,0", kAccepted, u"3.0"},
-        {1, u"", 2},           {1, u"10.01", 7},
-        {2, u"0", 6},          {1, u"10.000000000000002", kAccepted, u"10.000000000000002"},
-        {3, u"", 2},           {3, u"05/03/2020", 7},
-        {3, u"soon", 22},      {3, u"04/03/2020", kAccepted, u"43894"},
-        {4, u"25:00", 23},     {4, u"18:00", kAccepted, u"0.75"},
+        {0, u"", 5},
+        {0, u"3,5", 21},
+        {0, u"abc", 4},
+        {0, u"11", 5},
+        {0, u"dk", kAccepted},
+        {0, u"3,0", kAccepted, u"3.0"},
+        {1, u"", 2},
+        {1, u"10.01", 7},
+        {2, u"0", 6},
+        {1, u"10.000000000000002", kAccepted, u"10.000000000000002"},
+        {3, u"", 2},
+        {3, u"05/03/2020", 7},
+        {3, u"soon", 22},
+        {3, u"04/03/2020", kAccepted, u"43894"},
+        {4, u"25:00", 23},
+        {4, u"18:00", kAccepted, u"0.75"},
+        // A respondent's number is finite, whatever bounds the question has.
+        {2, u"inf", 4},
+        {2, u"Infinity", 4},
+        {2, u"1e400", 4},
+        {2, u"nan", 4},
+        {1, u"-1e400", 4, u"10.000000000000002"},
+        {1, u"-inf", 4, u"10.000000000000002"},
     };
     for (const auto& each : cases) {
         const auto store = [&](ErrorPtr& error) {
