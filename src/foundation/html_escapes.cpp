@@ -47,7 +47,10 @@ ScannedNumber<int32_t> ScanCharacterReference(std::u16string_view text)
     if (text.size() < 3 || !text.starts_with(u"&#") || !IsAsciiDigit(text[2]))
         return {};
     const ScannedNumber<int32_t> code = ScanInt32(text.substr(2));
-    if (code.value < 1 || code.value > kLastCodePoint || !text.substr(2 + code.length).starts_with(u';'))
+    // A surrogate is half of a UTF-16 pair and names no character; two such references must not make one.
+    const auto unit = static_cast<char16_t>(code.value);
+    const bool isSurrogate = code.value <= 0xFFFF && (IsHighSurrogate(unit) || IsLowSurrogate(unit));
+    if (code.value < 1 || code.value > kLastCodePoint || isSurrogate || !text.substr(2 + code.length).starts_with(u';'))
         return {};
     return {code.value, code.length + 3};
 }

@@ -94,9 +94,13 @@ TEST(Html, EscapesMarkupAndCommonLetters)
 
 TEST(Html, DecodesOnlyWellFormedReferences)
 {
-    const CString malformed = u"&#x41; &#; &#0; &#-5; &#1114112; &#99999999999; &# 65; &#65";
+    // Codes from 55296 to 57343 are halves of a surrogate pair, which no reference may name alone.
+    const CString malformed = u"&#x41; &#; &#0; &#-5; &#1114112; &#99999999999; &# 65; &#65 &#55296; &#56320; "
+                              u"&#57343;&#56319; &#56319;&#57343;";
     ExpectConversions(Tools::CStringFromHTMLCompatibleText,
-                      {{u"&#233;&#128512;", u"é\U0001F600"}, {u"&#&#38;#65;", u"&#&#65;"}, {malformed, malformed}});
+                      {{u"&#233;&#128512;&#55295;&#57344;", u"é\U0001F600\uD7FF\uE000"},
+                       {u"&#&#38;#65;", u"&#&#65;"},
+                       {malformed, malformed}});
 }
 
 TEST(Html, BecomesPlainText)
