@@ -4,6 +4,7 @@
 
 #include "platform/file.h"
 #include "platform/zip.h"
+#include "quota/tree_walk.h"
 
 namespace velto {
 namespace {
@@ -86,8 +87,23 @@ void QuotaArchive::TransferQuota(CQuota& quota)
     TransferSurveyTargets(quota);
     TransferSurveyCounts(quota);
     TransferQuestions(quota);
+    if (m_archive.IsLoading())
+        RaiseTokenCounters(quota);
     if (m_archive.IsLoading() && !IsFull())
         quota.UpdateCountsAndPercentages();
+}
+
+void QuotaArchive::RaiseTokenCounters(CQuota& quota)
+{
+    // An interview's copy carries no counters, and those of any archive may lag behind its tokens: the next node must
+    // never be given a token that one already has, since lookups, messages and changes are kept by token.
+    struct Raise {
+        void operator()(CQuotaQuestion& question) const { questions = std::max(questions, question.GetToken()); }
+        void operator()(CQuotaResponse& line) const { lines = std::max(lines, line.GetToken()); }
+        int& questions;
+        int& lines;
+    };
+    ForEachNode(quota, Raise{quota.m_lastQuestionToken, quota.m_lastResponseToken});
 }
 
 void QuotaArchive::TransferSettings(CQuota& quota)

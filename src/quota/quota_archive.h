@@ -47,6 +47,7 @@ private:
     void TransferContactsAndTotals(CQuotaCell& cell);
     void TransferAllocations(QuotaAllocations& allocations);
     void TransferQuestions(CQuotaQuestionSet& set);
+    static void RaiseTokenCounters(CQuota& quota);
     void TransferLines(CQuotaResponseSet& set);
 
     CArchive& m_archive;

@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include "foundation/data_object.h"
 #include "platform/markup.h"
 #include "platform/zip.h"
@@ -184,6 +186,22 @@ TEST(QuotaArchive, ReadsAndWritesVersion5OfTheInterviewForm)
     EXPECT_EQ(quota.FindResponse(4)->AsRange()->GetRangeMax(), 35.0);
     EXPECT_EQ(TargetsOf(quota, 4), Targets(0, 7));
     EXPECT_EQ(Hex(Stored(quota, Kind::Interview)), Hex(bytes));
+}
+
+TEST(QuotaArchive, NodesAddedAfterALoadGetTokensOfTheirOwn)
+{
+    RichTree t;
+    for (const Kind kind : {Kind::Questionnaire, Kind::Client, Kind::Interview}) {
+        CQuota copy;
+        ASSERT_TRUE(Load(copy, Stored(t.quota, kind), kind));
+        AddLine(copy, AddQuestion(copy, 0, 99), 1, 0, 0);
+        AddQuestion(copy, copy.GetQuestion(0)->GetResponse(0)->GetToken(), 98, QuotaType::Numeric);
+        std::vector<int> tokens;
+        copy.GetAllTokens(tokens);
+        std::ranges::sort(tokens);
+        const auto twice = std::ranges::adjacent_find(tokens);
+        EXPECT_TRUE(twice == tokens.end()) << "kind " << static_cast<int>(kind) << ", token " << *twice;
+    }
 }
 
 TEST(QuotaArchive, SurvivesEndlessNestingAndCircularParents)
