@@ -1,9 +1,12 @@
 #include "script/conversions.h"
 
+#include <algorithm>
+#include <iterator>
 #include <utility>
 
 #include "foundation/static_tools.h"
 #include "platform/ole_date_time.h"
+#include "script/token.h"
 #include "script/token_run_value.h"
 #include "script/velto_language.h"
 
@@ -168,6 +171,58 @@ void CVeltoLanguage::ToArray(CTokenRunValue* destination, const CTokenRunValue& 
             elements.push_back(CTokenRunValue::NewCopy(*item));
     }
     destination->SetValue(std::move(elements));
+}
+
+const CVeltoLanguage::VariantConversion* CVeltoLanguage::FindAssignment(const CToken& target, const CToken& value,
+                                                                        bool& allowed)
+{
+    static constexpr VariantConversion kConversions[] = {
+        {ObjectType::Number, MethodId::ToNumber, u"ToNumber"},
+        {ObjectType::NumberArray, MethodId::ToNumberArray, u"ToNumberArray"},
+        {ObjectType::String, MethodId::ToString, u"ToString"},
+        {ObjectType::StringArray, MethodId::ToStringArray, u"ToStringArray"},
+        {ObjectType::Date, MethodId::ToDate, u"ToDate"},
+        {ObjectType::Dictionary, MethodId::ToDictionary, u"ToDictionary"},
+        {ObjectType::Boolean, MethodId::ToBoolean, u"ToBoolean"},
+    };
+    allowed = true;
+    if (target.HasResultLike(value))
+        return nullptr;
+    if (target.GetValueType() == ValueType::Variant && CTokenRunValue::IsBasicType(value.GetValueType()) &&
+        (target.GetValueDimension() == kScalar || value.GetValueDimension() > kScalar))
+        return nullptr;
+
+    const bool convertible =
+        value.IsScalar(ValueType::Variant) || (value.IsScalarNumberOrBoolean() && target.IsScalarNumberOrBoolean());
+    const auto* conversion = std::ranges::find_if(
+        kConversions, [&](const VariantConversion& row) { return IsObjectOfVeltoObjectType(target, row.target); });
+    allowed = convertible && conversion != std::end(kConversions);
+    return allowed ? conversion : nullptr;
+}
+
+void CVeltoLanguage::ConvertVariant(MethodId conversion, CTokenRunValue& result, const CTokenRunValue& source,
+                                    CVeltoLanguage* language)
+{
+    switch (conversion) {
+    case MethodId::ToString: {
+        TextOrigins origins;
+        CString text = source.GetValueAsString(language->GetLanguageID(), origins);
+        if (origins.empty())
+            result.SetValue(std::move(text));
+        else
+            result.SetValue(std::move(text), std::move(origins));
+        break;
+    }
+    case MethodId::ToNumber: ToNumber(&result, source); break;
+    case MethodId::ToDate: ToDate(&result, source, language); break;
+    case MethodId::ToNumberArray: ToNumArray(&result, source, language); break;
+    case MethodId::ToVariant: language->CopyRunValue(result, source); break;
+    case MethodId::ToStringArray: ToStringArray(&result, source, language); break;
+    case MethodId::ToBoolean: ToBoolean(&result, source, language); break;
+    case MethodId::ToDictionary: ToDictionary(&result, source, language); break;
+    case MethodId::ToArray: ToArray(&result, source, language); break;
+    default: break;
+    }
 }
 
 bool CVeltoLanguage::IsImplictlyTranslatedInVariant(ValueType type, int16_t dimension)

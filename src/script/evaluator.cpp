@@ -104,7 +104,10 @@ bool CEvaluator::RunToken(int& index, int64_t& steps)
     case TokenType::Number: token.RunNumber(*m_slots[index]); break;
     case TokenType::Variable: RunVariable(index, token); break;
     case TokenType::Operator: RunOperator(index, token); break;
-    case TokenType::Assignment: RunAffectator(token); break;
+    case TokenType::Assignment:
+        if (!RunAffectator(token))
+            return false;
+        break;
     case TokenType::Declaration: RunDeclaration(index, token); break;
     case TokenType::LoopStart: RunSetVariable(token); break;
     case TokenType::Loop: next = RunFor(index, token); break;
@@ -289,11 +292,18 @@ void CEvaluator::RunVariable(int index, const CToken& token)
     m_frame.Point(index, value);
 }
 
-void CEvaluator::RunAffectator(const CToken& token)
+bool CEvaluator::RunAffectator(const CToken& token)
 {
     const Variable target = Resolve(m_frame, token.GetParameter(0));
+    if (target.owner != &m_frame) [[unlikely]]
+        return AssignElsewhere(token, target);
+    Assign(token, target, Operand(token, 1));
+    return true;
+}
+
+void CEvaluator::Assign(const CToken& token, Variable target, CTokenRunValue& source)
+{
     Values& owner = *target.owner;
-    CTokenRunValue& source = Operand(token, 1);
     if (owner.links[target.position].isArgument) {
         m_language.CopyRunValue(target.Value(), source);
     } else if (source.IsReference() && token.GetId<AssignmentId>() != AssignmentId::Copy) {
@@ -302,6 +312,38 @@ void CEvaluator::RunAffectator(const CToken& token)
         m_language.CopyRunValue(owner.values[target.position], source);
         owner.Own(target.position);
     }
+}
+
+/// A variable of another invocation takes the value as the same assignment would where it is declared. Through a
+/// parameter of another type, such as a variant, that may convert the value, or refuse it and stop the run.
+[[gnu::noinline]] bool CEvaluator::AssignElsewhere(const CToken& token, Variable target)
+{
+    CTokenRunValue& source = Operand(token, 1);
+    const CToken& declared = *target.owner->script->GetTokens()[target.position];
+    const CToken& here = *m_tokens[token.GetParameter(0)];
+    bool allowed = true;
+    const CVeltoLanguage::VariantConversion* conversion =
+        declared.HasResultLike(here) || declared.GetValueType() == ValueType::Unset
+            ? nullptr
+            : CVeltoLanguage::FindAssignment(declared, *m_tokens[token.GetParameter(1)], allowed);
+    if (!allowed) {
+        m_error = ScriptError::VariableTypeChange;
+        return false;
+    }
+    if (!conversion) {
+        Assign(token, target, source);
+        return true;
+    }
+    Values& owner = *target.owner;
+    CTokenRunValue converted;
+    CVeltoLanguage::ConvertVariant(conversion->id, converted, source, &m_language);
+    if (owner.links[target.position].isArgument) {
+        m_language.CopyRunValue(target.Value(), converted);
+    } else {
+        m_language.CopyRunValue(owner.values[target.position], converted);
+        owner.Own(target.position);
+    }
+    return true;
 }
 
 void CEvaluator::Increment(int counter)

@@ -66,7 +66,9 @@ private:
 
     void RunDeclaration(int index, const CToken& token);
     void RunVariable(int index, const CToken& token);
-    void RunAffectator(const CToken& token);
+    bool RunAffectator(const CToken& token);
+    void Assign(const CToken& token, Variable target, CTokenRunValue& source);
+    bool AssignElsewhere(const CToken& token, Variable target);
     void Increment(int counter);
     void RunSetVariable(const CToken& token);
     /// These two give the index of the token that runs next.

@@ -12,23 +12,6 @@ namespace {
 
 using Kind = CVariablePosition::Kind;
 
-/// The method that turns a variant into the type of its target.
-struct Conversion {
-    ObjectType target;
-    MethodId id;
-    const char16_t* name;
-};
-
-constexpr Conversion kConversions[] = {
-    {ObjectType::Number, MethodId::ToNumber, u"ToNumber"},
-    {ObjectType::NumberArray, MethodId::ToNumberArray, u"ToNumberArray"},
-    {ObjectType::String, MethodId::ToString, u"ToString"},
-    {ObjectType::StringArray, MethodId::ToStringArray, u"ToStringArray"},
-    {ObjectType::Date, MethodId::ToDate, u"ToDate"},
-    {ObjectType::Dictionary, MethodId::ToDictionary, u"ToDictionary"},
-    {ObjectType::Boolean, MethodId::ToBoolean, u"ToBoolean"},
-};
-
 bool IsEqualOrAffectator(const CToken* token)
 {
     return token &&
@@ -233,19 +216,12 @@ bool CStackCompiler::CheckAffectation(const CToken& assignment, CToken& target, 
 {
     if (target.GetValueType() == ValueType::Unset)
         target.SetResultLike(*value);
-    if (target.HasResultLike(*value))
-        return true;
-    if (target.GetValueType() == ValueType::Variant && CTokenRunValue::IsBasicType(value->GetValueType()) &&
-        (target.GetValueDimension() == kScalar || value->GetValueDimension() > kScalar))
-        return true;
-
-    const bool convertible =
-        value->IsScalar(ValueType::Variant) || (value->IsScalarNumberOrBoolean() && target.IsScalarNumberOrBoolean());
-    const auto* conversion = std::ranges::find_if(kConversions, [&](const Conversion& row) {
-        return CVeltoLanguage::IsObjectOfVeltoObjectType(target, row.target);
-    });
-    if (!convertible || conversion == std::end(kConversions))
+    bool allowed = false;
+    const CVeltoLanguage::VariantConversion* conversion = CVeltoLanguage::FindAssignment(target, *value, allowed);
+    if (!allowed)
         return Fail(ScriptError::VariableTypeChange, assignment);
+    if (!conversion)
+        return true;
 
     CToken& method = m_compilation.NewToken({TokenType::Method, conversion->id, ObjectType::Variant, CString(),
                                              conversion->target, &CVeltoLanguage::RunMethodVariantConversion},

@@ -141,28 +141,7 @@ bool CVeltoLanguage::RunMethodVariantConversion(CVeltoLanguage* language, int in
                                                 SlotList& slots, int&)
 {
     CCall call(language, index, tokens, slots);
-    CTokenRunValue* result = &call.Result();
-    const CTokenRunValue& source = call[0];
-    switch (call.GetId<Id>()) {
-    case Id::ToString: {
-        TextOrigins origins;
-        CString text = source.GetValueAsString(call.LanguageId(), origins);
-        if (origins.empty())
-            result->SetValue(std::move(text));
-        else
-            result->SetValue(std::move(text), std::move(origins));
-        break;
-    }
-    case Id::ToNumber: ToNumber(result, source); break;
-    case Id::ToDate: ToDate(result, source, language); break;
-    case Id::ToNumberArray: ToNumArray(result, source, language); break;
-    case Id::ToVariant: call.CopyToResult(source); break;
-    case Id::ToStringArray: ToStringArray(result, source, language); break;
-    case Id::ToBoolean: ToBoolean(result, source, language); break;
-    case Id::ToDictionary: ToDictionary(result, source, language); break;
-    case Id::ToArray: ToArray(result, source, language); break;
-    default: break;
-    }
+    ConvertVariant(call.GetId<Id>(), call.Result(), call[0], language);
     // Each conversion copies the texts of the source with their origins, or gives no text at all.
     call.ResultOriginsAreExact();
     return true;

@@ -94,6 +94,19 @@ public:
     /// Whether a variant can hold such a value as it is.
     static bool IsImplictlyTranslatedInVariant(ValueType type, int16_t dimension);
 
+    /// The method that turns a variant into the type of the variable that it is assigned to.
+    struct VariantConversion {
+        ObjectType target;
+        MethodId id;
+        const char16_t* name;
+    };
+    /// How a value of the type of `value` goes into a variable declared as `target`: as it is (null, with `allowed`),
+    /// through the conversion given, or not at all. The compiler and the evaluator both follow it.
+    static const VariantConversion* FindAssignment(const CToken& target, const CToken& value, bool& allowed);
+    /// The value of `source` as the conversion method gives it. `result` may be the source.
+    static void ConvertVariant(MethodId conversion, CTokenRunValue& result, const CTokenRunValue& source,
+                               CVeltoLanguage* language);
+
     // JSON and XML
 
     /// Replaces the value. After a syntax error it holds what was read before the fault.

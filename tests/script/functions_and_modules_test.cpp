@@ -71,6 +71,45 @@ TEST(ScriptFunctions, RefuseBadDefinitions)
     });
 }
 
+TEST(ScriptFunctions, AVariantParameterKeepsTheTypeOfTheCallersVariable)
+{
+    // An assignment to the parameter acts on the caller's variable as the same assignment would where that variable
+    // is declared: a variant is converted to its type, and a value of another type is refused.
+    const CString show = u"Function Show(x As Variant) As Number\nx = \"[\" + x + \"]\"\nReturn 0\nEndFunction\n";
+    const CString member =
+        u"Function Take(ByRef x As Variant) As Number\nDim d = @{\"k\": 7, \"t\": \"7.5\", \"a\": [1]}\n"
+        u"x = d[KEY]\nReturn 0\nEndFunction\n";
+    const auto taking = [&](const char16_t* key) {
+        CString text = member;
+        text.Replace(u"KEY", key);
+        return text;
+    };
+    ExpectValues({
+        {show + u"Dim v As Variant = 3\nShow(v)\nv + 1", u"[3]1"},
+        {u"Function Show(ByVal x As Variant) As Number\nx = \"[\" + x + \"]\"\nReturn 0\nEndFunction\n"
+         u"Dim n As Number = 3\nShow(n)\nn + 1",
+         u"4"},
+        {show + u"Dim s As String = \"a\"\nShow(s)\ns + 1", u"[a]1"},
+        {taking(u"\"k\"") + u"Dim n As Number = 3\nTake(n)\nn + 1", u"8"},
+        {taking(u"\"t\"") + u"Dim n As Number = 3\nTake(n)\nn * 2", u"15"},
+        {taking(u"\"k\"") + u"Dim s As String = \"a\"\nTake(s)\ns + 1", u"71"},
+        {taking(u"\"a\"") + u"Dim s As String = \"a\"\nTake(s)\ns + \"!\"", u"[1]!"},
+        {show + u"Function Pass(x As Variant) As Number\nReturn Show(x)\nEndFunction\n"
+                u"Dim v As Variant = 3\nPass(v)\nv",
+         u"[3]"},
+    });
+    ExpectErrors({
+        {show + u"Dim n As Number = 3\nShow(n)\nn + 1", ScriptError::VariableTypeChange},
+        {show + u"Dim n As NumberArray = {1;2}\nShow(n)\nn.Count", ScriptError::VariableTypeChange},
+        {show + u"Function Pass(x As Variant) As Number\nReturn Show(x)\nEndFunction\n"
+                u"Dim n As Number = 3\nPass(n)\nn",
+         ScriptError::VariableTypeChange},
+        {u"Function Json(ByRef x As Variant) As Number\nx = @[1, 2]\nReturn 0\nEndFunction\n"
+         u"Dim s As String = \"a\"\nJson(s)\ns",
+         ScriptError::VariableTypeChange},
+    });
+}
+
 TEST(ScriptModules, ShareTheirExportedVariablesWithEveryUser)
 {
     ExpectValues({
