@@ -110,6 +110,37 @@ bool CEvaluator::BindGlobals(const CPrecompiledFunction& function, Values& calle
     return true;
 }
 
+/// A member that changes its object, such as LoadJSON, may have changed a caller's variable through a parameter of
+/// another type. When the call ends, such a variable takes its value as an assignment of the parameter would.
+bool CEvaluator::KeepDeclaredTypes(const CPrecompiledFunction& function, Values& callee)
+{
+    for (int index = 0; index < function.GetParameterCount(); ++index) {
+        const Variable target = Resolve(callee, index);
+        if (target.owner == &callee)
+            continue;
+        const CToken& declared = *target.owner->script->GetTokens()[target.position];
+        const CToken& parameter = *callee.script->GetTokens()[index];
+        const CTokenRunValue& value = target.Value();
+        const bool kept =
+            declared.HasResultLike(parameter) || declared.GetValueType() == ValueType::Unset ||
+            declared.GetValueType() == ValueType::Variant ||
+            (value.GetRunType() == declared.GetValueType() && value.GetRunDimension() == declared.GetValueDimension());
+        if (kept)
+            continue;
+        bool allowed = true;
+        const CVeltoLanguage::VariantConversion* conversion =
+            CVeltoLanguage::FindAssignment(declared, parameter, allowed);
+        if (!allowed || !conversion) {
+            m_error = ScriptError::VariableTypeChange;
+            return false;
+        }
+        CTokenRunValue converted;
+        CVeltoLanguage::ConvertVariant(conversion->id, converted, value, &m_language);
+        m_language.CopyRunValue(target.Value(), converted);
+    }
+    return true;
+}
+
 bool CEvaluator::RunUserFunction(int index, const CToken& call)
 {
     const CPrecompiledFunction* function = call.GetCalledFunction();
@@ -121,7 +152,8 @@ bool CEvaluator::RunUserFunction(int index, const CToken& call)
     callee.Allocate(*function);
     BindArguments(call, *function, callee);
     if (!BindGlobals(*function, callee) ||
-        !CEvaluator(m_language, m_run, callee, m_error, m_depth + 1, m_runSteps).RunStack())
+        !CEvaluator(m_language, m_run, callee, m_error, m_depth + 1, m_runSteps).RunStack() ||
+        !KeepDeclaredTypes(*function, callee))
         return false;
     // The limit holds for each invocation, and the depth is bounded, but calls that each stay below the limit could
     // still multiply without end: a function that calls itself twice, a loop that calls a loop.

@@ -94,6 +94,9 @@ TEST(ScriptFunctions, AVariantParameterKeepsTheTypeOfTheCallersVariable)
         {taking(u"\"t\"") + u"Dim n As Number = 3\nTake(n)\nn * 2", u"15"},
         {taking(u"\"k\"") + u"Dim s As String = \"a\"\nTake(s)\ns + 1", u"71"},
         {taking(u"\"a\"") + u"Dim s As String = \"a\"\nTake(s)\ns + \"!\"", u"[1]!"},
+        {u"Function Load(ByRef x As Variant) As Number\nx.LoadJSON(\"[1,2]\")\nReturn 0\nEndFunction\n"
+         u"Dim s As String = \"a\"\nLoad(s)\ns + \"!\"",
+         u"[1,2]!"},
         {show + u"Function Pass(x As Variant) As Number\nReturn Show(x)\nEndFunction\n"
                 u"Dim v As Variant = 3\nPass(v)\nv",
          u"[3]"},
