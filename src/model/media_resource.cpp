@@ -149,7 +149,10 @@ void CMediaResource::Serialize(CArchiveVersion& archive, const CString& director
     Settings& s = m_settings;
     const int32_t version = archive.GetVersion();
     bool deleted = IsDeleted();
-    archive.Transfer(s.id, s.name, s.type, s.code);
+    int code = s.code.Get();
+    archive.Transfer(s.id, s.name, s.type, code);
+    if (archive.IsLoading())
+        s.code.Set(code);
     archive.TransferAs<int32_t>(deleted);
     if (version >= 502)
         archive.Transfer(s.inControl, s.additionalParams, s.mimeType, s.languageId);
@@ -247,7 +250,7 @@ bool CMediaResource::FromXML(CMarkup& xml, CQuestionnaire* questionnaire)
     s.portalId.Set(s.id);
     s.name = ReadAttribute(xml, u"Name", CString());
     s.type = ReadAttribute(xml, u"Type", ResourceType::Image);
-    s.code = ReadAttribute(xml, u"Code", 0);
+    s.code.Set(ReadAttribute(xml, u"Code", 0));
     s.languageId = ReadAttribute(xml, u"LanguageID", 0);
     CQuestionnaire::ReadVersionAttribute(xml, s.versions, questionnaire);
     s.checkSum = ReadAttribute(xml, u"Checksum", uint32_t{0});

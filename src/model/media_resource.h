@@ -76,8 +76,10 @@ public:
     bool IsStoredOutside() const { return m_settings.storedOutside; }
     void SetStoredOutside(bool value) { m_settings.storedOutside = value; }
     /// Shared by the language variants of one resource; 0 for none.
-    int GetCode() const { return m_settings.code; }
-    void SetCode(int value) { m_settings.code = value; }
+    int GetCode() const { return m_settings.code.Get(); }
+    void SetCode(int value) { m_settings.code.Set(value); }
+    /// A code that a store gave the resource in work that a rollback may still take back.
+    void SetGivenCode(int value, CWorkMark given) { m_settings.code.Set(value, std::move(given)); }
     /// 0 for all languages.
     int32_t GetLanguageID() const { return m_settings.languageId; }
     void SetLanguageID(int32_t value) { m_settings.languageId = value; }
@@ -177,7 +179,7 @@ private:
         ResourceType type = ResourceType::Image;
         CString path;
         bool storedOutside = false;
-        int code = 0;
+        CUndoable<int> code = 0;
         int32_t languageId = 0;
         CString inControl;
         CString additionalParams;

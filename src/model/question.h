@@ -320,8 +320,10 @@ public:
     void SetMoved(bool value, CWorkMark work) { m_settings.moved.Set(value, std::move(work)); }
     bool IsCurrentlyMoving() const { return m_settings.currentlyMoving; }
     void SetCurrentlyMoving(bool value) { m_settings.currentlyMoving = value; }
-    bool HasMergeChanged() const { return m_settings.mergeChanged; }
-    void SetMergeChanged(bool value) { m_settings.mergeChanged = value; }
+    bool HasMergeChanged() const { return m_settings.mergeChanged.Get(); }
+    void SetMergeChanged(bool value) { m_settings.mergeChanged.Set(value); }
+    /// Cleared by the store that saved the question, in the work that the rollback of that save takes back.
+    void SetMergeChanged(bool value, CWorkMark work) { m_settings.mergeChanged.Set(value, std::move(work)); }
 
     // Captions. The references stay valid until the next change.
 
@@ -525,7 +527,7 @@ private:
         bool dansBase = false;
         CUndoable<bool> moved = false;
         bool currentlyMoving = false;
-        bool mergeChanged = false;
+        CUndoable<bool> mergeChanged = false;
         int32_t internalUserData = 0;
 
         CString shortcut;

@@ -125,7 +125,7 @@ bool CDBStructurePortal::SaveQuestions(const std::vector<CQuestion*>& questions,
         MergeRows<CTblQuestionsPortal>(connection, OfSurvey(questionnaire.GetId()), questions,
                                        &CQuestion::GetCodeQuestion, OtherRows::Keep, fill);
         for (CQuestion* question : questions)
-            question->SetMergeChanged(false);
+            question->SetMergeChanged(false, connection->MarkWork());
         SaveChildRows(connection, questionnaire.GetId(), questions, stamp);
     });
 }

@@ -166,7 +166,8 @@ bool CDBStructurePortal::SaveMediaResource(CQuestionnaire& questionnaire, CMedia
         return true;
     return Write(u"SaveMediaResource", &questionnaire, [&](const ConnectionPtr& connection) {
         if (resource.GetCode() == 0)
-            resource.SetCode(CodeForUngrouped(connection, questionnaire, resource.GetId()));
+            resource.SetGivenCode(CodeForUngrouped(connection, questionnaire, resource.GetId()),
+                                  connection->MarkWork());
         const SaveStamp stamp = SaveStamp::Local(userId);
         SaveDescription(connection, questionnaire, resource, stamp);
         SaveFile(connection, questionnaire.GetId(), resource, stamp);

@@ -1,3 +1,4 @@
+#include "model/media_resource.h"
 #include "routing/filtre.h"
 #include "screens/dom_element.h"
 #include "storage/portal/portal_fixture.h"
@@ -9,7 +10,8 @@ namespace {
 using PortalTakenBack = PortalTest;
 INSTANTIATE_TEST_SUITE_P(On, PortalTakenBack, EachEngine(), EngineName);
 
-/// What the place saves change in memory: "m" for each object marked as moved, "-" for one that is not.
+/// What the saves change in memory: "m" for each object marked as moved and "c" for each question marked as changed
+/// since a merge, "-" for one that is not; and the codes of the resources.
 CString MovedFlags(const CQuestionnaire& questionnaire)
 {
     const auto flag = [](const auto& object) { return object.HasMoved() ? u'm' : u'-'; };
@@ -28,6 +30,12 @@ CString MovedFlags(const CQuestionnaire& questionnaire)
     flags += u" elements ";
     for (int i = 0; i < questionnaire.GetDOMElementCount(); ++i)
         flags += flag(questionnaire.GetDOMElement(i));
+    flags += u" merges ";
+    for (int i = 0; i < questionnaire.GetNbreQuestion(); ++i)
+        flags += questionnaire.GetQuestion(i).HasMergeChanged() ? u'c' : u'-';
+    flags += u" codes";
+    for (int i = 0; i < questionnaire.GetResourceCount(); ++i)
+        flags.AppendFormat(u" %d", questionnaire.GetResource(i).GetCode());
     return flags;
 }
 
@@ -87,6 +95,20 @@ TEST_P(PortalTakenBack, PlaceSavesLeaveTheObjectsMovedAndARetryWritesThePlaces)
          },
          [&] { return m_store.SaveDOMElement(questionnaire, *questionnaire.GetAdrDOMElement(0), 1); },
          u"SELECT Id, ParentId, Position, Classes FROM Elements ORDER BY Id"},
+        {"SaveQuestions",
+         [&] {
+             last.SetMergeChanged(true);
+             last.SetShortcut(u"Final");
+         },
+         [&] { return m_store.SaveQuestions({&last}, 1); }, u"SELECT Id, Shortcut FROM Questions ORDER BY Id"},
+        {"SaveMediaResource",
+         [&] {
+             const auto image = std::make_shared<CMediaResource>();
+             image->SetFile({7, 0});
+             questionnaire.AddResource(image);
+         },
+         [&] { return m_store.SaveMediaResource(questionnaire, *questionnaire.GetAdrResource(0), 1); },
+         u"SELECT COUNT(*) FROM Resources"},
     };
     FailingWrites failing(m_connection);
     for (const auto& save : saves) {
