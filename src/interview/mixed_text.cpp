@@ -61,10 +61,13 @@ void AppendForHtml(CString& out, const CMixedText& text, int index)
     case u'<': return out.Append(u"&lt;");
     case u'>': return out.Append(u"&gt;");
     case u'"': return out.Append(u"&quot;");
+    // A reference to a CR is a parse error: a browser reads a CR, alone or before an LF, as one line break, and so the
+    // reference says that.
+    case u'\r':
+        return index + 1 < units.GetLength() && units[index + 1] == u'\n' ? void() : AppendReference(out, u'\n');
     case u'\'':
     // Inside a string of a script that the author wrote around the answer, these would end or break the string.
     case u'\\':
-    case u'\r':
     case u'\n':
     case u'!':
     case u'?':

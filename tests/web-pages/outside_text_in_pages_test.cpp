@@ -61,10 +61,18 @@ CStringArray CodeIn(const ParsedPage& page)
     return code;
 }
 
+/// A text as a browser reads it from a page, where a CR, alone or before an LF, is one line break.
+CString AsRead(CString text)
+{
+    text.Replace(u"\r\n", u"\n");
+    text.Replace(u"\r", u"\n");
+    return text;
+}
+
 int CountTexts(const ParsedPage& page, const CString& text)
 {
-    return static_cast<int>(
-        std::ranges::count_if(page.Elements(), [&](const auto& element) { return Trimmed(element.text) == text; }));
+    return static_cast<int>(std::ranges::count_if(
+        page.Elements(), [&](const auto& element) { return AsRead(Trimmed(element.text)) == AsRead(text); }));
 }
 
 /// The values of the inputs that show an answer again: the lines, the text area, the semi-open text, and the inputs of
@@ -74,7 +82,7 @@ CStringArray AnswerFields(const ParsedPage& page)
     CStringArray values;
     for (const auto& [name, value] : page.FormFields()) {
         if (name == u"S1" || name == u"S3" || name == u"O2")
-            values.push_back(value);
+            values.push_back(AsRead(value));
     }
     return values;
 }
@@ -149,10 +157,10 @@ protected:
             EXPECT_EQ(page.Outline(), harmless.Outline());
             EXPECT_EQ(CodeIn(page), CodeIn(harmless));
             EXPECT_EQ(CountTexts(page, attack), CountTexts(harmless, u"harmless"));
-            EXPECT_EQ(AnswerFields(page), CStringArray(AnswerFields(harmless).size(), attack));
+            EXPECT_EQ(AnswerFields(page), CStringArray(AnswerFields(harmless).size(), AsRead(attack)));
             for (const auto& element : page.Elements()) {
                 if (element.Has(u"title")) {
-                    EXPECT_EQ(element[u"title"], attack) << element.tag;
+                    EXPECT_EQ(AsRead(element[u"title"]), AsRead(attack)) << element.tag;
                 }
             }
         }
@@ -206,7 +214,7 @@ TEST_F(OutsideTextInPages, ComesBackAsTypedFromAPostedPage)
         EXPECT_EQ(walk->Entry(u"Area").GetReponse(), attack);
         for (const auto& [name, value] : page.FormFields()) {
             if (name == u"S1" || name == u"S3") {
-                EXPECT_EQ(value, attack) << name;
+                EXPECT_EQ(AsRead(value), AsRead(attack)) << name;
             }
         }
     }
