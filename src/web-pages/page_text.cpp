@@ -67,7 +67,8 @@ CMixedText GetTextAreaContent(const CString& value)
     CString escaped = CStaticTools::MakeHtmlProof(value);
     for (const std::u16string_view unit : {u"'", u"!", u"?", u"%"})
         escaped.Replace(unit, EscapeOutsideText(unit, TextTarget::Html));
-    return Finished(std::move(escaped));
+    // A browser drops the line break that follows the start tag, so an answer that begins with one keeps it.
+    return Finished(u"\r\n" + escaped);
 }
 
 CString CInternetOptions::RemoveCrossScriptAttackInValue(const CString& value)

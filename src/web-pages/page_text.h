@@ -53,7 +53,8 @@ constexpr std::u16string_view ScriptBoolean(bool value)
     return value ? u"true" : u"false";
 }
 
-/// What a respondent entered, escaped to come back unchanged from a value attribute or from a text area.
+/// What a respondent entered, escaped to come back unchanged from a value attribute or from a text area. The content
+/// of a text area starts with the line break that the browser drops.
 CMixedText GetValueAttribute(const CString& value);
 CMixedText GetTextAreaContent(const CString& value);
 

@@ -69,7 +69,10 @@ ParsedPage::Element TakeElement(View& html)
 
     const bool isCode = element.tag == u"script" || element.tag == u"style";
     const CString end = isCode || element.tag == u"textarea" ? u"</" + element.tag : CString(u"<");
-    const View text = Take(html, static_cast<size_t>(FindNoCase(html, end)));
+    View text = Take(html, static_cast<size_t>(FindNoCase(html, end)));
+    // A browser drops the one line break that follows the start tag of a text area.
+    if (element.tag == u"textarea")
+        text.remove_prefix(text.starts_with(u"\r\n") ? 2 : text.starts_with(u'\n') || text.starts_with(u'\r') ? 1 : 0);
     element.text = isCode ? CString(text) : Decoded(text);
     return element;
 }

@@ -98,6 +98,18 @@ TEST_F(ElementMarkup, AnAuthorsClassInAnyFormJoinsThePagesOwn)
                                                 u"c velto-question-label", u"c velto-response"}));
 }
 
+// The browser drops the line break right after the start tag of a text area: without one of the page's own there, an
+// answer that begins with a line break would lose one each time that it is shown.
+TEST_F(ElementMarkup, ATextAreaKeepsTheLineBreaksThatItsAnswerBeginsWith)
+{
+    Add(Type::Open, survey.Open(u"Text")).SetEditHeight(3);
+    Start();
+    for (const CString answer : {u"\r\nsecond", u"\n\nthird", u"plain"}) {
+        Enter(u"Text", answer);
+        EXPECT_THAT(Html(), Holds(u"cols=\"40\">\r\n" + answer + u"</textarea>"));
+    }
+}
+
 TEST_F(ElementMarkup, ResponsesFollowTheHtmlTypeTheSkinAndTheFrame)
 {
     CQuestion& order = survey.Multiple(u"Order", {u"A"});
@@ -150,7 +162,7 @@ TEST_F(ElementMarkup, WritesEachOtherKind)
     } cases[] = {
         {Type::Caption,
          u"class=\"velto-caption0 velto-question-label velto-question-0\" width=\"640\"> \"l&#39;\"\r\n"},
-        {Type::Open, u"<textarea name=\"S0\" rows=\"3\" cols=\"12\"></textarea>\r\n"},
+        {Type::Open, u"<textarea name=\"S0\" rows=\"3\" cols=\"12\">\r\n</textarea>\r\n"},
         {Type::SemiOpen, u"<input type=\"text\" name=\"O0\" size=\"12\" value=\"\" />\r\n"},
         {Type::Date, u"name=\"D0\" value=\"\" /><input name=\"btnD0\" type=\"button\" value=\"...\" />\r\n"},
         {Type::Date, u"eQuestionType.date,false,false,null,'03/04/2020')"},
