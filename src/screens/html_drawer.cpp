@@ -99,9 +99,17 @@ public:
     {
         size_t length = 1;
         while (length < Rest().size()) {
-            length = std::min(length + 3, Rest().size());
-            if (WidthOfFirst(length) > room)
-                return length - 1;
+            const size_t longer = std::min(length + 3, Rest().size());
+            if (WidthOfFirst(longer) <= room) {
+                length = longer;
+                continue;
+            }
+            // Up to three letters past the edge: the piece is cut back letter by letter until it fits.
+            for (size_t shorter = longer - 1; shorter > length; --shorter) {
+                if (WidthOfFirst(shorter) <= room)
+                    return shorter;
+            }
+            return length;
         }
         return length;
     }

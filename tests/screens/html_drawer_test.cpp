@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "platform/display_dc.h"
 #include "support/printers.h"
 
@@ -55,10 +57,10 @@ TEST(HtmlDrawer, WrapsIntoTheWidth)
         {u"", 100, 0, u""},
         {u"short", 100, 16, u"[short@0,-8]"},
         {u"aaaa bbbb cccc", 100, 33, u"[aaaa bbbb@0,0][cccc@0,17]"},
-        {u"abcdefghijklmnop", 100, 33, u"[abcdefghijkl@0,0][mnop@0,17]"},
+        {u"abcdefghijklmnop", 100, 33, u"[abcdefghij@0,0][klmnop@0,17]"},
         {u"aaaa <b>bbbbbbb</b>", 100, 33, u"[aaaa @0,0][bbbbbbb@0,17]"},
         {u"a<br><br>b", 100, 50, u"[a@0,0][ @0,17][b@0,34]"},
-        {u"abcde", 0, 50, u"[abc@0,0][d@0,17][e@0,34]"},
+        {u"abcde", 0, 84, u"[a@0,0][b@0,17][c@0,34][d@0,51][e@0,68]"},
     };
     for (const auto& each : cases) {
         SCOPED_TRACE(each.html);
@@ -67,6 +69,33 @@ TEST(HtmlDrawer, WrapsIntoTheWidth)
         CHTMLDrawer().DrawHTMLText(&device, each.html, CPolice(), 0, rect, TextAlignment::Left);
         EXPECT_EQ(device.drawn, each.drawn);
         EXPECT_EQ(CHTMLDrawer().FindHeight(&device, each.html, CPolice(), rect), each.height);
+    }
+}
+
+// A word wider than its box is cut into pieces that each fit, however its letters fall against the edge; only a single
+// letter may be wider than the box.
+TEST(HtmlDrawer, CutsAWordWiderThanItsBoxIntoPiecesThatFit)
+{
+    std::mt19937 random(16);
+    for (int round = 0; round < 300; ++round) {
+        const CString word(u'x', static_cast<int>(1 + random() % 40));
+        const int width = static_cast<int>(random() % 160);
+        SCOPED_TRACE(testing::Message() << word.GetLength() << " letters in " << width);
+        struct PieceDC : CFixedMetricsDC {
+            void DrawText(std::u16string_view text, const CRect& rect) override
+            {
+                pieces.emplace_back(CString(text), rect.left + GetTextExtent(text).cx);
+            }
+            std::vector<std::pair<CString, int>> pieces;
+        } device;
+        CHTMLDrawer().DrawHTMLText(&device, word, CPolice(), 0, CRect(0, 0, width, 0), TextAlignment::Left);
+        CString joined;
+        for (const auto& [text, right] : device.pieces) {
+            joined += text;
+            if (text.GetLength() > 1)
+                EXPECT_LE(right, width) << text;
+        }
+        EXPECT_EQ(joined, word);
     }
 }
 
