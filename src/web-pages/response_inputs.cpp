@@ -53,7 +53,7 @@ void ResponseInput::MarkForSkin(const PageRecord& page)
     if (page.options.GetResponseSkin().IsEmpty())
         return;
     if (page.IsHtml())
-        AppendWord(texts.inControl, u"isCustomCtrl=\"1\"");
+        texts.inControl.Append(GetHTMLAttr(u"isCustomCtrl", 1));
     else
         AppendWord(classes, kSkinClass);
 }

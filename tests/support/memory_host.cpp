@@ -6,6 +6,7 @@
 #include "platform/encoding.h"
 #include "platform/file.h"
 #include "platform/numbers.h"
+#include "support/kept_pages.h"
 
 namespace velto {
 namespace {
@@ -78,6 +79,8 @@ public:
         ++reply.answers;
         reply.format = format;
         reply.body = body;
+        if (format == OutputFormat::Html)
+            KeepPage(body);
     }
 
     MemoryReply reply;

@@ -7,6 +7,7 @@
 #include "screens/ecran.h"
 #include "screens/screen_group.h"
 #include "support/interview_walker.h"
+#include "support/kept_pages.h"
 #include "support/package_builder.h"
 #include "support/parsed_page.h"
 #include "support/printers.h"
@@ -27,8 +28,10 @@ inline CInternetOptions::RenderedScreen RenderCurrentScreen(CMasqueSaisie& inter
         throw std::logic_error("The interview has no screen to show");
     interview.PreparerEcran(screen.get(), false, true);
     const CQuestionnaire& questionnaire = *interview.GetQuestionnaire();
-    return questionnaire.GetInternetOptions().RenderScreen(*screen, questionnaire.GetScreenGroup(0), errors, u"<form>",
-                                                           false, true, questionnaire, &interview);
+    CInternetOptions::RenderedScreen rendered = questionnaire.GetInternetOptions().RenderScreen(
+        *screen, questionnaire.GetScreenGroup(0), errors, u"<form>", false, true, questionnaire, &interview);
+    KeepPage(rendered.Html);
+    return rendered;
 }
 
 /// A survey to build, and then an interview of it whose pages are looked at.

@@ -379,6 +379,7 @@ TEST_F(PageReading, ShowsPostedValuesAgainAndPassesOverStrayFields)
     Options::DisplayPreviousEntries(shown.get(), walk->Interview(), parameters);
 
     const CString html = options.RenderScreen(*shown, {}, {}, false, true, survey.Get(), &walk->Interview()).Html;
+    KeepPage(html);
     EXPECT_EQ(ParsedPage(html).FormFields(), posted);
     EXPECT_EQ((*walk)->GetPreviousEntries().size(), 5u);
 }

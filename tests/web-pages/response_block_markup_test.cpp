@@ -50,7 +50,7 @@ TEST_F(ResponseBlockMarkup, AGridHasHeadersAndMarksTheRowInError)
     EXPECT_THAT(Html(), Holds(u"name=\"U1\" value=\"3\"  checked=\"checked\" aria-labelledby=\"qLbl1 col1_3\" "
                               u"class=\"velto-skin\" />"));
     options.SetHtmlType(Options::HtmlType::Html);
-    EXPECT_THAT(Html(), Holds(u"name=\"U1\" value=\"3\"  checked=\"checked\"isCustomCtrl=\"1\" ModalityID=\"3\" />"));
+    EXPECT_THAT(Html(), Holds(u"name=\"U1\" value=\"3\"  checked=\"checked\" isCustomCtrl=\"1\" ModalityID=\"3\" />"));
     options.SetResponseSkin({});
     options.SetHtmlType(Options::HtmlType::XhtmlTransitional);
     UseTemplate();
