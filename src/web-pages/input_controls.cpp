@@ -140,7 +140,9 @@ CMixedText AddGaugeControl(const InputControl& control)
 
 CMixedText AddDateControl(const InputControl& control, const CString& calendarButton)
 {
-    const CMixedText attributes = Join(TypeAttribute(control), NameAttribute(control, FieldKind::Date),
+    // The field is as wide as its element says, as a number's is.
+    const CString size = control.element.GetEditWidth() > 0 ? SizeAttribute(control) : CString();
+    const CMixedText attributes = Join(TypeAttribute(control), NameAttribute(control, FieldKind::Date), size,
                                        GetValueAttribute(control.element.GetValeur()), control.texts.inControl);
     return Surrounded(control, Join(InputTag(control, attributes), Finished(calendarButton)));
 }

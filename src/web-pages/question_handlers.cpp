@@ -110,11 +110,10 @@ CString AddHandlerForDate(PageRecord& page, int entry, const CQuestion& question
 {
     if (!WritesHandlers(page))
         return {};
-    CString label;
-    page.interview->WriteMessage(MessageCode::CalendarButton, label);
     AddAnswerHandler(page, entry, question, u"eQuestionType.date",
                      {DateBound(question.GetBorneMin()), DateBound(question.GetBorneMax())});
-    return Formatted(u"<input name=\"btnD%d\" type=\"button\" value=\"%s\" />", entry, label);
+    // No script of the page opens a calendar, and a button that does nothing would only be in the respondent's way.
+    return {};
 }
 
 }  // namespace velto

@@ -164,7 +164,7 @@ TEST_F(ElementMarkup, WritesEachOtherKind)
          u"class=\"velto-caption0 velto-question-label velto-question-0\" width=\"640\"> \"l&#39;\"\r\n"},
         {Type::Open, u"<textarea name=\"S0\" rows=\"3\" cols=\"12\">\r\n</textarea>\r\n"},
         {Type::SemiOpen, u"<input type=\"text\" name=\"O0\" size=\"12\" value=\"\" />\r\n"},
-        {Type::Date, u"name=\"D0\" value=\"\" /><input name=\"btnD0\" type=\"button\" value=\"...\" />\r\n"},
+        {Type::Date, u"name=\"D0\" size=\"12\" value=\"\" />\r\n"},
         {Type::Date, u"eQuestionType.date,false,false,null,'03/04/2020')"},
         {Type::Time, u"<input type=\"text\" name=\"T0\" size=\"12\" value=\"\" />\r\n"},
         {Type::Time, u"eQuestionType.date,false,false,null,'03/04/2020')"},

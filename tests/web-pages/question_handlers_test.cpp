@@ -40,11 +40,11 @@ TEST_F(QuestionHandlers, GiveEachEntryOneLineWithTheArgumentsOfItsKind)
                                   u"eQuestionType.numeric,false,false,null,10)).init();\r\n"
                                   u"\t\tQuestionHandler.add(new Question(3,'Day','Day',"
                                   u"eQuestionType.date,false,false)).init();\r\n"),
-                            Holds(u"<input name=\"btnD3\" type=\"button\" value=\"...\" />")));
+                            Not(Holds(u"btnD3"))));
 
     options.SetGenerateVeltoScript(false);
     EXPECT_THAT(Html(), AllOf(Not(Holds(u"QuestionHandler.add")), Not(Holds(u"btnD3")),
-                              Holds(u"<input type=\"text\" name=\"D3\" value=\"\" />\r\n")));
+                              Holds(u"<input type=\"text\" name=\"D3\" size=\"40\" value=\"\" />\r\n")));
 }
 
 }  // namespace

@@ -158,8 +158,8 @@ TEST_F(ResponseBlockMarkup, EachKindOfControlFillsItsCellWithTheAnswer)
         Html(),
         AllOf(Holds(u"<td width=\"200\" ><input type=\"text\" name=\"S0\" size=\"40\" "
                     u"value=\"&lt;b&gt;&#34;&#63;\" />\r\n</td>"),
-              Holds(u"<ul><li style=\"list-style: none;\"><input type=\"text\" name=\"D1\" "
-                    u"value=\"03/04/2020\" /><input name=\"btnD1\" type=\"button\" value=\"...\" />\r\n</li>"),
+              Holds(u"<ul><li style=\"list-style: none;\"><input type=\"text\" name=\"D1\" size=\"40\" "
+                    u"value=\"03/04/2020\" />\r\n</li>"),
               Holds(u"<td width=\"200\" ><select name=\"B2\" >\r\n<option value=\"0\">Specify"),
               Holds(u"<option selected=\"selected\" value=\"2\">                                       B</option>"),
               Holds(u"(0,'Why','Why',eQuestionType.open,false,false)"),
