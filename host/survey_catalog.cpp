@@ -180,10 +180,7 @@ std::string ReadSurveyXml(HostSurvey& survey, const fs::path& path)
     CMarkup xml;
     if (!xml.SetDocBytes(*bytes))
         return ToUtf8(xml.GetError());
-    if (survey.FromXML(xml))
-        return {};
-    const CString& reason = survey.GetLastError();
-    return reason.IsEmpty() ? "it has no \"Survey\" element" : ToUtf8(reason);
+    return survey.FromXML(xml) ? std::string() : ToUtf8(survey.GetLastError());
 }
 
 /// Why a quota file cannot be read; empty when it is read.

@@ -209,10 +209,14 @@ void CMediaResource::LoadFile(CArchiveVersion& archive, const CString& directory
         return;
     }
 
-    CByteArray content(std::min(static_cast<uint64_t>(size), archive.GetBytesLeft()));
-    if (archive.Read(content.data(), content.size()) != static_cast<size_t>(size) ||
-        CStaticTools::GetChecksumForMemory(content.data(), content.size()) != checkSum)
-        return;
+    // A content cut short, or one that its checksum does not match, is a damaged file rather than a missing picture.
+    if (static_cast<uint64_t>(size) > archive.GetBytesLeft())
+        archive.Throw(CArchiveException::Cause::EndOfFile);
+    CByteArray content(static_cast<size_t>(size));
+    if (archive.Read(content.data(), content.size()) != content.size())
+        archive.Throw(CArchiveException::Cause::EndOfFile);
+    if (CStaticTools::GetChecksumForMemory(content.data(), content.size()) != checkSum)
+        archive.Throw(CArchiveException::Cause::BadIndex);
     SetCheckSum(checkSum);
     SetFile(std::move(content));
     if (!path.IsEmpty() && (directory.IsEmpty() || WriteFileBytes(path, AsChars(m_settings.file))))

@@ -64,6 +64,28 @@ CQuestionnaire& CQuestionnaire::operator=(const CQuestionnaire& source)
     return *this;
 }
 
+void CQuestionnaire::RestoreAfterFailedRead(const CQuestionnaire& before)
+{
+    const CString reason = m_lastError;
+    const LoadStage stage = m_loadStage;
+    SetQuota(nullptr);
+    *this = before;
+    CopyWhatACopyLeaves(before);
+    m_lastError = reason;
+    m_loadStage = stage;
+}
+
+void CQuestionnaire::CopyWhatACopyLeaves(const CQuestionnaire& source)
+{
+    m_highestIds = source.m_highestIds;
+    m_id = source.m_id;
+    m_portalId = source.m_portalId;
+    m_revisionId = source.m_revisionId;
+    m_contextUserId = source.m_contextUserId;
+    m_savedForImport = source.m_savedForImport;
+    m_lastStructureUpdate = source.m_lastStructureUpdate;
+}
+
 void CQuestionnaire::CopyPropertiesNotArrays(const CQuestionnaire& source)
 {
     CDeletableStamps::operator=(source);

@@ -16,6 +16,7 @@
 #include "questionnaire/list_helpers.h"
 #include "questionnaire/merging_pages.h"
 #include "questionnaire/question_helpers.h"
+#include "questionnaire/whole_read.h"
 #include "quota/quota.h"
 #include "routing/filtre.h"
 #include "screens/dom_element.h"
@@ -257,16 +258,11 @@ public:
         ReadVersion();
         m_document.FindResourcesNewIndex();
         ReadContent();
-        const bool intact = ReadResources();
-        if (intact)
-            ReadSettings();
-        else
-            RecoverSettings();
-
+        TransferResources();
+        ReadSettings();
         m_document.m_highestIds = {.tag = m_document.m_highestIds.tag};
         m_document.SetQuota(nullptr);
-        if (intact)
-            ReadEnding();
+        ReadEnding();
         AttachQuestions();
         AttachScreens();
         AttachRoutings();
@@ -318,19 +314,6 @@ private:
             ClaimMergedQuestions(m_document, *element);
     }
 
-    /// False when they are damaged: nothing tells where the next block begins then.
-    bool ReadResources()
-    {
-        try {
-            TransferResources();
-        } catch (const CException&) {
-            return false;
-        }
-        // A resource drops a content that is cut short, and raises nothing.
-        const auto& resources = m_document.m_resources;
-        return m_archive.GetBytesLeft() > 0 || resources.empty() || resources.back()->GetFile();
-    }
-
     void ReadSettings()
     {
         TransferSettings();
@@ -338,25 +321,6 @@ private:
             m_document.ApplyCustomErrorMessagesBackcompatibility();
         if (!Has(kWithScreenGroups))
             GroupAllScreens();
-    }
-
-    /// The least that makes the questions usable: the languages of the first one, and a group for the screens.
-    void RecoverSettings()
-    {
-        m_document.SetErrorLevel(LoadStage::Resources);
-        std::vector<int32_t> languages;
-        CStringArray longTexts;
-        CStringArray shortTexts;
-        if (m_document.GetNbreQuestion() > 0)
-            m_document.GetQuestion(0).GetAllLocalisedTexts(languages, longTexts, shortTexts);
-        if (languages.empty())
-            languages.push_back(kLocaleEnglishUK);
-        for (const int32_t id : languages) {
-            auto language = std::make_unique<CLanguage>(static_cast<uint32_t>(id));
-            language->SetDefault(m_document.GetLanguageCount() == 0);
-            m_document.AddLanguage(std::move(language));
-        }
-        GroupAllScreens();
     }
 
     void GroupAllScreens()
@@ -368,20 +332,19 @@ private:
         }
     }
 
-    /// Older writers stop before the highest ids or the quota, so the file may end anywhere in here.
+    /// Older writers stop before the highest ids, or before the quota, so the file may end at either. A file that ends
+    /// inside them is cut.
     void ReadEnding()
     {
-        try {
-            TransferHighestIds();
-            if (!Has(kWithQuota) || m_archive.Read<int32_t>() == 0)
-                return;
-            auto quota = std::make_unique<CQuota>();
-            if (quota->Serialize(m_archive, CQuota::SerializationType::Questionnaire, kNoAgent))
-                m_document.SetQuota(std::move(quota));
-        } catch (const CArchiveException& error) {
-            if (error.GetCause() != Cause::EndOfFile)
-                throw;
-        }
+        if (m_archive.GetBytesLeft() == 0)
+            return;
+        TransferHighestIds();
+        if (!Has(kWithQuota) || m_archive.GetBytesLeft() == 0 || m_archive.Read<int32_t>() == 0)
+            return;
+        auto quota = std::make_unique<CQuota>();
+        if (!quota->Serialize(m_archive, CQuota::SerializationType::Questionnaire, kNoAgent))
+            m_archive.Throw(Cause::BadIndex);
+        m_document.SetQuota(std::move(quota));
     }
 
     void AttachQuestions()
@@ -491,21 +454,20 @@ int32_t CQuestionnaire::ReadVersionFromExchangeFormat(CArchiveVersion& archive)
 
 bool CQuestionnaire::ReadFromExchangeFormat(const CString& path, const CString& resourceFolder)
 {
-    try {
-        CFile file(path, CFile::Mode::Read);
-        CArchiveVersion archive(&file, CArchive::Mode::Load);
-        Serialize(archive, resourceFolder, kOwnVersion);
-        archive.Close();
-        return true;
-    } catch (const CFileException& error) {
-        SetLastError(error.GetErrorMessage());
-    } catch (const CException& error) {
-        if (m_lastError.IsEmpty())
-            SetLastError(error.GetErrorMessage());
-    } catch (const std::bad_alloc&) {
-        // The result is all that can be said of it.
-    }
-    return false;
+    return ReadWhole([&] {
+        try {
+            CFile file(path, CFile::Mode::Read);
+            CArchiveVersion archive(&file, CArchive::Mode::Load);
+            Serialize(archive, resourceFolder, kOwnVersion);
+            archive.Close();
+            return true;
+        } catch (const CException& error) {
+            // The reader may have named the fault already.
+            if (m_lastError.IsEmpty())
+                SetLastError(error.GetErrorMessage());
+        }
+        return false;
+    });
 }
 
 bool CQuestionnaire::SaveToExchangeFormat(CFile& file, const CString& resourceFolder, int32_t version)

@@ -663,7 +663,8 @@ public:
 
     /// `full` adds the messages, screens or pages, resources and web options.
     void GetQuestionsAsXML(CMarkup& xml, bool withRoutings, bool full) const;
-    /// Replaces the whole content. Without a Survey element: false, and nothing changes.
+    /// Replaces the whole content. False, with a reason, when there is no Survey element or a part of it cannot be
+    /// read; nothing changes then.
     bool FromXML(CMarkup& xml);
     /// Reads the Questions child of the current element at an indent. False, with a last error, when a list of routings
     /// had to be dropped.
@@ -807,6 +808,7 @@ protected:
     void ExportErrorMessages(CMarkup& xml) const;
     void ExportScreens(CMarkup& xml) const;
     void ExportResources(CMarkup& xml) const;
+    bool ReadSurveyElement(CMarkup& xml);
     void ImportLanguages(CMarkup& xml);
     void ImportVersions(CMarkup& xml);
     void ImportTags(CMarkup& xml);
@@ -823,6 +825,15 @@ private:
 
     /// Makes each screen group look again at which questions its screens are for.
     void ForgetQuestionsOfScreens() const;
+
+    /// Every reader of a whole document runs through here (whole_read.h): the reason of an earlier read never outlives
+    /// it, a read reports success only for a whole file, and one that fails gives its reason and leaves the document
+    /// as it was before.
+    template <class Reading>
+    bool ReadWhole(Reading read);
+    void RestoreAfterFailedRead(const CQuestionnaire& before);
+    /// The counters and store properties that a copy leaves as they were, and that a read may change.
+    void CopyWhatACopyLeaves(const CQuestionnaire& source);
 
     template <class Item>
     using OwnedList = std::vector<std::unique_ptr<Item>>;

@@ -2,6 +2,7 @@
 #include "model/language.h"
 #include "platform/path.h"
 #include "questionnaire/questionnaire.h"
+#include "questionnaire/whole_read.h"
 #include "routing/filtre.h"
 #include "storage/db_structure_ado.h"
 #include "storage/questionnaire-file/file_versions.h"
@@ -202,7 +203,6 @@ bool CQuestionnaire::Read(const CString& path, bool responses, bool routings, bo
                           bool webSettings, DataBaseType type, int32_t languageId, bool semiOpens)
 {
     m_loadStage = LoadStage::Open;
-    const std::unique_ptr<Store> store = MakeStore(type, path, *this);
     const ReadRequest request = {.responses = responses,
                                  .semiOpens = semiOpens,
                                  .routings = routings,
@@ -211,7 +211,10 @@ bool CQuestionnaire::Read(const CString& path, bool responses, bool routings, bo
                                  .languageId = languageId,
                                  .routingModules = type == DataBaseType::Portal,
                                  .tagsBeforeResources = false};
-    return store && StoreReader(*this, *store, request).Read();
+    return ReadWhole([&] {
+        const std::unique_ptr<Store> store = MakeStore(type, path, *this);
+        return store && StoreReader(*this, *store, request).Read();
+    });
 }
 
 bool CQuestionnaire::Read(bool responses, bool routings, bool screens, bool /*unused*/, bool webSettings,
@@ -225,7 +228,7 @@ bool CQuestionnaire::Read(bool responses, bool routings, bool screens, bool /*un
                                  .languageId = languageId,
                                  .routingModules = true,
                                  .tagsBeforeResources = true};
-    return store && StoreReader(*this, *store, request).Read();
+    return ReadWhole([&] { return store && StoreReader(*this, *store, request).Read(); });
 }
 
 bool CQuestionnaire::SaveToZevFormat(const CString& path, DataBaseType type)

@@ -11,6 +11,7 @@
 #include "questionnaire/list_helpers.h"
 #include "questionnaire/question_helpers.h"
 #include "questionnaire/text_helpers.h"
+#include "questionnaire/whole_read.h"
 #include "routing/filtre.h"
 #include "screens/dom_element.h"
 #include "screens/screen_group.h"
@@ -44,8 +45,15 @@ bool ReadRoutings(CMarkup& xml, const CQuestion* question, CQuestionnaire& quest
 
 bool CQuestionnaire::FromXML(CMarkup& xml)
 {
-    if (!xml.FindElem(u"Survey"))
+    return ReadWhole([&] { return ReadSurveyElement(xml); });
+}
+
+bool CQuestionnaire::ReadSurveyElement(CMarkup& xml)
+{
+    if (!xml.FindElem(u"Survey")) {
+        SetLastError(u"The document has no \"Survey\" element");
         return false;
+    }
     DeleteAllArrays();
     if (xml.GetAttrib(u"Version") == u"1.0")
         GetNewestFileVersion(m_majorVersion, m_minorVersion);

@@ -3,6 +3,8 @@
 #include <sstream>
 
 #include "host_fixture.h"
+#include "model/media_resource.h"
+#include "platform/file.h"
 #include "routing/filtre.h"
 
 namespace velto {
@@ -49,6 +51,32 @@ TEST_F(HostTest, ServesTheReadableSurveysAndNamesTheOthersWithTheirReason)
     EXPECT_THAT(other.Page(), Not(Holds(u"SetIdentity")));
 }
 
+TEST_F(HostTest, ServesTheOtherSurveysAndNamesAnArchiveCutInsideItsResources)
+{
+    WriteSurvey("demo", survey);
+    auto picture = std::make_shared<CMediaResource>();
+    picture->SetPath(u"logo.png");
+    picture->SetFile({'P', 'I', 'X', 'E', 'L', 'S'});
+    survey.Get().AddResource(picture);
+    CMemFile file;
+    ASSERT_TRUE(survey.Get().SaveToExchangeFormat(file, {}, -1));
+    const std::string bytes = file.Detach();
+    surveys.Write(u"cut.qex", bytes.substr(0, bytes.find("PIXELS") + 3));
+    Start();
+
+    const std::string cut = ToUtf8(surveys.PathOf(u"cut.qex"));
+    EXPECT_THAT(host->Errors(), HasSubstr("not served: " + cut + ": Attempted to access " + cut + " past its end."));
+    EXPECT_THAT(host->Greeting(), HasSubstr("demo: "));
+    EXPECT_THAT(host->Greeting(), Not(HasSubstr("cut: ")));
+    Browser browser = NewBrowser();
+    Begin(browser);
+    browser.Submit({{u"U0", u"1"}});
+    EXPECT_THAT(browser.Page(), Holds(u"Age"));
+    Browser other = NewBrowser();
+    other.Get("/cgi-bin/VeltoExt.dll?Action=StartSurvey&Survey=cut");
+    EXPECT_THAT(other.Page(), Not(Holds(u"SetIdentity")));
+}
+
 TEST_F(HostTest, RefusesToStartWhenNoSurveyOfTheFolderCanBeServed)
 {
     surveys.Write(u"broken.xml", kUnreadableRouting);
@@ -58,7 +86,8 @@ TEST_F(HostTest, RefusesToStartWhenNoSurveyOfTheFolderCanBeServed)
               1);
     EXPECT_THAT(output, HasSubstr("broken.xml: not a readable \"Survey\" XML file: Cannot read the condition of "
                                   "routing 1"));
-    EXPECT_THAT(output, HasSubstr("other.xml: not a readable \"Survey\" XML file: it has no \"Survey\" element"));
+    EXPECT_THAT(output,
+                HasSubstr("other.xml: not a readable \"Survey\" XML file: The document has no \"Survey\" element"));
     EXPECT_THAT(output, HasSubstr("can be served"));
 }
 

@@ -109,8 +109,6 @@ TEST(MediaResource, TrustsNeitherTheNameNorTheContentOfAnArchive)
         {"07 '..\\..\\x' C2412435 03000000 'abc'", u"x", 3},
         {"04 'a/..' C2412435 03000000 'abc'", u"", 3},
         {"02 '..' 00000000 00000000", u"", 0},
-        {"01 'x' C2412435 03000000 'abd'", u"", 0},
-        {"01 'x' C2412435 FFFFFF7F 'abc'", u"", 0},
     };
     for (const auto& row : cases) {
         SCOPED_TRACE(row.tail);
@@ -119,6 +117,13 @@ TEST(MediaResource, TrustsNeitherTheNameNorTheContentOfAnArchive)
         EXPECT_EQ(loaded.GetPath(), row.writtenFile.IsEmpty() ? CString(u"before") : folder.PathOf(row.writtenFile));
         EXPECT_EQ(ListFolder(folder.Path()).size(), row.writtenFile.IsEmpty() ? 0U : 1U);
         EXPECT_EQ(loaded.GetFileSize(), row.size);
+    }
+    // A content that its checksum does not match, or that is cut short, is a damaged archive.
+    for (const char* tail : {"01 'x' C2412435 03000000 'abd'", "01 'x' C2412435 FFFFFF7F 'abc'"}) {
+        SCOPED_TRACE(tail);
+        const TemporaryFolder folder;
+        EXPECT_THROW(Load(Bytes(kHead + tail), folder.Path()), CArchiveException);
+        EXPECT_TRUE(ListFolder(folder.Path()).empty());
     }
 }
 

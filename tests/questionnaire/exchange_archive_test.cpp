@@ -165,34 +165,62 @@ TEST(ExchangeArchive, RefusesAnUnknownClassicVersion)
     EXPECT_EQ(document.GetLastError(), u"QEX version not compatible");
 }
 
-TEST(ExchangeArchive, FailsOrRecoversWhereverItIsCut)
+/// The whole document as its fullest "Survey" XML: what a failed read must leave as it was.
+CString SurveyXmlOf(const CQuestionnaire& document)
 {
+    CMarkup xml;
+    document.GetQuestionsAsXML(xml, true, true);
+    return xml.GetDoc();
+}
+
+std::unique_ptr<CQuestionnaire> SmallDocument()
+{
+    SurveyBuilder survey;
+    survey.Single(u"Kept", {u"a", u"b"});
+    return survey.Release();
+}
+
+TEST(ExchangeArchive, ReadsACutFileOnlyWhereAnOlderWriterStopsAndLeavesTheDocumentAsItWasOtherwise)
+{
+    const TemporaryFolder folder;
     const std::string bytes = Saved(*FullDocument());
+    const CString kept = SurveyXmlOf(*SmallDocument());
     CString outcomes;
     for (size_t size = 0; size <= bytes.size(); ++size) {
-        CQuestionnaire read;
+        SCOPED_TRACE(size);
+        const auto read = SmallDocument();
         char16_t outcome = u'F';
-        if (Load(read, std::string_view(bytes).substr(0, size)) == Cause::None) {
-            outcome = read.GetErrorLevel() == LoadStage::Resources ? u'R' : read.GetQuota() ? u'Q' : u'E';
-            ASSERT_EQ(read.GetLanguageCount(), 2) << size;
-            ASSERT_GE(read.GetCodeQuestionMax(), 2) << size;
-            ASSERT_EQ(read.GetCodeFiltreMax(), 1) << size;
+        if (read->ReadFromExchangeFormat(folder.Write(u"cut.qex", bytes.substr(0, size)),
+                                         CMediaResource::kNoResources)) {
+            outcome = read->GetQuota() ? u'W' : u'E';
+            ASSERT_TRUE(read->GetLastError().IsEmpty());
+            ASSERT_EQ(std::tuple(read->GetLanguageCount(), read->GetTagCount(),
+                                 read->GetCustomErrorMessage(SurveyBuilder::kFrench, 2)),
+                      std::tuple(2, 1, CString(u"Manque")));
+        } else {
+            ASSERT_FALSE(read->GetLastError().IsEmpty());
+            ASSERT_EQ(SurveyXmlOf(*read), kept);
         }
         if (!outcomes.EndsWith(CString(outcome)))
             outcomes += outcome;
     }
-    // Failed, recovered from the resources, failed, ended early, and whole with its quota.
-    EXPECT_EQ(outcomes, u"FRFEQ");
+    // Cut, ended before the highest ids, cut, ended before the quota, cut, and whole.
+    EXPECT_EQ(outcomes, u"FEFEFW");
 }
 
-TEST(ExchangeArchive, RecoversFromAClassicFileCutInsideItsLastResource)
+TEST(ExchangeArchive, FailsAtACutResourceWithItsOwnReasonAndClearsTheReasonOfAnEarlierRead)
 {
+    const TemporaryFolder folder;
     const std::string bytes = Saved(*FullDocument(), 506);
     CQuestionnaire read;
-    ASSERT_EQ(Load(read, bytes.substr(0, bytes.find("PIXELS") + 3)), Cause::None);
-    EXPECT_EQ(read.GetErrorLevel(), LoadStage::Resources);
-    EXPECT_EQ(std::tuple(read.GetScreenGroupCount(), read.GetTagCount(), read.GetCodeQuestionMax()),
-              std::tuple(1, 0, 2));
+    EXPECT_FALSE(read.ReadFromExchangeFormat(folder.Write(u"new.qex", Saved(read, 550)), {}));
+    EXPECT_EQ(read.GetLastError(), u"QEX version not compatible");
+    EXPECT_FALSE(read.ReadFromExchangeFormat(folder.Write(u"cut.qex", bytes.substr(0, bytes.find("PIXELS") + 3)), {}));
+    EXPECT_THAT(ToUtf8(read.GetLastError()), HasSubstr("past its end"));
+    EXPECT_EQ(std::tuple(read.GetNbreQuestion(), read.GetResourceCount()), std::tuple(0, 0));
+    EXPECT_TRUE(read.ReadFromExchangeFormat(folder.Write(u"whole.qex", bytes), folder.Path()));
+    EXPECT_EQ(read.GetLastError(), u"");
+    EXPECT_EQ(std::tuple(read.GetNbreQuestion(), read.GetResourceCount()), std::tuple(2, 1));
 }
 
 TEST(ExchangeArchive, SurvivesAnyDamagedByte)

@@ -271,15 +271,20 @@ TEST(SurveyXml, ReadsTheExitPagesInTheOrderThatTheGuideListsThem)
     EXPECT_EQ(OutlineOf(document), u"Drink1");
 }
 
-TEST(SurveyXml, NamesARoutingWhoseConditionCannotBeRead)
+TEST(SurveyXml, NamesARoutingWhoseConditionCannotBeReadAndKeepsTheDocumentAsItWas)
 {
     CString text = kHandWritten;
     text.Replace(u"<Condition ConditionType=\"12\"", u"<Guess");
-    CQuestionnaire document;
+    SurveyBuilder survey;
+    survey.Open(u"Kept");
+    CQuestionnaire& document = survey.Get();
     EXPECT_FALSE(Import(document, text));
     EXPECT_EQ(document.GetLastError(), u"Cannot read the condition of routing 1");
+    EXPECT_EQ(OutlineOf(document), u"Kept1");
+    EXPECT_TRUE(Import(document, kHandWritten));
+    EXPECT_EQ(document.GetLastError(), u"");
     EXPECT_EQ(std::tuple(document.GetNbreQuestion(), document.GetNbreFiltre(), document.GetNbreEcran()),
-              std::tuple(6, 2, 4));
+              std::tuple(6, 3, 4));
 }
 
 }  // namespace
