@@ -248,6 +248,7 @@ void CModalite::ToXML(CMarkup& xml) const
     WriteAttribute(xml, u"Behaviour", c.rotationBehaviour, RotationBehaviour::Rotates);
     WriteAttribute(xml, u"Factor", s.value, kEmptyNumber);
     WriteAttribute(xml, u"EC", s.entryCode, CString());
+    WriteAttribute(xml, u"Deleted", IsDeleted(), false);
     WriteAttribute(xml, u"Selectable", c.selectable, true);
     WriteAttribute(xml, u"BaseType", c.baseType, 0);
     WriteAttribute(xml, u"Translated", c.translated, true);
