@@ -146,9 +146,12 @@ bool IsWithin(const CDOMElement* element, const CDOMElement* root)
     return element != nullptr;
 }
 
-bool HasChildWithId(const CDOMElement& parent, int32_t id)
+CDOMElement* ChildWithId(const CDOMElement& parent, int32_t id)
 {
-    return id > 0 && std::ranges::find(parent.GetChildren(), id, &CDOMElement::GetId) != parent.GetChildren().end();
+    if (id <= 0)
+        return nullptr;
+    const auto found = std::ranges::find(parent.GetChildren(), id, &CDOMElement::GetId);
+    return found != parent.GetChildren().end() ? *found : nullptr;
 }
 
 /// Reads the elements under one question.
@@ -193,8 +196,12 @@ private:
         m_xml.IntoElem();
         while (m_xml.FindChildElem(kElement)) {
             m_xml.IntoElem();
-            // The children that belong to no question are written under every question of a merging page.
-            if (!reused || !HasChildWithId(parent, Attribute(m_xml, u"Id", kUnnumbered)))
+            // The children that belong to no question are written under every question of a merging page, each time
+            // with that question's own elements inside them.
+            CDOMElement* known = reused ? ChildWithId(parent, Attribute(m_xml, u"Id", kUnnumbered)) : nullptr;
+            if (known)
+                ReadChildren(*known, true);
+            else
                 ReadElement(&parent);
             m_xml.OutOfElem();
         }
