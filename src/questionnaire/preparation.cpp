@@ -10,7 +10,9 @@
 namespace velto {
 namespace {
 
-/// A link is made to an earlier question only. One that was made before stays while its source is in the list.
+/// A link is made to an earlier question only. One that was made before stays while its source is in the list. A link
+/// read from a file to a question after it keeps its type and source id with no source, so that the structure check
+/// reports it and a save writes it back; only a link whose source has left the list is dropped.
 void ResolveLinks(const CIndexedList<CQuestion>& questions)
 {
     const auto isLinked = [](const auto& question) { return question->GetTypeLiaison() != LinkType::None; };
@@ -18,8 +20,11 @@ void ResolveLinks(const CIndexedList<CQuestion>& questions)
         return;
 
     std::unordered_set<const CQuestion*> listed;
-    for (const auto& question : questions)
+    std::unordered_set<int32_t> ids;
+    for (const auto& question : questions) {
         listed.insert(question.get());
+        ids.insert(question->GetCodeQuestion());
+    }
 
     std::unordered_map<int32_t, const CQuestion*> earlier;
     for (const auto& question : questions) {
@@ -30,7 +35,7 @@ void ResolveLinks(const CIndexedList<CQuestion>& questions)
             if (!listed.contains(source) || source->GetCodeQuestion() != question->GetCodeQuestionSource())
                 source = nullptr;
             question->SetQuestionSource(source);
-            if (!source)
+            if (!source && !ids.contains(question->GetCodeQuestionSource()))
                 question->SetTypeLiaison(LinkType::None);
         }
         earlier.emplace(question->GetCodeQuestion(), question.get());

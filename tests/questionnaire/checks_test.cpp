@@ -115,8 +115,10 @@ TEST(StructureCheck, ReportsEveryFaultInOrderAndRepairsWhatItCan)
     EXPECT_FALSE(number.EstMultiple());
     EXPECT_EQ(day.GetBorneMin(), 10);
     EXPECT_TRUE(loop.EstNonReponse());
-    EXPECT_EQ(StructureFindings(survey.Get(), false),
-              u"33:Loop 35:Loop 38:Hidden 39:Loop 9 31 11 39 41:p 41:my day 44:Mod 45:Loop 40:Hidden 49");
+    // A link to a later question stays for the author to mend.
+    EXPECT_EQ(
+        StructureFindings(survey.Get(), false),
+        u"34:P 37:P 37:B 33:Loop 35:Loop 38:Hidden 39:Loop 9 31 11 39 41:p 41:my day 44:Mod 45:Loop 40:Hidden 49");
     EXPECT_EQ(Findings(survey.Get(), &CQuestionnaire::CheckRoutings), u"62 54 61");
 }
 

@@ -35,7 +35,7 @@ CMediaResource& AddResource(CQuestionnaire& questionnaire, int code, int32_t lan
     return *resource;
 }
 
-TEST(Preparation, LinksOnlyToAnEarlierQuestionThatIsStillThere)
+TEST(Preparation, LinksOnlyToAnEarlierQuestionThatIsStillThereAndKeepsALaterOneUnresolved)
 {
     SurveyBuilder survey;
     CQuestion& forward = survey.Single(u"Forward", {});
@@ -45,7 +45,9 @@ TEST(Preparation, LinksOnlyToAnEarlierQuestionThatIsStillThere)
     Link(linked, source);
 
     survey.Prepare();
-    EXPECT_EQ(forward.GetTypeLiaison(), LinkType::None);
+    EXPECT_EQ(forward.GetQuestionSource(), nullptr);
+    EXPECT_EQ(std::tuple(forward.GetTypeLiaison(), forward.GetCodeQuestionSource()),
+              std::tuple(LinkType::All, source.GetCodeQuestion()));
     EXPECT_EQ(linked.GetQuestionSource(), &source);
 
     survey.Get().RemoveQuestion(1);

@@ -287,5 +287,60 @@ TEST(SurveyXml, NamesARoutingWhoseConditionCannotBeReadAndKeepsTheDocumentAsItWa
               std::tuple(6, 3, 4));
 }
 
+TEST(SurveyXml, KeepsALinkToALaterQuestionForTheStructureCheckToReport)
+{
+    SurveyBuilder survey;
+    CQuestion& linked = survey.Single(u"Linked", {});
+    CQuestion& source = survey.Multiple(u"Source", {u"a", u"b"});
+    linked.SetTypeLiaison(LinkType::All);
+    linked.SetCodeQuestionSource(source.GetCodeQuestion());
+
+    CQuestionnaire read;
+    ASSERT_TRUE(Import(read, Exported(survey.Get())));
+    EXPECT_EQ(std::tuple(Named(read, u"Linked").GetTypeLiaison(), Named(read, u"Linked").GetCodeQuestionSource()),
+              std::tuple(LinkType::All, source.GetCodeQuestion()));
+    EXPECT_EQ(Exported(read), Exported(survey.Get()));
+    const CString findings = FindingsOf([&](CQuestionnaire::CheckResults& results) {
+        return read.IsQuestionnaireStructureOK(results, false, true, true, false);
+    });
+    EXPECT_THAT(ToUtf8(findings), testing::HasSubstr("34:Linked"));
+}
+
+TEST(SurveyXml, KeepsEachQuestionsShareOfAFreeElementOfAMergingPage)
+{
+    SurveyBuilder survey;
+    CQuestionnaire& document = survey.Get();
+    const int32_t a = survey.Open(u"A").GetCodeQuestion();
+    const int32_t b = survey.Open(u"B").GetCodeQuestion();
+    GivePages(document);
+    CDOMElement& mergingPage = MergePages(document, u"AB");
+    CDOMElement& shared = AppendElement(document, CDOMElement::Type::Container);
+    mergingPage.RawAdoptChild(1, &shared);
+    for (const int32_t question : {a, b}) {
+        CDOMElement& caption = AppendElement(document, CDOMElement::Type::Caption);
+        caption.SetQuestionId(question);
+        shared.RawAdoptChild(-1, &caption);
+    }
+
+    CQuestionnaire read;
+    ASSERT_TRUE(Import(read, Exported(document)));
+    EXPECT_EQ(TreesOf(read), TreesOf(document));
+    EXPECT_EQ(Exported(read), Exported(document));
+}
+
+TEST(SurveyXml, KeepsADeletedResponseDeleted)
+{
+    SurveyBuilder survey;
+    CQuestion& loop = survey.BeginLoop(u"L", LoopType::Table, {u"kept", u"gone"});
+    survey.Open(u"S");
+    survey.End();
+    loop.GetAdrModalite(1)->SetDeleted(true);
+
+    CQuestionnaire read;
+    ASSERT_TRUE(Import(read, Exported(survey.Get())));
+    EXPECT_EQ(std::tuple(Named(read, u"L").GetModalite(0).IsDeleted(), Named(read, u"L").GetModalite(1).IsDeleted()),
+              std::tuple(false, true));
+}
+
 }  // namespace
 }  // namespace velto
