@@ -184,8 +184,9 @@ bool CMasqueSaisie::ImportClosedValue(int position, const CQuestion& question, c
     case ClosedImportType::ByEntryCode: {
         CStringArray codes;
         CStaticTools::LireChaineSeparateurString(value, u',', codes);
-        for (const CString& code : codes)
-            select(names.FindByEntryCode(code));
+        // The export joins the codes with ", ".
+        for (CString& code : codes)
+            select(names.FindByEntryCode(code.Trim()));
         break;
     }
     }

@@ -346,6 +346,29 @@ TEST(ImportedData, NamesResponsesByCaptionPositionOrEntryCode)
     }
 }
 
+TEST(ImportedData, ReadsBackItsOwnExportByEntryCode)
+{
+    const CStringArray codeSets[] = {{u"A", u"B", u"C"}, {u"11", u"12", u"13"}};
+    for (const CStringArray& codes : codeSets) {
+        SCOPED_TRACE(ToUtf8(codes[0]));
+        SurveyBuilder survey;
+        CQuestion& colour = Imported(survey.Multiple(u"Colour", {u"Red", u"Blue", u"Green"}), u"c");
+        colour.SetClosedImportationType(ClosedImportType::ByEntryCode);
+        for (int index = 0; index < 3; ++index)
+            colour.GetAdrModalite(index)->SetEntryCode(codes[index]);
+        const CQuestionnaire& prepared = survey.Prepare();
+        InterviewWalker first(prepared);
+        first.Store(u"Colour", Formatted(u"%ld;%ld", colour.GetModalite(0).GetCode(), colour.GetModalite(2).GetCode()));
+        CPropertyList list;
+        first->GetPanelData(list);
+        EXPECT_EQ(list.GetPropertyString(u"c", u"missing"), codes[0] + u", " + codes[2]);
+
+        InterviewWalker second(prepared);
+        second->SetPanelData(list);
+        EXPECT_EQ(second.Entry(u"Colour").GetReponse(), first.Entry(u"Colour").GetReponse());
+    }
+}
+
 TEST(ImportedData, FillsTheQuestionsOfItsOriginsAndRunsTheirRoutings)
 {
     SurveyBuilder survey;
