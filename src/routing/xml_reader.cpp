@@ -169,7 +169,7 @@ public:
         if (type == ConditionType::Script)
             leaf->SetScript(m_xml.GetData());
         else if (TestsResponses(type) && mayBeClosed)
-            leaf->SetResponseIds(m_byEntryCode ? ReadResponsesByEntryCode(question) : ReadResponseIds());
+            leaf->SetResponseIds(ReadResponses(question));
         else if ((TestsOneValue(type) || HasTwoValues(type)) && mayBeNumeric)
             ReadValues(*leaf);
         return leaf;
@@ -222,6 +222,15 @@ private:
         std::vector<int32_t> ids;
         CStaticTools::ReadStringSeparatorVectorLong(m_xml.GetAttrib(u"Responses"), u';', ids);
         return ids;
+    }
+
+    /// The exchange writer gives the ids in the Responses attribute, as every writer does; a file may name the
+    /// responses by entry code instead, in Responses children, and these are read when it does.
+    std::vector<int32_t> ReadResponses(const CQuestion* question)
+    {
+        if (!m_byEntryCode || !m_xml.GetAttrib(u"Responses").IsEmpty())
+            return ReadResponseIds();
+        return ReadResponsesByEntryCode(question);
     }
 
     std::vector<int32_t> ReadResponsesByEntryCode(const CQuestion* question)

@@ -126,9 +126,13 @@ TEST_F(RoutingForms, SurviveTheArchiveAndBothXmlForms)
         exchange.IntoElem();
         routing.ToXMLForExchange(exchange, questionnaire);
         exchange.ResetPos();
-        CFiltre exchanged;
-        EXPECT_TRUE(exchanged.FromXMLForExchange(exchange, questionnaire, false));
-        EXPECT_EQ(Describe(exchanged), Describe(routing));
+        // Its own export reads the same whether or not the reader looks for entry codes.
+        for (const bool byEntryCode : {false, true}) {
+            exchange.ResetPos();
+            CFiltre exchanged;
+            EXPECT_TRUE(exchanged.FromXMLForExchange(exchange, questionnaire, byEntryCode));
+            EXPECT_EQ(Describe(exchanged), Describe(routing)) << byEntryCode;
+        }
 
         // The questions of a survey are read after its top routings.
         CMarkup xml;
