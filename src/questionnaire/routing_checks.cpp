@@ -48,14 +48,12 @@ public:
         : m_questionnaire(questionnaire), m_routing(routing), m_results(results)
     {}
 
-    /// False for a routing without any condition, at which the checking stops.
-    bool Run()
+    void Run()
     {
         const int32_t startId = m_routing.GetCodeQuestionDepart();
         if (!IsSpecialStartQuestion(startId) &&
-            Require(m_questionnaire.FindQuestionById(startId, m_start), FindingType::RoutingStartMissing)) {
-            if (!Require(m_routing.GetConditionObject(), FindingType::ConditionTypeInvalid))
-                return false;
+            Require(m_questionnaire.FindQuestionById(startId, m_start), FindingType::RoutingStartMissing) &&
+            Require(m_routing.GetConditionObject(), FindingType::ConditionTypeInvalid)) {
             m_questionnaire.VerifyRoutingCondition(m_routing.GetConditionObject(), m_results, startId, m_start,
                                                    m_routing.GetCodeFiltre(), m_routing.GetName());
         }
@@ -63,7 +61,6 @@ public:
                 FindingType::RoutingNeverRuns);
         CheckTarget();
         CheckSettings();
-        return true;
     }
 
 private:
@@ -190,8 +187,8 @@ bool CQuestionnaire::CheckRoutings(CheckResults& results) const
         results.Add(FindingType::ExtensionDoesNotCompile, GetResource(index).GetId(), GetResource(index).GetName());
 
     for (const auto& routing : m_routings) {
-        if (!routing->IsDeleted() && !RoutingCheck(*this, *routing, results).Run())
-            break;
+        if (!routing->IsDeleted())
+            RoutingCheck(*this, *routing, results).Run();
     }
     return report.IsClean();
 }

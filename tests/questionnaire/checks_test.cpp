@@ -185,6 +185,19 @@ TEST(Reachability, FollowsDeletedFlagsUpThePageTree)
     EXPECT_FALSE(document.IsDOMElementReachable(document.GetDOMElementCount(), false));
 }
 
+TEST(RoutingCheck, ReportsARoutingWithoutAConditionAndGoesOnWithTheOthers)
+{
+    SurveyBuilder survey;
+    const CQuestion& closed = survey.Single(u"Closed", {u"a"});
+    survey.Routing(RoutingType::Complete, closed).SetConditionObject(nullptr);
+    survey.Routing(RoutingType::Complete, closed, ScriptTest(u"1 +"));
+    survey.Routing(RoutingType::Complete, closed, Has(closed, {}));
+    const CString findings = Findings(survey.Get(), &CQuestionnaire::CheckRoutings);
+    EXPECT_EQ(findings.Left(3), u"57 ") << ToUtf8(findings);
+    EXPECT_GT(findings.Find(u"54"), 0);
+    EXPECT_GT(findings.Find(u"52"), 0);
+}
+
 TEST(RoutingCheck, ReportsWhatEachKindOfRoutingLacks)
 {
     SurveyBuilder survey;
