@@ -24,6 +24,16 @@ bool Fail(const CString& message, bool silent)
     return false;
 }
 
+/// The longest record line that a column may reach into. A definition beyond it is damaged, and would have the
+/// occupation of the line take that much memory.
+constexpr int64_t kLongestLine = 1'000'000;
+
+bool FitsInALine(const CDataMapCol& column)
+{
+    return column.GetStart() >= 0 && column.GetLength() >= 0 &&
+           int64_t{column.GetStart()} + column.GetLength() <= kLongestLine;
+}
+
 int32_t Saturated(int64_t value)
 {
     return static_cast<int32_t>(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX));
@@ -124,7 +134,12 @@ bool CDataMapVirtual::ReadFromXML(const CString& path, ColumnsByQuestionId& stor
         if (!m_questionnaire->FindQuestionByShortcut(ReadAttribute(xml, u"Shortcut", CString()), index, false))
             continue;
         const CQuestion& question = m_questionnaire->GetQuestion(index);
-        stored[question.GetCodeQuestion()] = ReadColumn(xml, question);
+        std::unique_ptr<CDataMapCol> column = ReadColumn(xml, question);
+        if (!FitsInALine(*column))
+            return Fail(Formatted(u"The column of %s lies outside a record line of %ld characters",
+                                  question.GetShortcut(), static_cast<int32_t>(kLongestLine)),
+                        silent);
+        stored[question.GetCodeQuestion()] = std::move(column);
     }
     return true;
 }

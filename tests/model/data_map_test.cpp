@@ -119,7 +119,16 @@ TEST_F(DataMap, ReportsABadFileAndKeepsItsColumns)
     EXPECT_FALSE(m_map.ReadFromXML(m_folder.Write(u"a", "<Other/>"), false));
     EXPECT_FALSE(m_map.ReadFromXML(m_folder.PathOf(u"missing"), true));
     EXPECT_FALSE(m_map.SaveToXML(m_folder.PathOf(u"missing/a"), true));
-    EXPECT_EQ(messages, (CStringArray{u"Invalid XML file", u"Invalid file - token Questions"}));
+    for (const CString position :
+         {u"Start=\"-5\" Length=\"2147483647\"", u"Start=\"1\" Length=\"-2\"", u"Start=\"999999\" Length=\"9\""}) {
+        EXPECT_FALSE(m_map.ReadFromXML(
+            m_folder.Write(u"a", ToUtf8(u"<Questions><Question Shortcut=\"Outer\" " + position + u"/></Questions>")),
+            false));
+    }
+    EXPECT_EQ(messages, (CStringArray{u"Invalid XML file", u"Invalid file - token Questions",
+                                      u"The column of Outer lies outside a record line of 1000000 characters",
+                                      u"The column of Outer lies outside a record line of 1000000 characters",
+                                      u"The column of Outer lies outside a record line of 1000000 characters"}));
     EXPECT_EQ(m_map.GetLineLength(), 5);
 
     EXPECT_TRUE(m_map.ReadFromXML(m_folder.Write(u"a", ToUtf8(valid)), false));
