@@ -87,10 +87,14 @@ CString CQmxObject::CQmxProperty::OutputColor(const CString& value) const
     CStaticTools::FindTokensDouble(value, u',', parts, true);
     if (parts.size() < 3)
         return {};
-    CString color = Formatted(m_colorFormat == ColorFormat::Hexa ? u"#%02x%02x%02x" : u"%d,%d,%d", TruncateTo(parts[0]),
-                              TruncateTo(parts[1]), TruncateTo(parts[2]));
-    if (m_colorFormat == ColorFormat::Rgba)
-        color += parts.size() > 3 ? Formatted(u",%f", parts[3]) : CString(u",1");
+    // A component beyond its range would write a colour that no browser reads, or hundreds of digits.
+    const auto component = [&parts](size_t index) { return std::clamp(TruncateTo(parts[index]), 0, 255); };
+    CString color = Formatted(m_colorFormat == ColorFormat::Hexa ? u"#%02x%02x%02x" : u"%d,%d,%d", component(0),
+                              component(1), component(2));
+    if (m_colorFormat == ColorFormat::Rgba) {
+        const double alpha = parts.size() > 3 && parts[3] == parts[3] ? std::clamp(parts[3], 0.0, 1.0) : 1.0;
+        color += parts.size() > 3 ? Formatted(u",%f", alpha) : CString(u",1");
+    }
     return color;
 }
 

@@ -235,6 +235,11 @@ TEST(PropertyOverrides, ColoursTakeThePropertysFormat)
         {Rgba, u"255,128,0,0.5", u"255,128,0,0.500000"},
         {Rgba, u"255,x,128", u""},
         {Hexa, u"255,128,0", u"#ff8000"},
+        // Each component is held to its range.
+        {Hexa, u"300,-1,16.9", u"#ff0010"},
+        {Rgb, u"300,-1,16.9", u"255,0,16"},
+        {Rgba, u"1,2,3,1e300", u"1,2,3,1.000000"},
+        {Rgba, u"1,2,3,-0.5", u"1,2,3,0.000000"},
     };
     for (const auto& [format, value, expected] : rows) {
         CQmxObject::CQmxProperty property;
