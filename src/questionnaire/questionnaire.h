@@ -834,6 +834,8 @@ private:
     void RestoreAfterFailedRead(const CQuestionnaire& before);
     /// The counters and store properties that a copy leaves as they were, and that a read may change.
     void CopyWhatACopyLeaves(const CQuestionnaire& source);
+    /// No form keeps whether a classic screen shows its default caption: each read tells it from the caption.
+    void CheckDefaultScreenCaptions();
 
     template <class Item>
     using OwnedList = std::vector<std::unique_ptr<Item>>;

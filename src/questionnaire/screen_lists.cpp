@@ -40,6 +40,12 @@ CGenerationSettings* CQuestionnaire::GetSettingsFromScreenGroup(int index) const
     return GetAdrScreenGroup(index)->GetAdrSettings();
 }
 
+void CQuestionnaire::CheckDefaultScreenCaptions()
+{
+    for (const auto& screen : m_screens)
+        screen->CheckDefaultCaption(*this);
+}
+
 int CQuestionnaire::AddScreenGroup(std::unique_ptr<CScreenGroup> group)
 {
     group->SetQuestionnaire(this);

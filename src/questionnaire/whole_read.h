@@ -20,8 +20,10 @@ bool CQuestionnaire::ReadWhole(Reading read)
     } catch (const std::bad_alloc&) {
         m_lastError = u"There is not enough memory to read the document";
     }
-    if (whole)
+    if (whole) {
+        CheckDefaultScreenCaptions();
         return true;
+    }
     if (m_lastError.IsEmpty())
         m_lastError = u"The document cannot be read";
     RestoreAfterFailedRead(before);

@@ -19,6 +19,7 @@ constexpr const char16_t* kOverridesTag = u"ThemeQMP";
 constexpr const char16_t* kThemeTag = u"Theme";
 constexpr const char16_t* kPropertyTag = u"property";
 constexpr COLORREF kWhite = RGB(255, 255, 255);
+constexpr COLORREF kDefaultToolbarColour = RGB(192, 192, 192);
 
 }  // namespace
 
@@ -172,16 +173,20 @@ void CEcran::Export(CMarkup& xml, const CQuestionnaire& questionnaire) const
 {
     xml.AddElem(kScreenTag);
     WriteAttribute(xml, u"ID", GetCodeEcran());
-    WriteAttribute(xml, u"Name", GetLibelle());
+    // The caption that the screen shows; a read tells again whether it is the default one.
+    WriteAttribute(xml, u"Name", GetCaption(questionnaire));
     WriteAttribute(xml, u"BackCol", GetCouleurFond(), kWhite);
     WriteAttribute(xml, u"ForeCol", GetCouleurFond(), 0);
     WriteAttribute(xml, u"Deleted", IsDeleted(), false);
     WriteAttribute(xml, u"FormType", GetSubFormType(), SubFormType::None);
     WriteAttribute(xml, u"MaxForms", GetMaxSubForms(), CString());
     WriteAttribute(xml, u"Auto", IsAutoSubmit(), false);
+    WriteAttribute(xml, u"CheckBoxSize", m_properties.checkBoxSize, kDefaultCheckBoxSize);
+    WriteAttribute(xml, u"ToolbarCol", m_properties.toolbarColour, kDefaultToolbarColour);
 
     xml.IntoElem();
     CXMLTool::XMLWriteOptional(xml, kWebOptionsTag, m_internetOptions.ToString(), CString());
+    CXMLTool::XMLWriteOptional(xml, kOverridesTag, GetThemeAndQmpAsString(), CString());
     xml.AddElem(kControlsTag);
     xml.IntoElem();
     for (const auto& element : m_elements)
@@ -201,8 +206,13 @@ void CEcran::Import(CMarkup& xml)
     SetSubFormType(ReadAttribute(xml, u"FormType", SubFormType::None));
     SetMaxSubForms(ReadAttribute(xml, u"MaxForms", CString()));
     SetAutoSubmit(ReadAttribute(xml, u"Auto", false));
+    m_properties.checkBoxSize = ReadAttribute(xml, u"CheckBoxSize", kDefaultCheckBoxSize);
+    m_properties.toolbarColour = ReadAttribute(xml, u"ToolbarCol", kDefaultToolbarColour);
 
     m_internetOptions.FromString(ReadChildText(xml, kWebOptionsTag));
+    xml.ResetChildPos();
+    if (const CString overrides = ReadChildText(xml, kOverridesTag); !overrides.IsEmpty())
+        SetThemeAndQmp(overrides);
     xml.ResetChildPos();
     if (xml.FindChildElem(kControlsTag)) {
         xml.IntoElem();

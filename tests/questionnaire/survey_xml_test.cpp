@@ -10,6 +10,7 @@
 #include "model/survey_tag.h"
 #include "model/version.h"
 #include "platform/markup.h"
+#include "screens/ecran.h"
 #include "screens/screen_group.h"
 #include "support/interview_walker.h"
 #include "support/package_builder.h"
@@ -340,6 +341,32 @@ TEST(SurveyXml, KeepsADeletedResponseDeleted)
     ASSERT_TRUE(Import(read, Exported(survey.Get())));
     EXPECT_EQ(std::tuple(Named(read, u"L").GetModalite(0).IsDeleted(), Named(read, u"L").GetModalite(1).IsDeleted()),
               std::tuple(false, true));
+}
+
+TEST(SurveyXml, CarriesWhatAClassicScreenShowsAndTellsAgainWhetherItsCaptionIsTheDefault)
+{
+    SurveyBuilder survey;
+    const CQuestion& age = survey.Numeric(u"Age");
+    const CQuestion& comment = survey.Open(u"Comment");
+    CEcran& both = survey.Screen({&age, &comment});
+    both.SetCaption(u"", false);
+    both.SetCheckBoxSize(150);
+    both.SetToolboxColour(RGB(1, 2, 3));
+    both.SetThemeAndQmp(u"<ThemeQMP><VeltoDesignPage><property><name>Width</name><value>80%</value></property>"
+                        u"</VeltoDesignPage></ThemeQMP>");
+    survey.Screen({&age}).SetCaption(u"Age", true);
+    const CEcran& own = survey.Get().GetEcran(1);
+    ASSERT_FALSE(both.GetThemeAndQmpAsString().IsEmpty());
+
+    CQuestionnaire read;
+    ASSERT_TRUE(Import(read, Exported(survey.Get())));
+    const CEcran& shown = read.GetEcran(0);
+    EXPECT_EQ(std::tuple(shown.IsUseDefaultCaption(), shown.GetCaption(read), shown.GetCheckBoxSize(),
+                         shown.GetToolboxColour(), shown.GetThemeAndQmpAsString()),
+              std::tuple(true, CString(u"Age, Comment"), int16_t{150}, RGB(1, 2, 3), both.GetThemeAndQmpAsString()));
+    // A custom caption that happens to be the default one cannot be told from it.
+    EXPECT_EQ(std::tuple(own.IsUseDefaultCaption(), read.GetEcran(1).IsUseDefaultCaption()), std::tuple(false, true));
+    EXPECT_EQ(Exported(read), Exported(survey.Get()));
 }
 
 }  // namespace

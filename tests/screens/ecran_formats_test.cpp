@@ -106,7 +106,7 @@ TEST(ScreenFormats, OverridesTravelAsOneText)
     EXPECT_EQ(read.GetQMPProperties(), screen.GetQMPProperties());
 }
 
-TEST(ScreenFormats, XmlCarriesTheBackgroundTwiceAndTheStoredCaption)
+TEST(ScreenFormats, BothFormsCarryTheCaptionThatIsShownAndTheXmlTheBackgroundTwice)
 {
     SurveyBuilder survey;
     CEcran& screen = survey.Screen({&survey.Open(u"Q")});
@@ -115,9 +115,9 @@ TEST(ScreenFormats, XmlCarriesTheBackgroundTwiceAndTheStoredCaption)
         COLORREF background;
         CString attributes;
     } cases[] = {
-        {0x0000FF, u"Name=\"Stored\" BackCol=\"255\" ForeCol=\"255\">"},
-        {0xFFFFFF, u"Name=\"Stored\" ForeCol=\"16777215\">"},
-        {0x000000, u"Name=\"Stored\" BackCol=\"0\">"},
+        {0x0000FF, u"Name=\"Q\" BackCol=\"255\" ForeCol=\"255\">"},
+        {0xFFFFFF, u"Name=\"Q\" ForeCol=\"16777215\">"},
+        {0x000000, u"Name=\"Q\" BackCol=\"0\">"},
     };
     for (const auto& test : cases) {
         screen.SetCouleurFond(test.background);
@@ -132,7 +132,7 @@ TEST(ScreenFormats, XmlCarriesTheBackgroundTwiceAndTheStoredCaption)
         CEcran read;
         read.Import(written);
         EXPECT_EQ(read.GetCouleurFond(), test.background);
-        EXPECT_EQ(read.GetLibelle(), u"Stored");
+        EXPECT_EQ(read.GetLibelle(), u"Q");
     }
 
     CEcran read;
