@@ -33,6 +33,12 @@ TEST(KeywordReference, ListsEachDialectsOwnWordsUnderIt)
     EXPECT_NE(section("Routing scripts").find("`.SkipAndKeepData`"), std::string::npos);
     EXPECT_EQ(section("Interview scripts").find("`.SkipAndKeepData`"), std::string::npos);
     EXPECT_EQ(section("Interview scripts").find("`And`"), std::string::npos);
+    // A property that takes its type from the question stands among the question's members, not as a function.
+    const std::string interview = section("Interview scripts");
+    const size_t value = interview.find("| `.Value` | property |  | depends on the question |");
+    ASSERT_NE(value, std::string::npos);
+    EXPECT_LT(interview.find("### Members of Question\n"), value);
+    EXPECT_EQ(interview.find("| `Value` |"), std::string::npos);
     EXPECT_NE(section("Web-service scripts").find("| `CurrentHttpResponse` | the answer of the web service |"),
               std::string::npos);
     EXPECT_EQ(reference.find("this reference lacks"), std::string::npos);

@@ -158,9 +158,17 @@ bool IsPlainFunction(const CKeyword& word)
     return word.GetTargetObjectType() == ObjectType::None || word.GetTargetObjectType() == ObjectType::Generic;
 }
 
+/// A property of a question whose type the compiler takes from the question, such as `.Value`.
+bool IsQuestionProperty(const CKeyword& word)
+{
+    return word.GetType() == TokenType::Property && word.GetTargetObjectType() == ObjectType::Generic;
+}
+
 /// Where a word is listed; a method or property that also stands alone is listed under both.
 Section SectionOf(const CKeyword& word, const Kind& kind)
 {
+    if (IsQuestionProperty(word))
+        return Section::Members;
     return kind.section == Section::Members && IsPlainFunction(word) ? Section::Functions : kind.section;
 }
 
@@ -189,6 +197,8 @@ std::string Parameters(const CKeyword& word)
 
 std::string Result(const CKeyword& word)
 {
+    if (IsQuestionProperty(word))
+        return "depends on the question";
     return word.GetReturnType() == ObjectType::None ? "" : NameOf(word.GetReturnType());
 }
 
@@ -293,7 +303,9 @@ void WriteMembers(std::ostream& out, std::span<const Entry* const> entries)
 {
     std::map<std::string, std::vector<const Entry*>> byTarget;
     for (const Entry* entry : entries)
-        byTarget[NameOf(entry->word->GetTargetObjectType())].push_back(entry);
+        byTarget[IsQuestionProperty(*entry->word) ? NameOf(ObjectType::Question)
+                                                  : NameOf(entry->word->GetTargetObjectType())]
+            .push_back(entry);
     for (const auto& [target, members] : byTarget) {
         out << "\n### Members of " << target << "\n\n| Member | Kind | Takes | Gives |\n| --- | --- | --- | --- |\n";
         for (const Entry* entry : members)
