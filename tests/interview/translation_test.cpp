@@ -273,4 +273,19 @@ TEST(CaptionLists, GiveVisibleResponsesAndKeepTypedTextsInert)
 }
 
 }  // namespace
+// Inside a loop, its shortcut between question marks names the item of the iteration, as the author wrote it.
+TEST(CaptionLists, NameTheCurrentItemOfALoopInsideIt)
+{
+    SurveyBuilder survey;
+    survey.BeginLoop(u"Brands", LoopType::Table, {u"Alpha", u"<b>B</b>"});
+    survey.Single(u"Rating", {u"Good", u"Poor"});
+    survey.End();
+    InterviewWalker walk(survey.Prepare());
+    for (const auto& [entry, item] : {std::pair{u"Rating:1", u"Alpha"}, std::pair{u"Rating:2", u"<b>B</b>"}}) {
+        EXPECT_EQ(
+            walk->Translate(u"How good is ??Brands???", {.position = walk.Position(entry), .target = TextTarget::Html}),
+            CString(u"How good is ") + item + u"?");
+    }
+}
+
 }  // namespace velto
