@@ -149,7 +149,11 @@ TEST_F(InterviewEnding, AStopOnTheLastPageStaysWhenTheCellHasRoomAgain)
     EXPECT_EQ(NewBrowser().Get(address.Show()).body, "The quota is full");
     host->Stop(SIGTERM);
     EXPECT_EQ(InterviewFile(address.number), stopped);
-    EXPECT_FALSE(SavedInterview(address.number)->IsCompleted());
+    const auto saved = SavedInterview(address.number);
+    EXPECT_FALSE(saved->IsCompleted());
+    // The answers stay in the file, though no results database takes an interview that is not complete.
+    EXPECT_EQ(saved->GetReponse(1).GetReponse(), u"30");
+    EXPECT_EQ(saved->GetReponse(2).GetReponse(), u"second");
 }
 
 TEST_F(InterviewEnding, AQuotaStopWithoutAPageOfTheSurveysOwnKeepsTheMessageOfTheQuota)
