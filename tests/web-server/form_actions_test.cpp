@@ -42,6 +42,28 @@ TEST_F(FormActions, TheIdentityPageHasTheInterviewsLanguageATitleAndAMainRegion)
     }
 }
 
+// A loop over the responses chosen earlier, with a page for the question inside it, shows that page once for each
+// chosen response, and for no other, and names the response where the caption pipes the loop.
+TEST_F(FormActions, ShowAPageToEachIterationOfALinkedLoop)
+{
+    CQuestion& known = survey.Multiple(u"Known", {u"Alpha", u"Beta", u"Gamma"});
+    CQuestion& loop = survey.BeginLoop(u"Brands", LoopType::Table, {u"Alpha", u"Beta", u"Gamma"});
+    CQuestion& rating = survey.Single(u"Rating", {u"Good", u"Poor"});
+    survey.End();
+    loop.SetTypeLiaison(LinkType::Answered);
+    loop.SetCodeQuestionSource(known.GetCodeQuestion());
+    rating.SetLongCaption(SurveyBuilder::kEnglish, u"How good is ??Brands???");
+    Start();
+    Post({{u"U0", u"1"}});
+    Post({{u"C1", u"30"}});
+    Post({{u"S2", u"x"}});
+    EXPECT_THAT(Post({{u"M3", u"3,5"}}), AllOf(Holds(u"How good is Alpha?"), Holds(u"name=\"U5\"")));
+    EXPECT_THAT(Post({{u"U5", u"2"}}), AllOf(Holds(u"How good is Gamma?"), Not(Holds(u"Beta"))));
+    EXPECT_EQ(Post({{u"U9", u"1"}}), u"Thank you");
+    EXPECT_EQ(Answer(5) + u'|' + Answer(7) + u'|' + Answer(9), u"2||1");
+    EXPECT_TRUE(Interview().IsCompleted());
+}
+
 TEST_F(FormActions, TakeARespondentFromTheLinkToTheFinalPage)
 {
     options.SetGenerateVeltoScript(true);
