@@ -27,7 +27,10 @@ ResultSet CMasqueSaisie::DatabaseRequest::Run(size_t mostRows) const
         throw CDatabaseError(CDatabaseError::Code::Failed, refusal);
     CADOConnection database;
     database.Open(connection);
-    return database.ExecuteNative(query, {}, mostRows);
+    CString sql;
+    if (CString why; !statement.ToSql(database.GetEngine(), sql, why))
+        throw CDatabaseError(CDatabaseError::Code::Failed, why);
+    return database.ExecuteNative(sql, {}, mostRows);
 }
 
 CMasqueSaisie::DatabaseRequest CMasqueSaisie::MakeDatabaseRequest(int position, const CString& connection,
@@ -37,11 +40,10 @@ CMasqueSaisie::DatabaseRequest CMasqueSaisie::MakeDatabaseRequest(int position, 
     const CMixedText mixedQuery = TranslateMixed(CMixedText(query), {.position = position, .target = TextTarget::Sql});
     const CMixedText mixedConnection = TranslateWithResourcePaths(connection, position, connectionTarget);
 
-    DatabaseRequest request{mixedConnection.Escaped(connectionTarget), mixedQuery.Escaped(TextTarget::Sql), {}};
+    DatabaseRequest request{
+        mixedConnection.Escaped(connectionTarget), mixedQuery.Escaped(TextTarget::Sql), mixedQuery, {}};
     if (std::ranges::any_of(mixedConnection.OutsideParts(), ChangesConnection))
         request.refusal = u"A value inserted into the connection text holds characters that are not allowed there.";
-    else if (!mixedQuery.IsSafeAsSql())
-        request.refusal = u"A value inserted outside quotes is not a number or a list of numbers.";
     return request;
 }
 

@@ -2,6 +2,7 @@
 #include <utility>
 
 #include "interview/outside_text.h"
+#include "platform/database/sql_lexer.h"
 #include "platform/encoding.h"
 #include "platform/numbers.h"
 #include "platform/process.h"
@@ -100,6 +101,15 @@ void AppendForUrl(CString& out, std::u16string_view text)
         else
             out.AppendFormat(u"%%%02X", static_cast<int>(unit));
     }
+}
+
+/// Whether the text ends in an odd number of backslashes after `start`, the last of which escapes what comes next.
+bool EndsInEscape(const CString& text, int start)
+{
+    int backslashes = 0;
+    for (int index = text.GetLength() - 1; index >= start && text[index] == u'\\'; --index)
+        ++backslashes;
+    return backslashes % 2 == 1;
 }
 
 /// The position of the "/", "?" or "#" that ends the host, or the length.
@@ -307,19 +317,66 @@ CStringArray CMixedText::SplitArguments() const
     return arguments;
 }
 
-bool CMixedText::IsSafeAsSql() const
+bool CMixedText::ToSql(DatabaseEngine engine, CString& statement, CString& refusal) const
 {
-    bool quoted = false;
+    using Kind = NativeSqlSpan::Kind;
+    statement.Empty();
+    // The author's units with a digit in place of each stretch of outside text: the engine's own reading of it tells
+    // where each stretch stands, since no outside unit may take part in that reading.
+    CString shape;
     for (int first = 0, end = 0; first < GetLength(); first = end) {
+        end = StretchEnd(first);
+        shape += IsOutside(first) ? u"0" : m_text.View().substr(first, end - first);
+    }
+    const std::vector<NativeSqlSpan> spans = FindNativeSqlSpans(shape, engine);
+
+    std::vector<int> placeInStatement(shape.GetLength() + 1);
+    auto span = spans.begin();
+    for (int first = 0, end = 0, place = 0; first < GetLength(); first = end) {
         end = StretchEnd(first);
         const std::u16string_view stretch = m_text.View().substr(first, end - first);
         if (!IsOutside(first)) {
-            quoted ^= std::ranges::count(stretch, u'\'') % 2 == 1;
-        } else if (!quoted) {
-            const bool opensComment = first > 0 && m_text[first - 1] == u'-' && stretch.front() == u'-';
-            if (opensComment || !IsNumberList(stretch))
-                return false;
+            for (const char16_t unit : stretch) {
+                placeInStatement[place++] = statement.GetLength();
+                statement += unit;
+            }
+            continue;
         }
+        placeInStatement[place] = statement.GetLength();
+        while (span != spans.end() && span->contentEnd <= place)
+            ++span;
+        const bool inContent = span != spans.end() && span->contentBegin <= place;
+        const Kind kind = inContent ? span->kind : Kind::Comment;
+        ++place;
+        if (stretch.find(u'\0') != stretch.npos) {
+            refusal = u"A value inserted into the statement holds a NUL character.";
+            return false;
+        }
+        if (kind == Kind::EscapedText && EndsInEscape(statement, placeInStatement[span->contentBegin])) {
+            refusal = u"A value inserted into the statement follows a backslash that would escape its first character.";
+            return false;
+        }
+        if (kind == Kind::Text || kind == Kind::EscapedText) {
+            for (const char16_t unit : stretch)
+                statement.Units().append(unit == u'\'' || (unit == u'\\' && kind == Kind::EscapedText) ? 2 : 1, unit);
+        } else if (kind == Kind::DollarText || IsNumberList(stretch)) {
+            statement += stretch;
+        } else {
+            refusal = u"A value inserted outside quotes is not a number or a list of numbers.";
+            return false;
+        }
+    }
+    placeInStatement[shape.GetLength()] = statement.GetLength();
+
+    // A value that closes its dollar quote, takes an author's backslash with it or starts a comment shows here.
+    std::vector<NativeSqlSpan> expected = spans;
+    for (NativeSqlSpan& moved : expected) {
+        for (int* const place : {&moved.begin, &moved.contentBegin, &moved.contentEnd, &moved.end})
+            *place = placeInStatement[*place];
+    }
+    if (FindNativeSqlSpans(statement, engine) != expected) {
+        refusal = u"A value inserted into the statement would end a quoted text, a name or a comment, or start one.";
+        return false;
     }
     return true;
 }

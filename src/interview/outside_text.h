@@ -16,6 +16,7 @@
 namespace velto {
 
 class CTokenRunValue;
+enum class DatabaseEngine;
 
 /// A text that knows the origin of each of its units. It costs no more than a CString while all are the author's.
 class CMixedText {
@@ -57,8 +58,11 @@ public:
     CMixedText EscapedWithOrigins(TextTarget target) const;
     /// As SplitProgramArguments, but only the author's blanks, quotes and backslashes count.
     CStringArray SplitArguments() const;
-    /// Whether all outside text stands in a quoted SQL literal, or else is a number or a comma-separated list of them.
-    bool IsSafeAsSql() const;
+    /// The statement as the engine is to receive it. Outside text that stands in a quoted text of the author's is
+    /// escaped for that text's form; anywhere else it must be a number or a comma-separated list of them. Where that
+    /// fails, or the outside text would move the end of a quoted text, name or comment of the author's, gives false
+    /// and says why in `refusal`.
+    bool ToSql(DatabaseEngine engine, CString& statement, CString& refusal) const;
 
 private:
     friend void SetMixedValue(CTokenRunValue& value, CMixedText text);

@@ -250,6 +250,46 @@ TEST_P(OutsideDatabase, TakesAnswersOnlyAsValues)
     EXPECT_EQ(Query(u"SELECT name FROM people"), u"2, 7");
 }
 
+TEST_P(OutsideDatabase, ReadsTheAuthorsCommentsNamesAndQuotesAsTheEngineDoes)
+{
+    const bool isSqlite = GetParam() == DatabaseEngine::Sqlite;
+    const CString attack = u"1; DELETE FROM people";
+    const struct {
+        CString query;
+        bool isRefused;
+    } cases[] = {
+        {u"SELECT id FROM people -- the respondent's row\nWHERE id=??Q??", true},
+        {u"SELECT id AS \"it's\" FROM people WHERE id=??Q??", true},
+        {u"SELECT id FROM people /* it's */ WHERE id=??Q??", true},
+        {isSqlite ? u"SELECT id AS [it's] FROM people WHERE id=??Q??" : u"SELECT $$it's$$ FROM people WHERE id=??Q??",
+         true},
+        {isSqlite ? u"SELECT id FROM people WHERE name = 'a\\' OR id=??Q??"
+                  : u"SELECT id FROM people WHERE name = E'a\\'' OR id=??Q??",
+         true},
+        {u"SELECT id FROM people WHERE name = '-- ??Q?? /*'", false},
+        {isSqlite ? u"SELECT id FROM people WHERE name = '??Q?\?'" : u"SELECT id FROM people WHERE name = E'??Q?\?'",
+         false},
+    };
+    for (const CString& answer : {attack, CString(u"\\'; DELETE FROM people; --")}) {
+        for (const auto& row : cases) {
+            SurveyBuilder built;
+            CQuestion& asked = built.Open(u"Q");
+            CFiltre& routing = built.Routing(RoutingType::Query, asked);
+            routing.SetValueIfTrue(m_database.ConnectionText());
+            routing.SetValueIfFalse(row.query);
+            Import(built.Open(u"Imported"), row.query);
+            LoggingInterview interview(built.Prepare());
+            const bool refused = row.isRefused;
+
+            EXPECT_EQ(interview.Submit(answer), !refused) << row.query << interview.GetLastError();
+            EXPECT_EQ(interview.GetLastError().Contains(u"A value inserted"), refused) << row.query;
+            EXPECT_EQ(interview.DoODBCImport(1), !refused) << row.query << interview.GetLastError();
+            EXPECT_EQ(interview.log.Contains(u"Error: A value inserted"), refused) << row.query;
+            EXPECT_EQ(Query(u"SELECT COUNT(*) FROM people"), u"3") << row.query << " " << answer;
+        }
+    }
+}
+
 TEST_P(OutsideDatabase, FindsAQuoteInsideALiteralAndRefusesAnythingButNumbersOutsideOne)
 {
     m_connection->ExecuteNative(u"INSERT INTO people VALUES (9, 'O''Neil')");

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "foundation/property_list.h"
+#include "platform/database/driver.h"
 #include "platform/numbers.h"
 #include "support/interview_walker.h"
 #include "support/printers.h"
@@ -168,8 +169,11 @@ TEST_F(Translation, EscapesForQueriesAddressesArgumentsAndJson)
     const std::pair<CString, bool> unquoted[] = {{u"7", true}, {u"1, -2.5", true}, {u"id", false}, {u"1 OR id", false}};
     for (const auto& [answer, safe] : unquoted) {
         Type(answer);
-        for (const CString marker : {u"??Q??", u"!!Q!!", u"{%= Q.Value %}"})
-            EXPECT_EQ(Mixed(u"n='??Q?\?' AND id IN (" + marker + u")", TextTarget::Sql).IsSafeAsSql(), safe);
+        for (const CString marker : {u"??Q??", u"!!Q!!", u"{%= Q.Value %}"}) {
+            CString statement, refusal;
+            const CMixedText query = Mixed(u"n='??Q?\?' AND id IN (" + marker + u")", TextTarget::Sql);
+            EXPECT_EQ(query.ToSql(DatabaseEngine::Sqlite, statement, refusal), safe);
+        }
     }
 }
 

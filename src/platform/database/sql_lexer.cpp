@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/database/database_error.h"
+#include "platform/database/driver.h"
 
 namespace velto {
 namespace {
@@ -59,7 +60,159 @@ SqlToken TakeToken(std::u16string_view& rest)
     return {Kind::Symbol, CString(first)};
 }
 
+/// Reads a statement in an engine's own dialect far enough to find its quoted and commented stretches.
+class NativeSqlReader {
+public:
+    NativeSqlReader(std::u16string_view sql, DatabaseEngine engine)
+        : m_sql(sql), m_isPostgreSql(engine == DatabaseEngine::PostgreSql), m_isSqlite(engine == DatabaseEngine::Sqlite)
+    {}
+
+    std::vector<NativeSqlSpan> Read()
+    {
+        std::vector<NativeSqlSpan> spans;
+        for (size_t at = 0; at < m_sql.size();) {
+            if (std::optional<NativeSqlSpan> span = SpanAt(at)) {
+                spans.push_back(*span);
+                at = span->end;
+            } else {
+                at = PlainEnd(at);
+            }
+        }
+        return spans;
+    }
+
+private:
+    using Kind = NativeSqlSpan::Kind;
+
+    char16_t At(size_t at) const { return at < m_sql.size() ? m_sql[at] : u'\0'; }
+    bool StartsWith(size_t at, std::u16string_view text) const { return m_sql.substr(at).starts_with(text); }
+
+    /// Units that continue a bare name; on both engines `$` and every unit past ASCII do.
+    static bool ContinuesName(char16_t unit)
+    {
+        return IsAsciiLetter(unit) || IsAsciiDigit(unit) || unit == u'_' || unit == u'$' || unit >= 0x80;
+    }
+    static bool StartsName(char16_t unit) { return IsAsciiLetter(unit) || unit == u'_' || unit >= 0x80; }
+
+    std::optional<NativeSqlSpan> SpanAt(size_t at) const
+    {
+        const char16_t unit = m_sql[at];
+        if (StartsWith(at, u"--"))
+            return Span(Kind::Comment, at, 2, LineEnd(at + 2), 0);
+        if (StartsWith(at, u"/*"))
+            return CommentSpan(at);
+        if (unit == u'\'')
+            return QuotedSpan(Kind::Text, at, 1, u'\'', false);
+        if (unit == u'"')
+            return QuotedSpan(Kind::Name, at, 1, u'"', false);
+        if (unit == u'[' && !m_isPostgreSql)
+            return QuotedSpan(Kind::Name, at, 1, u']', false);
+        if (unit == u'`' && m_isSqlite)
+            return QuotedSpan(Kind::Name, at, 1, u'`', false);
+        if (!m_isPostgreSql)
+            return std::nullopt;
+        if ((unit == u'E' || unit == u'e') && At(at + 1) == u'\'')
+            return QuotedSpan(Kind::EscapedText, at, 2, u'\'', true);
+        if ((unit == u'U' || unit == u'u') && StartsWith(at + 1, u"&'"))
+            return QuotedSpan(Kind::UnicodeText, at, 3, u'\'', false);
+        if ((unit == u'U' || unit == u'u') && StartsWith(at + 1, u"&\""))
+            return QuotedSpan(Kind::Name, at, 3, u'"', false);
+        if (unit == u'$')
+            return DollarSpan(at);
+        return std::nullopt;
+    }
+
+    /// The end of the blanks, symbols, number or bare name at `at`, which is none of the spans.
+    size_t PlainEnd(size_t at) const
+    {
+        if (StartsName(m_sql[at]) || (m_sql[at] == u'$' && IsAsciiDigit(At(at + 1)))) {
+            // A name swallows a quote's prefix letter or a `$` that would otherwise open a span.
+            ++at;
+            while (at < m_sql.size() && ContinuesName(m_sql[at]))
+                ++at;
+            return at;
+        }
+        if (IsAsciiDigit(m_sql[at])) {
+            while (at < m_sql.size() && (IsAsciiDigit(m_sql[at]) || m_sql[at] == u'.'))
+                ++at;
+            return at;
+        }
+        return at + 1;
+    }
+
+    static NativeSqlSpan Span(Kind kind, size_t begin, size_t opening, size_t contentEnd, size_t closing)
+    {
+        return {kind, static_cast<int>(begin), static_cast<int>(begin + opening), static_cast<int>(contentEnd),
+                static_cast<int>(contentEnd + closing)};
+    }
+
+    size_t LineEnd(size_t at) const
+    {
+        const size_t end = m_sql.find_first_of(m_isPostgreSql ? u"\r\n" : u"\n", at);
+        return end == m_sql.npos ? m_sql.size() : end;
+    }
+
+    NativeSqlSpan CommentSpan(size_t begin) const
+    {
+        const bool nests = !m_isSqlite;
+        int depth = 1;
+        for (size_t at = begin + 2; at < m_sql.size(); ++at) {
+            if (nests && StartsWith(at, u"/*")) {
+                ++depth;
+                ++at;
+            } else if (StartsWith(at, u"*/")) {
+                if (--depth == 0)
+                    return Span(Kind::Comment, begin, 2, at, 2);
+                ++at;
+            }
+        }
+        return Span(Kind::Comment, begin, 2, m_sql.size(), 0);
+    }
+
+    /// A quoted stretch in which the closing unit doubled stands for itself and, where `backslashEscapes`, a
+    /// backslash takes the unit after it.
+    NativeSqlSpan QuotedSpan(Kind kind, size_t begin, size_t opening, char16_t closing, bool backslashEscapes) const
+    {
+        for (size_t at = begin + opening; at < m_sql.size(); ++at) {
+            if (backslashEscapes && m_sql[at] == u'\\') {
+                ++at;
+            } else if (m_sql[at] == closing) {
+                // SQLite reads no escape in [name]: its first ] ends it.
+                if (At(at + 1) != closing || (closing == u']' && m_isSqlite))
+                    return Span(kind, begin, opening, at, 1);
+                ++at;
+            }
+        }
+        return Span(kind, begin, opening, m_sql.size(), 0);
+    }
+
+    std::optional<NativeSqlSpan> DollarSpan(size_t begin) const
+    {
+        size_t tagEnd = begin + 1;
+        if (StartsName(At(tagEnd))) {
+            while (tagEnd < m_sql.size() && ContinuesName(m_sql[tagEnd]) && m_sql[tagEnd] != u'$')
+                ++tagEnd;
+        }
+        if (At(tagEnd) != u'$')
+            return std::nullopt;
+        const std::u16string_view tag = m_sql.substr(begin, tagEnd + 1 - begin);
+        const size_t closing = m_sql.find(tag, tagEnd + 1);
+        if (closing == m_sql.npos)
+            return Span(Kind::DollarText, begin, tag.size(), m_sql.size(), 0);
+        return Span(Kind::DollarText, begin, tag.size(), closing, tag.size());
+    }
+
+    std::u16string_view m_sql;
+    bool m_isPostgreSql;
+    bool m_isSqlite;
+};
+
 }  // namespace
+
+std::vector<NativeSqlSpan> FindNativeSqlSpans(std::u16string_view sql, DatabaseEngine engine)
+{
+    return NativeSqlReader(sql, engine).Read();
+}
 
 std::vector<SqlToken> LexSql(std::u16string_view sql)
 {

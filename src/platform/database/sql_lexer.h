@@ -7,6 +7,8 @@
 
 namespace velto {
 
+enum class DatabaseEngine;
+
 /// A piece of the SQL that the library writes, which is in SQL Server's notation.
 struct SqlToken {
     enum class Kind {
@@ -27,6 +29,31 @@ struct SqlToken {
 
 /// Throws CDatabaseError for a quote that is not closed.
 std::vector<SqlToken> LexSql(std::u16string_view sql);
+
+/// A stretch of a statement in an engine's own dialect that the engine reads as one quoted or commented piece.
+/// Positions are in UTF-16 units; the content lies between the delimiters.
+struct NativeSqlSpan {
+    enum class Kind {
+        Comment,      ///< -- up to the line's end, or /* */, which nest on PostgreSQL and SQL Server
+        Name,         ///< "name"; [name] on SQLite and SQL Server; `name` on SQLite; U&"name" on PostgreSQL
+        Text,         ///< 'text', in which '' stands for a quote, with or without a letter before it
+        EscapedText,  ///< PostgreSQL's E'text', in which a backslash also escapes the unit after it
+        DollarText,   ///< PostgreSQL's $tag$text$tag$, in which nothing is escaped
+        UnicodeText,  ///< PostgreSQL's U&'text', whose escape character the statement may choose
+    };
+
+    bool operator==(const NativeSqlSpan&) const = default;
+
+    Kind kind;
+    int begin;
+    int contentBegin;
+    int contentEnd;
+    int end;
+};
+
+/// The quoted and commented stretches of a statement, in order, as the engine reads them; what lies between them is
+/// words, numbers, parameters, symbols, blanks and separators. A stretch that is not closed runs to the end.
+std::vector<NativeSqlSpan> FindNativeSqlSpans(std::u16string_view sql, DatabaseEngine engine);
 
 /// The name, when the text is nothing but one name, bare or in brackets.
 std::optional<CString> SingleSqlName(std::u16string_view sql);
