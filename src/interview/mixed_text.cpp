@@ -1,3 +1,5 @@
+#include <curl/curl.h>
+
 #include <algorithm>
 #include <utility>
 
@@ -112,15 +114,39 @@ bool EndsInEscape(const CString& text, int start)
     return backslashes % 2 == 1;
 }
 
-/// The position of the "/", "?" or "#" that ends the host, or the length.
-int HostEnd(std::u16string_view url)
+/// What the host part of an address may take from outside text.
+bool IsHostUnit(char16_t unit)
 {
-    constexpr std::u16string_view kEnds = u"/?#";
-    size_t end = url.find_first_of(kEnds);
-    if (end != url.npos && end > 0 && url.substr(end - 1).starts_with(u"://"))
-        end = url.find_first_of(kEnds, end + 2);
-    return static_cast<int>(std::min(end, url.size()));
+    return IsAsciiLetter(unit) || IsAsciiDigit(unit) || unit == u'-' || unit == u'.';
 }
+
+/// The scheme, host and port of an address as curl reads them, empty where it cannot read the address.
+struct CurlUrlParts {
+    explicit CurlUrlParts(const CString& url)
+    {
+        CURLU* const handle = curl_url();
+        if (!handle || curl_url_set(handle, CURLUPART_URL, ToUtf8(url).c_str(), 0) != CURLUE_OK) {
+            curl_url_cleanup(handle);
+            return;
+        }
+        const auto part = [&](CURLUPart which) {
+            char* text = nullptr;
+            std::string value;
+            if (curl_url_get(handle, which, &text, 0) == CURLUE_OK && text)
+                value = text;
+            curl_free(text);
+            return FromUtf8(value);
+        };
+        scheme = part(CURLUPART_SCHEME);
+        host = part(CURLUPART_HOST);
+        port = part(CURLUPART_PORT);
+        curl_url_cleanup(handle);
+    }
+
+    CString scheme;
+    CString host;
+    CString port;
+};
 
 }  // namespace
 
@@ -244,7 +270,6 @@ CMixedText CMixedText::EscapedWithOrigins(TextTarget target) const
 
 void CMixedText::EscapeInto(TextTarget target, CString& out, TextOrigins* origins) const
 {
-    const int rawUpTo = target == TextTarget::Url ? HostEnd(m_text) : -1;
     // What the HTML target made of outside text is HTML now, and what the URL target encoded is finished: a signed
     // address that goes into another one must stay as it was signed. The other targets leave its kind as it was.
     const auto escapedOrigin = [&](int index) {
@@ -263,11 +288,6 @@ void CMixedText::EscapeInto(TextTarget target, CString& out, TextOrigins* origin
         if (!IsOutside(first)) {
             out += stretch;
             mark(TextOrigin::Author);
-        } else if (first <= rawUpTo) {
-            for (int index = first; index < end; ++index) {
-                out += m_text[index];
-                mark(OriginAt(index));
-            }
         } else if (target == TextTarget::Url) {
             for (int index = first, next = first; index < end; index = next) {
                 const bool isFinished = OriginAt(index) == TextOrigin::Finished;
@@ -315,6 +335,44 @@ CStringArray CMixedText::SplitArguments() const
         }
     }
     return arguments;
+}
+
+CString CMixedText::UrlRefusal() const
+{
+    if (!HasOutsideText())
+        return {};
+    // Only the author's units delimit the parts: outside text takes no part in where they begin and end.
+    const auto authors = [&](int index, std::u16string_view units) {
+        return index < GetLength() && !IsOutside(index) && units.find(m_text[index]) != units.npos;
+    };
+    int schemeEnd = 0;
+    while (schemeEnd < GetLength() && !authors(schemeEnd, u":/?#"))
+        ++schemeEnd;
+    const CString scheme = m_text.Left(schemeEnd);
+    const bool hasAuthorsScheme = authors(schemeEnd, u":") && authors(schemeEnd + 1, u"/") &&
+                                  authors(schemeEnd + 2, u"/") && schemeEnd > 0 &&
+                                  std::none_of(m_origins.begin(), m_origins.begin() + schemeEnd,
+                                               [](TextOrigin origin) { return origin != TextOrigin::Author; });
+    if (!hasAuthorsScheme)
+        return u"The address does not begin with a scheme and a host of the survey's own.";
+    const int authorityBegin = schemeEnd + 3;
+    int authorityEnd = authorityBegin;
+    int hostBegin = authorityBegin;
+    for (; authorityEnd < GetLength() && !authors(authorityEnd, u"/?#"); ++authorityEnd) {
+        if (authors(authorityEnd, u"@"))
+            hostBegin = authorityEnd + 1;
+    }
+    for (int index = hostBegin; index < authorityEnd; ++index) {
+        if (IsOutside(index) && !IsHostUnit(m_text[index]))
+            return u"A value inserted into the address's host holds characters that are not allowed there.";
+    }
+    // The host and port as written must be what curl finds there once the rest is encoded.
+    const CurlUrlParts read(Escaped(TextTarget::Url));
+    const CString hostAndPort = read.port.IsEmpty() ? read.host : read.host + u":" + read.port;
+    if (!EqualsNoCase(read.scheme, scheme) ||
+        !EqualsNoCase(hostAndPort, m_text.View().substr(hostBegin, authorityEnd - hostBegin)))
+        return u"The address with the values inserted does not have the scheme and host that were written.";
+    return {};
 }
 
 bool CMixedText::ToSql(DatabaseEngine engine, CString& statement, CString& refusal) const

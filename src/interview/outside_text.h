@@ -58,6 +58,10 @@ public:
     CMixedText EscapedWithOrigins(TextTarget target) const;
     /// As SplitProgramArguments, but only the author's blanks, quotes and backslashes count.
     CStringArray SplitArguments() const;
+    /// Why the address must not be sent, empty when it may. Its scheme and the "//" after it must be the author's, and
+    /// outside text in its host or port may hold only letters, digits, "-" and "."; everywhere else the URL target
+    /// encodes all of it.
+    CString UrlRefusal() const;
     /// The statement as the engine is to receive it. Outside text that stands in a quoted text of the author's is
     /// escaped for that text's form; anywhere else it must be a number or a comma-separated list of them. Where that
     /// fails, or the outside text would move the end of a quoted text, name or comment of the author's, gives false

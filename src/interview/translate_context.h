@@ -12,7 +12,7 @@ enum class TextTarget : uint8_t {
     Plain,            ///< Unchanged.
     Html,             ///< & < > " ' \ CR LF ! ? % become character references.
     Sql,              ///< Single quotes are doubled, also those of the author's values that a marker inserts.
-    Url,              ///< Percent-encoded as UTF-8, when it starts after the host.
+    Url,              ///< Percent-encoded as UTF-8 wherever it stands; see CMixedText::UrlRefusal.
     ProgramArgument,  ///< Unchanged; CMixedText::SplitArguments keeps it inside one argument.
     JsonString,       ///< The content of a JSON string, with < ! ? % as \u escapes.
 };

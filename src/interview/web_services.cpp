@@ -73,7 +73,9 @@ struct CMasqueSaisie::WebServiceCall {
 void CMasqueSaisie::IntegrerQueryWebService(int position, const CFiltre& routing, bool /*skipOnly*/,
                                             CMasqueLanguageContext* cache, CMasqueAjaxImpact* impact)
 {
-    const CString url = Translate(routing.GetWsURL(), {.position = position, .target = TextTarget::Url});
+    const CMixedText mixedUrl =
+        TranslateMixed(CMixedText(routing.GetWsURL()), {.position = position, .target = TextTarget::Url});
+    const CString url = mixedUrl.Escaped(TextTarget::Url);
     const CString body = Translate(routing.GetWsBody(), {.position = position});
     const Headers headers = TranslateHeaders(*this, routing, position);
     const CString surveyName = m_questionnaire->GetSurveyName();
@@ -82,9 +84,10 @@ void CMasqueSaisie::IntegrerQueryWebService(int position, const CFiltre& routing
     if (CallTexts output; FindRunWebService(routing.GetWsMethod(), url, body, headers, output)) {
         LogResultToWebServiceCall(surveyName, m_seed, Response(output).status, u"[Cached]");
         RunWebServiceResult(routing, position, cache, impact, output);
-    } else if (!CanBeSent(url, headers)) {
+    } else if (const CString refusal = mixedUrl.UrlRefusal(); !refusal.IsEmpty() || !CanBeSent(url, headers)) {
+        // The reason stands where a response's body would, so that the log and the result script see it.
         WebServiceCall call{*this, routing, position, url, body, headers, cache, impact};
-        QueryWebServiceCallBack(CHTTPClient::kNoResponse, {}, {}, &call);
+        QueryWebServiceCallBack(CHTTPClient::kNoResponse, {}, refusal, &call);
     } else if (routing.IsWsWait()) {
         RunSynchronousWebService(routing, position, url, body, headers, surveyName, cache, impact);
     } else {

@@ -204,6 +204,53 @@ TEST_F(WebServices, SurviveIncompleteRecords)
     EXPECT_EQ(interview.GetExternalCallsAsJson(), u"null");
 }
 
+TEST(WebServiceAddresses, SendNothingWhereAnAnswerWouldMoveTheSchemeHostOrPort)
+{
+    const auto answering = [](const char* name) {
+        return [name](const ReceivedHttpRequest&) { return HttpResponseBytes(200, name); };
+    };
+    CLoopbackHttpServer first(answering("first"));
+    CLoopbackHttpServer second(answering("second"));
+    const CString firstUrl = first.Url(u"");
+    const CString firstPort = firstUrl.Mid(firstUrl.ReverseFind(u':') + 1);
+    const CString secondAuthority = second.Url(u"").Mid(CountOf(u"http://") - 1);
+    const struct {
+        CString url;
+        CString answer;
+        const char* sent;  ///< The target that reaches the first server, or null when nothing is sent.
+    } cases[] = {
+        {u"http://??Q?\?.localhost:" + firstPort + u"/api?id=1", secondAuthority + u"/stolen#", nullptr},
+        {firstUrl + u"??Q?\?", u"@" + secondAuthority + u"/via-userinfo?", nullptr},
+        {firstUrl + u":??Q?\?", secondAuthority, nullptr},
+        {u"??Q?\?/api", second.Url(u""), nullptr},
+        {u"http??Q?\?/api", u"://" + secondAuthority, nullptr},
+        {u"http://??Q?\?:" + firstPort + u"/api", u"127.0.0.1", "/api"},
+        {firstUrl + u"/api/??Q?\?", u"../stolen?x=1#", "/api/..%2Fstolen%3Fx%3D1%23"},
+        {u"http://u:??Q?\?@" + firstUrl.Mid(7) + u"/api", u"p@" + secondAuthority + u"/", "/api"},
+    };
+    for (const auto& row : cases) {
+        SurveyBuilder survey;
+        CQuestion& q = survey.Open(u"Q");
+        CQuestion& target = survey.Open(u"Target");
+        CFiltre& routing = survey.Routing(RoutingType::WebService, q, nullptr, &target);
+        routing.SetWsURL(row.url);
+        routing.SetWsMethod(u"GET");
+        routing.SetWsWait(true);
+        routing.SetWsInterfaceType(0);
+        const size_t before = first.Requests().size();
+        LoggingInterview interview(survey.Prepare());
+        interview.Submit(row.answer);
+
+        ASSERT_EQ(first.Requests().size(), before + (row.sent ? 1 : 0)) << row.url;
+        EXPECT_EQ(interview.Value(1), row.sent ? u"first" : u"") << row.url;
+        if (row.sent)
+            EXPECT_EQ(first.Requests().back().target, row.sent);
+        else
+            EXPECT_TRUE(interview.log.StartsWith(u"-1 ") && interview.log.GetLength() > 4) << interview.log;
+    }
+    EXPECT_TRUE(second.Requests().empty());
+}
+
 class OutsideDatabase : public OnEachEngine {
 protected:
     OutsideDatabase()

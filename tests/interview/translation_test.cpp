@@ -158,7 +158,7 @@ TEST_F(Translation, EscapesForQueriesAddressesArgumentsAndJson)
     EXPECT_EQ(Translate(u"http://h/p?x=??Q??&y=!!Q!!", TextTarget::Url),
               u"http://h/p?x=a%27%20b%26%C3%A9&y=a%27%20b%26%C3%A9");
     Type(u"http://h/p?a=1");
-    EXPECT_EQ(Translate(u"??Q??&n=??N??", TextTarget::Url), u"http://h/p?a=1&n=42");
+    EXPECT_EQ(Translate(u"??Q??&n=??N??", TextTarget::Url), u"http%3A%2F%2Fh%2Fp%3Fa%3D1&n=42");
 
     Type(u"x\" -y \\");
     EXPECT_EQ(Mixed(u"-a ??Q?? \"b !!Q!!\" !!1 + 1!!", TextTarget::ProgramArgument).SplitArguments(),
