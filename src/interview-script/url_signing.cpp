@@ -69,7 +69,8 @@ void RunSignUrl(CMasqueCall& call)
 
     // The peers verify the bytes of the ANSI code page.
     const CString signature = Signature(ToWindows1252(url.Text()), key);
-    url.Append(CMixedText(call.Text(1), call.Origins(1)));
+    // The parameter's name is a query key like any other: what of it came from outside is encoded.
+    url.Append(CMixedText(call.Text(1), call.Origins(1)).EscapedWithOrigins(TextTarget::Url));
     url.Append(u"=" + signature);
     SetMixedValue(call.Result(), std::move(url));
     call.ResultOriginsAreExact();

@@ -154,6 +154,29 @@ TEST_F(InterviewBuiltins, SignAnUrlToWhichAnAnswerCannotAddParameters)
     CMasqueLanguage::SetSigningKey(1, {});
 }
 
+TEST_F(InterviewBuiltins, SignAnUrlWithAnAnswerNextToItsHostOrInItsParameterNameEncoded)
+{
+    Start({{u"Why", u"/evil?x=1&y=2#z"}});
+    ASSERT_TRUE(CMasqueLanguage::SetSigningKey(1, "secret"));
+    const CString encoded = u"%2Fevil%3Fx%3D1%26y%3D2%23z";
+    const struct {
+        CString script;
+        CString unsignedPart;
+    } cases[] = {
+        {u"HMacSHA1(\"https://panel.example\" + Why.Value, \"sig\", 1)", u"https://panel.example" + encoded + u"?sig="},
+        {u"HMacSHA1(\"https://panel.example/end\", Why.Value, 1)", u"https://panel.example/end?" + encoded + u"="},
+        {u"HMacSHA1(\"https://panel.example/end\", \"sig\" + Why.Value, 1)",
+         u"https://panel.example/end?sig" + encoded + u"="},
+    };
+    for (const auto& [script, unsignedPart] : cases) {
+        CMasqueLanguage dialect(Interview(), walk->Position(u"Why"), 0, nullptr, nullptr);
+        const CString signedUrl = Evaluate(dialect, script);
+        EXPECT_TRUE(signedUrl.StartsWith(unsignedPart)) << ToUtf8(signedUrl);
+        EXPECT_EQ(signedUrl.GetLength(), unsignedPart.GetLength() + 27) << ToUtf8(signedUrl);
+    }
+    CMasqueLanguage::SetSigningKey(1, {});
+}
+
 TEST_F(InterviewBuiltins, ReadFilesFromDiskOrFromTheResources)
 {
     const TemporaryFolder folder;
