@@ -1,6 +1,7 @@
 // The responses to the web-service calls and database imports that an interview has made.
 
 #include <algorithm>
+#include <initializer_list>
 #include <string_view>
 
 #include "foundation/encryption.h"
@@ -27,9 +28,13 @@ Texts WebRequestTexts(const CString& method, const CString& url, const CString& 
     return texts;
 }
 
+/// The two standard headers, and any whose name says that it holds a key, a token, a secret or a password.
 bool IsCredentialHeader(const CString& name)
 {
-    return EqualsNoCase(name, u"Authorization") || EqualsNoCase(name, u"Proxy-Authorization");
+    if (EqualsNoCase(name, u"Authorization") || EqualsNoCase(name, u"Proxy-Authorization"))
+        return true;
+    return std::ranges::any_of(std::initializer_list<std::u16string_view>{u"key", u"token", u"secret", u"password"},
+                               [&](std::u16string_view word) { return FindNoCase(name, word) >= 0; });
 }
 
 constexpr std::string_view kDigestPrefix = "sha256:";
@@ -46,6 +51,20 @@ std::string Digest(const std::string& secret)
     return std::string(kDigestPrefix) + ToUtf8(digits);
 }
 
+/// The address with its user part, which the client sends as a Basic credential, kept as a digest.
+std::string WithoutUserPart(const std::string& url)
+{
+    const size_t schemeEnd = url.find("://");
+    if (schemeEnd == std::string::npos || url.find_first_of("/?#") < schemeEnd)
+        return url;
+    const size_t authority = schemeEnd + 3;
+    const size_t authorityEnd = std::min(url.find_first_of("/?#", authority), url.size());
+    const size_t at = url.rfind('@', authorityEnd - 1);
+    if (at == std::string::npos || at < authority || authorityEnd == authority)
+        return url;
+    return url.substr(0, authority) + Digest(url.substr(authority, at - authority)) + url.substr(at);
+}
+
 }  // namespace
 
 CMasqueSaisie::CallTexts CMasqueSaisie::WithoutCredentials(MaskExternalCallType kind, CallTexts input)
@@ -53,6 +72,8 @@ CMasqueSaisie::CallTexts CMasqueSaisie::WithoutCredentials(MaskExternalCallType 
     if (kind == MaskExternalCallType::Query && !input.empty()) {
         input.front() = ToUtf8(CStaticTools::RemovePasswordFromDSN(FromUtf8(input.front())));
     } else if (kind == MaskExternalCallType::WebService) {
+        if (input.size() > 1)
+            input[1] = WithoutUserPart(input[1]);
         for (size_t name = kFirstRequestHeader; name + 1 < input.size(); name += 2) {
             if (IsCredentialHeader(FromUtf8(input[name])))
                 input[name + 1] = Digest(input[name + 1]);

@@ -165,6 +165,31 @@ TEST_F(WebServices, StoreOnlyTheDigestOfCredentials)
     EXPECT_EQ(server.Requests().front().Header("Authorization"), "abc");
 }
 
+TEST_F(WebServices, StoreTheUserPartOfTheAddressAndEveryKeyOrTokenHeaderAsDigests)
+{
+    const CString url = server.Url(u"/find");
+    routing.SetWsURL(u"http://user:pw-secret-0@" + url.Mid(CountOf(u"http://") - 1) + u"?q=??Q??");
+    routing.SetWsHeaders({u"X-Api-Key", u"x-session-TOKEN", u"Client-Secret", u"X-Password", u"X-Answer"},
+                         {u"k-secret-1", u"t-secret-2", u"c-secret-3", u"p-secret-4", u"plain-5"});
+    LoggingInterview interview(survey.Prepare());
+    interview.Submit(u"a");
+    const CString calls = interview.GetExternalCallsAsJson();
+    LoggingInterview read(survey.Get());
+    const std::string file = SaveAndRead(interview, read);
+    for (const CString secret : {u"pw-secret-0", u"k-secret-1", u"t-secret-2", u"c-secret-3", u"p-secret-4"}) {
+        EXPECT_FALSE(calls.Contains(secret)) << secret;
+        EXPECT_FALSE(Holds(file, secret)) << secret;
+    }
+    EXPECT_TRUE(calls.Contains(u"plain-5"));
+    EXPECT_TRUE(calls.Contains(u"@127.0.0.1:"));
+
+    read.Submit(u"a");
+    EXPECT_EQ(read.log, u"201 [Cached];");
+    ASSERT_EQ(server.Requests().size(), 1u);
+    EXPECT_EQ(server.Requests().front().Header("Authorization"), "Basic dXNlcjpwdy1zZWNyZXQtMA==");
+    EXPECT_EQ(server.Requests().front().Header("X-Api-Key"), "k-secret-1");
+}
+
 TEST_F(WebServices, CallOnceAcrossASavedFileThatHoldsNoCredentials)
 {
     // As long as its digest, so that a file of an older kind can be made by hand.
