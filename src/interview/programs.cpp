@@ -17,6 +17,18 @@ bool LeavesFolder(const CString& part)
     return std::ranges::any_of(part, IsPathSeparator) || part.Contains(u"..");
 }
 
+/// Whether outside text may stand in the program's path: it may not leave a folder, nor make the whole name, which
+/// would be looked up along PATH, where a respondent could pick any program there.
+bool MayStart(const CMixedText& program)
+{
+    if (!program.HasOutsideText())
+        return true;
+    bool hasAuthorsFolder = false;
+    for (int index = 0; index < program.GetLength() && !hasAuthorsFolder; ++index)
+        hasAuthorsFolder = !program.IsOutside(index) && IsPathSeparator(program.Text()[index]);
+    return hasAuthorsFolder && std::ranges::none_of(program.OutsideParts(), LeavesFolder);
+}
+
 }  // namespace
 
 void CMasqueSaisie::IntegrerStartProgram(int position, const CFiltre& routing, CMasqueAjaxImpact* impact)
@@ -28,7 +40,7 @@ void CMasqueSaisie::IntegrerStartProgram(int position, const CFiltre& routing, C
     const CMixedText parameters = TranslateWithResourcePaths(routing.GetValueIfFalse(), position, kTarget);
 
     // The interview goes on alike whether or not the program starts.
-    if (std::ranges::none_of(program.OutsideParts(), LeavesFolder)) {
+    if (MayStart(program)) {
         const CString folder = FolderOf(program.Text());
         StartProgram(program.Text(), parameters.SplitArguments(), FolderExists(folder) ? folder : CString());
     }

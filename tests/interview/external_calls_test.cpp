@@ -518,6 +518,27 @@ TEST(ProgramRoutings, KeepAnAnswerInsideOneArgumentAndOneFolder)
     EXPECT_EQ(folder.Read(u"bin/out"), "[one argument][-n=a b; c\" --force $(id)]");
 }
 
+TEST(ProgramRoutings, StartNothingThatAnAnswerAloneNames)
+{
+    const TemporaryFolder folder;
+    SurveyBuilder survey;
+    CQuestion& tool = survey.Open(u"Tool");
+    CFiltre& alongPath = survey.Routing(RoutingType::StartProgram, tool);
+    alongPath.SetValueIfTrue(u"??Tool??");
+    alongPath.SetValueIfFalse(folder.PathOf(u"made-by-path"));
+    CFiltre& inFolder = survey.Routing(RoutingType::StartProgram, tool);
+    inFolder.SetValueIfTrue(u"/usr/bin/??Tool??");
+    inFolder.SetValueIfFalse(folder.PathOf(u"made-in-a-folder"));
+    LoggingInterview interview(survey.Prepare());
+    interview.Submit(u"touch");
+
+    for (int attempt = 0; attempt < 3000 && !FileExists(folder.PathOf(u"made-in-a-folder")); ++attempt)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_TRUE(FileExists(folder.PathOf(u"made-in-a-folder")));
+    EXPECT_FALSE(FileExists(folder.PathOf(u"made-by-path")));
+}
+
 class RecordingInterview : public LoggingInterview {
 public:
     using LoggingInterview::IntegrerStartRecording;
