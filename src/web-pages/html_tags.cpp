@@ -22,9 +22,10 @@ CString Concatenate(std::initializer_list<std::u16string_view> pieces)
     return text;
 }
 
+/// A browser takes a tab or a line break around the equals sign of an attribute as it takes a space.
 int SkipBlanks(const CString& attributes, int index)
 {
-    while (attributes[index] == u' ')
+    while (index < attributes.GetLength() && IsSpace(attributes[index]))
         ++index;
     return index;
 }

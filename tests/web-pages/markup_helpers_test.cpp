@@ -55,8 +55,9 @@ TEST(HtmlTags, LeaveOneClassAttributeWhateverItsForm)
 {
     const std::u16string_view others[] = {u"id=\"x\"", u"title='class=\"q\"'", u"data-class=\"d\"",
                                           u"nowrap",   u"align=left",          u"alt=\"class='q'\""};
-    const std::u16string_view forms[] = {u"class=\"%s\"", u"class='%s'",   u"class=%s",
-                                         u"CLASS = '%s'", u"Class=\"%s\"", u"class =%s"};
+    const std::u16string_view forms[] = {u"class=\"%s\"", u"class='%s'", u"class=%s",       u"CLASS = '%s'",
+                                         u"Class=\"%s\"", u"class =%s",  u"class\t=\t'%s'", u"class\r\n=\n\"%s\""};
+    const std::u16string_view blanks[] = {u" ", u"  ", u"\t", u"\r\n "};
     std::mt19937 random(47);
     for (int round = 0; round < 400; ++round) {
         CString attributes;
@@ -64,8 +65,9 @@ TEST(HtmlTags, LeaveOneClassAttributeWhateverItsForm)
         for (int part = 0, parts = static_cast<int>(random() % 5); part < parts; ++part) {
             const bool isClass = random() % 2 == 0;
             const CString name = Formatted(u"c%d", part);
-            attributes += (random() % 2 ? u" " : u"  ") + (isClass ? Formatted(forms[random() % std::size(forms)], name)
-                                                                   : CString(others[random() % std::size(others)]));
+            attributes += CString(blanks[random() % std::size(blanks)]) +
+                          (isClass ? Formatted(forms[random() % std::size(forms)], name)
+                                   : CString(others[random() % std::size(others)]));
             if (isClass)
                 expected += name + u" ";
         }
