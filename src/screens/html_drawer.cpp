@@ -94,19 +94,20 @@ public:
         return length;
     }
 
-    /// The length at which a word that is wider than a whole line is split; at least 1.
+    /// The length at which a word that is wider than a whole line is split; at least one letter. A letter of two
+    /// units, such as an emoji, is never parted.
     size_t LettersThatFit(int64_t room) const
     {
-        size_t length = 1;
+        size_t length = WholeLetters(1);
         while (length < Rest().size()) {
-            const size_t longer = std::min(length + 3, Rest().size());
+            const size_t longer = WholeLetters(std::min(length + 3, Rest().size()));
             if (WidthOfFirst(longer) <= room) {
                 length = longer;
                 continue;
             }
             // Up to three letters past the edge: the piece is cut back letter by letter until it fits.
             for (size_t shorter = longer - 1; shorter > length; --shorter) {
-                if (WidthOfFirst(shorter) <= room)
+                if (!PartsALetter(shorter) && WidthOfFirst(shorter) <= room)
                     return shorter;
             }
             return length;
@@ -115,6 +116,9 @@ public:
     }
 
 private:
+    bool PartsALetter(size_t length) const { return length < Rest().size() && IsLowSurrogate(Rest()[length]); }
+    size_t WholeLetters(size_t length) const { return PartsALetter(length) ? length + 1 : length; }
+
     std::u16string_view m_text;
     std::vector<int64_t> m_edges;
     size_t m_taken = 0;

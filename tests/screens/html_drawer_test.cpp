@@ -78,7 +78,10 @@ TEST(HtmlDrawer, CutsAWordWiderThanItsBoxIntoPiecesThatFit)
 {
     std::mt19937 random(16);
     for (int round = 0; round < 300; ++round) {
-        const CString word(u'x', static_cast<int>(1 + random() % 40));
+        // Some letters are emoji, two units each, which no cut may part.
+        CString word;
+        for (int letter = 0, letters = static_cast<int>(1 + random() % 40); letter < letters; ++letter)
+            word += random() % 3 ? u"x" : u"\U0001F600";
         const int width = static_cast<int>(random() % 160);
         SCOPED_TRACE(testing::Message() << word.GetLength() << " letters in " << width);
         struct PieceDC : CFixedMetricsDC {
@@ -92,7 +95,8 @@ TEST(HtmlDrawer, CutsAWordWiderThanItsBoxIntoPiecesThatFit)
         CString joined;
         for (const auto& [text, right] : device.pieces) {
             joined += text;
-            if (text.GetLength() > 1)
+            EXPECT_FALSE(IsLowSurrogate(text[0]) || IsHighSurrogate(text[text.GetLength() - 1])) << text;
+            if (text.GetLength() > (IsHighSurrogate(text[0]) ? 2 : 1))
                 EXPECT_LE(right, width) << text;
         }
         EXPECT_EQ(joined, word);
