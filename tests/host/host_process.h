@@ -31,6 +31,7 @@ public:
     HostProcess& operator=(const HostProcess&) = delete;
 
     uint16_t Port() const { return m_port; }
+    pid_t Pid() const { return m_pid; }
     /// What it printed on standard output up to its address, and on standard error until it ended.
     const std::string& Greeting() const { return m_greeting; }
     /// Sends the signal and waits; gives the exit status, or 128 plus the signal.

@@ -1,17 +1,22 @@
-// 500 respondents at once, and a crash in the middle of them. It takes a while, so it runs only when asked for:
+// 500 respondents at once, and a crash in the middle of them; and the host's speed with 50 and 200 respondents. They
+// take a while, so they run only when asked for:
 //
-//     build/release/bin/test-host --gtest_also_run_disabled_tests --gtest_filter='*UnderLoad*'
+//     build/release/bin/test-host --gtest_also_run_disabled_tests --gtest_filter='*UnderLoad*:*AtSpeed*'
 //
-// It prints the pages served per second and the 99th percentile of a page's time; it asserts only what is kept.
+// They print the pages served per second, the 99th percentile of a page's time and, for the speed, the host's processor
+// time for each page; they assert only what is kept.
 
 #include <signal.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <fstream>
 #include <iostream>
 #include <map>
 #include <mutex>
+#include <sstream>
 #include <thread>
 
 #include "host_fixture.h"
@@ -145,6 +150,61 @@ RoundResult RunRound(std::vector<Respondent>& respondents, uint16_t port, int cr
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
     std::sort(times.begin(), times.end());
     return {times.size() / seconds, times.empty() ? 0 : times[times.size() * 99 / 100]};
+}
+
+/// The processor time that the process has taken so far, in seconds.
+double ProcessorSeconds(pid_t pid)
+{
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    // The fields after the name, which ends at the last ")": user time and system time are the 12th and 13th.
+    std::istringstream fields(text.substr(text.rfind(')') + 2));
+    std::string field;
+    double ticks = 0;
+    for (int index = 1; index <= 13 && fields >> field; ++index) {
+        if (index >= 12)
+            ticks += std::stod(field);
+    }
+    return ticks / static_cast<double>(::sysconf(_SC_CLK_TCK));
+}
+
+TEST_F(HostTest, DISABLED_ServesPagesAtSpeed)
+{
+    WriteSurvey("demo", survey);
+    Start({"--threads", "16"});
+    for (const auto& [count, walks] : {std::pair{50, 40}, std::pair{200, 10}}) {
+        std::vector<Respondent> respondents;
+        for (int index = 0; index < count * walks; ++index)
+            respondents.emplace_back(index);
+        const double before = ProcessorSeconds(host->Pid());
+        std::atomic<int> next = 0;
+        // Each of `count` browsers walks one interview after another.
+        std::vector<std::thread> threads;
+        std::mutex lock;
+        std::vector<double> times;
+        Respondent::s_pages = 0;
+        const auto start = Clock::now();
+        for (int browser = 0; browser < count; ++browser) {
+            threads.emplace_back([&] {
+                std::vector<double> own;
+                for (int taken = next++; taken < count * walks; taken = next++)
+                    respondents[static_cast<size_t>(taken)].Walk(host->Port(), own);
+                const std::lock_guard guard(lock);
+                times.insert(times.end(), own.begin(), own.end());
+            });
+        }
+        for (std::thread& thread : threads)
+            thread.join();
+        const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+        const double processor = ProcessorSeconds(host->Pid()) - before;
+        std::sort(times.begin(), times.end());
+        ASSERT_EQ(times.size(), static_cast<size_t>(count * walks * 3));
+        std::cout << count << " respondents: " << times.size() / seconds << " pages a second, 99th percentile "
+                  << times[times.size() * 99 / 100] << " ms, " << processor * 1e6 / times.size()
+                  << " us of the host's processor a page" << std::endl;
+        for (const Respondent& respondent : respondents)
+            ASSERT_TRUE(respondent.m_finished) << respondent.m_index;
+    }
 }
 
 TEST_F(HostTest, DISABLED_KeepsEveryAcknowledgedAnswerUnderLoad)
