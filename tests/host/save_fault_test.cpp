@@ -2,6 +2,7 @@
 
 #include <signal.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -142,6 +143,96 @@ TEST_F(SaveFaults, KeepsExactlyThePagesThatItAcknowledgedWhicheverSaveFails)
         EXPECT_EQ(Results(u"SELECT Completed FROM Velto0001Interview WHERE InterviewID = " +
                           FromUtf8(std::to_string(number))),
                   u"1");
+    }
+}
+
+// Respondents who post the last page all at once for the last places of a cell, while saves fail and heal at moments
+// that the seed gives, and who post again after each refusal. A respondent is shown the final page only when its
+// complete is in the file, the cell takes exactly its maximum, and a refused or stopped respondent holds no complete;
+// the counts rebuilt after a crash agree.
+TEST_F(SaveFaults, TakesTheLastPlacesOfACellOnlyWithCompletesOnDisk)
+{
+    constexpr const char* kSteps[] = {"open", "write", "sync", "rename"};
+    constexpr int kCell = 3;
+    constexpr int kRespondents = 8;
+    options().SetOutOfQuotaPage(u"The quota is full");
+    WriteSurvey("demo", survey);
+    WriteQuota("demo", QuotaOnGender(kCell));
+    for (uint32_t seed = 1; seed <= 3; ++seed) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        std::mt19937 random(seed);
+        Heal();
+        Start();
+        std::vector<Browser> browsers;
+        std::vector<int> numbers;
+        std::vector<std::string> addresses;
+        for (int index = 0; index < kRespondents; ++index) {
+            browsers.push_back(NewBrowser());
+            Begin(browsers.back());
+            numbers.push_back(NumberOf(browsers.back()));
+            addresses.push_back("/cgi-bin/VeltoExt.dll?Action=DoInterview&Survey=demo&Intvw=" +
+                                ToUtf8(browsers.back().Field(u"Intvw")));
+            browsers.back().Submit({{u"U0", u"1"}});
+            browsers.back().Submit({{u"C1", u"40"}});
+            ASSERT_EQ(PageOf(browsers.back()), 2);
+        }
+        std::vector<std::string> outcome(kRespondents);
+        for (int round = 0; round < 10; ++round) {
+            std::atomic<bool> done = false;
+            std::thread faults([&, plan = random()] {
+                std::mt19937 own(plan);
+                while (!done) {
+                    if (own() % 2)
+                        Fail(kSteps[own() % 4]);
+                    else
+                        Heal();
+                    std::this_thread::sleep_for(std::chrono::milliseconds(own() % 5));
+                }
+            });
+            std::vector<std::thread> posts;
+            for (int index = 0; index < kRespondents; ++index) {
+                if (!outcome[static_cast<size_t>(index)].empty())
+                    continue;
+                posts.emplace_back([&, index] {
+                    Browser& browser = browsers[static_cast<size_t>(index)];
+                    const HttpReply reply = browser.Submit({{u"S2", u"last"}});
+                    if (!IsRefused(reply))
+                        outcome[static_cast<size_t>(index)] = reply.body;
+                });
+            }
+            for (std::thread& post : posts)
+                post.join();
+            done = true;
+            faults.join();
+            Heal();
+            // The refused ones come back to the page that they posted.
+            for (int index = 0; index < kRespondents; ++index) {
+                if (outcome[static_cast<size_t>(index)].empty()) {
+                    browsers[static_cast<size_t>(index)].Get(addresses[static_cast<size_t>(index)]);
+                    ASSERT_EQ(PageOf(browsers[static_cast<size_t>(index)]), 2)
+                        << ToUtf8(browsers[static_cast<size_t>(index)].Page());
+                }
+            }
+        }
+        int completes = 0;
+        for (int index = 0; index < kRespondents; ++index) {
+            const std::string& shown = outcome[static_cast<size_t>(index)];
+            ASSERT_TRUE(shown == "Thank you" || shown == "The quota is full") << index << ": " << shown;
+            const bool completed = SavedInterview(numbers[static_cast<size_t>(index)])->IsCompleted();
+            EXPECT_EQ(completed, shown == "Thank you") << index;
+            completes += completed;
+        }
+        EXPECT_EQ(completes, kCell);
+
+        host->Stop(SIGKILL);
+        Start();
+        Browser late = NewBrowser();
+        Begin(late);
+        late.Submit({{u"U0", u"1"}});
+        EXPECT_EQ(late.Page(), u"The quota is full");
+        host->Stop(SIGKILL);
+        for (const int number : numbers)
+            std::filesystem::remove(ToUtf8(data.PathOf(FromUtf8("interviews/demo/Intvw" + std::to_string(number)))));
     }
 }
 
