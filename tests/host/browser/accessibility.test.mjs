@@ -49,15 +49,15 @@ async function faultsWithoutScript(scratch, page, survey, name) {
 }
 
 /**
- * The page that asks the browser what it is, held there on a page of its own: what its script, its own or
- * detection.js, would load is never answered, so that the page stays while axe-core looks at it. Without JavaScript
- * the page moves on at once, as its refresh has no delay.
+ * The page that asks the browser what it is, held there on a page of its own: detection.js is never answered, and the
+ * request that the page's own script makes in its place is answered with no content, so that the page stays while
+ * axe-core looks at it. Without JavaScript the page moves on at once, as its refresh has no delay.
  */
 async function identityFaults(context, host, survey) {
     const page = await context.newPage();
-    const hold = () => {};
-    await page.route(/scripts\/detection\.js/, hold);
-    await page.route(/Action=SetIdentity/, hold);
+    await page.route(/scripts\/detection\.js/, () => {});
+    // Held unanswered, this request would leave a navigation pending once the script makes it, and axe-core waiting.
+    await page.route(/Action=SetIdentity/, (route) => route.fulfill({ status: 204 }));
     await page.goto(host.startAddress(survey), { waitUntil: 'commit' });
     await page.waitForSelector('#identity', { state: 'attached' });
     const faults = await faultsOf(page, survey, 'identity');
