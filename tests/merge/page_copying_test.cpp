@@ -1,3 +1,5 @@
+#include <functional>
+
 #include "design-packages/qmc_control.h"
 #include "model/media_resource.h"
 #include "model/question.h"
@@ -7,6 +9,8 @@
 #include "screens/element.h"
 #include "screens/screen_group.h"
 #include "support/package_builder.h"
+#include "support/questionnaire_file.h"
+#include "support/temporary_folder.h"
 
 namespace velto::module_test {
 namespace {
@@ -248,6 +252,63 @@ TEST(PageCopying, ControlPropertiesNameTheTargetQuestionsAndFiles)
                               {u"unknown", u""},
                               {u"width", text(kept.GetCodeQuestion())},
                           }));
+}
+
+/// A merge that brings the screens, as a host's does.
+class ScreenMerge : public CMergeQuestionnaire {
+protected:
+    void HandleMergeScreens(CQuestionnaire& target, const CQuestionnaire& source, QuestionMapping& mapping,
+                            const ResourceMap& resources, bool screens) override
+    {
+        if (screens)
+            AddScreens(target, source, mapping, resources, {}, false);
+    }
+};
+
+TEST(PageCopying, AClassicScreenReadFromAFileNamesTheCopiesOfItsQuestions)
+{
+    SurveyBuilder from;
+    const CQuestion& age = from.Numeric(u"Age");
+    const CQuestion& comment = from.Open(u"Comment");
+    from.Screen({&age, &comment}).SetCaption(u"Age, Comment", false);
+    CQuestionnaire& source = from.Get();
+
+    const TemporaryFolder folder;
+    ASSERT_TRUE(source.SaveToExchangeFormat(folder.PathOf(u"survey.qex"), {}, -1)) << source.GetLastError();
+    TestQuestionnaireFile file;
+    ASSERT_TRUE(file.Store().LirePropriete(source));
+    ASSERT_TRUE(source.SaveToZevFormat(file.Path(), DataBaseType::QuestionnaireFile)) << source.GetLastError();
+    // No file keeps whether a screen shows its default caption; a copy in memory does.
+    const std::pair<const char*, std::function<bool(CQuestionnaire&)>> reads[] = {
+        {"memory",
+         [&](CQuestionnaire& read) {
+             read = source;
+             return true;
+         }},
+        {"exchange archive",
+         [&](CQuestionnaire& read) {
+             return read.ReadFromExchangeFormat(folder.PathOf(u"survey.qex"), folder.Path());
+         }},
+        {"questionnaire file",
+         [&](CQuestionnaire& read) {
+             return read.Read(file.Path(), true, true, true, false, true, DataBaseType::QuestionnaireFile, kEnglish,
+                              true);
+         }},
+    };
+    for (const auto& [name, read] : reads) {
+        SCOPED_TRACE(name);
+        CQuestionnaire copy;
+        ASSERT_TRUE(read(copy)) << copy.GetLastError();
+        ASSERT_EQ(copy.GetNbreEcran(), 1);
+
+        SurveyBuilder into;
+        into.Numeric(u"Age");
+        into.Screens();
+        CQuestionnaire& target = into.Get();
+        ScreenMerge().Merge(target, copy, true, -1);
+        const CEcran& inserted = target.GetEcran(target.GetNbreEcran() - 1);
+        EXPECT_EQ(inserted.GetCaption(target), u"Age1, Comment");
+    }
 }
 
 }  // namespace
