@@ -60,7 +60,7 @@ QuestionAnswer CategoryMatcher::AnswerTo(const CQuotaQuestion& question) const
 
 QuestionAnswer QuestionAnswer::OfCodes(const std::vector<int32_t>& codes)
 {
-    QuestionAnswer answer(codes.empty() ? Kind::EveryLine : Kind::Codes);
+    QuestionAnswer answer(Kind::Codes);
     answer.m_codes = &codes;
     return answer;
 }
@@ -80,7 +80,6 @@ bool QuestionAnswer::TakesItself(const CQuotaResponse& line) const
     case Kind::Value: return line.AsRange() && line.AsRange()->Holds(m_value);
     case Kind::Other: return line.GetCodeResponse() == CQuotaConstants::kOtherCode;
     case Kind::NoAnswer: return line.GetCodeResponse() == CQuotaConstants::kNoAnswerCode;
-    case Kind::EveryLine: return true;
     case Kind::EveryNumericLine: return line.AsNumeric() != nullptr;
     case Kind::Nothing: break;
     }

@@ -17,11 +17,9 @@ public:
         Value,     ///< The ranges that hold this number.
         Other,     ///< "{ Other }": a number that no range holds.
         NoAnswer,  ///< "{ DK /NA }": a numeric question without a number.
-        EveryLine,
         EveryNumericLine,
     };
 
-    /// No codes take every line.
     static QuestionAnswer OfCodes(const std::vector<int32_t>& codes);
     static QuestionAnswer OfValue(double value);
     static QuestionAnswer Of(Kind kind) { return QuestionAnswer(kind); }

@@ -70,8 +70,11 @@ bool CQuota::UpdateInterviewCounts_Response(CQuotaResponse* line, const Category
                                             const std::vector<int32_t>& codes, int running, int completed,
                                             int incomplete)
 {
-    return InterviewCounter(*this, category, running, completed, incomplete)
-        .CountLine(*line, QuestionAnswer::OfCodes(codes));
+    InterviewCounter counter(*this, category, running, completed, incomplete);
+    // No codes take the line offered as it stands, and not the members of a group, which are lines of their own.
+    if (codes.empty())
+        return counter.WalkLine(*line, QuestionAnswer::Of(QuestionAnswer::Kind::Nothing));
+    return counter.CountLine(*line, QuestionAnswer::OfCodes(codes));
 }
 
 bool CQuota::UpdateInterviewCounts_ResponseNumeric(CQuotaResponse* line, const Category& category, double value,

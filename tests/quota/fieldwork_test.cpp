@@ -89,6 +89,28 @@ TEST(QuotaCounting, AMemberCountsItsGroupAndTheGroupsSubQuestions)
     EXPECT_EQ(quota.FindResponse(below)->GetCompletedCount(), 1);
 }
 
+TEST(QuotaCounting, ALineOfferedWithoutCodesCountsItselfAndNotItsMembers)
+{
+    // An empty list of codes counts the line that it is offered to and what lies below it, as one answer would: the
+    // members of a group are lines of their own, which the interview did not choose.
+    CQuota quota;
+    const int question = AddQuestion(quota, 0, 1, QuotaType::ClosedMultiple);
+    CQuotaResponse& group = *quota.FindResponse(
+        quota.AddGroup(u"G", {AddLine(quota, question, 1, 1, 1), AddLine(quota, question, 2, 1, 1)}));
+    const int below = AddLine(quota, AddQuestion(quota, group.GetToken(), 2), 9, 1, 1);
+    CQuotaResponse& first = *group.FindResponseByCode(1);
+    const CQuotaResponse& second = *group.FindResponseByCode(2);
+    const Category category{{{2, {9}}}, {}};
+    EXPECT_TRUE(quota.UpdateInterviewCounts_Response(&group, category, {}, 0, 1, 0));
+    EXPECT_EQ(group.GetCompletedCount(), 1);
+    EXPECT_EQ(first.GetCompletedCount(), 0);
+    EXPECT_EQ(second.GetCompletedCount(), 0);
+    EXPECT_EQ(quota.FindResponse(below)->GetCompletedCount(), 1);
+    EXPECT_TRUE(quota.UpdateInterviewCounts_Response(&first, category, {}, 0, 1, 0));
+    EXPECT_EQ(first.GetCompletedCount(), 1);
+    EXPECT_EQ(group.GetCompletedCount(), 1);
+}
+
 /// How many of the candidates the quota lets in, one after another, counting each one that it admits.
 int Admitted(CQuota& quota, const std::vector<Category>& candidates)
 {
