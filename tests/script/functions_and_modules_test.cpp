@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "platform/encoding.h"
+#include "platform/random.h"
 #include "script/precompiled_module.h"
 #include "script/token_run_value.h"
 #include "support/script_checks.h"
@@ -111,6 +112,61 @@ TEST(ScriptFunctions, AVariantParameterKeepsTheTypeOfTheCallersVariable)
          u"Dim s As String = \"a\"\nJson(s)\ns",
          ScriptError::VariableTypeChange},
     });
+}
+
+/// What a script gives, with a refusal told by its code alone, wherever in the text or in the run it comes.
+CString Outcome(const CString& script)
+{
+    CString value = Evaluate(script);
+    if (value.Find(u"<error ") == 0 || value.Find(u"<stopped ") == 0)
+        return u"refused " + value.Mid(value.Find(u" ") + 1).SpanExcluding(u" >");
+    return value;
+}
+
+TEST(ScriptFunctions, AnAssignmentThroughAVariantParameterActsAsItWouldWhereTheVariableIsDeclared)
+{
+    // Generated pairs of a declared variable and a value: assigning the value to a variant parameter that the variable
+    // is passed to, by reference or through a second call, gives the variable what the same assignment gives it where
+    // it is declared, or is refused with the same code.
+    const char16_t* const declarations[] = {
+        u"Number = 3",
+        u"String = \"a\"",
+        u"Date = #4/7/2021#",
+        u"Boolean = True",
+        u"NumberArray = {1;2}",
+        u"StringArray = {\"p\";\"q\"}",
+        u"Dictionary = @{\"k\": 1}",
+        u"Variant = 3",
+    };
+    const char16_t* const values[] = {
+        u"5",
+        u"\"7\"",
+        u"\"x\"",
+        u"True",
+        u"#1/2/2020#",
+        u"{4;5}",
+        u"{\"r\"}",
+        u"@{\"k\": 7}[\"k\"]",
+        u"@{\"t\": \"7.5\"}[\"t\"]",
+        u"@{\"a\": [1, 2]}[\"a\"]",
+        u"@{\"d\": {\"e\": 1}}[\"d\"]",
+        u"@{\"b\": true}[\"b\"]",
+        u"@{\"n\": null}[\"n\"]",
+    };
+    const char16_t* const passings[] = {u"Put(v)", u"Pass(v)"};
+    CRandomGenerator random(46);
+    for (int draw = 0; draw < 400; ++draw) {
+        const CString declaration = declarations[random.Next() % std::size(declarations)];
+        const CString value = values[random.Next() % std::size(values)];
+        const CString passing = passings[random.Next() % std::size(passings)];
+        const CString byRef = random.Next() % 2 ? u"ByRef " : u"";
+        const CString here = u"Dim v As " + declaration + u"\nv = " + value + u"\nv";
+        const CString through = u"Function Put(" + byRef + u"x As Variant) As Number\nx = " + value +
+                                u"\nReturn 0\nEndFunction\nFunction Pass(x As Variant) As Number\nReturn Put(x)\n"
+                                u"EndFunction\nDim v As " +
+                                declaration + u"\n" + passing + u"\nv";
+        EXPECT_EQ(ToUtf8(Outcome(through)), ToUtf8(Outcome(here))) << ToUtf8(through);
+    }
 }
 
 TEST(ScriptModules, ShareTheirExportedVariablesWithEveryUser)
@@ -241,6 +297,81 @@ TEST(ScriptModules, LibrariesThatShareAFileWorkTogether)
     EXPECT_EQ(run(u"Function f() As Number\n" + zed + u"Return Zed::Take()\nEndFunction\n" + zed +
                   u"f() * 10 + Zed::Take() + Zed::v * 100"),
               "212");
+}
+
+TEST(ScriptModules, EveryFileOfALibraryNamesWhatItImports)
+{
+    // Generated libraries: files in three folders, each with one module whose value adds a number of its own to the
+    // values of the modules of the earlier files that it imports, by names written in several ways, above its module
+    // or inside it. A survey imports some of them, the earlier or the later first, and names each module that it
+    // imports.
+    const char* const folders[] = {"lib", "lib/a", "lib/b"};
+    // How a file of the first folder writes the name of a file in the second: plainly, from "./", or from above.
+    const auto relative = [](int from, int to, const std::string& name, int spelling) {
+        static const char* const kPaths[3][3] = {{"", "a/", "b/"}, {"../", "", "../b/"}, {"../", "../a/", ""}};
+        if (spelling == 1)
+            return "./" + std::string(kPaths[from][to]) + name;
+        if (spelling == 2)
+            return std::string(from == 0 ? "../lib/" : "../../lib/") + kPaths[0][to] + name;
+        return kPaths[from][to] + name;
+    };
+    CRandomGenerator random(46);
+    for (int library = 0; library < 60; ++library) {
+        const TemporaryFolder folder;
+        const int count = 3 + random.Next() % 4;
+        std::vector<int> places;
+        std::vector<long> values;
+        for (int file = 0; file < count; ++file) {
+            const int place = random.Next() % 3;
+            places.push_back(place);
+            long value = 1L << file;
+            std::string imports;
+            for (int earlier = 0; earlier < file; ++earlier) {
+                if (random.Next() % 2)
+                    continue;
+                const std::string name = "f" + std::to_string(earlier) + ".vs";
+                imports += "ImportFile \"" +
+                           relative(place, places[static_cast<size_t>(earlier)], name, random.Next() % 3) + "\"\n";
+                value += values[static_cast<size_t>(earlier)];
+            }
+            std::string sum = std::to_string(1L << file);
+            for (int earlier = 0; earlier < file; ++earlier) {
+                const std::string mark = "f" + std::to_string(earlier) + ".vs\"";
+                if (imports.find(mark) != std::string::npos)
+                    sum += " + M" + std::to_string(earlier) + "::v";
+            }
+            const bool inside = random.Next() % 2;
+            const std::string module = "Module M" + std::to_string(file) + "\n" + (inside ? imports : "") +
+                                       "Export Dim v = " + sum + "\nEndModule\n";
+            folder.Write(FromUtf8(std::string(folders[place]) + "/f" + std::to_string(file) + ".vs"),
+                         (inside ? "" : imports) + module);
+            values.push_back(value);
+        }
+        std::string survey;
+        std::string sum = "0";
+        long expected = 0;
+        const bool laterFirst = random.Next() % 2;
+        for (int step = 0; step < count; ++step) {
+            const int file = laterFirst ? count - 1 - step : step;
+            if (random.Next() % 2 && file != 0)
+                continue;
+            survey += "ImportFile \"" + std::string(folders[places[static_cast<size_t>(file)]]) + "/f" +
+                      std::to_string(file) + ".vs\"\n";
+            sum += " + M" + std::to_string(file) + "::v";
+            expected += values[static_cast<size_t>(file)];
+        }
+        CPlainLanguage language;
+        CPrecompiledScript script;
+        script.SetPath(folder.PathOf(u"survey.vs"));
+        ScriptFault fault;
+        CTokenRunValue value;
+        const CString text = FromUtf8(survey + sum);
+        ASSERT_TRUE(language.Compile(text, script, false, fault.code, fault.start, fault.length))
+            << "library " << library << ": " << fault.code << " at " << fault.start << "\n"
+            << survey + sum;
+        ASSERT_TRUE(language.Run(script, value, fault.code, 0)) << "library " << library;
+        EXPECT_EQ(value.GetValue(), static_cast<double>(expected)) << "library " << library << "\n" << survey + sum;
+    }
 }
 
 TEST(ScriptModules, CanBeTakenOverAndImportedByName)
