@@ -69,7 +69,7 @@ private:
     bool RunAffectator(const CToken& token);
     void Assign(const CToken& token, Variable target, CTokenRunValue& source);
     bool AssignElsewhere(const CToken& token, Variable target);
-    bool KeepDeclaredTypes(const CPrecompiledFunction& function, Values& callee);
+    bool KeepDeclaredTypes(const CToken& call, const CPrecompiledFunction& function, Values& callee);
     void Increment(int counter);
     void RunSetVariable(const CToken& token);
     /// These two give the index of the token that runs next.

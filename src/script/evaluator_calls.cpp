@@ -111,14 +111,25 @@ bool CEvaluator::BindGlobals(const CPrecompiledFunction& function, Values& calle
 }
 
 /// A member that changes its object, such as LoadJSON, may have changed a caller's variable through a parameter of
-/// another type. When the call ends, such a variable takes its value as an assignment of the parameter would.
-bool CEvaluator::KeepDeclaredTypes(const CPrecompiledFunction& function, Values& callee)
+/// another type, and an assignment to such a parameter goes into an element as it stands. When the call ends, such a
+/// variable or element takes its value as an assignment of the parameter would.
+bool CEvaluator::KeepDeclaredTypes(const CToken& call, const CPrecompiledFunction& function, Values& callee)
 {
+    const int first = call.GetId<ScopeId>() == ScopeId::Script ? 0 : 1;
     for (int index = 0; index < function.GetParameterCount(); ++index) {
         const Variable target = Resolve(callee, index);
-        if (target.owner == &callee)
+        const CToken* argument = nullptr;
+        if (target.owner != &callee) {
+            argument = target.owner->script->GetTokens()[target.position];
+        } else if (callee.links[index].isArgument) {
+            // An element or a member, of the type that the argument has; the result of an expression is no one's.
+            const int position = call.GetParameter(first + index);
+            if (m_slots[position] != &m_frame.values[position])
+                argument = m_tokens[position];
+        }
+        if (!argument)
             continue;
-        const CToken& declared = *target.owner->script->GetTokens()[target.position];
+        const CToken& declared = *argument;
         const CToken& parameter = *callee.script->GetTokens()[index];
         const CTokenRunValue& value = target.Value();
         const bool kept =
@@ -153,7 +164,7 @@ bool CEvaluator::RunUserFunction(int index, const CToken& call)
     BindArguments(call, *function, callee);
     if (!BindGlobals(*function, callee) ||
         !CEvaluator(m_language, m_run, callee, m_error, m_depth + 1, m_runSteps).RunStack() ||
-        !KeepDeclaredTypes(*function, callee))
+        !KeepDeclaredTypes(call, *function, callee))
         return false;
     // The limit holds for each invocation, and the depth is bounded, but calls that each stay below the limit could
     // still multiply without end: a function that calls itself twice, a loop that calls a loop.

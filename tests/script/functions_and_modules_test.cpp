@@ -101,6 +101,12 @@ TEST(ScriptFunctions, AVariantParameterKeepsTheTypeOfTheCallersVariable)
         {show + u"Function Pass(x As Variant) As Number\nReturn Show(x)\nEndFunction\n"
                 u"Dim v As Variant = 3\nPass(v)\nv",
          u"[3]"},
+        // An element keeps the type of its array, a member of a dictionary takes any, and the result of an
+        // expression belongs to no variable.
+        {taking(u"\"k\"") + u"Dim t As StringArray = {\"p\";\"q\"}\nTake(t[1])\nt[1] + 1", u"71"},
+        {show + u"Dim t As StringArray = {\"p\";\"q\"}\nShow(t[2])\nt[2] + 1", u"[q]1"},
+        {taking(u"\"k\"") + u"Dim d As Dictionary\nd[\"m\"] = \"a\"\nTake(d[\"m\"])\nd[\"m\"] + 1", u"8"},
+        {show + u"Dim n As Number = 3\nShow(n + 1)\nn", u"3"},
     });
     ExpectErrors({
         {show + u"Dim n As Number = 3\nShow(n)\nn + 1", ScriptError::VariableTypeChange},
