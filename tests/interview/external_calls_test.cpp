@@ -338,6 +338,9 @@ TEST_P(OutsideDatabase, ReadsTheAuthorsCommentsNamesAndQuotesAsTheEngineDoes)
         {isSqlite ? u"SELECT id FROM people WHERE name = 'a\\' OR id=??Q??"
                   : u"SELECT id FROM people WHERE name = E'a\\'' OR id=??Q??",
          true},
+        {isSqlite ? u"SELECT id, $a(') FROM people WHERE id=??Q??"
+                  : u"SELECT id FROM people /* /* it's */ */ WHERE id=??Q??",
+         true},
         {u"SELECT id FROM people WHERE name = '-- ??Q?? /*'", false},
         {isSqlite ? u"SELECT id FROM people WHERE name = '??Q?\?'" : u"SELECT id FROM people WHERE name = E'??Q?\?'",
          false},

@@ -43,6 +43,9 @@ const Piece kSelected[] = {
     {u"$q$ $ @$q$", kPostgreSql},
     {u"$q@$ x $q$", kPostgreSql},
     {u"U&'@'", kPostgreSql},
+    {u"$a(') AS b", kSqlite},
+    {u":a::b(\"it's\")", kSqlite},
+    {u":b(/*) AS c", kSqlite},
 };
 const Piece kBetween[] = {
     {u""},

@@ -125,6 +125,9 @@ private:
     /// The end of the blanks, symbols, number or bare name at `at`, which is none of the spans.
     size_t PlainEnd(size_t at) const
     {
+        if (m_isSqlite && ContinuesName(At(at + 1)) &&
+            std::u16string_view(u"$@:#").find(m_sql[at]) != std::u16string_view::npos)
+            return SqliteParameterEnd(at);
         if (StartsName(m_sql[at]) || (m_sql[at] == u'$' && IsAsciiDigit(At(at + 1)))) {
             // A name swallows a quote's prefix letter or a `$` that would otherwise open a span.
             ++at;
@@ -138,6 +141,24 @@ private:
             return at;
         }
         return at + 1;
+    }
+
+    /// SQLite's $name, @name, :name and #name also take `::` and one pair of brackets in which anything but a blank
+    /// goes, so a quote or a comment's opening there opens nothing.
+    size_t SqliteParameterEnd(size_t at) const
+    {
+        for (++at; at < m_sql.size(); ++at) {
+            if (StartsWith(at, u"::")) {
+                ++at;
+            } else if (m_sql[at] == u'(') {
+                while (at < m_sql.size() && m_sql[at] != u')' && !IsSpace(m_sql[at]))
+                    ++at;
+                return std::min(at + 1, m_sql.size());
+            } else if (!ContinuesName(m_sql[at])) {
+                return at;
+            }
+        }
+        return at;
     }
 
     static NativeSqlSpan Span(Kind kind, size_t begin, size_t opening, size_t contentEnd, size_t closing)
