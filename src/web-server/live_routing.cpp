@@ -94,37 +94,31 @@ private:
     {
         const int32_t language = m_interview->GetLanguageId();
         const int origin = m_interview->GetReponseActive();
-        if (!IsOnCurrentScreen(position)) {
+        if (!FindCurrentScreen() || !m_entries.contains(position)) {
             m_interview->SetReponseActive(origin);
             AnswerError(ServerError::IncorrectParameter);
             return false;
         }
-        m_interview->SetReponseActive(position);
-        if (!m_interview->GetActiveScreen(m_screen, nullptr, nullptr, false, false))
-            return GiveUp(origin);
         m_current = m_interview->GetReponseActive();
-        m_screen->FindEntryPositions(m_entries, *m_interview);
         m_impact.emplace(m_entries);
 
         RunRoutings(cache);
         ShowAllQuestionsDependentOnLiveRouting(m_entries, m_interview, *m_impact);
         m_interview->ReculerUpToExactly(m_current);
-        return m_interview->GetLanguageId() == language || FindScreenAgain(position) || GiveUp(origin);
+        return m_interview->GetLanguageId() == language || FindScreenAgain() || GiveUp(origin);
     }
 
-    /// Only the page that the respondent has in front of him may be read and routed: the interview is moved to the
-    /// position, so a position of another page would take it there past every check in between, and an interview at
-    /// its end has no page left. Leaves the active entry to the caller to put back.
-    bool IsOnCurrentScreen(int position) const
+    /// Only the page that the respondent has in front of him may be read and routed, and the position must be one of
+    /// its entries. The page is the one that the interview stands on, never one found from the position: walked from
+    /// an entry that a routing has hidden, the search would go on to the next page and leave the interview there,
+    /// past every check of the page. An interview at its end has no page left.
+    bool FindCurrentScreen()
     {
-        if (!IsEntry(*m_interview, m_interview->GetReponseActive()))
+        if (!IsEntry(*m_interview, m_interview->GetReponseActive()) ||
+            !m_interview->GetActiveScreen(m_screen, nullptr, nullptr, false, false))
             return false;
-        std::shared_ptr<CEcranVirtual> screen;
-        if (!m_interview->GetActiveScreen(screen, nullptr, nullptr, false, false))
-            return false;
-        std::set<int> entries;
-        screen->FindEntryPositions(entries, *m_interview);
-        return entries.contains(position);
+        m_screen->FindEntryPositions(m_entries, *m_interview);
+        return true;
     }
 
     /// The search for a screen has run to the end, where the next post would find the interview over.
@@ -174,12 +168,12 @@ private:
     }
 
     /// In the language to which a routing has switched.
-    bool FindScreenAgain(int position)
+    bool FindScreenAgain()
     {
-        m_interview->SetReponseActive(position);
+        m_interview->SetReponseActive(m_current);
         m_screen = FindScreen();
         if (!m_screen) {
-            m_interview->ReculerUpTo(position);
+            m_interview->ReculerUpTo(m_current);
             m_screen = FindScreen();
         }
         return m_screen != nullptr;

@@ -11,6 +11,7 @@
 #include "model/media_resource.h"
 #include "storage/db_structure_ado.h"
 #include "support/loopback_http_server.h"
+#include "support/source_tree.h"
 
 namespace velto {
 namespace {
@@ -65,6 +66,35 @@ TEST_F(HostTest, TakesARespondentToTheFinalPageAndKeepsTheRecordOverARestart)
     EXPECT_EQ(again.Page(), u"Done before");
     again.Get(address);
     EXPECT_EQ(InterviewFile(number), record);
+}
+
+// A live request that names an entry which a routing has hidden on the page leaves the interview on that page.
+TEST_F(HostTest, KeepsASampleOnItsPageWhenALiveRequestNamesAHiddenEntryOfIt)
+{
+    host.emplace(SourceTreePath("examples/surveys"), ToUtf8(data.Path()));
+    Browser browser = NewBrowser();
+    Begin(browser, "coffee");
+    ASSERT_EQ(browser.Field(u"Position"), u"1");
+    const std::string reload =
+        "/cgi-bin/VeltoExt.dll?Action=DoInterview&Survey=coffee&Intvw=" + ToUtf8(browser.Field(u"Intvw"));
+    const CString firstPage = browser.Page();
+
+    for (const char16_t* action : {u"EvaluateRouting", u"DoLiveRouting"}) {
+        EXPECT_EQ(browser
+                      .Post(browser.FormTarget(), EncodeFields({{u"Action", action},
+                                                                {u"Survey", u"coffee"},
+                                                                {u"Intvw", browser.Field(u"Intvw")},
+                                                                {u"Position", u"2"}}))
+                      .status,
+                  200)
+            << ToUtf8(action);
+        browser.Get(reload);
+        EXPECT_EQ(browser.Field(u"Position"), u"1") << ToUtf8(action);
+        EXPECT_THAT(browser.Page(), Holds(u"Which hot drink")) << ToUtf8(action);
+    }
+    EXPECT_EQ(host->Stop(SIGTERM), 0);
+    for (const auto& entry : std::filesystem::directory_iterator(ToUtf8(data.PathOf(u"interviews/coffee"))))
+        EXPECT_NE(entry.path().extension(), ".stored") << entry.path();
 }
 
 TEST_F(HostTest, ServesTheJsonExchangeWithItsTextInUtf8)

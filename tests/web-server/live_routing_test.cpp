@@ -71,6 +71,30 @@ TEST_F(LiveRouting, RefusesAPositionOffThePageAndLeavesTheInterviewWhereItWas)
     EXPECT_EQ(Answer(4), u"Done");
 }
 
+// A live request may change the posted values and what the page's own routings change, and nothing else: naming an
+// entry of the page that a routing has hidden leaves the interview on that page rather than walking on from there.
+TEST_F(LiveRouting, StaysOnThePageWhenItNamesAHiddenEntryOfIt)
+{
+    survey.Open(u"Last");
+    Start();
+    ASSERT_THAT(Ask(Form({{u"Action", u"EvaluateRouting"}, {u"U0", u"2"}})), Holds(u"hide()"));
+    ASSERT_TRUE(Interview().GetReponse(1).EstTypeReponseSautee());
+
+    const struct {
+        const char16_t* action;
+        const char16_t* answer;
+    } kActions[] = {{u"EvaluateRouting", u"QuestionHandler.all[1].hide();"}, {u"DoLiveRouting", u"\"success\":true"}};
+    for (const auto& row : kActions) {
+        EXPECT_THAT(Ask(Form({{u"Action", row.action}, {u"Position", u"1"}, {u"U0", u"2"}})), Holds(row.answer))
+            << ToUtf8(row.action);
+        EXPECT_EQ(Interview().GetReponseActive(), 0) << ToUtf8(row.action);
+        // A reload shows the same page.
+        Open(host->Follow({kAddress}));
+        EXPECT_EQ(Field(u"Position"), u"0") << ToUtf8(row.action);
+        EXPECT_EQ(Interview().GetReponse(2).GetTypeReponse(), EntryState::ToAsk) << ToUtf8(row.action);
+    }
+}
+
 class AsynchronousCalls : public ServerTest {
 protected:
     ~AsynchronousCalls() override { CHttpMasqueSaisie::SetServer(nullptr); }
