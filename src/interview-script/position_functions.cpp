@@ -20,7 +20,7 @@ int CountAskedIterations(const CMasqueSaisie& interview, int iteration, int curr
     const int parent = interview.GetParentEntry(iteration);
     const std::vector<int> entries = EntriesOfQuestion(interview, interview.GetReponse(iteration).GetNroQuestion());
     return static_cast<int>(std::ranges::count_if(entries, [&](int entry) {
-        return entry > parent && entry <= currentEntry && interview.GetReponse(entry).GetFilteringResponse() == -1;
+        return entry > parent && entry <= currentEntry && !interview.GetReponse(entry).IsSkippedByRouting();
     }));
 }
 

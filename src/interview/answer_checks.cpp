@@ -431,7 +431,7 @@ bool CMasqueSaisie::IsValidityFilterOK(int position, RoutingTiming timing, Entry
     bool valid = true;
     for (const CFiltre* routing : routings) {
         if (!CQuestionnaire::IsInScenario(routing->GetVersions(), m_versionId) ||
-            (!routing->IsEvenWhenSkipped() && GetReponse(position).GetFilteringResponse() != -1) ||
+            (!routing->IsEvenWhenSkipped() && GetReponse(position).IsSkippedByRouting()) ||
             !EvaluateTimedCondition(*routing, position, cache))
             continue;
         auto error = std::make_unique<CMasqueEntryError>(

@@ -78,7 +78,8 @@ void CMasqueSaisie::GetLoopAllResponseIds(int position, std::vector<int32_t>& co
          ++iteration) {
         const CReponse& entry = GetReponse(found);
         const int origin = entry.GetFilteringResponse();
-        const bool counts = origin == -1 || (allowedRoutingPositions && allowedRoutingPositions->contains(origin));
+        const bool counts =
+            !entry.IsSkippedByRouting() || (allowedRoutingPositions && allowedRoutingPositions->contains(origin));
         const int32_t code = entry.GetReponseAModalite();
         if (!counts || !entry.EstTypeReponseLisible() || code == kNoResponseCode)
             continue;

@@ -237,7 +237,7 @@ void CMasqueSaisie::CheckIterationSkip(int position, CMasqueAjaxImpact* impact)
         return;
     const CQuestion* loop = GetQuestionParNroReponse(position);
     const int origin = entry.GetFilteringResponse();
-    if (!loop || !loop->IsLoop() || (origin != -1 && origin != position))
+    if (!loop || !loop->IsLoop() || (entry.IsSkippedByRouting() && origin != position))
         return;
 
     std::vector<const CModalite*> items;
@@ -274,7 +274,7 @@ void CMasqueSaisie::DoIVRCheck(int position)
 {
     const CQuestion* question = GetQuestionParNroReponse(position);
     if (question && question->IsChapter() && !question->GetIVRNumber().IsEmpty() &&
-        m_entries[position].GetFilteringResponse() == -1)
+        !m_entries[position].IsSkippedByRouting())
         m_ivrNumber = question->GetIVRNumber();
 }
 

@@ -25,7 +25,7 @@ constexpr RoutingType kSkipOnlyTypes[] = {
 /// An entry that was skipped, or has not been answered yet, has nothing for its routings to react to.
 bool AcceptsRoutings(const CReponse& entry, RoutingTiming timing)
 {
-    if (entry.GetFilteringResponse() != -1)
+    if (entry.IsSkippedByRouting())
         return false;
     if (entry.GetTypeReponse() == EntryState::ToAsk)
         return timing == RoutingTiming::Before || timing == RoutingTiming::During || timing == RoutingTiming::OnError;

@@ -14,8 +14,8 @@ namespace velto {
 
 bool CMasqueSaisie::IsSkippedByPreviousRouting(int position, const CReponse& entry) const
 {
-    const int origin = entry.GetFilteringResponse();
-    return origin == kSkippedByScenario || (origin != -1 && origin < position);
+    return entry.GetFilteringResponse() == kSkippedByScenario ||
+           (entry.IsSkippedByRouting() && entry.GetFilteringResponse() < position);
 }
 
 bool CMasqueSaisie::SkipEntry(SkipKind kind, int origin, int position, int32_t routingId, CMasqueAjaxImpact* impact)

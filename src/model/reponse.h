@@ -86,6 +86,9 @@ public:
     void SetFilteringResponse(int value) { m_filteringResponse = value; }
     int32_t GetFiltreID() const { return m_filtreId; }
     void SetFiltreID(int32_t value) { m_filtreId = value; }
+    /// A routing has taken the entry out. A routing without a start question runs at position -1, so the origin of
+    /// its skips is -1 as for an entry that none has skipped, and only the routing's id tells them apart.
+    bool IsSkippedByRouting() const { return m_filteringResponse != -1 || m_filtreId != -1; }
 
     /// Seconds spent on the entry.
     double GetDuration() const { return m_duration; }

@@ -187,10 +187,10 @@ bool CAnswerWriter::IsLoopSubSurveySaved(const CQuestion& loop, int position, in
     if (const CModalite* item = nullptr; !loop.FindModaliteById(code, item))
         return false;
 
-    if (m_interview.GetReponse(position).GetFilteringResponse() == -1)
+    if (!m_interview.GetReponse(position).IsSkippedByRouting())
         m_interview.CheckIterationSkip(position, nullptr);
     const CReponse& entry = m_interview.GetReponse(position);
-    if (entry.GetFilteringResponse() != -1 && !m_invisibleRoutings.contains(entry.GetFiltreID()))
+    if (entry.IsSkippedByRouting() && !m_invisibleRoutings.contains(entry.GetFiltreID()))
         return false;
     // An interview that is saved in part may hold only some of its answers, so an empty body proves nothing then.
     return m_tables || !loop.Is(LoopType::Table) || IsBodyAnswered(m_interview, position);

@@ -175,6 +175,36 @@ TEST_F(InterviewRoutings, StartAndEndRoutingsRunOutsideTheEntries)
     EXPECT_EQ(walk.Next(), u"D");
 }
 
+// A question that a routing has taken out runs none of its own routings, and a jump back does not ask it again,
+// whether the routing stands at an earlier question or at the start of the interview.
+TEST(SkippedQuestions, StaySkippedFromTheStartAsFromAnEarlierQuestion)
+{
+    for (const bool fromStart : {true, false}) {
+        SurveyBuilder survey;
+        CQuestion& first = survey.Numeric(u"A");
+        CQuestion& second = survey.Numeric(u"B");
+        CQuestion& skipped = survey.Single(u"C", {u"x", u"y"});
+        CQuestion& last = survey.Numeric(u"D");
+        survey.Routing(RoutingType::DoNotAsk, fromStart ? kNoStartQuestion : first.GetCodeQuestion(), nullptr,
+                       &skipped);
+        survey.Routing(RoutingType::GoToIncomplete, skipped, ClosedTest(skipped, ConditionType::HasNone, {1}));
+        survey.Routing(RoutingType::GoBack, kStartAtEnd, NumericTest(last, ConditionType::Equal, 1), &second);
+        InterviewWalker walk(survey.Prepare());
+        const char* from = fromStart ? "from the start" : "from A";
+        EXPECT_EQ(walk.Next(), u"A") << from;
+        EXPECT_EQ(walk.Answer(u"1"), u"B") << from;
+        EXPECT_EQ(walk.Answer(u"1"), u"D") << from;
+        // The end routings jump back to B, and the walk stands just before it.
+        EXPECT_EQ(walk.Answer(u"1"), u"A") << from;
+        EXPECT_EQ(walk.Next(), u"B") << from;
+        EXPECT_EQ(walk.State(u"C"), EntryState::Skipped) << from;
+        EXPECT_EQ(walk.Answer(u"1"), u"D") << from;
+        EXPECT_EQ(walk.Answer(u"2"), u"") << from;
+        EXPECT_FALSE(walk->IsMarkAsIncomplete()) << from;
+        EXPECT_EQ(walk->GetMainInterviewCode(), 0) << from;
+    }
+}
+
 TEST_F(InterviewRoutings, AScenarioSkipsWhatLiesOutsideIt)
 {
     b.SetVersions({1});

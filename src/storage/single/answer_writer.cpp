@@ -183,7 +183,7 @@ private:
 
     bool IsLoopSubSurveySaved(const CReponse& entry) const
     {
-        return entry.GetFilteringResponse() == -1 || m_invisibleRoutings.contains(entry.GetFiltreID());
+        return !entry.IsSkippedByRouting() || m_invisibleRoutings.contains(entry.GetFiltreID());
     }
 
     void AddSqlIDsFieldValue(RowText& row, int32_t questionId) const
