@@ -599,6 +599,9 @@ private:
     void ArriveAt(int position, CMasqueAjaxImpact* impact);
     bool AdvanceToScreen(CMasqueAjaxImpact* impact, bool run);
     bool AdvanceToPage(CMasqueAjaxImpact* impact, bool run);
+    /// The walk of GetActiveScreen up to its screen, and the screen's copy, without the routings run on display.
+    bool FindScreenFromPosition(std::shared_ptr<CEcranVirtual>& screen, CMasqueAjaxImpact* impact,
+                                const EntryErrorList* errors, bool forDisplay, bool run);
     std::unique_ptr<CEcran> CopyPreparedScreen(CMasqueAjaxImpact* impact, const EntryErrorList* errors,
                                                bool forDisplay);
     std::unique_ptr<CDOMElement> CopyPreparedPage(CMasqueAjaxImpact* impact, const EntryErrorList* errors,

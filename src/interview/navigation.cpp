@@ -44,9 +44,21 @@ bool CMasqueSaisie::Avancer(std::set<int>& executed, CMasqueAjaxImpact* impact, 
 
     int departure = m_position;
     int next = departure + 1;
+    int64_t jumpsOnArrival = 0;
     while (next < count) {
-        if (run)
+        if (run) {
+            const uint32_t moves = m_positionMoves;
             ArriveAt(next, impact);
+            // A routing on arrival that jumps back takes the walk to its target, which is where it stops: the entry
+            // arrived at is no longer the one to ask.
+            if (m_positionMoves != moves) {
+                if (++jumpsOnArrival > kStepsPerEntry * count)
+                    return false;
+                departure = m_position;
+                next = departure + 1;
+                continue;
+            }
+        }
         if (IsStoppableOnPosition(next))
             break;
         if (run)
@@ -208,6 +220,27 @@ bool CMasqueSaisie::AvancerEcran(std::unique_ptr<CEcran>& screen, CMasqueAjaxImp
 bool CMasqueSaisie::GetActiveScreen(std::shared_ptr<CEcranVirtual>& screen, CMasqueAjaxImpact* impact,
                                     const EntryErrorList* errors, bool forDisplay, bool run)
 {
+    // The screen shown is always the one at the position, and a routing of the screen's own entries that runs as it
+    // is shown may move that: the walk then goes on from where it was taken, as far as it would go over entries.
+    for (int64_t allowance = kStepsPerEntry * GetNbreReponse();; --allowance) {
+        if (allowance < 0 || !FindScreenFromPosition(screen, impact, errors, forDisplay, run))
+            return false;
+        if (!forDisplay || !run)
+            return true;
+        const uint32_t moves = m_positionMoves;
+        std::set<int> shown;
+        screen->FindEntryPositions(shown, *this);
+        CMasqueLanguageContext cache;
+        for (const int position : shown)
+            IntegrerFiltre(position, true, RoutingTiming::Before, false, &cache, nullptr);
+        if (m_positionMoves == moves)
+            return true;
+    }
+}
+
+bool CMasqueSaisie::FindScreenFromPosition(std::shared_ptr<CEcranVirtual>& screen, CMasqueAjaxImpact* impact,
+                                           const EntryErrorList* errors, bool forDisplay, bool run)
+{
     if (m_questionnaire->IsUsingDOMScreens()) {
         if (!AdvanceToPage(impact, run))
             return false;
@@ -216,14 +249,6 @@ bool CMasqueSaisie::GetActiveScreen(std::shared_ptr<CEcranVirtual>& screen, CMas
         if (!AdvanceToScreen(impact, run))
             return false;
         screen = CopyPreparedScreen(impact, errors, forDisplay);
-    }
-
-    if (forDisplay && run) {
-        std::set<int> shown;
-        screen->FindEntryPositions(shown, *this);
-        CMasqueLanguageContext cache;
-        for (const int position : shown)
-            IntegrerFiltre(position, true, RoutingTiming::Before, false, &cache, nullptr);
     }
     return true;
 }

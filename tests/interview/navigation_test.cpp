@@ -148,6 +148,33 @@ TEST_P(Navigation, GivesUpOnTheNextScreenWhenRoutingsKeepJumpingBackToEntriesWit
     }
 }
 
+// A routing that jumps back on arrival at an entry takes the walk to its target, and the screen shown is the one
+// there, found again alike by a reload.
+TEST_P(Navigation, ShowsWhereARoutingOnArrivalJumpsBack)
+{
+    CQuestion& first = survey.Numeric(u"A");
+    CQuestion& second = survey.Numeric(u"B");
+    CQuestion& third = survey.Numeric(u"C");
+    survey.Numeric(u"D");
+    CFiltre& back = survey.Routing(RoutingType::GoTo, third, NumericTest(second, ConditionType::Equal, 1), &first);
+    back.SetBefore(true);
+    back.SetAfter(false);
+    InterviewWalker walk(Prepare());
+    EXPECT_EQ(Show(walk), u"A");
+    walk.Store(u"A", u"1");
+    EXPECT_EQ(Show(walk), u"B");
+    walk.Store(u"B", u"1");
+    for (int reload = 0; reload < 2; ++reload) {
+        EXPECT_EQ(Show(walk), u"A") << reload;
+        EXPECT_EQ(walk.State(u"A"), EntryState::AskAgain) << reload;
+    }
+    walk.Store(u"A", u"1");
+    EXPECT_EQ(Show(walk), u"B");
+    walk.Store(u"B", u"2");
+    EXPECT_EQ(Show(walk), u"C");
+    EXPECT_EQ(Show(walk), u"C");
+}
+
 INSTANTIATE_TEST_SUITE_P(ScreensAndPages, Navigation, testing::Bool());
 
 TEST(Walks, ArriveAtTheTargetOfAJumpBack)
