@@ -375,6 +375,11 @@ public:
 
     /// The entry is visible and waiting to be asked.
     bool IsStoppableOnPosition(int position) const;
+    /// The current entry is one to ask, and has a classic screen or a page, as the questionnaire is laid out.
+    bool IsAtScreen() const;
+    /// The one walk of both layouts from the current entry to the next one with a screen; false at the end, or when
+    /// the routings keep jumping back. Without `run` no routing runs, and the end routings only with `endRoutings`.
+    bool WalkToScreen(CMasqueAjaxImpact* impact, bool run, bool endRoutings);
     /// The questionnaire's index of the entry's classic screen in the active group. The second also needs a stoppable
     /// position.
     bool GetScreenForPosition(int position, int& screen) const;
@@ -597,8 +602,6 @@ private:
     const CQuestion* GetAnsweredQuestion(int position) const;
 
     void ArriveAt(int position, CMasqueAjaxImpact* impact);
-    bool AdvanceToScreen(CMasqueAjaxImpact* impact, bool run);
-    bool AdvanceToPage(CMasqueAjaxImpact* impact, bool run);
     /// The walk of GetActiveScreen up to its screen, and the screen's copy, without the routings run on display.
     bool FindScreenFromPosition(std::shared_ptr<CEcranVirtual>& screen, CMasqueAjaxImpact* impact,
                                 const EntryErrorList* errors, bool forDisplay, bool run);

@@ -149,38 +149,32 @@ void CMasqueSaisie::RunEndRoutings()
     IntegrerFiltre(GetNbreReponse(), true, RoutingTiming::After, false, nullptr, nullptr);
 }
 
-bool CMasqueSaisie::AdvanceToScreen(CMasqueAjaxImpact* impact, bool run)
+bool CMasqueSaisie::IsAtScreen() const
 {
-    const bool pages = m_questionnaire->IsUsingDOMScreens();
-    int64_t allowance = kStepsPerEntry * GetNbreReponse();
+    if (!IsStoppableOnPosition(m_position))
+        return false;
+    if (m_questionnaire->IsUsingDOMScreens())
+        return GetPageActive() != nullptr;
     int screen = 0;
-    while (pages ? !GetPageActive() : !EstEcranPourPosition(m_position, screen)) {
-        if (--allowance < 1)
+    return GetScreenForPosition(m_position, screen);
+}
+
+bool CMasqueSaisie::WalkToScreen(CMasqueAjaxImpact* impact, bool run, bool endRoutings)
+{
+    // Each step leaves its entry afresh, so that after a jump back over an entry without a screen its routings run
+    // again, as they did the first time. A walk whose routings keep jumping back over entries that have nothing to
+    // show gives up after a number of steps that is the same over classic screens and pages; a step that arrives at a
+    // screen is never refused.
+    int64_t allowance = kStepsPerEntry * GetNbreReponse();
+    while (!IsAtScreen()) {
+        if (allowance-- <= 0)
             return false;
         std::set<int> executed;
         if (!Avancer(executed, impact, run)) {
-            if (run)
+            if (run && endRoutings)
                 RunEndRoutings();
             return false;
         }
-    }
-    return true;
-}
-
-bool CMasqueSaisie::AdvanceToPage(CMasqueAjaxImpact* impact, bool run)
-{
-    // The one set keeps the walk from leaving an entry twice, but not an entry without a page whose own routings jump
-    // back to it, or to one before it: the walk stops there again and leaves it anew. Such a walk gives up as one over
-    // classic screens does, without the end routings.
-    int64_t allowance = kStepsPerEntry * GetNbreReponse();
-    std::set<int> executed;
-    while (!IsStoppableOnPosition(m_position) || !GetPageActive()) {
-        if (!Avancer(executed, impact, run)) {
-            RunEndRoutings();
-            return false;
-        }
-        if (--allowance < 0)
-            return false;
     }
     return true;
 }
@@ -207,7 +201,7 @@ bool CMasqueSaisie::AvancerEcran(std::unique_ptr<CEcran>& screen, CMasqueAjaxImp
                                  const EntryErrorList* errors, bool forDisplay)
 {
     const bool pages = m_questionnaire->IsUsingDOMScreens();
-    if (!AdvanceToScreen(pages ? nullptr : impact, true))
+    if (!WalkToScreen(pages ? nullptr : impact, true, true))
         return false;
     // A page is prepared only for what that does to the entries: their stop marks, updates and imports.
     if (pages)
@@ -241,15 +235,12 @@ bool CMasqueSaisie::GetActiveScreen(std::shared_ptr<CEcranVirtual>& screen, CMas
 bool CMasqueSaisie::FindScreenFromPosition(std::shared_ptr<CEcranVirtual>& screen, CMasqueAjaxImpact* impact,
                                            const EntryErrorList* errors, bool forDisplay, bool run)
 {
-    if (m_questionnaire->IsUsingDOMScreens()) {
-        if (!AdvanceToPage(impact, run))
-            return false;
+    if (!WalkToScreen(impact, run, true))
+        return false;
+    if (m_questionnaire->IsUsingDOMScreens())
         screen = CopyPreparedPage(impact, errors, forDisplay);
-    } else {
-        if (!AdvanceToScreen(impact, run))
-            return false;
+    else
         screen = CopyPreparedScreen(impact, errors, forDisplay);
-    }
     return true;
 }
 

@@ -18,8 +18,6 @@ namespace {
 
 constexpr int kDefaultTimeoutMinutes = 5;
 constexpr uint64_t kCachedScreenLifeMilliseconds = 10'000;
-/// Bounds a walk whose routings keep jumping back over entries that have nothing to show.
-constexpr int64_t kStepsPerEntry = 3;
 
 constexpr COleDateTimeSpan Minutes(int minutes)
 {
@@ -58,17 +56,7 @@ bool CHttpMasqueSaisie::DeletePointer()
 
 bool CHttpMasqueSaisie::IsCompletedOrScreenOut()
 {
-    if (IsCompleted())
-        return true;
-    const bool pages = GetQuestionnaire()->IsUsingDOMScreens();
-    int64_t allowance = kStepsPerEntry * GetNbreReponse();
-    int screen = 0;
-    while (pages ? !GetPageActive() : !EstEcranPourPosition(GetReponseActive(), screen)) {
-        std::set<int> executed;
-        if (--allowance < 0 || !Avancer(executed, nullptr, true))
-            return true;
-    }
-    return false;
+    return IsCompleted() || !WalkToScreen(nullptr, true, false);
 }
 
 CString CHttpMasqueSaisie::GenerateAlreadyCompletedPage() const

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <latch>
 #include <thread>
 
@@ -176,6 +177,101 @@ TEST_P(Navigation, ShowsWhereARoutingOnArrivalJumpsBack)
 }
 
 INSTANTIATE_TEST_SUITE_P(ScreensAndPages, Navigation, testing::Bool());
+
+/// The names of the screens that the walk shows, each answered with "1", up to the end or the tenth.
+CString ShowScreensOf(const CQuestionnaire& questionnaire, const std::map<CString, CString>& answersBefore)
+{
+    InterviewWalker walk(questionnaire);
+    CString names = Show(walk);
+    for (const auto& [name, answer] : answersBefore)
+        walk.Store(name, answer);
+    for (int screen = 0; screen < 10; ++screen) {
+        const CString name = Show(walk);
+        names += u' ' + (name.IsEmpty() ? CString(u"(end)") : name);
+        if (name.IsEmpty())
+            break;
+        walk.Store(walk->GetReponseActive(), u"1");
+    }
+    return names;
+}
+
+/// Classic screens and pages walk alike: a survey whose questions have a screen, or a page, only where `shown` says.
+class BothWalks : public testing::Test {
+protected:
+    CQuestion& Question(const CString& name, bool shown)
+    {
+        CQuestion& question = survey.Numeric(name, 0, 100);
+        if (shown)
+            withScreens.push_back(&question);
+        return question;
+    }
+    CString Walk(bool pages, const std::map<CString, CString>& answersBefore)
+    {
+        for (const CQuestion* question : withScreens) {
+            if (pages)
+                survey.Page({question});
+            else
+                survey.Screen({question});
+        }
+        return ShowScreensOf(survey.Prepare(), answersBefore);
+    }
+    /// The walk over classic screens, after checking that pages take the same.
+    CString WalkBoth(const std::function<void()>& build, const std::map<CString, CString>& answersBefore)
+    {
+        CString walks[2];
+        for (const bool pages : {false, true}) {
+            survey = SurveyBuilder();
+            withScreens.clear();
+            build();
+            walks[pages] = Walk(pages, answersBefore);
+        }
+        EXPECT_EQ(walks[true], walks[false]);
+        return walks[false];
+    }
+
+    SurveyBuilder survey;
+    std::vector<const CQuestion*> withScreens;
+};
+
+// After a jump back, the go-to of an entry without a screen runs again and skips what it skipped before.
+TEST_F(BothWalks, RunAGoToAgainAfterAJumpBackOverIt)
+{
+    const auto build = [&] {
+        CQuestion& flag = Question(u"F", false);
+        Question(u"Q0", true);
+        CQuestion& from = Question(u"M", false);
+        Question(u"S", true);
+        CQuestion& to = Question(u"T", false);
+        CQuestion& back = Question(u"J", false);
+        Question(u"Z", true);
+        survey.Routing(RoutingType::GoTo, from, nullptr, &to);
+        survey.Routing(RoutingType::GoBack, back, NumericTest(flag, ConditionType::Equal, 1), &from);
+        survey.Routing(RoutingType::SetValue, back, nullptr, &flag).SetValueIfTrue(u"2");
+    };
+    EXPECT_EQ(WalkBoth(build, {{u"F", u"1"}, {u"M", u"1"}, {u"T", u"1"}, {u"J", u"1"}}), u"Q0 Q0 Z (end)");
+}
+
+// An entry without a screen that counts itself up and jumps back to itself while below a limit: both walks give up
+// after the same number of steps, and neither gives up on a step that arrives.
+TEST_F(BothWalks, GiveUpAfterTheSameNumberOfSteps)
+{
+    int reached = 0;
+    for (int limit = 1; limit <= 12; ++limit) {
+        const auto build = [&] {
+            Question(u"Q0", true);
+            CQuestion& counter = Question(u"P", false);
+            Question(u"Q3", true);
+            survey.Routing(RoutingType::SetValue, counter, nullptr, &counter)
+                .SetValueIfTrue(Formatted(u"^%d^ + 1", counter.GetCodeQuestion()));
+            survey.Routing(RoutingType::GoBack, counter, NumericTest(counter, ConditionType::Less, limit), &counter);
+        };
+        const CString walk = WalkBoth(build, {{u"P", u"0"}});
+        if (walk.Contains(u"Q3"))
+            reached = limit;
+    }
+    EXPECT_GE(reached, 2);
+    EXPECT_LT(reached, 12);
+}
 
 TEST(Walks, ArriveAtTheTargetOfAJumpBack)
 {
