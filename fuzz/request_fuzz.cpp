@@ -2,6 +2,9 @@
 // interviews in memory and has already started interview 1. Each request is three lines of the input: the query, the
 // headers ("Name:value" pairs apart by tabs) and the body. The answers' redirects are followed a few times.
 //
+// No request but one that posts a page may take the interview past an entry that has never been answered, and no
+// interview ends complete with an entry still to ask: either aborts.
+//
 // A line that begins with "!" is no request but the host's settings for those that follow: "f" makes saves fail, "q"
 // makes the quota full and "c" leaves the cache cold. As the first line it may also hold "p", which serves a survey
 // of DOM pages in the place of one of classic screens.
@@ -17,6 +20,7 @@
 #include "support/memory_host.h"
 #include "support/standard_survey.h"
 #include "support/survey_builder.h"
+#include "web-server/http_masque_saisie.h"
 
 namespace velto {
 namespace {
@@ -80,11 +84,48 @@ std::map<CString, CString> ReadHeaders(const CString& line)
     return headers;
 }
 
+/// The first entry never answered, or the entry count.
+int FirstToAsk(const CMasqueSaisie& interview)
+{
+    for (int position = 0; position < interview.GetNbreReponse(); ++position) {
+        if (interview.GetReponse(position).EstVisible() &&
+            interview.GetReponse(position).GetTypeReponse() == EntryState::ToAsk)
+            return position;
+    }
+    return interview.GetNbreReponse();
+}
+
+/// A page is posted by the form's commit, by the identity page that resumes the interview, or by the JSON exchange.
+bool MayPostAPage(const MemoryRequest& request)
+{
+    CString text = request.query + u'&' + request.body;
+    text.MakeLower();
+    return text.Find(u'{') >= 0 || text.Find(u"commitscreen") >= 0 || text.Find(u"veltoidentity") >= 0 ||
+           text.Find(u"setidentity") >= 0;
+}
+
+void CheckWhereItStands(const MemoryHost& host, int reached, bool posted)
+{
+    const WebInterviewPtr interview = host.GetInterview();
+    if (!interview)
+        return;
+    if (!posted && interview->GetReponseActive() > reached)
+        __builtin_trap();
+    bool leftToAsk = false;
+    for (int position = 0; position < interview->GetNbreReponse(); ++position)
+        leftToAsk |= interview->IsStoppableOnPosition(position);
+    if (interview->IsCompleted() && leftToAsk)
+        __builtin_trap();
+}
+
 void Send(MemoryHost& host, const MemoryRequest& request)
 {
+    const WebInterviewPtr before = host.GetInterview();
+    const int reached = before ? FirstToAsk(*before) : 0;
     MemoryReply reply = host.Send(request);
     for (int redirect = 0; redirect < kMostRedirects && reply.answers == 1 && !reply.redirect.IsEmpty(); ++redirect)
         reply = host.Send({.query = reply.redirect, .noPause = true});
+    CheckWhereItStands(host, reached, MayPostAPage(request));
 }
 
 }  // namespace

@@ -460,6 +460,11 @@ public:
     int GetPositionFromString(const CString& text) const;
     /// Moves without running routings.
     void SetCurrentPositionFromString(const CString& text);
+    /// The same for a respondent's own link: it may take the interview back to any question asked, and forward no
+    /// further than the first entry still to be asked; a link that goes further leaves the position as it is.
+    void MoveAsRespondentTo(const CString& text);
+    /// The first visible entry that has never been answered; the entry count when there is none.
+    int GetFirstEntryToAsk() const;
     /// The breadcrumb of the current position: "Chapter1 - Brands(Brand A) - Q3(Yes)". It holds answers, unescaped.
     CString GetQuestionPosition() const;
     /// The chapter menu, as a JavaScript literal that is not strict JSON.

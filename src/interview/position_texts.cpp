@@ -142,6 +142,23 @@ void CMasqueSaisie::SetCurrentPositionFromString(const CString& text)
         SoftReposition(position);
 }
 
+void CMasqueSaisie::MoveAsRespondentTo(const CString& text)
+{
+    const int position = GetPositionFromString(text);
+    if (position != -1 && position <= GetFirstEntryToAsk())
+        SoftReposition(position);
+}
+
+int CMasqueSaisie::GetFirstEntryToAsk() const
+{
+    for (int position = 0; position < GetNbreReponse(); ++position) {
+        const CReponse& entry = m_entries[position];
+        if (entry.EstVisible() && entry.GetTypeReponse() == EntryState::ToAsk)
+            return position;
+    }
+    return GetNbreReponse();
+}
+
 CString CMasqueSaisie::GetQuestionPosition() const
 {
     CString trail;

@@ -101,8 +101,21 @@ bool CHttpMasqueServerVirtual::Exchange::VerifyQuota(int position)
 
 bool CHttpMasqueServerVirtual::Exchange::ReturnToPostedPage(int position)
 {
-    if (m_interview->GetReponseActive() <= position)
+    const int active = m_interview->GetReponseActive();
+    if (active == position)
         return true;
+    if (active < position) {
+        // A form of a page that the interview has been taken back from, as by a link in another window, or that it
+        // has never reached: it is not the page that the interview shows, and reading it as that page would move
+        // the interview on past questions that nobody answered. The browser gets the page that the interview shows.
+        if (const std::shared_ptr<CEcranVirtual> screen = FindScreen()) {
+            if (Save(u"CHttpMasqueServerVirtual::CommitScreen"))
+                AnswerScreen(screen.get(), {}, HeartBeatKind::Forward);
+        } else {
+            AnswerError(ServerError::NoScreen);
+        }
+        return false;
+    }
     if (!VerifyQuota(position))
         return false;
     m_interview->ReculerUpTo(position);

@@ -33,7 +33,8 @@ public:
 
     /// False when a quota stopped the interview, and the request was answered.
     bool VerifyQuota(int position);
-    /// Goes back when the page posted lies before the current one. False as for VerifyQuota.
+    /// Goes back when the page posted lies before the current one. False as for VerifyQuota, and when the page posted
+    /// lies past the current one, which has then been answered with the current page.
     bool ReturnToPostedPage(int position);
 
 protected:

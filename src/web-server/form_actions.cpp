@@ -191,7 +191,7 @@ private:
         if (m_parameters.Get(u"FromStart") == u"1")
             m_interview->ReculerUpToExactly(0);
         else if (const CString& question = m_parameters.Get(u"FromQuestion"); !question.IsEmpty())
-            m_interview->SetCurrentPositionFromString(question);
+            m_interview->MoveAsRespondentTo(question);
         if (exchange.RefuseIfBlocked())
             return;
 

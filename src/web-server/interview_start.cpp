@@ -164,7 +164,7 @@ void CHttpMasqueServerVirtual::CreateNewInterview(CHttpInputVirtual& request, CH
         return;
     LogCreateMessage(interview, start.GetImportedData());
     if (const CString& question = parameters.Get(u"FromQuestion"); !question.IsEmpty())
-        interview->SetCurrentPositionFromString(question);
+        interview->MoveAsRespondentTo(question);
     if (!start.LockAndSave(CHttpMasqueSaisie::m_nInterviewLockTimout_ms, kFormLockLine))
         return;
     if (parameters.Contains(u"veltoidentity"))

@@ -252,7 +252,9 @@ void CHttpMasqueServerVirtual::DoGoto(CHttpInputVirtual& request, CHttpOutputVir
     const int origin = interview->GetReponseActive();
     if (!IsEntry(*interview, target))
         target = FindFirstEntry(*interview, shortcut);
-    if (target != -1)
+    // A link may go back to any question asked, and forward no further than the first one still to be asked; one
+    // that goes further leaves the interview where it stands.
+    if (target != -1 && target <= interview->GetFirstEntryToAsk())
         JumpTo(*interview, target);
 
     Exchange exchange(*this, request, response, interview, OutputFormat::Html);

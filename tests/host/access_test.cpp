@@ -126,13 +126,13 @@ TEST_F(HostTest, LetsRespondentsMoveAboutOnlyWhereTheSurveyAllowsIt)
         SCOPED_TRACE(name);
         const bool allowed = name == "free";
         Browser browser = NewBrowser();
+        // Not even where moves are allowed may a link pass a question never answered.
         Begin(browser, name, "&FromQuestion=Why");
-        EXPECT_THAT(browser.Page(), Holds(allowed ? u"name=\"S2\"" : u"name=\"U0\""));
-        if (!allowed)
-            browser.Submit({{u"U0", u"1"}});
-        else
+        EXPECT_THAT(browser.Page(), Holds(u"name=\"U0\""));
+        browser.Submit({{u"U0", u"1"}});
+        if (allowed)
             browser.Get(kAction + std::string("Action=GoTo&Survey=free&Intvw=") + ToUtf8(browser.Field(u"Intvw")) +
-                        "&shortcut=Age");
+                        "&shortcut=Why");
         EXPECT_THAT(browser.Page(), Holds(u"name=\"C1\""));
 
         const HttpReply moved = browser.Get(std::string(kAction) + "Action=GoTo&Survey=" + name +
@@ -155,7 +155,8 @@ TEST_F(HostTest, ScreensTheStartParametersThatTheIdentityPageCarries)
         const char16_t* field;
     };
     for (const Case& request : {
-             Case{"free", "FromQuestion%253DWhy", u"S2"},
+             Case{"free", "FromQuestion%253DWhy", u"C1"},
+             Case{"free", "FromQuestion%253DGender", u"U0"},
              Case{"demo", "FromQuestion%253DWhy", u"C1"},
              Case{"demo", "Lang%253Dfr%2526FromQuestion%253DWhy", u"C1"},
              Case{"free", "x%253Da%252526FromQuestion%25253DWhy", u"C1"},

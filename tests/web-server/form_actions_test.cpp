@@ -112,7 +112,8 @@ TEST_F(FormActions, StartInTheLanguageAndWithTheDataOfTheLink)
     Start(u"Lang=fr&source=mail&FromQuestion=Age");
     EXPECT_EQ(Interview().GetLanguageId(), SurveyBuilder::kFrench);
     EXPECT_EQ(Answer(2), u"mail");
-    EXPECT_EQ(Field(u"Position"), u"1");
+    // A link cannot pass a question never answered.
+    EXPECT_EQ(Field(u"Position"), u"0");
 }
 
 TEST_F(FormActions, RefuseMalformedRequestsWithoutTouchingTheInterview)
