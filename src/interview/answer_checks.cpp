@@ -50,16 +50,6 @@ namespace {
 constexpr auto kSemiOpen = static_cast<uint32_t>(kSemiOpenCode);
 constexpr auto kDontKnow = static_cast<uint32_t>(kDontKnowCode);
 
-MessageCode::Code MissingChoiceCode(bool multiple, GridPlace grid)
-{
-    switch (grid) {
-    case GridPlace::Row: return multiple ? MessageCode::MultipleExpectedInRow : MessageCode::SingleExpectedInRow;
-    case GridPlace::Column:
-        return multiple ? MessageCode::MultipleExpectedInColumn : MessageCode::SingleExpectedInColumn;
-    default: return multiple ? MessageCode::MultipleExpected : MessageCode::SingleExpected;
-    }
-}
-
 /// Whether the page shows the refused choice again from the previous entries.
 bool KeepsRefusedChoice(MessageCode::Code code)
 {
@@ -125,6 +115,16 @@ std::optional<double> ParseDateAnswer(const CQuestion& question, const CString& 
         return std::nullopt;
     DATE date = 0;
     return VarDateFromStr(text, static_cast<LCID>(languageId), flags, &date) ? std::optional(date) : std::nullopt;
+}
+
+MessageCode::Code CMasqueSaisie::MissingChoiceCode(bool multiple, GridPlace grid)
+{
+    switch (grid) {
+    case GridPlace::Row: return multiple ? MessageCode::MultipleExpectedInRow : MessageCode::SingleExpectedInRow;
+    case GridPlace::Column:
+        return multiple ? MessageCode::MultipleExpectedInColumn : MessageCode::SingleExpectedInColumn;
+    default: return multiple ? MessageCode::MultipleExpected : MessageCode::SingleExpected;
+    }
 }
 
 bool CMasqueSaisie::IsAnswerMandatory(const CQuestion& question) const

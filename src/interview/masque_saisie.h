@@ -684,6 +684,8 @@ public:
                            const CString& first) const;
     void WriteErrorMessage(int32_t code, CString& text, int position, const CQuestion& question, const CString& first,
                            const CString& second) const;
+    /// The message of a closed entry that holds no choice, in the words of its place in a grid.
+    static MessageCode::Code MissingChoiceCode(bool multiple, GridPlace grid);
     /// A page text; "%0" stands for the argument.
     void WriteMessage(int32_t code, CString& text) const;
     void WriteMessage(int32_t code, CString& text, const CString& argument) const;

@@ -96,6 +96,8 @@ public:
         for (const int entry : entries)
             ++m_entryCounts[m_interview.GetReponse(entry).GetNroQuestion()];
         DropEntriesSkippedFromElsewhere(entries);
+        if (RefuseUnofferedValues(entries))
+            return;
 
         const bool live = IsLiveRoutingRequest(m_parameters);
         int origin = m_start;
@@ -126,6 +128,41 @@ private:
             const CReponse& entry = m_interview.GetReponse(position);
             return entry.EstTypeReponseSautee() && !shown.contains(entry.GetFilteringResponse());
         });
+    }
+
+    /// A page that posts a value it did not offer stores nothing and runs no routing: such a post does not come from
+    /// the page as shown, and the respondent answers that page again.
+    bool RefuseUnofferedValues(const std::set<int>& entries)
+    {
+        bool refused = false;
+        for (const int entry : entries) {
+            const CQuestion* question = m_interview.GetQuestionParNroReponse(entry);
+            if (!question || !question->EstAModalite() ||
+                m_interview.GetReponse(entry).GetTypeReponse() == EntryState::Skipped)
+                continue;
+            PostedChoices& choices =
+                m_choices.insert_or_assign(entry, CollectChoices(m_parameters, m_fields, entry, *question, m_interview))
+                    .first->second;
+            if (!choices.unoffered)
+                continue;
+            refused = true;
+            if (IsFirstError(entry)) {
+                ErrorPtr error;
+                const MessageCode::Code code =
+                    CMasqueSaisie::MissingChoiceCode(question->EstCommeUneMultiple(), GridPlaceOf(entry));
+                m_interview.CreateError(error, code, entry, *question, {}, {});
+                m_results.answerErrors.push_back(std::move(error));
+            }
+        }
+        return refused;
+    }
+
+    GridPlace GridPlaceOf(int entry)
+    {
+        if (m_entryCounts[m_interview.GetReponse(entry).GetNroQuestion()] <= 1)
+            return GridPlace::None;
+        const CQuestion& question = *m_interview.GetQuestionParNroReponse(entry);
+        return CInternetOptions::FindGridOrientation(question.GetCodeQuestion(), entry, &m_screen, m_interview);
     }
 
     void LeaveEntry(int entry)
@@ -173,7 +210,10 @@ private:
 
     bool ReadChoices(int entry, const CQuestion& question, ErrorPtr& error)
     {
-        PostedChoices choices = CollectChoices(m_parameters, m_fields, entry, question);
+        const auto collected = m_choices.find(entry);
+        PostedChoices choices = collected != m_choices.end()
+                                    ? std::move(collected->second)
+                                    : CollectChoices(m_parameters, m_fields, entry, question, m_interview);
         if (const auto other = std::ranges::find(choices.codes, static_cast<uint32_t>(kSemiOpenCode));
             other != choices.codes.end() && !choices.typedText.IsEmpty())
             *other = static_cast<uint32_t>(-m_interview.GetSemiOpenCode(&question, choices.typedText));
@@ -183,11 +223,7 @@ private:
             return m_interview.EstReponseRangOk(entry, choices.ranks, ranked, IsMovingForward(), error) &&
                    m_interview.StockerReponseModalite(entry, IsMovingForward(), ranked, error);
         }
-        const GridPlace place =
-            m_entryCounts[m_interview.GetReponse(entry).GetNroQuestion()] > 1
-                ? CInternetOptions::FindGridOrientation(question.GetCodeQuestion(), entry, &m_screen, m_interview)
-                : GridPlace::None;
-        return m_interview.StockerReponseModalite(entry, IsMovingForward(), choices.codes, error, place);
+        return m_interview.StockerReponseModalite(entry, IsMovingForward(), choices.codes, error, GridPlaceOf(entry));
     }
 
     bool ReadNumber(int entry, const CQuestion& question, ErrorPtr& error)
@@ -284,7 +320,8 @@ private:
     {
         ErrorPtr error;
         if (question.EstAModalite()) {
-            if (int32_t code = 0; CStaticTools::EstLong(value, code)) {
+            if (int32_t code = 0;
+                CStaticTools::EstLong(value, code) && (code == 0 || IsOfferedCode(question, code, m_interview))) {
                 CDWordArray codes = {static_cast<uint32_t>(code)};
                 m_interview.StockerReponseModalite(entry, IsMovingForward(), codes, error);
             }
@@ -309,6 +346,8 @@ private:
     /// How often the page shows each question, by its index.
     std::map<int, int> m_entryCounts;
     std::vector<int> m_questionsInError;
+    /// The choices of the closed entries, read before anything is stored.
+    std::map<int, PostedChoices> m_choices;
 };
 
 }  // namespace

@@ -28,6 +28,17 @@ bool TakeEntryAndCode(const std::vector<int32_t>& numbers, int32_t& entry, int32
     return true;
 }
 
+/// A field that a page shows twice is posted twice, and the parameters keep the second as "M2 4_1". Only a name that
+/// holds its code after a blank can be told apart from one whose numbers are separated by "_".
+std::u16string_view WithoutRepeatNumber(std::u16string_view rest)
+{
+    const size_t mark = rest.rfind(u'_');
+    if (mark == std::u16string_view::npos || rest.find(u' ') > mark || mark + 1 == rest.size() ||
+        rest.find_first_not_of(u"0123456789", mark + 1) != std::u16string_view::npos)
+        return rest;
+    return rest.substr(0, mark);
+}
+
 /// The elements of one entry on a screen.
 class EntryControls {
 public:
@@ -115,7 +126,7 @@ bool CInternetOptions::IsEntryField(const CString& name, char16_t& letter, int32
     case FieldKind::List: return TakeEntryAndCode(NumbersIn(rest, u'_'), entry, code);
     case FieldKind::Multiple:
     case FieldKind::Rank: {
-        const std::vector<int32_t> numbers = NumbersIn(rest, u' ');
+        const std::vector<int32_t> numbers = NumbersIn(WithoutRepeatNumber(rest), u' ');
         return TakeEntryAndCode(numbers.empty() ? NumbersIn(rest, u'_') : numbers, entry, code);
     }
     default: return false;

@@ -353,7 +353,7 @@ TEST_P(HostResults, KeepsTypedOtherTextsAndStartParametersAsTyped)
         browser.Submit({{u"Previous", u"1"}});
         shown.typedAgain = browser.Field(u"O1");
         browser.Submit({{u"U1", IntegerText(kSemiOpenCode)}});
-        browser.Submit({{u"U2", u"1"}});
+        browser.Submit({{u"U2", IntegerText(ResponseId(check, 1))}});
         EXPECT_EQ(browser.Page(), u"Thank you");
         return shown;
     };

@@ -244,6 +244,37 @@ TEST(CoffeePagesSample, IsAnsweredToTheFinalPageThroughItsPackages)
     EXPECT_EQ(respondent.Answer(u"Comment"), u"é€中");
 }
 
+// A code that is none of the question's responses comes from no page: the page comes back, and nothing of it is kept,
+// on classic screens and on pages alike.
+TEST(SamplePosts, RefuseACodeThatThePageDidNotOffer)
+{
+    struct Sample {
+        std::string name;
+        Fields firstPage;
+        CString drinkField;
+        /// The other answer of the first page.
+        CString answers;
+    };
+    const Sample samples[] = {{"coffee", {{u"S2", u"Mate"}}, u"U1", u"DrinkOther"},
+                              {"coffee-pages", {{u"C1", u"3"}}, u"U0", u"Cups"}};
+    for (const Sample& sample : samples) {
+        SCOPED_TRACE(sample.name);
+        const std::unique_ptr<CQuestionnaire> survey = ReadSample(sample.name);
+        Respondent respondent(*survey);
+        for (const CString code : {u"99", u"-5", u"0x1", u"-3"}) {
+            Fields posted = sample.firstPage;
+            posted.emplace_back(sample.drinkField, code);
+            EXPECT_THAT(respondent.Post(posted), Holds(u"Please choose one answer!")) << ToUtf8(code);
+            EXPECT_EQ(respondent.Answer(u"Drink") + respondent.Answer(sample.answers), u"");
+            EXPECT_EQ(respondent.StateOf(u"Drink"), EntryState::ToAsk);
+        }
+        Fields posted = sample.firstPage;
+        posted.emplace_back(sample.drinkField, u"1");
+        respondent.Post(posted);
+        EXPECT_EQ(respondent.Answer(u"Drink"), u"1");
+    }
+}
+
 /// The parts of a survey that a test puts together, one question to a screen.
 CString HandWrittenSurvey(const CString& questions, const CString& screens, const CString& exitPages)
 {

@@ -1,10 +1,14 @@
+#include <array>
 #include <random>
 
 #include "foundation/data_object.h"
+#include "foundation/static_tools.h"
 #include "page_fixture.h"
+#include "platform/locale.h"
 #include "platform/markup.h"
 #include "platform/numbers.h"
 #include "support/memory_host.h"
+#include "web-pages/field_names.h"
 #include "web-pages/masque_ajax_impact.h"
 
 namespace velto {
@@ -162,21 +166,177 @@ TEST_F(PageReading, NamesAndValuesTheFieldsOfEachKindOfEntry)
 
 TEST_F(PageReading, CollectsTheCodesOfAClosedEntry)
 {
-    AddEach(Type::CheckBox, survey.Multiple(u"Q", {u"A", u"B", u"C", u"D"}));
+    CQuestion& question = survey.Multiple(u"Q", {u"A", u"B", u"C", u"D"});
+    question.SetSemiOuverte(true);
+    AddEach(Type::CheckBox, question);
     const std::pair<CString, CString> cases[] = {
-        {u"L0=2&L0=4,0,x,1", u"2;4;1"},
+        {u"L0=2&L0=4,0,,1", u"2;4;1"},
         {u"M0+1=2&M0+3=1&chkM0+1=on&chkM0+3=on&M0+2=", u"3;1"},
-        {u"M0+1=2000000000&chkM0+1=on&M0_2=on", u"2"},
+        {u"M0+1=&chkM0+1=on&M0_2=on", u"2"},
         {u"B0=1&M0=3,2&M0+4=on", u"3;2;4"},
-        {u"R0+4=1&R0+9=2&R0+2=2&U0=1", u"4;2"},
+        {u"R0+4=1&R0+2=2&U0=1", u"4;2"},
         {u"U0=3&U=1&U-1=1&U0x=1&S99999=x&M0+1+2=on&H0=1", u"3"},
+        // A response that the page shows twice is posted twice, and chosen once.
+        {u"U0=1&M0+4=on&M0+4=on&M0+2=on&M0+4=on", u"2;4;1"},
     };
     for (const auto& [body, codes] : cases) {
         Post(body);
+        EXPECT_THAT(errors, ElementsAre()) << body;
         EXPECT_EQ(Answer(u"Q"), codes) << body;
     }
     Post(u"U0=-3&O0=Tea");
     EXPECT_EQ(Answer(u"Q"), IntegerText(-(kSemiOpenCodeBase + 1)));
+}
+
+// A value that the page did not offer is no answer: the page is refused with the question's message, and nothing of
+// it is stored, however the rest of the page was filled.
+TEST_F(PageReading, RefusesAPageThatPostsAValueItDidNotOffer)
+{
+    const CQuestion& single = survey.Single(u"Single", three);
+    AddEach(Type::OptionButton, single);
+    CQuestion& many = survey.Multiple(u"Many", three);
+    AddEach(Type::CheckBox, many);
+    Add(Type::Numeric, survey.Numeric(u"Number"));
+    CQuestion& ranking = survey.Multiple(u"Ranking", three);
+    ranking.SetClasse(true);
+    AddEach(Type::Ranking, ranking);
+    // The codes of Single are 1 to 3, those of Many 4 to 6 and those of Ranking 7 to 9.
+    const CString cases[] = {
+        u"U0=99",   u"U0=-5",    u"U0=x",    u"U0=5",   u"U0=-3&O0=Tea",      u"U0=-100001",        u"B0=1.5",
+        u"L1=5,99", u"M1+99=on", u"M1+1=on", u"M1=4,x", u"M1+4=x&chkM1+4=on", u"M1+4=0&chkM1+4=on", u"R3+99=1",
+    };
+    for (const CString& body : cases) {
+        Start();
+        Read(u"U0=1&M1+5=on&C2=7&R3+7=1");
+        ASSERT_THAT(errors, ElementsAre()) << body;
+        for (const CString name : {u"Single", u"Many", u"Number", u"Ranking"})
+            walk->Entry(name).SetTypeReponse(EntryState::AskAgain);
+        const CString before = Answer(u"Single") + u'|' + Answer(u"Many") + u'|' + Answer(u"Number");
+        Read(u"M1+6=on&C2=8&R3+8=1&Next=1&" + body);
+        ASSERT_EQ(errors.size(), 1u) << body;
+        EXPECT_THAT(errors[0]->GetCode(), testing::AnyOf(MessageCode::SingleExpected, MessageCode::MultipleExpected))
+            << body;
+        EXPECT_EQ(Answer(u"Single") + u'|' + Answer(u"Many") + u'|' + Answer(u"Number"), before) << body;
+    }
+}
+
+// Random posts to a page of closed questions of every kind. A post that holds a value the page did not offer leaves
+// the interview as it was; any other post stores only codes that the page offered.
+TEST_F(PageReading, StoresOnlyWhatThePageOffered)
+{
+    const CQuestion& single = survey.Single(u"Single", three);
+    AddEach(Type::OptionButton, single);
+    const CQuestion& many = survey.Multiple(u"Many", three);
+    AddEach(Type::CheckBox, many);
+    const CQuestion& listed = survey.Multiple(u"Listed", three);
+    Add(Type::ListBox, listed);
+    CQuestion& dropDown = survey.Single(u"DropDown", three);
+    dropDown.SetSemiOuverte(true);
+    Add(Type::ComboBox, dropDown);
+    CQuestion& ranking = survey.Multiple(u"Ranking", three);
+    ranking.SetClasse(true);
+    AddEach(Type::Ranking, ranking);
+    const CQuestion* questions[] = {&single, &many, &listed, &dropDown, &ranking};
+    const CString names[] = {u"Single", u"Many", u"Listed", u"DropDown", u"Ranking"};
+
+    std::mt19937 random(41);
+    const auto anyCode = [&] {
+        switch (random() % 4) {
+        case 0: return std::array{-1, 0, -3, -5, 99, 2147483647}[random() % 6];
+        default: return ResponseId(*questions[random() % 5], 1 + static_cast<int>(random() % 3));
+        }
+    };
+    const auto isOwn = [](const CQuestion& question, int32_t code) {
+        return std::ranges::any_of(std::array{1, 2, 3}, [&](int place) { return ResponseId(question, place) == code; });
+    };
+    for (int post = 0; post < 800; ++post) {
+        std::vector<std::pair<CString, CString>> fields;
+        bool offered = true;
+        std::vector<std::vector<int32_t>> offeredCodes(5);
+        const auto take = [&](int entry, int32_t code, bool takesPrompt) {
+            const CQuestion& question = *questions[entry];
+            const bool own = isOwn(question, code);
+            const bool ok = own || code == kDontKnowCode || (takesPrompt && code == 0) ||
+                            (code == kSemiOpenCode && question.EstSemiOuverte());
+            offered = offered && ok;
+            if (own)
+                offeredCodes[entry].push_back(code);
+        };
+        for (int count = static_cast<int>(random() % 6); count > 0; --count) {
+            const int entry = static_cast<int>(random() % 5);
+            const int32_t code = anyCode();
+            switch (entry) {
+            case 0:
+            case 3:
+                // A browser posts one value of a radio group or a drop-down.
+                if (std::ranges::any_of(fields, [&](const auto& field) {
+                        return field.first == FieldName(entry == 0 ? FieldKind::Single : FieldKind::DropDown, entry);
+                    }))
+                    break;
+                if (random() % 8 == 0) {
+                    fields.emplace_back(FieldName(entry == 0 ? FieldKind::Single : FieldKind::DropDown, entry), u"x");
+                    offered = false;
+                } else {
+                    fields.emplace_back(FieldName(entry == 0 ? FieldKind::Single : FieldKind::DropDown, entry),
+                                        IntegerText(code));
+                    take(entry, code, true);
+                }
+                break;
+            case 1:
+                if (code != 0) {
+                    fields.emplace_back(FieldName(FieldKind::Multiple, entry, code), u"on");
+                    take(entry, code, false);
+                }
+                break;
+            case 2: {
+                const int32_t second = anyCode();
+                fields.emplace_back(FieldName(FieldKind::List, entry), IntegerText(code) + u',' + IntegerText(second));
+                take(entry, code, true);
+                take(entry, second, true);
+                break;
+            }
+            default:
+                fields.emplace_back(FieldName(FieldKind::Rank, entry, code), IntegerText(1 + random() % 3));
+                offered = offered && isOwn(ranking, code);
+                break;
+            }
+        }
+        const CString body = EncodeForm(fields) + u"&Next=1";
+        SCOPED_TRACE(body);
+        Post(body);
+        for (int entry = 0; entry < 5; ++entry) {
+            const CString& answer = Answer(names[entry]);
+            if (!offered) {
+                EXPECT_EQ(answer, u"") << names[entry];
+                EXPECT_EQ(walk->State(names[entry]), EntryState::ToAsk) << names[entry];
+                continue;
+            }
+            std::vector<int32_t> stored;
+            CStaticTools::FindTokensLong(answer, u';', stored);
+            for (const int32_t code : stored)
+                EXPECT_TRUE(isOwn(*questions[entry], code) || code == kDontKnowCode || code < kSemiOpenCode)
+                    << names[entry] << " " << code;
+        }
+        if (!offered) {
+            EXPECT_THAT(errors, Not(ElementsAre()));
+        }
+    }
+}
+
+// The drop-down of a question that takes typed texts offers "New..." with the value of its prompt; a text typed beside
+// it becomes the answer.
+TEST_F(PageReading, TakesANewTextChosenInADropDown)
+{
+    CQuestion& pet = survey.Single(u"Pet", three);
+    pet.SetSemiOuverte(true);
+    Add(Type::ComboBox, pet);
+    Post(u"B0=0&O0=brand new pet");
+    EXPECT_THAT(errors, ElementsAre());
+    EXPECT_EQ(Answer(u"Pet"), IntegerText(-(kSemiOpenCodeBase + 1)));
+    EXPECT_EQ((*walk)->FindSemiOpenText(pet, -(kSemiOpenCodeBase + 1)), u"brand new pet");
+    Post(u"B0=0&O0=");
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0]->GetCode(), MessageCode::SingleExpected);
 }
 
 TEST_F(PageReading, RefusesAnExclusiveResponseTickedBesideAnother)

@@ -53,14 +53,15 @@ TEST_F(FormActions, ShowAPageToEachIterationOfALinkedLoop)
     loop.SetTypeLiaison(LinkType::Answered);
     loop.SetCodeQuestionSource(known.GetCodeQuestion());
     rating.SetLongCaption(SurveyBuilder::kEnglish, u"How good is ??Brands???");
+    // The responses of Rating are 9 (Good) and 10 (Poor), after those of the questions and the loop before it.
     Start();
     Post({{u"U0", u"1"}});
     Post({{u"C1", u"30"}});
     Post({{u"S2", u"x"}});
     EXPECT_THAT(Post({{u"M3", u"3,5"}}), AllOf(Holds(u"How good is Alpha?"), Holds(u"name=\"U5\"")));
-    EXPECT_THAT(Post({{u"U5", u"2"}}), AllOf(Holds(u"How good is Gamma?"), Not(Holds(u"Beta"))));
-    EXPECT_EQ(Post({{u"U9", u"1"}}), u"Thank you");
-    EXPECT_EQ(Answer(5) + u'|' + Answer(7) + u'|' + Answer(9), u"2||1");
+    EXPECT_THAT(Post({{u"U5", u"10"}}), AllOf(Holds(u"How good is Gamma?"), Not(Holds(u"Beta"))));
+    EXPECT_EQ(Post({{u"U9", u"9"}}), u"Thank you");
+    EXPECT_EQ(Answer(5) + u'|' + Answer(7) + u'|' + Answer(9), u"10||9");
     EXPECT_TRUE(Interview().IsCompleted());
 }
 
