@@ -264,6 +264,51 @@ CString CStaticTools::DoubleToLocale(const CString& text, int32_t localeId, doub
     return local;
 }
 
+std::optional<CString> CStaticTools::TypedNumberToEnglish(std::u16string_view text, int32_t localeId)
+{
+    constexpr char16_t kNoBreakSpace = u'\u00A0';
+    constexpr char16_t kNarrowNoBreakSpace = u'\u202F';
+    const LocaleInfo& locale = GetLocale(static_cast<LCID>(localeId));
+    const char16_t decimal = locale.decimalSeparator;
+    const auto isGroup = [&](char16_t unit) {
+        return unit != decimal && (unit == locale.thousandsSeparator || unit == u' ' || unit == kNoBreakSpace ||
+                                   unit == kNarrowNoBreakSpace);
+    };
+    // A comma or a point that is neither mark would otherwise be taken for a decimal point by the reader of numbers.
+    const auto isMark = [&](char16_t unit) { return unit == u',' || unit == u'.' || unit == decimal || isGroup(unit); };
+
+    while (!text.empty() && IsSpace(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && IsSpace(text.back()))
+        text.remove_suffix(1);
+    const size_t point = text.find(decimal);
+    const std::u16string_view whole = text.substr(0, point);
+    const std::u16string_view fraction = point == std::u16string_view::npos ? u"" : text.substr(point + 1);
+    if (std::ranges::any_of(fraction, isMark))
+        return std::nullopt;
+
+    CString plain;
+    if (std::ranges::any_of(whole, isMark)) {
+        size_t at = !whole.empty() && (whole[0] == u'-' || whole[0] == u'+') ? 1 : 0;
+        plain = whole.substr(0, at);
+        // One to three digits, then groups of a separator and three digits.
+        for (size_t group = 0; at < whole.size() || group == 0; ++group) {
+            if (group > 0 && !isGroup(whole[at++]))
+                return std::nullopt;
+            const size_t digits = std::min(whole.find_first_not_of(u"0123456789", at), whole.size()) - at;
+            if (digits == 0 || digits > 3 || (group > 0 && digits != 3))
+                return std::nullopt;
+            plain += whole.substr(at, digits);
+            at += digits;
+        }
+    } else {
+        plain = whole;
+    }
+    if (point != std::u16string_view::npos)
+        plain += u'.' + CString(fraction);
+    return plain;
+}
+
 bool CStaticTools::DoublesEqual(double left, double right)
 {
     constexpr uint64_t kLargestDistance = 4;

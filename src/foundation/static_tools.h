@@ -5,6 +5,7 @@
 #include <ctime>
 #include <list>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -79,6 +80,11 @@ public:
     /// These two rewrite a number and leave any other text as it is. Locale 0 is the notation of the process.
     static CString DoubleToEnglish(const CString& text);
     static CString DoubleToLocale(const CString& text, int32_t localeId, double* value = nullptr);
+    /// A number as a respondent of a locale types it, rewritten with a decimal point and without group separators:
+    /// the locale's decimal mark is the only decimal mark, and the locale's group separator or a blank groups the
+    /// digits before it by three. Blanks around it are dropped. Nothing for a text that has a group separator, a
+    /// comma or a point anywhere else; any other text comes back as it is, for the reader of numbers to judge.
+    static std::optional<CString> TypedNumberToEnglish(std::u16string_view text, int32_t localeId);
     /// Equal to within four units in the last place; never true of a NaN.
     static bool DoublesEqual(double left, double right);
 

@@ -301,6 +301,18 @@ bool CMasqueSaisie::EstReponseNumeriqueOk(int position, const CString& text, boo
     return !refusal || RefuseText(position, text, *refusal, confirm, error);
 }
 
+bool CMasqueSaisie::StoreTypedNumber(int position, const CString& typed, bool confirm, ErrorPtr& error)
+{
+    const CQuestion* question = GetQuestionParNroReponse(position);
+    if (!question || typed.IsEmpty() || typed == question->GetNREntry())
+        return StockerReponseNumerique(position, typed, confirm, error);
+    if (const std::optional<CString> plain = CStaticTools::TypedNumberToEnglish(typed, m_languageId))
+        return StockerReponseNumerique(position, *plain, confirm, error);
+    if (GetReponse(position).EstTypeReponseSautee())
+        return true;
+    return RefuseText(position, typed, Refusal(MessageCode::NotNumeric), confirm, error);
+}
+
 std::optional<CMasqueSaisie::Refusal> CMasqueSaisie::CheckDate(const CQuestion& question, const CString& text,
                                                                bool confirm) const
 {

@@ -700,6 +700,9 @@ public:
                                 GridPlace grid = GridPlace::None);
     bool StockerReponseModalite(int position, bool confirm, const std::vector<int32_t>& codes, ErrorPtr& error);
     bool StockerReponseNumerique(int position, const CString& text, bool confirm, ErrorPtr& error);
+    /// A number as the respondent typed it, read by the separators of the interview language
+    /// (CStaticTools::TypedNumberToEnglish). A text of another form is refused as not numeric and stores nothing.
+    bool StoreTypedNumber(int position, const CString& typed, bool confirm, ErrorPtr& error);
     bool StockerReponseDate(int position, const CString& text, bool confirm, ErrorPtr& error);
     bool StockerReponseOuverte(int position, const CString& text, bool confirm, ErrorPtr& error);
     /// For an entry that takes no answer: only its state changes.

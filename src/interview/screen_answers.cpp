@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <optional>
 #include <utility>
 
 #include "interview/masque_saisie.h"
@@ -6,6 +7,7 @@
 #include "platform/numbers.h"
 #include "questionnaire/questionnaire.h"
 #include "screens/ecran.h"
+#include "web-pages/field_names.h"
 
 namespace velto {
 namespace {
@@ -133,6 +135,32 @@ void FillAnswerControl(CElement& element, const CMasqueSaisie& interview, const 
     }
 }
 
+/// The field that an element of a typed answer posts; nothing for other elements.
+std::optional<FieldKind> TypedFieldOf(ScreenElementType type)
+{
+    using enum ScreenElementType;
+    switch (type) {
+    case Numeric:
+    case Gauge: return FieldKind::Numeric;
+    case Open: return FieldKind::Open;
+    case Date: return FieldKind::Date;
+    case Time: return FieldKind::Time;
+    default: return std::nullopt;
+    }
+}
+
+/// A posted text without the control characters that no one types in a field and that a page cannot hold.
+CString Typeable(const CString& text)
+{
+    CString kept;
+    for (int index = 0; index < text.GetLength(); ++index) {
+        const char16_t unit = text[index];
+        if (unit >= u' ' || unit == u'\t' || unit == u'\n' || unit == u'\r')
+            kept += unit;
+    }
+    return kept;
+}
+
 }  // namespace
 
 int CMasqueSaisie::GetRankInAnswer(int position, int32_t responseCode) const
@@ -162,6 +190,11 @@ void CMasqueSaisie::FillElementWithResponse(CElement* element) const
     const int position = element->GetPositionSaisie();
     if (position == -1)
         return;
+    // A page shown again after an error shows what was posted in it.
+    if (const std::optional<FieldKind> field = TypedFieldOf(element->GetType()); field && !m_previousEntries.empty()) {
+        if (CString posted; IsPreviousEntryFor(FieldName(*field, position), posted))
+            return element->SetValeur(Typeable(posted));
+    }
     const CReponse& entry = GetReponse(position);
     const CQuestion* question = GetQuestionParNroReponse(position);
 

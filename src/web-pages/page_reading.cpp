@@ -96,8 +96,10 @@ public:
         for (const int entry : entries)
             ++m_entryCounts[m_interview.GetReponse(entry).GetNroQuestion()];
         DropEntriesSkippedFromElsewhere(entries);
-        if (RefuseUnofferedValues(entries))
+        if (RefuseUnofferedValues(entries)) {
+            RememberPostedTexts(entries);
             return;
+        }
 
         const bool live = IsLiveRoutingRequest(m_parameters);
         int origin = m_start;
@@ -114,6 +116,8 @@ public:
                 LeaveEntry(entry);
         }
         ReadHiddenFields(entries.empty() ? m_start : *entries.begin());
+        if (!m_results.answerErrors.empty())
+            RememberPostedTexts(entries);
     }
 
 private:
@@ -155,6 +159,30 @@ private:
             }
         }
         return refused;
+    }
+
+    /// A page shown again shows what the respondent typed, accepted or not, rather than what the interview holds.
+    void RememberPostedTexts(const std::set<int>& entries)
+    {
+        // A live request shows no page, and what it posted is not yet the respondent's.
+        if (IsLiveRoutingRequest(m_parameters))
+            return;
+        CMasqueSaisie::PreviousEntries previous = m_interview.GetPreviousEntries();
+        for (const int entry : entries) {
+            const CQuestion* question = m_interview.GetQuestionParNroReponse(entry);
+            if (!question || question->EstAModalite())
+                continue;
+            const bool dontKnow = !m_parameters.Get(FieldName(FieldKind::Multiple, entry, kDontKnowCode)).IsEmpty();
+            for (const FieldKind kind : {FieldKind::Numeric, FieldKind::Open, FieldKind::Date, FieldKind::Time}) {
+                const CString name = FieldName(kind, entry);
+                if (CString text; m_parameters.Lookup(name, text)) {
+                    if (kind == FieldKind::Open)
+                        text.Replace(u"0D0A", u"\r\n");
+                    previous[name] = dontKnow ? CString() : text;
+                }
+            }
+        }
+        m_interview.SetPreviousEntries(previous);
     }
 
     GridPlace GridPlaceOf(int entry)
@@ -232,7 +260,7 @@ private:
         if (m_parameters.Lookup(FieldName(FieldKind::Numeric, entry), text) &&
             !CheckDontKnowBox(entry, question, text, error))
             return false;
-        return m_interview.StockerReponseNumerique(entry, text, IsMovingForward(), error);
+        return m_interview.StoreTypedNumber(entry, text, IsMovingForward(), error);
     }
 
     bool ReadText(int entry, const CQuestion& question, ErrorPtr& error)
@@ -358,6 +386,8 @@ void CInternetOptions::ReadEntryFromWeb(const CIsapiParameter& parameters, CEcra
                                         std::set<int>& pageEntries, std::set<int>& routedEntries, bool& movedBack,
                                         CMasqueAjaxImpact* impact)
 {
+    // What an earlier reading left to be shown again belongs to the page as it was then.
+    interview.SetPreviousEntries({});
     screen->FindEntryPositions(pageEntries, interview);
     pageEntries.erase(-1);
     SaveEntryDuration(screen, interview);

@@ -244,19 +244,29 @@ TEST(CoffeePagesSample, IsAnsweredToTheFinalPageThroughItsPackages)
     EXPECT_EQ(respondent.Answer(u"Comment"), u"é€中");
 }
 
+CString FieldOf(const CString& page, const CString& name)
+{
+    for (const auto& [field, value] : ParsedPage(page).FormFields()) {
+        if (field == name)
+            return value;
+    }
+    return u"(none)";
+}
+
 // A code that is none of the question's responses comes from no page: the page comes back, and nothing of it is kept,
-// on classic screens and on pages alike.
-TEST(SamplePosts, RefuseACodeThatThePageDidNotOffer)
+// on classic screens and on pages alike. A number that was refused is shown again as it was typed.
+TEST(SamplePosts, RefuseACodeThatThePageDidNotOfferAndShowWhatWasTyped)
 {
     struct Sample {
         std::string name;
         Fields firstPage;
         CString drinkField;
-        /// The other answer of the first page.
+        CString cupsField;
+        /// The answers of the first page.
         CString answers;
     };
-    const Sample samples[] = {{"coffee", {{u"S2", u"Mate"}}, u"U1", u"DrinkOther"},
-                              {"coffee-pages", {{u"C1", u"3"}}, u"U0", u"Cups"}};
+    const Sample samples[] = {{"coffee", {{u"S2", u"Mate"}}, u"U1", u"C4", u"DrinkOther"},
+                              {"coffee-pages", {{u"C1", u"3"}}, u"U0", u"C1", u"Cups"}};
     for (const Sample& sample : samples) {
         SCOPED_TRACE(sample.name);
         const std::unique_ptr<CQuestionnaire> survey = ReadSample(sample.name);
@@ -268,10 +278,16 @@ TEST(SamplePosts, RefuseACodeThatThePageDidNotOffer)
             EXPECT_EQ(respondent.Answer(u"Drink") + respondent.Answer(sample.answers), u"");
             EXPECT_EQ(respondent.StateOf(u"Drink"), EntryState::ToAsk);
         }
-        Fields posted = sample.firstPage;
-        posted.emplace_back(sample.drinkField, u"1");
-        respondent.Post(posted);
-        EXPECT_EQ(respondent.Answer(u"Drink"), u"1");
+        if (sample.name == "coffee") {
+            respondent.Post({{u"U1", u"1"}, {u"S2", u""}});
+            EXPECT_EQ(respondent.Answer(u"Drink"), u"1");
+            respondent.Post({{u"M3 5", u"on"}});
+        }
+        for (const CString typed : {u"25", u"abc", u"1,000", u""}) {
+            respondent.Post({{sample.cupsField, typed}, {sample.drinkField, u"1"}});
+            EXPECT_EQ(FieldOf(respondent.Page(), sample.cupsField), typed);
+            EXPECT_EQ(respondent.Answer(u"Cups"), u"");
+        }
     }
 }
 

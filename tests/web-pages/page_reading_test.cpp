@@ -458,6 +458,88 @@ TEST_F(PageReading, KeepsAnEntryHiddenFromThisPageWhenWhatHidesItIsHiddenFromEls
     EXPECT_EQ(Answer(u"Second") + u'|' + Answer(u"Third"), u"kept|5");
 }
 
+// Numbers typed in each language, written by a generator: grouped or not, with the language's decimal mark, or in a
+// form that fits neither the language's marks nor its groups of three.
+TEST_F(PageReading, ReadsATypedNumberByTheMarksOfTheInterviewsLanguage)
+{
+    CQuestion& number = survey.Numeric(u"Number", 0, 1e9);
+    number.SetNbreDecimal(3);
+    Add(Type::Numeric, number);
+    survey.Language(1031);
+    survey.Language(SurveyBuilder::kFrench);
+    std::mt19937 random(47);
+    for (int post = 0; post < 600; ++post) {
+        const int32_t language = std::array{SurveyBuilder::kEnglish, 1031, SurveyBuilder::kFrench}[random() % 3];
+        const LocaleInfo& locale = GetLocale(static_cast<LCID>(language));
+        const CString group = std::array{CString(locale.thousandsSeparator), CString(u" ")}[random() % 2];
+        const CString digits = IntegerText(static_cast<int32_t>(random() % 100000000));
+        const CString fraction = random() % 2 ? IntegerText(static_cast<int32_t>(random() % 1000)) : CString();
+        const bool grouping = random() % 2 != 0;
+        CString grouped;
+        for (int index = 0; index < digits.GetLength(); ++index) {
+            if (grouping && index > 0 && (digits.GetLength() - index) % 3 == 0)
+                grouped += group;
+            grouped += digits[index];
+        }
+        CString typed = grouped;
+        // Some forms are spoilt: a group of two digits, or the other mark as the decimal mark of one or two digits.
+        const int spoil = random() % 4;
+        if (spoil == 0 && digits.GetLength() > 3)
+            typed = digits.Left(digits.GetLength() - 2) + group + digits.Right(2);
+        const char16_t other = locale.decimalSeparator == u'.' ? u',' : u'.';
+        if (spoil == 1)
+            typed = digits + other + IntegerText(static_cast<int32_t>(random() % 100));
+        else if (!fraction.IsEmpty())
+            typed += locale.decimalSeparator + fraction;
+        const bool spoilt = (spoil == 0 && digits.GetLength() > 3) || spoil == 1;
+
+        Start()->SetLanguageId(language);
+        Read(u"C0=" + EncodeForm({{u"x", typed}}).Mid(2));
+        SCOPED_TRACE(ToUtf8(typed) + " in " + std::to_string(language));
+        if (spoilt) {
+            ASSERT_EQ(errors.size(), 1u);
+            EXPECT_EQ(errors[0]->GetCode(), MessageCode::NotNumeric);
+            EXPECT_EQ(Answer(u"Number"), u"");
+        } else {
+            ASSERT_THAT(errors, ElementsAre());
+            const CString expected = fraction.IsEmpty() ? digits : digits + u'.' + fraction;
+            EXPECT_DOUBLE_EQ(CStaticTools::ToDouble(Answer(u"Number"), true), CStaticTools::ToDouble(expected, true));
+        }
+    }
+}
+
+// After an error every typed field shows what was posted, the refused ones and the emptied ones too, and not what the
+// interview held from before.
+TEST_F(PageReading, ShowsEveryTypedFieldAsPostedAfterAnError)
+{
+    CQuestion& years = survey.Numeric(u"Years", 0, 45);
+    years.SetNbreDecimal(1);
+    Add(Type::Numeric, years);
+    const CQuestion& moment = survey.Date(u"Moment", DateType::DateAndTime);
+    Add(Type::Date, moment);
+    Add(Type::Time, moment);
+    Add(Type::Open, survey.Open(u"Text"));
+    Post(u"C0=3.5&D1=03/04/2020&T1=10:30&S2=first");
+    ASSERT_THAT(errors, ElementsAre());
+    for (const CString name : {u"Years", u"Moment", u"Text"})
+        walk->Entry(name).SetTypeReponse(EntryState::AskAgain);
+    const std::pair<CString, std::vector<std::pair<CString, CString>>> cases[] = {
+        {u"C0=abc&D1=&T1=&S2=second", {{u"C0", u"abc"}, {u"D1", u""}, {u"T1", u""}, {u"S2", u"second"}}},
+        {u"C0=50&D1=05/06/2021&T1=&S2=a0D0Ab", {{u"C0", u"50"}, {u"D1", u"05/06/2021"}, {u"T1", u""}}},
+    };
+    for (const auto& [body, shown] : cases) {
+        Read(body);
+        ASSERT_THAT(errors, Not(ElementsAre())) << body;
+        // As the server does when it shows the page again.
+        for (const CString name : {u"Years", u"Moment", u"Text"})
+            walk->Entry(name).SetTypeReponse(EntryState::AskAgain);
+        const ParsedPage::Fields fields = ParsedPage(Html()).FormFields();
+        for (const auto& field : shown)
+            EXPECT_THAT(fields, testing::Contains(field)) << body;
+        EXPECT_EQ(Answer(u"Years"), u"3.5") << body;
+    }
+}
+
 TEST_F(PageReading, SurvivesAnyPostedNamesAndValues)
 {
     AddEach(Type::OptionButton, survey.Single(u"Single", three));

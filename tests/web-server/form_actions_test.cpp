@@ -379,6 +379,10 @@ struct LocalNumbers {
     const char16_t* link;
     const char16_t* boundsMessage;
     const char16_t* pipedAnswer;
+    /// 89.90 as a respondent of the language types it, a thousand and a half grouped, and forms that fit neither.
+    const char16_t* typed;
+    const char16_t* grouped;
+    std::vector<CString> refused;
 };
 
 /// A survey in one language, whose second page pipes the answer to the first.
@@ -396,14 +400,34 @@ TEST_P(NumbersForReaders, TakeTheDecimalPointOfTheInterviewsLanguage)
     ASSERT_EQ(Interview().GetLanguageId(), local.language);
 
     EXPECT_THAT(Post({{u"C0", u"300"}}), Holds(local.boundsMessage));
-    EXPECT_THAT(Post({{u"C0", u"89,90"}}), Holds(local.pipedAnswer));
+    // A page shown again shows what was typed, whatever the interview holds.
+    EXPECT_EQ(Field(u"C0"), u"300");
+    for (const CString& typed : local.refused) {
+        Post({{u"C0", typed}});
+        EXPECT_EQ(Field(u"C0"), typed);
+        EXPECT_EQ(Answer(0), u"") << ToUtf8(typed);
+    }
+    EXPECT_THAT(Post({{u"C0", local.grouped}}), Holds(local.boundsMessage));
+    EXPECT_EQ(Field(u"C0"), local.grouped);
+    EXPECT_THAT(Post({{u"C0", local.typed}}), Holds(local.pipedAnswer));
     EXPECT_EQ(Answer(0), u"89.90");
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, NumbersForReaders,
-                         testing::Values(LocalNumbers{1031, u"Lang=de", u"zwischen 0,5 und 250", u"Paid 89,90"},
-                                         LocalNumbers{SurveyBuilder::kEnglish, u"", u"between 0.5 and 250",
-                                                      u"Paid 89.90"}));
+                         testing::Values(LocalNumbers{1031,
+                                                      u"Lang=de",
+                                                      u"zwischen 0,5 und 250",
+                                                      u"Paid 89,90",
+                                                      u"89,90",
+                                                      u"1.000,5",
+                                                      {u"89.90", u"1,000,5", u"1.00.0", u"1.000.5"}},
+                                         LocalNumbers{SurveyBuilder::kEnglish,
+                                                      u"",
+                                                      u"between 0.5 and 250",
+                                                      u"Paid 89.90",
+                                                      u"89.90",
+                                                      u"1,000.5",
+                                                      {u"89,90", u"1,000,5", u"1.00.0", u"1.000,5"}}));
 
 /// Respondents of many ages, four after one another on each of twelve threads, all on the one prepared survey. The
 /// age chooses the path through a script routing, and every page must show that respondent's own answers.
