@@ -269,10 +269,8 @@ std::optional<CMasqueSaisie::Refusal> CMasqueSaisie::CheckNumber(const CQuestion
     if (text.IsEmpty()) {
         if (mayBeEmpty || !m_enforceMandatoryQuestions)
             return std::nullopt;
-        if (minimum == kEmptyNumber || maximum == kEmptyNumber)
-            return Refusal::Missing(confirm, Refusal(MessageCode::AnswerExpected));
-        return Refusal::Missing(confirm, Refusal(MessageCode::NotBetween, BoundText(minimum, m_languageId),
-                                                 BoundText(maximum, m_languageId)));
+        // The bounds tell nothing to a respondent who typed nothing.
+        return Refusal::Missing(confirm, Refusal(MessageCode::AnswerExpected));
     }
     if (text == question.GetNREntry())
         return std::nullopt;

@@ -84,7 +84,7 @@ TEST(AnswerChecks, JudgeAndStoreNumbersAndDates)
         int outcome;
         CString stored = {};
     } cases[] = {
-        {0, u"", 5},
+        {0, u"", 2},
         {0, u"3,5", 21},
         {0, u"abc", 4},
         {0, u"11", 5},
