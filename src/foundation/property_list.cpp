@@ -100,7 +100,12 @@ bool CPropertyList::GetProperty(std::u16string_view name, uint8_t& value) const
 
 bool CPropertyList::GetProperty(std::u16string_view name, int16_t& value) const
 {
-    return ReadNarrowed(*this, name, value);
+    // A number that a short cannot hold is no short, as one that 32 bits cannot hold is no whole number.
+    int32_t number = 0;
+    if (!GetProperty(name, number) || !std::in_range<int16_t>(number))
+        return false;
+    value = static_cast<int16_t>(number);
+    return true;
 }
 
 bool CPropertyList::GetProperty(std::u16string_view name, bool& value) const

@@ -53,6 +53,10 @@ TEST(PropertyList, FallsBackOnWhatDoesNotConvert)
     uint32_t zeroed = 7;
     EXPECT_FALSE(list.GetProperty(u"text", kept) || list.GetProperty(u"text", zeroed));
     EXPECT_EQ(kept, 7);
+    // A short that its text cannot give stays as it was rather than wrapping round.
+    int16_t shortKept = 7;
+    EXPECT_FALSE(list.GetProperty(u"big", shortKept));
+    EXPECT_EQ(shortKept, 7);
     EXPECT_EQ(zeroed, 0u);
 }
 

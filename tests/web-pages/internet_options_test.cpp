@@ -227,7 +227,7 @@ TEST(WebOptionsText, AbsentKeysEmptyTextsAndKeepNumbers)
     options.SetHtmlTag(u"kept");
     options.SetMainCss(u"gone");
     options.FromString(uR"(IsHtmlTag = "2" IsHtmlType = "1" IsCss = "1" Javascript = "1" LSErrorFromZev = "0" )"
-                       uR"(JSValidation = "x" HTMLGeneration = "1" LeftMargin = "5" )");
+                       uR"(JSValidation = "x" HTMLGeneration = "1" LeftMargin = "5" PageLayout = "70000" )");
 
     Options expected;
     expected.SetHtmlTag(u"kept");
