@@ -1,9 +1,14 @@
 // Making a new interview, and showing its first screen.
 
+#include <optional>
+
+#include "foundation/data_object.h"
 #include "foundation/property_list.h"
+#include "foundation/static_tools.h"
 #include "foundation/time_tools.h"
 #include "interview/entry_error.h"
 #include "model/language.h"
+#include "platform/encoding.h"
 #include "web-pages/internet_options.h"
 #include "web-server/browser_identity.h"
 #include "web-server/exchange.h"
@@ -16,15 +21,40 @@ constexpr const char16_t* kCreateContext = u"CHttpMasqueServerVirtual::CreateNew
 constexpr int32_t kFormLockLine = 1167;
 constexpr int32_t kJsonLockLine = 2627;
 
-/// The last language whose abbreviation begins with the prefix, else the default one.
-int32_t FindLanguage(const CQuestionnaire& questionnaire, const CString& prefix)
+/// The language that a start asks for: its id, its language tag or its abbreviation as the survey gives them, or one of
+/// the two-letter prefixes that links have long used, which takes the last language whose abbreviation begins with it.
+/// Nothing for a value that names none of the survey's languages.
+std::optional<int32_t> FindLanguage(const CQuestionnaire& questionnaire, const CString& requested,
+                                    const CString& prefix)
 {
-    for (int index = questionnaire.GetLanguageCount() - 1; index >= 0 && !prefix.IsEmpty(); --index) {
+    const int count = questionnaire.GetLanguageCount();
+    int32_t id = 0;
+    const bool numbered = CStaticTools::EstLong(requested, id);
+    for (int index = 0; index < count; ++index) {
+        const CLanguage& language = questionnaire.GetLanguage(index);
+        if (numbered ? static_cast<int32_t>(language.GetId()) == id
+                     : EqualsNoCase(requested, FromUtf8(language.GetIETFName())) ||
+                           EqualsNoCase(requested, language.GetAbbreviation()))
+            return static_cast<int32_t>(language.GetId());
+    }
+    for (int index = count - 1; index >= 0 && !prefix.IsEmpty(); --index) {
         const CLanguage& language = questionnaire.GetLanguage(index);
         if (language.GetAbbreviation().StartsWith(prefix))
             return static_cast<int32_t>(language.GetId());
     }
-    return questionnaire.GetDefaultLanguageId();
+    return std::nullopt;
+}
+
+/// A value from a request, fit for one line of the log.
+CString ForLog(const CString& value)
+{
+    constexpr int kLongest = 40;
+    CString line = value.Left(kLongest);
+    for (int index = 0; index < line.GetLength(); ++index) {
+        if (line[index] < u' ')
+            line.SetAt(index, u'?');
+    }
+    return line;
 }
 
 void PrepareFirstScreen(CHttpMasqueServerVirtual& server, const WebInterviewPtr& interview)
@@ -45,12 +75,19 @@ public:
     {}
 
     /// Builds the entries and fills them from the request.
-    bool Create(CreationKind kind, const CString& languagePrefix)
+    /// `requestedLanguage` is what the request asked for, and `prefix` the two-letter prefix that it holds, if any; the
+    /// survey's default language stands for nothing or for a value that names none of its languages, which is logged.
+    bool Create(CreationKind kind, const CString& requestedLanguage, const CString& prefix)
     {
         if (!m_interview && !MakeObject(kind))
             return false;
         m_interview->VerifyPassword();
-        const int32_t language = FindLanguage(m_questionnaire, languagePrefix);
+        std::optional<int32_t> found = FindLanguage(m_questionnaire, requestedLanguage, prefix);
+        if (!found && !requestedLanguage.IsEmpty())
+            m_server.LogError(kCreateContext,
+                              u"Lang \"%s\" names no language of the survey; the interview takes its default language",
+                              {ForLog(requestedLanguage)});
+        const int32_t language = found.value_or(m_questionnaire.GetDefaultLanguageId());
         m_interview->SetLanguageId(language);
         m_interview->SetCurrentErrorLanguage(language);
         if (!m_server.SetMasqueFields(m_request, m_response, m_questionnaire, m_interview, kind) || !CreateEntries())
@@ -160,7 +197,7 @@ void CHttpMasqueServerVirtual::CreateNewInterview(CHttpInputVirtual& request, CH
         return;
 
     InterviewStart start(*this, request, response, *questionnaire, interview, OutputFormat::Html);
-    if (!start.Create(kind, FindLanguagePrefix(parameters)))
+    if (!start.Create(kind, parameters.Get(u"Lang"), FindLanguagePrefix(parameters)))
         return;
     LogCreateMessage(interview, start.GetImportedData());
     if (const CString& question = parameters.Get(u"FromQuestion"); !question.IsEmpty())
@@ -182,7 +219,8 @@ void CHttpMasqueServerVirtual::CreateNewInterviewInJson(CHttpInputVirtual& reque
         return response.ShowGeneralErrorInJson(ServerError::QuestionnaireUnavailable, {});
 
     InterviewStart start(*this, request, response, *questionnaire, interview, OutputFormat::Json);
-    if (start.Create(kind, FindLanguagePrefix(body)) &&
+    if (start.Create(kind, body.HasKey(u"lang") ? body.FindKey(u"lang")->second.GetString() : CString(),
+                     FindLanguagePrefix(body)) &&
         start.LockAndSave(CHttpMasqueSaisie::kWaitForever, kJsonLockLine))
         start.ShowFirstScreenInJson();
 }

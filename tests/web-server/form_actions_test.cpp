@@ -102,7 +102,7 @@ TEST_F(FormActions, TakeARespondentFromTheLinkToTheFinalPage)
     EXPECT_EQ(Interview().GetMainInterviewCode(), kCompletedCode);
     EXPECT_FALSE(Interview().IsInUse());
     EXPECT_EQ(Ask(last), u"Done before");
-    EXPECT_THAT(host->GetLog(), ElementsAre());
+    EXPECT_THAT(host->GetLog(), ElementsAre(Holds(u"Lang \"xx\" names no language")));
 }
 
 TEST_F(FormActions, StartInTheLanguageAndWithTheDataOfTheLink)
@@ -237,6 +237,25 @@ TEST_F(FormActions, ServeDomPages)
     EXPECT_THAT(Post({{u"U0", u"1"}, {u"C1", u""}}), Holds(u"<i>C1</i>"));
     EXPECT_THAT(Post({{u"U0", u"1"}, {u"C1", u"20"}}), Holds(u"<i>S2</i>"));
     EXPECT_EQ(Post({{u"S2", u""}}), u"Thank you");
+}
+
+// A link names the language by the tag, the abbreviation or the number that the survey's languages carry, or by the
+// prefix that older links used; a value that names none of them starts in the default language, and is logged.
+TEST_F(FormActions, StartInTheLanguageThatTheLinkNamesInAnyOfItsForms)
+{
+    survey.Language(1031);
+    const std::pair<CString, int32_t> cases[] = {
+        {u"de", 1031},   {u"DE", 1031}, {u"de-DE", 1031},  {u"DEU", 1031},  {u"1031", 1031},      {u"en-gb", 2057},
+        {u"2057", 2057}, {u"", 2057},   {u"german", 2057}, {u"1036", 2057}, {u"de-DE%0Ax", 2057},
+    };
+    for (const auto& [lang, language] : cases) {
+        Start(u"Lang=" + lang);
+        EXPECT_EQ(Interview().GetLanguageId(), language) << ToUtf8(lang);
+        const bool named = language == 1031 || lang == u"en-gb" || lang == u"2057" || lang.IsEmpty();
+        EXPECT_EQ(host->GetLog().size(), named ? 0u : 1u) << ToUtf8(lang);
+        if (!named)
+            EXPECT_THAT(host->GetLog().front(), AllOf(Holds(u"names no language"), Not(Holds(u"\n")))) << ToUtf8(lang);
+    }
 }
 
 TEST_F(FormActions, ReadAnOldPageAsIfTheRespondentHadGoneBack)
