@@ -17,6 +17,20 @@ const CString kCounter = u"Module Counter\nExport Dim total = 10\nDim stride = 2
                          u"Export Function Bump(times As Number = 1) As Number\n"
                          u"total = total + times * Hidden()\nReturn total\nEndFunction\nEnd Module\n";
 
+/// Compiles and runs the text as a script that stands in the folder under the name given, so that the files that it
+/// imports are found beside it. Gives the result, or the fault as "code at start+length".
+std::string RunBeside(CPlainLanguage& language, const TemporaryFolder& folder, const CString& name, const CString& text)
+{
+    CPrecompiledScript script;
+    script.SetPath(folder.PathOf(name));
+    ScriptFault fault;
+    CTokenRunValue value;
+    if (!language.Compile(text, script, false, fault.code, fault.start, fault.length))
+        return ToUtf8(Formatted(u"%d at %d+%d", fault.code, fault.start, fault.length));
+    language.Run(script, value, fault.code, 0);
+    return ToUtf8(value.GetValueAsString(0));
+}
+
 TEST(ScriptFunctions, TakeArgumentsDefaultsAndGlobals)
 {
     ExpectValues({
@@ -221,16 +235,7 @@ TEST(ScriptModules, ComeFromFilesInEveryCompilation)
     folder.Write(u"lib/wrong.txt", "Module Wrong\nFunction f() As Number\nReturn \"a\"\nEndFunction\nEndModule\n");
 
     CPlainLanguage language;
-    const auto run = [&](const CString& text) {
-        CPrecompiledScript script;
-        script.SetPath(folder.PathOf(u"main.txt"));
-        ScriptFault fault;
-        CTokenRunValue value;
-        if (!language.Compile(text, script, false, fault.code, fault.start, fault.length))
-            return ToUtf8(Formatted(u"%d at %d+%d", fault.code, fault.start, fault.length));
-        language.Run(script, value, fault.code, 0);
-        return ToUtf8(value.GetValueAsString(0));
-    };
+    const auto run = [&](const CString& text) { return RunBeside(language, folder, u"main.txt", text); };
     EXPECT_EQ(run(u"ImportFile \"lib/all.txt\"\nCounter::Bump()"), "12");
     EXPECT_EQ(run(u"ImportFile \"lib/all.txt\"\ncOUNTER::Bump()\ncounter::total"), "12");
     EXPECT_EQ(run(u"ImportFile \"none.txt\"\n1"), "188 at 12+10");
@@ -270,16 +275,7 @@ TEST(ScriptModules, LibrariesThatShareAFileWorkTogether)
     folder.Write(u"lib/y/util.vs", "Module UtilY\nExport Dim u = 2\nEndModule\n");
 
     CPlainLanguage language;
-    const auto run = [&](const CString& text) {
-        CPrecompiledScript script;
-        script.SetPath(folder.PathOf(u"survey.vs"));
-        ScriptFault fault;
-        CTokenRunValue value;
-        if (!language.Compile(text, script, false, fault.code, fault.start, fault.length))
-            return ToUtf8(Formatted(u"%d at %d+%d", fault.code, fault.start, fault.length));
-        language.Run(script, value, fault.code, 0);
-        return ToUtf8(value.GetValueAsString(0));
-    };
+    const auto run = [&](const CString& text) { return RunBeside(language, folder, u"survey.vs", text); };
     const CString alpha = u"ImportFile \"lib/alpha.vs\"\n";
     const CString beta = u"ImportFile \"lib/beta.vs\"\n";
     const CString gamma = u"ImportFile \"lib/gamma.vs\"\n";
