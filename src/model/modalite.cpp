@@ -192,6 +192,7 @@ void CModalite::GetAllLocalisedTexts(std::vector<int32_t>& languages, CStringArr
     }
 }
 
+// The record has no slot for the deleted flag, and other programs read it as it is: a deleted response reads back live.
 void CModalite::Serialize(CArchiveVersion& archive)
 {
     Core& c = m_core;

@@ -287,8 +287,8 @@ TEST(GeneratedQuestionnaires, ReadBackEqualFromTheSurveyXmlAndTheExchangeArchive
         CQuestionnaire fromArchive;
         ASSERT_TRUE(fromArchive.ReadFromExchangeFormat(folder.Write(u"survey.qex", Archive(*original)), folder.Path()))
             << ToUtf8(fromArchive.GetLastError());
-        ASSERT_EQ(ToUtf8(Fields(fromArchive, {.deletedResponses = false})),
-                  ToUtf8(Fields(*original, {.deletedResponses = false})));
+        // The archive keeps no deleted flag of a response: every response reads back live.
+        ASSERT_EQ(ToUtf8(Fields(fromArchive)), ToUtf8(Fields(*original, {.deletedResponses = false})));
         // And the archive of what was read is the same again.
         ASSERT_EQ(Archive(fromArchive), Archive(*original));
     }
