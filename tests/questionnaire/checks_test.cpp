@@ -1,11 +1,11 @@
 #include <gmock/gmock.h>
 
-#include "document_outlines.h"
 #include "foundation/crc32.h"
 #include "foundation/string_table.h"
 #include "model/revision.h"
 #include "model/survey_tag.h"
 #include "model/version.h"
+#include "support/document_outlines.h"
 #include "support/temporary_folder.h"
 
 namespace velto {

@@ -1,8 +1,8 @@
 #include <gmock/gmock.h>
 
-#include "document_outlines.h"
 #include "screens/ecran.h"
 #include "screens/screen_group.h"
+#include "support/document_outlines.h"
 #include "support/package_builder.h"
 
 namespace velto {

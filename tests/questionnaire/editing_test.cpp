@@ -2,7 +2,7 @@
 
 #include <random>
 
-#include "document_outlines.h"
+#include "support/document_outlines.h"
 
 namespace velto {
 namespace {

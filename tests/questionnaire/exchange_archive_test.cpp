@@ -3,7 +3,6 @@
 #include <filesystem>
 #include <random>
 
-#include "document_outlines.h"
 #include "model/language.h"
 #include "model/question_class.h"
 #include "model/revision.h"
@@ -16,6 +15,7 @@
 #include "screens/ecran.h"
 #include "screens/screen_group.h"
 #include "support/archives.h"
+#include "support/document_outlines.h"
 #include "support/temporary_folder.h"
 
 namespace velto {

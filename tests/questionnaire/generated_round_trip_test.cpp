@@ -5,248 +5,15 @@
 
 #include <random>
 
-#include "document_outlines.h"
-#include "model/language.h"
 #include "platform/encoding.h"
 #include "platform/file.h"
 #include "platform/markup.h"
-#include "routing/condition.h"
-#include "routing/filtre.h"
-#include "screens/ecran.h"
+#include "support/generated_survey.h"
+#include "support/survey_builder.h"
 #include "support/temporary_folder.h"
 
 namespace velto {
 namespace {
-
-constexpr int32_t kGerman = 1031;
-constexpr int32_t kLanguages[] = {SurveyBuilder::kEnglish, SurveyBuilder::kFrench, kGerman};
-
-/// A questionnaire drawn from a seed: nested chapters, loops of the four kinds, up to three languages, deleted
-/// responses, links to earlier and later questions, a routing or two, a picture, and classic screens or DOM pages with
-/// a merging page whose free element holds a caption of each of its questions.
-class Generator {
-public:
-    explicit Generator(uint32_t seed) : m_random(seed) {}
-
-    std::unique_ptr<CQuestionnaire> Make()
-    {
-        const int languages = 1 + Pick(3);
-        for (int index = 1; index < languages; ++index)
-            m_survey.Language(kLanguages[index]);
-        m_languages.assign(std::begin(kLanguages), std::begin(kLanguages) + languages);
-        AddItems(0, 3 + Pick(6));
-        AddLinks();
-        AddRoutings();
-        AddPicture();
-        if (Pick(2) == 0)
-            AddPages();
-        else
-            m_survey.Screens();
-        return m_survey.Release();
-    }
-
-private:
-    int Pick(int count) { return static_cast<int>(m_random() % static_cast<uint32_t>(count)); }
-
-    CString Name() { return Formatted(u"Q%d", ++m_count); }
-
-    CStringArray Captions(int count)
-    {
-        CStringArray captions;
-        for (int index = 0; index < count; ++index)
-            captions.push_back(Formatted(u"r%d <&> %d", index + 1, Pick(100)));
-        return captions;
-    }
-
-    void Translate(CQuestion& question)
-    {
-        for (size_t index = 1; index < m_languages.size(); ++index) {
-            question.SetLongCaption(m_languages[index],
-                                    Formatted(u"%s in %ld", question.GetShortcut(), m_languages[index]));
-            for (int response = 0; response < question.GetNbreModalite(); ++response)
-                question.GetAdrModalite(response)->SetLongCaption(m_languages[index], Formatted(u"t%d", response));
-        }
-    }
-
-    void Decorate(CQuestion& question)
-    {
-        for (int index = 0; index < question.GetNbreModalite(); ++index) {
-            CModalite& response = *question.GetAdrModalite(index);
-            if (Pick(3) == 0)
-                response.SetEntryCode(Formatted(u"E%d", index));
-            if (Pick(5) == 0)
-                response.SetDeleted(true);
-        }
-        Translate(question);
-        if (question.EstAModalite())
-            m_closed.push_back(&question);
-    }
-
-    void AddItems(int depth, int count)
-    {
-        for (int item = 0; item < count; ++item) {
-            const int kind = Pick(depth < 2 ? 10 : 5);
-            switch (kind) {
-            case 0: Decorate(m_survey.Single(Name(), Captions(2 + Pick(3)))); break;
-            case 1: Decorate(m_survey.Multiple(Name(), Captions(2 + Pick(4)))); break;
-            case 2: Decorate(m_survey.Numeric(Name(), 0, 10 + Pick(90))); break;
-            case 3: Decorate(m_survey.Open(Name())); break;
-            case 4: Decorate(m_survey.Date(Name())); break;
-            case 5:
-                Translate(m_survey.BeginChapter(Name()));
-                AddItems(depth + 1, 1 + Pick(3));
-                m_survey.End();
-                break;
-            case 6:
-                Translate(m_survey.BeginCounterLoop(Name(), static_cast<int16_t>(1 + Pick(5))));
-                AddItems(depth + 1, 1 + Pick(3));
-                m_survey.End();
-                break;
-            default: {
-                const LoopType types[] = {LoopType::Table, LoopType::Iteration, LoopType::Preliminary};
-                Decorate(m_survey.BeginLoop(Name(), types[kind - 7], Captions(1 + Pick(3))));
-                AddItems(depth + 1, 1 + Pick(3));
-                m_survey.End();
-                break;
-            }
-            }
-        }
-    }
-
-    /// Some links point forward, which the structure check reports and every form keeps.
-    void AddLinks()
-    {
-        if (m_closed.size() < 2)
-            return;
-        for (int link = Pick(3); link > 0; --link) {
-            CQuestion& linked = *m_closed[static_cast<size_t>(Pick(CountOf(m_closed)))];
-            const CQuestion& source = *m_closed[static_cast<size_t>(Pick(CountOf(m_closed)))];
-            if (&linked == &source || linked.GetTypeLiaison() != LinkType::None)
-                continue;
-            linked.SetTypeLiaison(LinkType::All);
-            linked.SetCodeQuestionSource(source.GetCodeQuestion());
-        }
-    }
-
-    void AddRoutings()
-    {
-        for (const CQuestion* question : m_closed) {
-            if (Pick(3) != 0 || question->GetNbreModalite() == 0)
-                continue;
-            m_survey.Routing(RoutingType::DoNotAsk, *question, Has(*question, {1}));
-        }
-    }
-
-    void AddPicture()
-    {
-        if (Pick(2) != 0)
-            return;
-        CQuestionnaire& document = m_survey.Get();
-        auto picture = std::make_shared<CMediaResource>();
-        picture->SetPath(Formatted(u"picture%d.png", Pick(10)));
-        picture->SetFile({'P', 'N', 'G', static_cast<uint8_t>(Pick(256))});
-        document.AddResource(std::move(picture));
-    }
-
-    void AddPages()
-    {
-        CQuestionnaire& document = m_survey.Get();
-        GivePages(document);
-        std::vector<CQuestion*> top;
-        for (int index = 0; index < document.GetNbreQuestion(); ++index) {
-            CQuestion& question = *document.GetAdrQuestion(index);
-            if (question.GetIndent() == 1 && question.IsQuestion())
-                top.push_back(&question);
-        }
-        if (top.size() < 2)
-            return;
-        CDOMElement& mergingPage = AppendElement(document, CDOMElement::Type::MergingPage);
-        CDOMElement& shared = AppendElement(document, CDOMElement::Type::Container);
-        for (const CQuestion* question : {top[0], top[1]}) {
-            int index = 0;
-            document.FindDOMElementPageByQuestionId(question->GetCodeQuestion(), index);
-            mergingPage.RawAdoptChild(-1, document.GetAdrDOMElement(index));
-            Named(document, question->GetShortcut()).SetMergingPageElementId(mergingPage.GetId());
-            if (mergingPage.GetChildren().size() == 1)
-                mergingPage.RawAdoptChild(-1, &shared);
-            CDOMElement& caption = AppendElement(document, CDOMElement::Type::Caption);
-            caption.SetQuestionId(question->GetCodeQuestion());
-            shared.RawAdoptChild(-1, &caption);
-        }
-    }
-
-    std::mt19937 m_random;
-    SurveyBuilder m_survey;
-    std::vector<int32_t> m_languages;
-    std::vector<CQuestion*> m_closed;
-    int m_count = 0;
-};
-
-struct Carried {
-    bool resourceBytes = true;     ///< The Survey XML names the files of the resources without their bytes.
-    bool deletedResponses = true;  ///< The exchange archive keeps no deleted flag of a response.
-};
-
-/// Every field that each of the forms below carries, one line for each object.
-CString Fields(const CQuestionnaire& document, Carried carried = {})
-{
-    CString text;
-    for (int index = 0; index < document.GetLanguageCount(); ++index) {
-        const CLanguage& language = document.GetLanguage(index);
-        text += Formatted(u"language %ld %d\n", static_cast<int32_t>(language.GetId()), language.IsDefault());
-    }
-    for (int index = 0; index < document.GetNbreQuestion(); ++index) {
-        const CQuestion& question = document.GetQuestion(index);
-        text += Formatted(u"question %ld %s kind %d type %d indent %d link %d from %ld\n", question.GetCodeQuestion(),
-                          question.GetShortcut(), static_cast<int>(question.GetTypeElement()),
-                          static_cast<int>(question.GetTypeQuestion()), question.GetIndent(),
-                          static_cast<int>(question.GetTypeLiaison()),
-                          question.GetTypeLiaison() == LinkType::None ? 0 : question.GetCodeQuestionSource());
-        for (int language = 0; language < document.GetLanguageCount(); ++language) {
-            const int32_t id = static_cast<int32_t>(document.GetLanguage(language).GetId());
-            text += Formatted(u"  caption %ld %s\n", id, question.GetLongCaption(id));
-        }
-        for (int at = 0; at < question.GetNbreModalite(); ++at) {
-            const CModalite& response = question.GetModalite(at);
-            text += Formatted(u"  response %ld code %s deleted %d", response.GetCode(), response.GetEntryCode(),
-                              carried.deletedResponses && response.IsDeleted());
-            for (int language = 0; language < document.GetLanguageCount(); ++language)
-                text += u" " + response.GetLongCaption(static_cast<int32_t>(document.GetLanguage(language).GetId()));
-            text += u"\n";
-        }
-    }
-    for (int index = 0; index < document.GetNbreFiltre(); ++index) {
-        const CFiltre& routing = document.GetFiltre(index);
-        text += Formatted(u"routing %ld type %d from %ld to %ld\n", routing.GetCodeFiltre(),
-                          static_cast<int>(routing.GetTypeFiltre()), routing.GetCodeQuestionDepart(),
-                          routing.GetCodeQuestionArrivee());
-        if (const CConditionVirtual* condition = routing.GetConditionObject()) {
-            for (const CCondition* leaf : condition->GetLeaves()) {
-                text +=
-                    Formatted(u"  leaf %d on %ld", static_cast<int>(leaf->GetConditionType()), leaf->GetQuestionId());
-                for (const int32_t id : leaf->GetResponseIds())
-                    text += Formatted(u" %ld", id);
-                text += u"\n";
-            }
-        }
-    }
-    for (int index = 0; index < document.GetNbreEcran(); ++index) {
-        const CEcran& screen = document.GetEcran(index);
-        text += Formatted(u"screen %ld %s elements %d\n", screen.GetCodeEcran(), screen.GetCaption(document),
-                          CountOf(screen.GetElements()));
-    }
-    text += u"pages " + TreesOf(document) + u"\n";
-    for (int index = 0; index < document.GetResourceCount(); ++index) {
-        const CMediaResource& resource = document.GetResource(index);
-        if (resource.IsDeleted())
-            continue;
-        // A read puts the files in its own folder.
-        const CString& path = resource.GetPath();
-        text += Formatted(u"resource %ld %s %d\n", resource.GetId(), path.Mid(path.ReverseFind(u'/') + 1),
-                          carried.resourceBytes ? resource.GetFileSize() : 0);
-    }
-    return text;
-}
 
 CString SurveyXml(const CQuestionnaire& document)
 {
@@ -255,12 +22,18 @@ CString SurveyXml(const CQuestionnaire& document)
     return xml.GetDoc();
 }
 
-std::string Archive(CQuestionnaire& document)
+std::string Archive(CQuestionnaire& document, int32_t version = -1)
 {
     CMemFile file;
-    EXPECT_TRUE(document.SaveToExchangeFormat(file, {}, -1)) << ToUtf8(document.GetLastError());
+    EXPECT_TRUE(document.SaveToExchangeFormat(file, {}, version)) << ToUtf8(document.GetLastError());
     return file.Detach();
 }
+
+constexpr int32_t kFirstWithScreenGroups = 410;
+
+/// The first version of each field that an archive may hold, and the newest of both kinds.
+constexpr int32_t kArchiveVersions[] = {403, 404, 405, 406, 408, 409, 410, 500, 501,
+                                        502, 503, 505, 506, 600, 601, 602, 603, 604};
 
 /// A document that a failed read must leave as it was.
 std::unique_ptr<CQuestionnaire> Bystander()
@@ -275,41 +48,70 @@ TEST(GeneratedQuestionnaires, ReadBackEqualFromTheSurveyXmlAndTheExchangeArchive
     const TemporaryFolder folder;
     for (uint32_t seed = 1; seed <= 500; ++seed) {
         SCOPED_TRACE(seed);
-        const std::unique_ptr<CQuestionnaire> original = Generator(seed).Make();
-        const CString expected = Fields(*original);
+        const std::unique_ptr<CQuestionnaire> original = GeneratedSurvey(seed);
+        const CString expected = FieldsOf(*original);
 
         CQuestionnaire fromXml;
         CMarkup xml(SurveyXml(*original));
         ASSERT_TRUE(fromXml.FromXML(xml)) << ToUtf8(fromXml.GetLastError());
-        ASSERT_EQ(ToUtf8(Fields(fromXml, {.resourceBytes = false})),
-                  ToUtf8(Fields(*original, {.resourceBytes = false})));
+        ASSERT_EQ(ToUtf8(FieldsOf(fromXml, {.resourceBytes = false})),
+                  ToUtf8(FieldsOf(*original, {.resourceBytes = false})));
 
         CQuestionnaire fromArchive;
         ASSERT_TRUE(fromArchive.ReadFromExchangeFormat(folder.Write(u"survey.qex", Archive(*original)), folder.Path()))
             << ToUtf8(fromArchive.GetLastError());
         // The archive keeps no deleted flag of a response: every response reads back live.
-        ASSERT_EQ(ToUtf8(Fields(fromArchive)), ToUtf8(Fields(*original, {.deletedResponses = false})));
+        ASSERT_EQ(ToUtf8(FieldsOf(fromArchive)),
+                  ToUtf8(FieldsOf(*original, {.deletedResponses = DeletedResponses::Live})));
         // And the archive of what was read is the same again.
         ASSERT_EQ(Archive(fromArchive), Archive(*original));
+    }
+}
+
+TEST(GeneratedQuestionnaires, ReadBackWhatTheArchiveHoldsAtEachVersion)
+{
+    const TemporaryFolder folder;
+    const auto read = [&](const std::string& archive, CQuestionnaire& document) {
+        ASSERT_TRUE(document.ReadFromExchangeFormat(folder.Write(u"survey.qex", archive), folder.Path()))
+            << ToUtf8(document.GetLastError());
+    };
+    for (uint32_t seed = 1; seed <= 100; ++seed) {
+        SCOPED_TRACE(seed);
+        const std::unique_ptr<CQuestionnaire> original = GeneratedSurvey(seed);
+        for (const int32_t version : kArchiveVersions) {
+            SCOPED_TRACE(version);
+            // Each field that the version holds is read back when the archive of what was read is the same. A version
+            // without screen groups reads into a group of its own, which the next archive holds.
+            std::string archive = Archive(*original, version);
+            if (version < kFirstWithScreenGroups) {
+                CQuestionnaire grouped;
+                ASSERT_NO_FATAL_FAILURE(read(archive, grouped));
+                archive = Archive(grouped);
+            }
+            CQuestionnaire document;
+            ASSERT_NO_FATAL_FAILURE(read(archive, document));
+            ASSERT_EQ(document.GetVersion(), version);
+            ASSERT_EQ(Archive(document), archive);
+        }
     }
 }
 
 TEST(GeneratedQuestionnaires, NeverReadACutOrDamagedFileAsWhole)
 {
     const TemporaryFolder folder;
-    const CString kept = Fields(*Bystander());
+    const CString kept = FieldsOf(*Bystander());
     for (uint32_t seed = 1; seed <= 10; ++seed) {
         SCOPED_TRACE(seed);
-        const std::unique_ptr<CQuestionnaire> original = Generator(seed).Make();
+        const std::unique_ptr<CQuestionnaire> original = GeneratedSurvey(seed);
         const std::string archive = Archive(*original);
         const std::string xml = ToUtf8(SurveyXml(*original));
         std::mt19937 random(seed);
         const auto expectWholeOrUnchanged = [&](CQuestionnaire& read, bool whole, bool mayDiffer, Carried carried) {
             if (!whole) {
                 ASSERT_FALSE(read.GetLastError().IsEmpty());
-                ASSERT_EQ(Fields(read), kept);
+                ASSERT_EQ(FieldsOf(read), kept);
             } else if (!mayDiffer) {
-                ASSERT_EQ(Fields(read, carried), Fields(*original, carried));
+                ASSERT_EQ(FieldsOf(read, carried), FieldsOf(*original, carried));
             }
         };
         // An archive may end just before its highest ids or its quota; the rest of a prefix is refused. Every length
@@ -320,7 +122,7 @@ TEST(GeneratedQuestionnaires, NeverReadACutOrDamagedFileAsWhole)
             const auto read = Bystander();
             const bool whole =
                 read->ReadFromExchangeFormat(folder.Write(u"cut.qex", archive.substr(0, size)), folder.Path());
-            expectWholeOrUnchanged(*read, whole, false, {.deletedResponses = false});
+            expectWholeOrUnchanged(*read, whole, false, {.deletedResponses = DeletedResponses::Live});
         }
         for (size_t size = 0; size < xml.size(); size += 1 + xml.size() / 200) {
             SCOPED_TRACE(size);

@@ -4,7 +4,6 @@
 #include <utility>
 #include <vector>
 
-#include "document_outlines.h"
 #include "foundation/xml_tool.h"
 #include "model/language.h"
 #include "model/survey_tag.h"
@@ -12,6 +11,7 @@
 #include "platform/markup.h"
 #include "screens/ecran.h"
 #include "screens/screen_group.h"
+#include "support/document_outlines.h"
 #include "support/interview_walker.h"
 #include "support/package_builder.h"
 #include "web-pages/internet_options.h"

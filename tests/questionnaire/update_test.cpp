@@ -1,12 +1,12 @@
 #include <gmock/gmock.h>
 
-#include "document_outlines.h"
 #include "model/language.h"
 #include "model/survey_tag.h"
 #include "questionnaire/update_questionnaire.h"
 #include "quota/quota.h"
 #include "screens/ecran.h"
 #include "screens/screen_group.h"
+#include "support/document_outlines.h"
 
 namespace velto {
 namespace {

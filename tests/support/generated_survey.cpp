@@ -1,0 +1,248 @@
+#include "support/generated_survey.h"
+
+#include <algorithm>
+#include <random>
+
+#include "model/language.h"
+#include "routing/condition.h"
+#include "routing/filtre.h"
+#include "screens/ecran.h"
+#include "support/document_outlines.h"
+
+namespace velto {
+namespace {
+
+constexpr int32_t kGerman = 1031;
+constexpr int32_t kLanguages[] = {SurveyBuilder::kEnglish, SurveyBuilder::kFrench, kGerman};
+
+class Generator {
+public:
+    explicit Generator(uint32_t seed) : m_random(seed) {}
+
+    std::unique_ptr<CQuestionnaire> Make()
+    {
+        const int languages = 1 + Pick(3);
+        for (int index = 1; index < languages; ++index)
+            m_survey.Language(kLanguages[index]);
+        m_languages.assign(std::begin(kLanguages), std::begin(kLanguages) + languages);
+        AddItems(0, 3 + Pick(6));
+        AddLinks();
+        AddRoutings();
+        AddPicture();
+        if (Pick(2) == 0)
+            AddPages();
+        else
+            m_survey.Screens();
+        return m_survey.Release();
+    }
+
+private:
+    int Pick(int count) { return static_cast<int>(m_random() % static_cast<uint32_t>(count)); }
+
+    CString Name() { return Formatted(u"Q%d", ++m_count); }
+
+    CStringArray Captions(int count)
+    {
+        CStringArray captions;
+        for (int index = 0; index < count; ++index)
+            captions.push_back(Formatted(u"r%d <&> %d", index + 1, Pick(100)));
+        return captions;
+    }
+
+    void Translate(CQuestion& question)
+    {
+        for (size_t index = 1; index < m_languages.size(); ++index) {
+            question.SetLongCaption(m_languages[index],
+                                    Formatted(u"%s in %ld", question.GetShortcut(), m_languages[index]));
+            for (int response = 0; response < question.GetNbreModalite(); ++response)
+                question.GetAdrModalite(response)->SetLongCaption(m_languages[index], Formatted(u"t%d", response));
+        }
+    }
+
+    void Decorate(CQuestion& question)
+    {
+        for (int index = 0; index < question.GetNbreModalite(); ++index) {
+            CModalite& response = *question.GetAdrModalite(index);
+            if (Pick(3) == 0)
+                response.SetEntryCode(Formatted(u"E%d", index));
+            if (Pick(5) == 0)
+                response.SetDeleted(true);
+        }
+        Translate(question);
+        if (question.EstAModalite())
+            m_closed.push_back(&question);
+    }
+
+    void AddItems(int depth, int count)
+    {
+        for (int item = 0; item < count; ++item) {
+            const int kind = Pick(depth < 2 ? 10 : 5);
+            switch (kind) {
+            case 0: Decorate(m_survey.Single(Name(), Captions(2 + Pick(3)))); break;
+            case 1: Decorate(m_survey.Multiple(Name(), Captions(2 + Pick(4)))); break;
+            case 2: Decorate(m_survey.Numeric(Name(), 0, 10 + Pick(90))); break;
+            case 3: Decorate(m_survey.Open(Name())); break;
+            case 4: Decorate(m_survey.Date(Name())); break;
+            case 5:
+                Translate(m_survey.BeginChapter(Name()));
+                AddItems(depth + 1, 1 + Pick(3));
+                m_survey.End();
+                break;
+            case 6:
+                Translate(m_survey.BeginCounterLoop(Name(), static_cast<int16_t>(1 + Pick(5))));
+                AddItems(depth + 1, 1 + Pick(3));
+                m_survey.End();
+                break;
+            default: {
+                const LoopType types[] = {LoopType::Table, LoopType::Iteration, LoopType::Preliminary};
+                Decorate(m_survey.BeginLoop(Name(), types[kind - 7], Captions(1 + Pick(3))));
+                AddItems(depth + 1, 1 + Pick(3));
+                m_survey.End();
+                break;
+            }
+            }
+        }
+    }
+
+    /// Some links point forward, which the structure check reports and every form keeps.
+    void AddLinks()
+    {
+        if (m_closed.size() < 2)
+            return;
+        for (int link = Pick(3); link > 0; --link) {
+            CQuestion& linked = *m_closed[static_cast<size_t>(Pick(CountOf(m_closed)))];
+            const CQuestion& source = *m_closed[static_cast<size_t>(Pick(CountOf(m_closed)))];
+            if (&linked == &source || linked.GetTypeLiaison() != LinkType::None)
+                continue;
+            linked.SetTypeLiaison(LinkType::All);
+            linked.SetCodeQuestionSource(source.GetCodeQuestion());
+        }
+    }
+
+    void AddRoutings()
+    {
+        for (const CQuestion* question : m_closed) {
+            if (Pick(3) != 0 || question->GetNbreModalite() == 0)
+                continue;
+            m_survey.Routing(RoutingType::DoNotAsk, *question, Has(*question, {1}));
+        }
+    }
+
+    void AddPicture()
+    {
+        if (Pick(2) != 0)
+            return;
+        CQuestionnaire& document = m_survey.Get();
+        auto picture = std::make_shared<CMediaResource>();
+        picture->SetPath(Formatted(u"picture%d.png", Pick(10)));
+        picture->SetFile({'P', 'N', 'G', static_cast<uint8_t>(Pick(256))});
+        document.AddResource(std::move(picture));
+    }
+
+    void AddPages()
+    {
+        CQuestionnaire& document = m_survey.Get();
+        GivePages(document);
+        std::vector<CQuestion*> top;
+        for (int index = 0; index < document.GetNbreQuestion(); ++index) {
+            CQuestion& question = *document.GetAdrQuestion(index);
+            if (question.GetIndent() == 1 && question.IsQuestion())
+                top.push_back(&question);
+        }
+        if (top.size() < 2)
+            return;
+        CDOMElement& mergingPage = AppendElement(document, CDOMElement::Type::MergingPage);
+        CDOMElement& shared = AppendElement(document, CDOMElement::Type::Container);
+        for (const CQuestion* question : {top[0], top[1]}) {
+            int index = 0;
+            document.FindDOMElementPageByQuestionId(question->GetCodeQuestion(), index);
+            mergingPage.RawAdoptChild(-1, document.GetAdrDOMElement(index));
+            Named(document, question->GetShortcut()).SetMergingPageElementId(mergingPage.GetId());
+            if (mergingPage.GetChildren().size() == 1)
+                mergingPage.RawAdoptChild(-1, &shared);
+            CDOMElement& caption = AppendElement(document, CDOMElement::Type::Caption);
+            caption.SetQuestionId(question->GetCodeQuestion());
+            shared.RawAdoptChild(-1, &caption);
+        }
+    }
+
+    std::mt19937 m_random;
+    SurveyBuilder m_survey;
+    std::vector<int32_t> m_languages;
+    std::vector<CQuestion*> m_closed;
+    int m_count = 0;
+};
+
+}  // namespace
+
+CString FieldsOf(const CQuestionnaire& document, Carried carried)
+{
+    // A store keeps the languages by their ids, in no order of their own.
+    std::vector<int32_t> languages;
+    for (int index = 0; index < document.GetLanguageCount(); ++index)
+        languages.push_back(static_cast<int32_t>(document.GetLanguage(index).GetId()));
+    std::ranges::sort(languages);
+    CString text;
+    for (const int32_t id : languages)
+        text += Formatted(u"language %ld %d\n", id, id == document.GetDefaultLanguageId());
+    for (int index = 0; index < document.GetNbreQuestion(); ++index) {
+        const CQuestion& question = document.GetQuestion(index);
+        // A chapter has no question type.
+        text += Formatted(u"question %ld %s kind %d type %d indent %d link %d from %ld\n", question.GetCodeQuestion(),
+                          question.GetShortcut(), static_cast<int>(question.GetTypeElement()),
+                          question.IsChapter() ? 0 : static_cast<int>(question.GetTypeQuestion()), question.GetIndent(),
+                          static_cast<int>(question.GetTypeLiaison()),
+                          question.GetTypeLiaison() == LinkType::None ? 0 : question.GetCodeQuestionSource());
+        for (const int32_t id : languages)
+            text += Formatted(u"  caption %ld %s\n", id, question.GetLongCaption(id));
+        for (int at = 0; at < question.GetNbreModalite(); ++at) {
+            const CModalite& response = question.GetModalite(at);
+            if (carried.deletedResponses == DeletedResponses::LeftOut && response.IsDeleted())
+                continue;
+            text += Formatted(u"  response %ld code %s deleted %d", response.GetCode(), response.GetEntryCode(),
+                              carried.deletedResponses == DeletedResponses::Kept && response.IsDeleted());
+            for (const int32_t id : languages)
+                text += u" " + response.GetLongCaption(id);
+            text += u"\n";
+        }
+    }
+    for (int index = 0; index < document.GetNbreFiltre(); ++index) {
+        const CFiltre& routing = document.GetFiltre(index);
+        text += Formatted(u"routing %ld type %d from %ld to %ld\n", routing.GetCodeFiltre(),
+                          static_cast<int>(routing.GetTypeFiltre()), routing.GetCodeQuestionDepart(),
+                          routing.GetCodeQuestionArrivee());
+        if (const CConditionVirtual* condition = routing.GetConditionObject()) {
+            for (const CCondition* leaf : condition->GetLeaves()) {
+                text +=
+                    Formatted(u"  leaf %d on %ld", static_cast<int>(leaf->GetConditionType()), leaf->GetQuestionId());
+                for (const int32_t id : leaf->GetResponseIds())
+                    text += Formatted(u" %ld", id);
+                text += u"\n";
+            }
+        }
+    }
+    for (int index = 0; carried.screens && index < document.GetNbreEcran(); ++index) {
+        const CEcran& screen = document.GetEcran(index);
+        text += Formatted(u"screen %ld %s elements %d\n", screen.GetCodeEcran(), screen.GetCaption(document),
+                          CountOf(screen.GetElements()));
+    }
+    if (carried.pages)
+        text += u"pages " + TreesOf(document) + u"\n";
+    for (int index = 0; index < document.GetResourceCount(); ++index) {
+        const CMediaResource& resource = document.GetResource(index);
+        if (resource.IsDeleted())
+            continue;
+        // A read puts the files in its own folder.
+        const CString& path = resource.GetPath();
+        text += Formatted(u"resource %ld %s %d\n", resource.GetId(), path.Mid(path.ReverseFind(u'/') + 1),
+                          carried.resourceBytes ? resource.GetFileSize() : 0);
+    }
+    return text;
+}
+
+std::unique_ptr<CQuestionnaire> GeneratedSurvey(uint32_t seed)
+{
+    return Generator(seed).Make();
+}
+
+}  // namespace velto

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "questionnaire/questionnaire.h"
+
+namespace velto {
+
+/// A questionnaire drawn from a seed: nested chapters, loops of the four kinds, up to three languages, deleted
+/// responses, links to earlier and later questions, a routing or two, a picture, and classic screens or DOM pages with
+/// a merging page whose free element holds a caption of each of its questions.
+std::unique_ptr<CQuestionnaire> GeneratedSurvey(uint32_t seed);
+
+/// What becomes of a deleted response in a form.
+enum class DeletedResponses {
+    Kept,
+    Live,     ///< The exchange archive and the questionnaire file keep no deleted flag of a response.
+    LeftOut,  ///< The portal keeps the rows of a deleted response, and a read leaves them out.
+};
+
+/// What a form leaves out of the fields below.
+struct Carried {
+    bool resourceBytes = true;  ///< The Survey XML and the questionnaire file name the files of the resources.
+    DeletedResponses deletedResponses = DeletedResponses::Kept;
+    bool pages = true;    ///< The questionnaire file keeps classic screens only.
+    bool screens = true;  ///< The portal keeps DOM pages only.
+};
+
+/// Every field that the forms of a questionnaire carry, one line for each object.
+CString FieldsOf(const CQuestionnaire& document, Carried carried = {});
+
+}  // namespace velto
