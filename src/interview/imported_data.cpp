@@ -1,5 +1,6 @@
 // Answers that are exchanged with a panel or a web link, as named values.
 
+#include <algorithm>
 #include <optional>
 
 #include "foundation/data_object.h"
@@ -60,6 +61,43 @@ std::optional<CString> NameResponse(const CQuestion& question, const CResponseNa
     return std::nullopt;
 }
 
+/// The export joins the names of the responses of an answer with this.
+constexpr std::u16string_view kNameSeparator = u", ";
+
+/// The responses that an exported list of captions names. A caption may hold the separator itself, so the longest run
+/// of pieces that is a caption is taken first, from the left; a piece that begins none is passed over. No run is
+/// tried beyond the longest caption, whatever the length of the value.
+std::vector<int32_t> FindByCaptions(const CQuestion& question, const CResponseNames& names, std::u16string_view value,
+                                    int32_t languageId)
+{
+    size_t longest = 0;
+    for (int index = 0; index < question.GetNbreModalite(); ++index)
+        longest = std::max(longest, question.GetModalite(index).GetLocalisedLongCaption(languageId).View().size());
+    std::vector<size_t> ends;
+    for (size_t at = value.find(kNameSeparator); at != std::u16string_view::npos;
+         at = value.find(kNameSeparator, at + kNameSeparator.size()))
+        ends.push_back(at);
+    ends.push_back(value.size());
+
+    std::vector<int32_t> ids;
+    size_t start = 0;
+    for (size_t first = 0; first < ends.size();) {
+        std::optional<int32_t> found;
+        size_t next = first + 1;
+        for (size_t last = first; last < ends.size() && ends[last] - start <= longest; ++last) {
+            if (const auto id = names.FindByCaption(value.substr(start, ends[last] - start), languageId)) {
+                found = id;
+                next = last + 1;
+            }
+        }
+        if (found)
+            ids.push_back(*found);
+        start = ends[next - 1] + kNameSeparator.size();
+        first = next;
+    }
+    return ids;
+}
+
 CString ExportedValue(const CMasqueSaisie& interview, int position, const CQuestion& question)
 {
     if (question.EstDate() || question.EstOuverte() || question.EstNumeriqueLibre())
@@ -76,7 +114,7 @@ CString ExportedValue(const CMasqueSaisie& interview, int position, const CQuest
         if (const std::optional<CString> name = NameResponse(question, names, id, interview.GetLanguageId())) {
             value += separator;
             value += *name;
-            separator = u", ";
+            separator = kNameSeparator;
         }
     }
     return value;
@@ -170,7 +208,7 @@ bool CMasqueSaisie::ImportClosedValue(int position, const CQuestion& question, c
     };
     switch (question.GetClosedImportationType()) {
     case ClosedImportType::ByCaption:
-        select(names.FindByCaption(value, m_questionnaire->GetDefaultLanguageId()));
+        ids = FindByCaptions(question, names, value.View(), m_questionnaire->GetDefaultLanguageId());
         break;
     case ClosedImportType::ByPosition: {
         std::vector<int32_t> numbers;
@@ -184,7 +222,7 @@ bool CMasqueSaisie::ImportClosedValue(int position, const CQuestion& question, c
     case ClosedImportType::ByEntryCode: {
         CStringArray codes;
         CStaticTools::LireChaineSeparateurString(value, u',', codes);
-        // The export joins the codes with ", ".
+        // The export joins the codes with the separator.
         for (CString& code : codes)
             select(names.FindByEntryCode(code.Trim()));
         break;

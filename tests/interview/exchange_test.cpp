@@ -319,6 +319,7 @@ TEST(ImportedData, NamesResponsesByCaptionPositionOrEntryCode)
     const Case cases[] = {
         {ClosedImportType::ByCaption, u"BLUE", u"2", u"Blue", EntryState::AskAgain},
         {ClosedImportType::ByCaption, u"Pink", u"", u"", EntryState::ToAsk},
+        {ClosedImportType::ByCaption, u"blue, Pink, red", u"2;1", u"Blue, Red", EntryState::AskAgain},
         {ClosedImportType::ByPosition, u"2,9,1", u"2;1", u"2, 1", EntryState::AskAgain},
         {ClosedImportType::ByPosition, u"x", u"", u"", EntryState::AskAgain},
         {ClosedImportType::ByEntryCode, u"Ж,r", u"2;1", u"ж, R", EntryState::AskAgain},
@@ -366,6 +367,68 @@ TEST(ImportedData, ReadsBackItsOwnExportByEntryCode)
         InterviewWalker second(prepared);
         second->SetPanelData(list);
         EXPECT_EQ(second.Entry(u"Colour").GetReponse(), first.Entry(u"Colour").GetReponse());
+    }
+}
+
+TEST(ImportedData, ReadsBackItsOwnExportOfGeneratedAnswers)
+{
+    const ClosedImportType kinds[] = {ClosedImportType::ByCaption, ClosedImportType::ByPosition,
+                                      ClosedImportType::ByEntryCode};
+    // A caption may hold the ", " that joins the names of an answer, or begin another caption.
+    const char16_t* const forms[] = {u"Choice %d", u"c%d, x", u"c%d"};
+    for (uint32_t seed = 1; seed <= 200; ++seed) {
+        SCOPED_TRACE(seed);
+        std::mt19937 random(seed);
+        const auto pick = [&](int count) { return static_cast<int>(random() % static_cast<uint32_t>(count)); };
+        SurveyBuilder survey;
+        std::vector<std::pair<CString, CString>> answers;
+        for (int index = 0; index < 6; ++index) {
+            const CString name = Formatted(u"Q%d", index);
+            const CString key = Formatted(u"k%d", index);
+            switch (pick(4)) {
+            case 0: {
+                CStringArray captions;
+                for (int response = 0; response < 2 + pick(4); ++response)
+                    captions.push_back(Formatted(forms[pick(3)], response + 1));
+                const bool multiple = pick(2) != 0;
+                CQuestion& question =
+                    Imported(multiple ? survey.Multiple(name, captions) : survey.Single(name, captions), key);
+                question.SetClosedImportationType(kinds[pick(3)]);
+                for (int response = 0; response < question.GetNbreModalite(); ++response)
+                    question.GetAdrModalite(response)->SetEntryCode(Formatted(pick(2) ? u"%d" : u"E%d", 10 + response));
+                CString answer;
+                for (int response = 0; response < question.GetNbreModalite(); ++response) {
+                    if ((multiple || answer.IsEmpty()) && pick(2))
+                        answer += Formatted(answer.IsEmpty() ? u"%d" : u";%d", response + 1);
+                }
+                answers.emplace_back(name, answer);
+                break;
+            }
+            case 1:
+                Imported(survey.Numeric(name, -100, 100), key);
+                answers.emplace_back(name, Formatted(u"%d", pick(201) - 100));
+                break;
+            case 2:
+                Imported(survey.Open(name), key);
+                answers.emplace_back(name, Formatted(u"a, b; c %d", pick(100)));
+                break;
+            default:
+                Imported(survey.Date(name), key);
+                answers.emplace_back(name, Formatted(u"%02d/%02d/%d", 1 + pick(28), 1 + pick(12), 1990 + pick(30)));
+                break;
+            }
+        }
+        const CQuestionnaire& prepared = survey.Prepare();
+        InterviewWalker first(prepared);
+        for (const auto& [name, answer] : answers) {
+            if (!answer.IsEmpty())
+                first.Store(name, answer);
+        }
+        CPropertyList list;
+        first->GetPanelData(list);
+        InterviewWalker second(prepared);
+        second->SetPanelData(list);
+        EXPECT_EQ(Answers(second.Interview()), Answers(first.Interview()));
     }
 }
 
