@@ -7,6 +7,14 @@ namespace velto {
 
 CDBStructureVirtual::~CDBStructureVirtual() = default;
 
+void CDBStructureVirtual::ReportLostTransaction(const StoreOperation& operation)
+{
+    m_lastError += u" The database rolled back the whole transaction around this operation, with everything done in it "
+                   u"before.";
+    if (operation.questionnaire)
+        operation.questionnaire->SetLastError(m_lastError);
+}
+
 bool CDBStructureVirtual::FindQuestionClassById(const CQuestionnaire& questionnaire, int32_t id, int& index) const
 {
     for (index = 0; index < questionnaire.GetQuestionClassCount(); ++index) {

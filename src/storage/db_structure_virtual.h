@@ -78,13 +78,20 @@ public:
     template <class Work>
     bool AttemptWriting(const StoreOperation& operation, Work&& work)
     {
-        return Attempt(operation, [&] {
+        // Only the outermost operation can tell the host's work from its own.
+        const CWorkMark hosts = m_writingDepth == 0 ? MarkWork() : CWorkMark();
+        ++m_writingDepth;
+        const bool done = Attempt(operation, [&] {
             const std::unique_ptr<CTransaction> all = BeginWriting();
-            const bool done = Attempt(operation, work);
-            if (all && done)
+            const bool kept = Attempt(operation, work);
+            if (all && kept)
                 all->Commit();
-            return done;
+            return kept;
         });
+        --m_writingDepth;
+        if (!done && hosts.IsUndone())
+            ReportLostTransaction(operation);
+        return done;
     }
 
     // ---- The database ----
@@ -373,6 +380,13 @@ protected:
     bool m_isOpen = false;
     CString m_path;
     CString m_lastError;
+
+private:
+    /// Adds to the failure of an operation that the database rolled back the host's transaction around it, as SQLite
+    /// does on a full disk or an I/O error.
+    void ReportLostTransaction(const StoreOperation& operation);
+
+    int m_writingDepth = 0;  ///< How many operations that write are running, one inside the other.
 
 private:
     struct InterviewSave;

@@ -3,7 +3,10 @@
 #include "questionnaire/questionnaire.h"
 #include "storage/db_structure_ado.h"
 #include "support/printers.h"
+#include "support/questionnaire_file.h"
+#include "support/survey_builder.h"
 #include "support/temporary_folder.h"
+#include "support/test_database.h"
 
 namespace velto {
 namespace {
@@ -173,4 +176,42 @@ TEST(QuestionnaireSave, WritesResourcesBesideEveryDatabaseFileAndFailsWithoutThe
 }
 
 }  // namespace
+// A full disk makes SQLite roll back the whole transaction, the host's earlier work with it: the save says so, and
+// the host's transaction takes no more work until the host rolls it back.
+TEST(QuestionnaireSave, SaysWhenAFullDiskTookTheHostsTransactionWithIt)
+{
+    TestQuestionnaireFile file;
+    CDBStructureAdo& store = file.Store();
+    ASSERT_TRUE(store.VerifyAgentTable());
+    SurveyBuilder survey;
+    for (int i = 0; i < 200; ++i)
+        survey.Single(Formatted(u"Q%d", i), {u"Yes", u"No"}).SetLongCaption(kFrench, CString(u'x', 500));
+    const auto fillDisk = [](CDBStructureAdo& full) {
+        CADOConnection& connection = *full.GetConnection();
+        const int64_t pages = connection.ExecuteNative(u"PRAGMA page_count").rows.at(0).at(0).GetInteger();
+        connection.ExecuteNative(Formatted(u"PRAGMA max_page_count = %ld", pages + 2));
+    };
+    fillDisk(store);
+
+    ASSERT_EQ(store.BeginTrans(), 1);
+    EXPECT_TRUE(store.AddZEVAgent(77, u"Roux", u"Anne"));
+    EXPECT_FALSE(survey.Get().SaveToZevFormat(&store));
+    const CString error = survey.Get().GetLastError();
+    EXPECT_TRUE(error.Contains(u"full") &&
+                error.Contains(u"The database rolled back the whole transaction around this operation"))
+        << testing::PrintToString(error);
+    EXPECT_FALSE(store.AddZEVAgent(78, u"Diaz", u"Luis"));
+    EXPECT_TRUE(store.GetLastError().Contains(u"The transaction was rolled back after an earlier error."))
+        << testing::PrintToString(store.GetLastError());
+    EXPECT_TRUE(store.RollbackTrans());
+    EXPECT_EQ(file.Query(u"SELECT COUNT(*) FROM Enqueteur"), u"0");
+
+    // Without a transaction of the host's, what was lost was the save's own.
+    store.GetConnection()->ExecuteNative(
+        u"CREATE TRIGGER lost BEFORE INSERT ON Questionnaire BEGIN SELECT RAISE(ROLLBACK, 'disk I/O error'); END");
+    EXPECT_FALSE(survey.Get().SaveToZevFormat(&store));
+    EXPECT_TRUE(survey.Get().GetLastError().Contains(u"disk I/O error"));
+    EXPECT_FALSE(survey.Get().GetLastError().Contains(u"rolled back the whole transaction"));
+}
+
 }  // namespace velto

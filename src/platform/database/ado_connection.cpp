@@ -158,7 +158,17 @@ void CADOConnection::RunInto(const CString& statement, const Row& parameters, si
     // Otherwise the statement would be committed on its own, without the work that went before it.
     if (m_depth > 0 && Driver().HasLostTransaction())
         throw CDatabaseError(Code::Failed, u"The transaction was rolled back after an earlier error.");
-    Driver().RunInto(statement, parameters, mostRows, result);
+    try {
+        Driver().RunInto(statement, parameters, mostRows, result);
+    } catch (const CDatabaseError&) {
+        // SQLite ends the whole transaction on some errors, such as a full disk or an I/O error, where a failed
+        // statement otherwise takes back only itself: the work that went before it, at every level, is gone too.
+        if (m_depth > 0 && Driver().HasLostTransaction()) {
+            for (const auto& level : m_levels)
+                level->state = kRolledBack;
+        }
+        throw;
+    }
 }
 
 ResultSet CADOConnection::Execute(const CString& sql, const Row& parameters)

@@ -192,6 +192,35 @@ TEST_P(Database, RollsBackANestedTransactionAloneAndSurvivesAFailedStatement)
     EXPECT_EQ(QueryText(*m_database.Connect(), u"SELECT Id FROM [My Table] ORDER BY Id"), u"1;3");
 }
 
+// SQLite ends the whole transaction on a full disk or an I/O error; a trigger's RAISE(ROLLBACK) does the same. The work
+// done at every level of it then reads as taken back, where a failure that takes back only its statement leaves it.
+TEST_P(Database, TakesBackTheWorkOfEveryLevelWhenAFailedStatementEndedTheWholeTransaction)
+{
+    if (m_connection->GetEngine() != DatabaseEngine::Sqlite)
+        GTEST_SKIP() << "a failed statement takes back only itself here";
+    CreateNumbered();
+    m_connection->ExecuteNative(
+        u"CREATE TRIGGER lost BEFORE INSERT ON [My Table] WHEN NEW.N > 97 BEGIN SELECT CASE NEW.N WHEN 98 THEN "
+        u"RAISE(ABORT, 'refused') ELSE RAISE(ROLLBACK, 'disk I/O error') END; END");
+    const auto insert = [&](int32_t n) { m_connection->Execute(u"INSERT INTO [My Table] (N) VALUES (?)", {n}); };
+
+    m_connection->BeginTrans();
+    insert(77);
+    const CWorkMark hosts = m_connection->MarkWork();
+    {
+        const CTransaction operation(*m_connection);
+        insert(1);
+        const CWorkMark own = m_connection->MarkWork();
+        EXPECT_EQ(FailureOf([&] { insert(98); }), u"refused");
+        EXPECT_FALSE(hosts.IsUndone() || own.IsUndone());
+        EXPECT_EQ(FailureOf([&] { insert(99); }), u"disk I/O error");
+        EXPECT_TRUE(hosts.IsUndone() && own.IsUndone());
+    }
+    EXPECT_EQ(FailureOf([&] { insert(78); }), u"The transaction was rolled back after an earlier error.");
+    m_connection->RollbackTrans();
+    EXPECT_EQ(Query(u"SELECT N FROM [My Table]"), u"");
+}
+
 TEST_P(Database, KeepsTheRowsOfATableWithoutKeyApartAndInOrder)
 {
     Create({{u"N", DataType::Integer}});
