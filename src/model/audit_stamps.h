@@ -1,7 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <utility>
 
+#include "platform/database/work_mark.h"
 #include "platform/ole_date_time.h"
 
 namespace velto {
@@ -11,29 +13,47 @@ namespace velto {
 template <class Time>
 class CAuditStamps {
 public:
-    int32_t GetCreatedBy() const { return m_createdBy; }
-    void SetCreatedBy(int32_t value) { m_createdBy = value; }
-    const Time& GetCreatedAt() const { return m_createdAt; }
-    void SetCreatedAt(const Time& value) { m_createdAt = value; }
-    int32_t GetUpdatedBy() const { return m_updatedBy; }
-    void SetUpdatedBy(int32_t value) { m_updatedBy = value; }
-    const Time& GetUpdatedAt() const { return m_updatedAt; }
-    void SetUpdatedAt(const Time& value) { m_updatedAt = value; }
-    int32_t GetDeletedBy() const { return m_deletedBy; }
-    void SetDeletedBy(int32_t value) { m_deletedBy = value; }
-    const Time& GetDeletedAt() const { return m_deletedAt; }
-    void SetDeletedAt(const Time& value) { m_deletedAt = value; }
+    /// The stamps together, as a row's audit columns hold them.
+    struct Stamps {
+        int32_t createdBy = -1;
+        int32_t updatedBy = -1;
+        int32_t deletedBy = -1;
+        Time createdAt = NullTimeOf<Time>();
+        Time updatedAt = NullTimeOf<Time>();
+        Time deletedAt = NullTimeOf<Time>();
+    };
+
+    int32_t GetCreatedBy() const { return m_stamps.Get().createdBy; }
+    void SetCreatedBy(int32_t value) { Change(&Stamps::createdBy, value); }
+    const Time& GetCreatedAt() const { return m_stamps.Get().createdAt; }
+    void SetCreatedAt(const Time& value) { Change(&Stamps::createdAt, value); }
+    int32_t GetUpdatedBy() const { return m_stamps.Get().updatedBy; }
+    void SetUpdatedBy(int32_t value) { Change(&Stamps::updatedBy, value); }
+    const Time& GetUpdatedAt() const { return m_stamps.Get().updatedAt; }
+    void SetUpdatedAt(const Time& value) { Change(&Stamps::updatedAt, value); }
+    int32_t GetDeletedBy() const { return m_stamps.Get().deletedBy; }
+    void SetDeletedBy(int32_t value) { Change(&Stamps::deletedBy, value); }
+    const Time& GetDeletedAt() const { return m_stamps.Get().deletedAt; }
+    void SetDeletedAt(const Time& value) { Change(&Stamps::deletedAt, value); }
+
+    const Stamps& GetStamps() const { return m_stamps.Get(); }
+    /// Stamps that a store wrote or read back in the work that `work` marks: a rollback of that work takes them back
+    /// with its rows.
+    void SetStamps(Stamps stamps, CWorkMark work) { m_stamps.Set(std::move(stamps), std::move(work)); }
 
 protected:
     void ClearStamps() { *this = CAuditStamps(); }
 
 private:
-    int32_t m_createdBy = -1;
-    int32_t m_updatedBy = -1;
-    int32_t m_deletedBy = -1;
-    Time m_createdAt = NullTimeOf<Time>();
-    Time m_updatedAt = NullTimeOf<Time>();
-    Time m_deletedAt = NullTimeOf<Time>();
+    template <class Value>
+    void Change(Value Stamps::*field, const Value& value)
+    {
+        Stamps stamps = m_stamps.Get();
+        stamps.*field = value;
+        m_stamps.Set(std::move(stamps));
+    }
+
+    CUndoable<Stamps> m_stamps;
 };
 
 /// The stamps of a record that stays in its list, flagged, from its deletion until the next save.

@@ -166,8 +166,11 @@ public:
     void SetSavedForImport(bool saved) { m_savedForImport = saved; }
     bool IsDataEntryStructureUpdated() const { return m_dataEntryStructureUpdated; }
     void SetDataEntryStructureUpdated(bool updated) { m_dataEntryStructureUpdated = updated; }
-    const COleDateTime& GetLastStructureUpdate() const { return m_lastStructureUpdate; }
-    void SetLastStructureUpdate(const COleDateTime& date) { m_lastStructureUpdate = date; }
+    const COleDateTime& GetLastStructureUpdate() const { return m_lastStructureUpdate.Get(); }
+    void SetLastStructureUpdate(const COleDateTime& date, CWorkMark work = {})
+    {
+        m_lastStructureUpdate.Set(date, std::move(work));
+    }
     /// -1 until a store has counted its classic response tables.
     int16_t GetResponseTableCount() const { return m_responseTableCount; }
     void SetResponseTableCount(int16_t count) const { m_responseTableCount = count; }
@@ -906,7 +909,7 @@ private:
     bool m_prefixResourceUrl = true;
     bool m_savedForImport = false;
     bool m_dataEntryStructureUpdated = false;
-    COleDateTime m_lastStructureUpdate;
+    CUndoable<COleDateTime> m_lastStructureUpdate;
     mutable std::atomic<int16_t> m_responseTableCount = -1;
     CString m_temporaryPath;
     CString m_lastError;

@@ -53,6 +53,10 @@ public:
     /// A change that belongs to the work that `work` marks.
     void Set(T value, CWorkMark work)
     {
+        if (work.IsKept()) {
+            Set(std::move(value));
+            return;
+        }
         Settle();
         m_changes.push_back({std::move(value), std::move(work)});
     }

@@ -98,9 +98,9 @@ bool CDBStructurePortal::SaveModaliteLocation(CModalite& response, int32_t userI
             isFirstDeletion = row.StampDeleted(response.IsDeleted(), userId, stamp.timeStamp);
             TreePlaces(question).Write(response, row);
         });
-        MarkUpdated(response, userId, stamp.time);
+        MarkUpdated(response, userId, stamp.time, connection->MarkWork());
         if (isFirstDeletion)
-            MarkDeleted(response, userId, stamp.time);
+            MarkDeleted(response, userId, stamp.time, connection->MarkWork());
     });
 }
 

@@ -226,14 +226,14 @@ bool CDBStructurePortal::SaveDOMElements(CQuestionnaire& questionnaire, const st
                                          int32_t userId)
 {
     const SaveStamp stamp = SaveStamp::Local(userId);
-    const auto fill = [&](CTblElementsPortal& row, CDOMElement& element, bool isNew) {
-        if (isNew)
-            row.StampCreated(userId, stamp.date);
-        SaveElementInTbl(&questionnaire, &element, row, userId, stamp.date);
-        SaveElementInTbl(questionnaire, -1, element, row, isNew);
-        MarkUpdated(element, userId, stamp.date);
-    };
     return Write(u"SaveDOMElements", &questionnaire, [&](const ConnectionPtr& connection) {
+        const auto fill = [&](CTblElementsPortal& row, CDOMElement& element, bool isNew) {
+            if (isNew)
+                row.StampCreated(userId, stamp.date);
+            SaveElementInTbl(&questionnaire, &element, row, userId, stamp.date);
+            SaveElementInTbl(questionnaire, -1, element, row, isNew);
+            MarkUpdated(element, userId, stamp.date, connection->MarkWork());
+        };
         MergeRows<CTblElementsPortal>(connection, OfSurvey(questionnaire.GetId()), elements, &CDOMElement::GetId,
                                       OtherRows::Keep, fill);
     });

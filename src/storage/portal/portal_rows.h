@@ -1,6 +1,7 @@
 #pragma once
 
 #include <optional>
+#include <type_traits>
 #include <unordered_map>
 
 #include "model/audit_stamps.h"
@@ -183,33 +184,53 @@ inline const COleDateTime& ModelTime(const COleDateTime& date)
 }
 SYSTEMTIME ModelTime(const TIMESTAMP_STRUCT& stamp);
 
-/// Gives an object the audit columns of its row. Who deleted it, and when, stay unless the row is deleted.
+/// Gives an object the audit columns of its row, in the work that `work` marks where a save reads them back. Who
+/// deleted it, and when, stay unless the row is deleted. The items of the libraries, which no save reads back, keep
+/// their stamps in fields of their own.
 template <class Time, class Object>
-void ReadStamps(const CAuditedRecord<Time>& row, Object& object)
+void ReadStamps(const CAuditedRecord<Time>& row, Object& object, CWorkMark work = {})
 {
-    object.SetCreatedBy(row.m_createdBy);
-    object.SetCreatedAt(ModelTime(row.m_createdAt));
-    object.SetUpdatedBy(row.m_updatedBy);
-    object.SetUpdatedAt(ModelTime(row.m_updatedAt));
-    object.SetDeleted(row.m_isDeleted);
-    if (row.m_isDeleted) {
-        object.SetDeletedBy(row.m_deletedBy);
-        object.SetDeletedAt(ModelTime(row.m_deletedAt));
+    if constexpr (std::is_base_of_v<CAuditStamps<std::decay_t<decltype(ModelTime(row.m_createdAt))>>, Object>) {
+        auto stamps = object.GetStamps();
+        stamps.createdBy = row.m_createdBy;
+        stamps.createdAt = ModelTime(row.m_createdAt);
+        stamps.updatedBy = row.m_updatedBy;
+        stamps.updatedAt = ModelTime(row.m_updatedAt);
+        if (row.m_isDeleted) {
+            stamps.deletedBy = row.m_deletedBy;
+            stamps.deletedAt = ModelTime(row.m_deletedAt);
+        }
+        object.SetStamps(std::move(stamps), std::move(work));
+    } else {
+        object.SetCreatedBy(row.m_createdBy);
+        object.SetCreatedAt(ModelTime(row.m_createdAt));
+        object.SetUpdatedBy(row.m_updatedBy);
+        object.SetUpdatedAt(ModelTime(row.m_updatedAt));
+        if (row.m_isDeleted) {
+            object.SetDeletedBy(row.m_deletedBy);
+            object.SetDeletedAt(ModelTime(row.m_deletedAt));
+        }
     }
+    object.SetDeleted(row.m_isDeleted);
+}
+
+/// The stamps of a save, in the work that wrote its row, so that a rollback of that work takes them back.
+template <class Time>
+void MarkUpdated(CAuditStamps<Time>& object, int32_t userId, const Time& now, CWorkMark work)
+{
+    auto stamps = object.GetStamps();
+    stamps.updatedBy = userId;
+    stamps.updatedAt = now;
+    object.SetStamps(std::move(stamps), std::move(work));
 }
 
 template <class Time>
-void MarkUpdated(CAuditStamps<Time>& object, int32_t userId, const Time& now)
+void MarkDeleted(CAuditStamps<Time>& object, int32_t userId, const Time& now, CWorkMark work)
 {
-    object.SetUpdatedBy(userId);
-    object.SetUpdatedAt(now);
-}
-
-template <class Time>
-void MarkDeleted(CAuditStamps<Time>& object, int32_t userId, const Time& now)
-{
-    object.SetDeletedBy(userId);
-    object.SetDeletedAt(now);
+    auto stamps = object.GetStamps();
+    stamps.deletedBy = userId;
+    stamps.deletedAt = now;
+    object.SetStamps(std::move(stamps), std::move(work));
 }
 
 }  // namespace velto

@@ -120,7 +120,7 @@ bool CDBStructurePortal::SaveQuestions(const std::vector<CQuestion*>& questions,
             row.Stamp(isNew, question.IsDeleted(), userId, stamp.timeStamp);
             places.Write(question, row);
             SaveQuestionInTbl(questionnaire, -1, question, row, isNew);
-            MarkUpdated(question, userId, stamp.time);
+            MarkUpdated(question, userId, stamp.time, connection->MarkWork());
         };
         MergeRows<CTblQuestionsPortal>(connection, OfSurvey(questionnaire.GetId()), questions,
                                        &CQuestion::GetCodeQuestion, OtherRows::Keep, fill);
@@ -172,7 +172,7 @@ bool CDBStructurePortal::SaveModalities(const std::vector<CModalite*>& responses
             row.Stamp(isNew, response.IsDeleted(), userId, stamp.timeStamp);
             places.Write(response, row);
             SaveModaliteInTbl(questionnaire, -1, response, row, isNew);
-            MarkUpdated(response, userId, stamp.time);
+            MarkUpdated(response, userId, stamp.time, connection->MarkWork());
         };
         // By id, so that a response that has moved to this question keeps its one row.
         const CString filter =

@@ -169,7 +169,7 @@ bool CDBStructurePortal::SaveFiltres(const std::vector<CFiltre*>& list, int32_t 
                 row.StampCreated(userId, stamp.timeStamp);
             SaveRoutingInTbl(questionnaire, &routing, row, userId, stamp.timeStamp);
             SaveRoutingInTbl(questionnaire, &routing, row, isNew);
-            MarkUpdated(routing, userId, stamp.time);
+            MarkUpdated(routing, userId, stamp.time, connection->MarkWork());
         };
         MergeRows<CTblRoutingsPortal>(connection, Formatted(u"SurveyId = %ld AND Id IN (%s)", surveyId, ids), routings,
                                       &CFiltre::GetCodeFiltre, OtherRows::Keep, fill);

@@ -35,8 +35,8 @@ void SaveSurveyRow(const ConnectionPtr& connection, CQuestionnaire& questionnair
     // SQLite may give the id of a survey whose creation was rolled back to the next new one.
     if (isCreated)
         questionnaire.SetGivenId(stored.m_id, Opened(connection).MarkWork());
-    questionnaire.SetLastStructureUpdate(stored.m_updatedAt);
-    ReadStamps(stored, questionnaire);
+    questionnaire.SetLastStructureUpdate(stored.m_updatedAt, Opened(connection).MarkWork());
+    ReadStamps(stored, questionnaire, Opened(connection).MarkWork());
 }
 
 void SaveLibraryLinks(const ConnectionPtr& connection, const CQuestionnaire& questionnaire)
@@ -235,12 +235,14 @@ bool CDBStructurePortal::SaveRevision(CQuestionnaire& questionnaire, CRevision& 
             SaveRevisionInTbl(questionnaire, revision, row, isNew);
         });
         if (isCreated) {
-            revision.SetCreatedBy(userId);
-            revision.SetCreatedAt(stamp.time);
+            auto stamps = revision.GetStamps();
+            stamps.createdBy = userId;
+            stamps.createdAt = stamp.time;
+            revision.SetStamps(std::move(stamps), connection->MarkWork());
         }
-        MarkUpdated(revision, userId, stamp.time);
+        MarkUpdated(revision, userId, stamp.time, connection->MarkWork());
         if (isFirstDeletion)
-            MarkDeleted(revision, userId, stamp.time);
+            MarkDeleted(revision, userId, stamp.time, connection->MarkWork());
     });
 }
 
@@ -282,7 +284,7 @@ bool CDBStructurePortal::SaveTags(CQuestionnaire& questionnaire, const std::vect
                                          row.StampCreated(userId, stamp.date);
                                      SaveTagInTbl(&questionnaire, &tag, row, userId, stamp.date);
                                      SaveTagInTbl(questionnaire, tag, row);
-                                     MarkUpdated(tag, userId, stamp.date);
+                                     MarkUpdated(tag, userId, stamp.date, connection->MarkWork());
                                  });
     });
 }
@@ -314,7 +316,7 @@ bool CDBStructurePortal::SaveQuestionClasses(const std::vector<CQuestionClass*>&
                                         OtherRows::Keep, [&](auto& row, CQuestionClass& item, bool isNew) {
                                             row.Stamp(isNew, item.IsDeleted(), userId, stamp.date);
                                             WriteLabel(item, questionnaire->GetId(), row);
-                                            MarkUpdated(item, userId, stamp.date);
+                                            MarkUpdated(item, userId, stamp.date, connection->MarkWork());
                                         });
     });
 }

@@ -8,10 +8,13 @@ namespace velto {
 namespace {
 
 using PortalTakenBack = PortalTest;
+
+/// Another user than the one who saved the survey first, so that a stamp left by a save that was taken back shows.
+constexpr int32_t kEditor = 2;
 INSTANTIATE_TEST_SUITE_P(On, PortalTakenBack, EachEngine(), EngineName);
 
 /// What the saves change in memory: "m" for each object marked as moved and "c" for each question marked as changed
-/// since a merge, "-" for one that is not; and the codes of the resources.
+/// since a merge, "-" for one that is not; the codes of the resources; and who updated each object last.
 CString MovedFlags(const CQuestionnaire& questionnaire)
 {
     const auto flag = [](const auto& object) { return object.HasMoved() ? u'm' : u'-'; };
@@ -36,6 +39,18 @@ CString MovedFlags(const CQuestionnaire& questionnaire)
     flags += u" codes";
     for (int i = 0; i < questionnaire.GetResourceCount(); ++i)
         flags.AppendFormat(u" %d", questionnaire.GetResource(i).GetCode());
+    flags.AppendFormat(u" updated by %d", questionnaire.GetUpdatedBy());
+    for (int i = 0; i < questionnaire.GetNbreQuestion(); ++i) {
+        const CQuestion& question = questionnaire.GetQuestion(i);
+        flags.AppendFormat(u" %d(", question.GetUpdatedBy());
+        for (int j = 0; j < question.GetNbreModalite(); ++j)
+            flags.AppendFormat(u" %d", question.GetModalite(j).GetUpdatedBy());
+        flags += u')';
+    }
+    for (int i = 0; i < questionnaire.GetNbreFiltre(); ++i)
+        flags.AppendFormat(u" %d", questionnaire.GetFiltre(i).GetUpdatedBy());
+    for (int i = 0; i < questionnaire.GetDOMElementCount(); ++i)
+        flags.AppendFormat(u" %d", questionnaire.GetDOMElement(i).GetUpdatedBy());
     return flags;
 }
 
@@ -68,46 +83,57 @@ TEST_P(PortalTakenBack, PlaceSavesLeaveTheObjectsMovedAndARetryWritesThePlaces)
              last.SetMoved(true);
              first.SetMoved(true);
          },
-         [&] { return m_store.SaveAllQuestionsLocation(questionnaire, 1); }, places},
+         [&] { return m_store.SaveAllQuestionsLocation(questionnaire, kEditor); }, places},
         {"SaveQuestionLocation",
          [&] {
              questionnaire.MoveQuestions(questionnaire.GetNbreQuestion() - 1, {&last});
              last.SetMoved(true);
          },
-         [&] { return m_store.SaveQuestionLocation(last, 1); }, places},
+         [&] { return m_store.SaveQuestionLocation(last, kEditor); }, places},
         {"SaveAllModalityLocations",
          [&] {
              first.InsertModalite(0, first.RemoveModalite(2));
              for (int j = 0; j < first.GetNbreModalite(); ++j)
                  first.GetAdrModalite(j)->SetMoved(true);
          },
-         [&] { return m_store.SaveAllModalityLocations(first, 1); }, responsePlaces},
+         [&] { return m_store.SaveAllModalityLocations(first, kEditor); }, responsePlaces},
         {"SaveAllFiltresLocation",
          [&] {
              for (int i = 0; i < questionnaire.GetNbreFiltre(); ++i)
                  questionnaire.GetAdrFiltre(i)->SetMoved(true);
          },
-         [&] { return m_store.SaveAllFiltresLocation(questionnaire, 1); }, routingPlaces},
+         [&] { return m_store.SaveAllFiltresLocation(questionnaire, kEditor); }, routingPlaces},
         {"SaveDOMElement",
          [&] {
              questionnaire.GetAdrDOMElement(0)->SetClasses(u"wide");
              questionnaire.GetAdrDOMElement(0)->SetMoved(true);
          },
-         [&] { return m_store.SaveDOMElement(questionnaire, *questionnaire.GetAdrDOMElement(0), 1); },
+         [&] { return m_store.SaveDOMElement(questionnaire, *questionnaire.GetAdrDOMElement(0), kEditor); },
          u"SELECT Id, ParentId, Position, Classes FROM Elements ORDER BY Id"},
         {"SaveQuestions",
          [&] {
              last.SetMergeChanged(true);
              last.SetShortcut(u"Final");
          },
-         [&] { return m_store.SaveQuestions({&last}, 1); }, u"SELECT Id, Shortcut FROM Questions ORDER BY Id"},
+         [&] { return m_store.SaveQuestions({&last}, kEditor); }, u"SELECT Id, Shortcut FROM Questions ORDER BY Id"},
+        {"SaveModalities", [&] { first.GetAdrModalite(0)->SetEntryCode(u"R"); },
+         [&] { return m_store.SaveModalities({first.GetAdrModalite(0)}, kEditor); }, responsePlaces},
+        {"SaveModaliteLocation", [&] { first.GetAdrModalite(1)->SetMoved(true); },
+         [&] { return m_store.SaveModaliteLocation(*first.GetAdrModalite(1), kEditor); }, responsePlaces},
+        {"SaveFiltres", [] {}, [&] { return m_store.SaveFiltres({questionnaire.GetAdrFiltre(0)}, kEditor); },
+         routingPlaces},
+        {"SaveDOMElements", [] {},
+         [&] { return m_store.SaveDOMElements(questionnaire, {questionnaire.GetAdrDOMElement(0)}, kEditor); },
+         u"SELECT Id, ParentId, Position, Classes FROM Elements ORDER BY Id"},
+        {"SaveToZevFormat", [&] { questionnaire.SetContextUserId(kEditor); },
+         [&] { return questionnaire.SaveToZevFormat(&m_store); }, u"SELECT Id, UpdatedBy FROM Surveys"},
         {"SaveMediaResource",
          [&] {
              const auto image = std::make_shared<CMediaResource>();
              image->SetFile({7, 0});
              questionnaire.AddResource(image);
          },
-         [&] { return m_store.SaveMediaResource(questionnaire, *questionnaire.GetAdrResource(0), 1); },
+         [&] { return m_store.SaveMediaResource(questionnaire, *questionnaire.GetAdrResource(0), kEditor); },
          u"SELECT COUNT(*) FROM Resources"},
     };
     FailingWrites failing(m_connection);
