@@ -165,16 +165,24 @@ bool CMasqueSaisie::WalkToScreen(CMasqueAjaxImpact* impact, bool run, bool endRo
     // again, as they did the first time. A walk whose routings keep jumping back over entries that have nothing to
     // show gives up after a number of steps that is the same over classic screens and pages; a step that arrives at a
     // screen is never refused.
-    int64_t allowance = kStepsPerEntry * GetNbreReponse();
+    const int count = GetNbreReponse();
+    int64_t allowance = kStepsPerEntry * count;
     while (!IsAtScreen()) {
         if (allowance-- <= 0)
             return false;
         std::set<int> executed;
-        if (!Avancer(executed, impact, run)) {
-            if (run && endRoutings)
-                RunEndRoutings();
+        if (Avancer(executed, impact, run))
+            continue;
+        if (m_position < count)
             return false;
-        }
+        // Only the end of the interview runs its end routings. One of them that jumps back takes the walk on from its
+        // target as any routing does: the interview has not ended, and the next request would show the screen there.
+        if (!run || !endRoutings)
+            return false;
+        const uint32_t moves = m_positionMoves;
+        RunEndRoutings();
+        if (m_positionMoves == moves)
+            return false;
     }
     return true;
 }

@@ -176,6 +176,43 @@ TEST_P(Navigation, ShowsWhereARoutingOnArrivalJumpsBack)
     EXPECT_EQ(Show(walk), u"C");
 }
 
+// An end routing that jumps back takes the walk on to the screen at its target, which a reload shows again: the
+// interview has not ended.
+TEST_P(Navigation, GoesOnWhereAnEndRoutingJumpsBack)
+{
+    survey.Numeric(u"A");
+    CQuestion& second = survey.Numeric(u"B");
+    survey.Routing(RoutingType::GoBack, kStartAtEnd, NumericTest(second, ConditionType::Equal, 1), &second);
+    InterviewWalker walk(Prepare());
+    EXPECT_EQ(Show(walk), u"A");
+    walk.Store(u"A", u"1");
+    EXPECT_EQ(Show(walk), u"B");
+    walk.Store(u"B", u"1");
+    for (int reload = 0; reload < 2; ++reload)
+        EXPECT_EQ(Show(walk), u"B") << reload;
+    walk.Store(u"B", u"2");
+    EXPECT_EQ(Show(walk), u"");
+    EXPECT_EQ(walk->GetReponseActive(), walk->GetNbreReponse());
+}
+
+// A walk that gives up on a routing that keeps jumping back on arrival has not reached the end, and runs no end
+// routing.
+TEST_P(Navigation, RunsNoEndRoutingOnAWalkThatGivesUp)
+{
+    survey.Numeric(u"A");
+    CQuestion& looping = survey.Numeric(u"B");
+    survey.Numeric(u"C");
+    CFiltre& back = survey.Routing(RoutingType::GoBack, looping, nullptr, &looping);
+    back.SetBefore(true);
+    back.SetAfter(false);
+    survey.Routing(RoutingType::Complete, kStartAtEnd);
+    InterviewWalker walk(Prepare());
+    EXPECT_EQ(Show(walk), u"A");
+    walk.Store(u"A", u"1");
+    EXPECT_EQ(Show(walk), u"");
+    EXPECT_FALSE(walk->IsMarkedAsComplete());
+}
+
 INSTANTIATE_TEST_SUITE_P(ScreensAndPages, Navigation, testing::Bool());
 
 /// The names of the screens that the walk shows, each answered with "1", up to the end or the tenth.
