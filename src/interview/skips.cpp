@@ -157,7 +157,10 @@ bool CMasqueSaisie::ForceCompletion(int position, const CFiltre& routing, Forced
 {
     if (m_completionState == state)
         return false;
-    if (m_completionPosition != -1 && m_completionPosition < position) {
+    // A routing without a start question runs at position -1, before every entry, so only its id tells that it has
+    // set the state.
+    const bool recorded = m_completionPosition != -1 || m_completionRoutingId != -1;
+    if (recorded && m_completionPosition < position) {
         SendForcedCompletionError(m_completionState, state);
         return false;
     }

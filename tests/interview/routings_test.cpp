@@ -205,6 +205,25 @@ TEST(SkippedQuestions, StaySkippedFromTheStartAsFromAnEarlierQuestion)
     }
 }
 
+// The interview keeps the state that its earliest routing gave it, and a routing without a start question comes before
+// every entry.
+TEST(CompletionRoutings, KeepTheStateThatAStartRoutingGave)
+{
+    for (const bool fromStart : {true, false}) {
+        SurveyBuilder survey;
+        CQuestion& first = survey.Numeric(u"A");
+        survey.Numeric(u"B");
+        survey.Routing(RoutingType::GoToIncomplete, fromStart ? kNoStartQuestion : first.GetCodeQuestion())
+            .SetValueIfTrue(u"3");
+        survey.Routing(RoutingType::Complete, kStartAtEnd);
+        InterviewWalker walk(survey.Prepare());
+        const char* from = fromStart ? "from the start" : "from A";
+        walk.Finish(u"1");
+        EXPECT_TRUE(walk->IsMarkAsIncomplete()) << from;
+        EXPECT_EQ(walk->GetMainInterviewCode(), 3) << from;
+    }
+}
+
 TEST_F(InterviewRoutings, AScenarioSkipsWhatLiesOutsideIt)
 {
     b.SetVersions({1});
