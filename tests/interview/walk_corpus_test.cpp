@@ -1,0 +1,36 @@
+// Generated surveys walked on classic screens and on DOM pages: both show the same screens in the same order, store the
+// same interview and end alike, a reload after any step shows the screen it showed, and a skip from the start acts as
+// one from before every entry. A failure names its seed, which draws the same survey again.
+
+#include <gtest/gtest.h>
+
+#include "support/walk_corpus.h"
+
+namespace velto {
+namespace {
+
+TEST(WalkCorpus, ClassicScreensAndPagesWalkAlike)
+{
+    constexpr uint32_t kSurveys = 2500;
+    int failures = 0;
+    int cut = 0;
+    int screens = 0;
+    std::string failed;
+    for (uint32_t seed = 1; seed <= kSurveys; ++seed) {
+        WalkChoices choices(seed);
+        const WalkReport report = CheckWalks(choices);
+        if (!report.fault.empty() && ++failures <= 3)
+            ADD_FAILURE() << "seed " << seed << ": " << report.fault;
+        if (!report.fault.empty())
+            failed += ' ' + std::to_string(seed);
+        cut += report.cut;
+        screens += report.screens;
+    }
+    EXPECT_EQ(failures, 0) << "seeds" << failed;
+    // A walk cut short proves little, and a corpus of walks that hardly move proves nothing.
+    EXPECT_LT(cut, static_cast<int>(kSurveys / 10));
+    EXPECT_GT(screens, static_cast<int>(kSurveys * 3));
+}
+
+}  // namespace
+}  // namespace velto

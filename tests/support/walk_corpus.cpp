@@ -1,0 +1,699 @@
+#include "support/walk_corpus.h"
+
+#include <map>
+#include <memory>
+#include <set>
+#include <vector>
+
+#include "foundation/static_tools.h"
+#include "interview/interview_codes.h"
+#include "platform/encoding.h"
+#include "screens/ecran_virtual.h"
+#include "support/interview_walker.h"
+#include "support/survey_builder.h"
+
+namespace velto {
+
+WalkChoices::WalkChoices(const uint8_t* data, size_t size) : m_data(data), m_left(size)
+{
+    uint32_t seed = static_cast<uint32_t>(size);
+    for (size_t index = 0; index < size; ++index)
+        seed = seed * 31 + data[index];
+    m_random.seed(seed);
+}
+
+int WalkChoices::Pick(int count)
+{
+    if (count <= 1)
+        return 0;
+    if (m_left > 0) {
+        --m_left;
+        return *m_data++ % count;
+    }
+    return static_cast<int>(m_random() % static_cast<uint32_t>(count));
+}
+
+namespace {
+
+enum class ItemKind { Single, Multiple, Numeric, Open, Chapter, Loop };
+
+/// A question, chapter or loop of the survey, in display order; the items inside a chapter or loop follow it.
+struct ItemPlan {
+    ItemKind kind = ItemKind::Numeric;
+    LoopType loop = LoopType::Unset;
+    /// The index of the enclosing chapter or loop, or -1.
+    int parent = -1;
+    /// The responses of a closed question or the items of a loop; the most iterations of a counter loop.
+    int responses = 0;
+    bool shown = false;
+    /// What the respondent brought along for a question without a screen, as data loaded from elsewhere would.
+    CString preAnswer;
+    /// The answer on the first time asked, and on every time after. An iteration loop gives the number of
+    /// iterations to take.
+    CString first;
+    CString again;
+};
+
+enum class Test { Always, Has, HasNone, Equal, Less };
+
+struct ConditionPlan {
+    Test test = Test::Always;
+    int question = -1;
+    int value = 0;
+};
+
+struct RoutingPlan {
+    RoutingType type = RoutingType::GoTo;
+    /// An item, or kNoStartQuestion or kStartAtEnd.
+    int start = 0;
+    int target = -1;
+    ConditionPlan condition;
+    bool before = false;
+    bool after = true;
+    bool during = false;
+    bool evenWhenSkipped = false;
+    /// A value routing adds 1 to its target rather than giving it `value`.
+    bool countUp = false;
+    CString value;
+};
+
+struct SurveyPlan {
+    std::vector<ItemPlan> items;
+    std::vector<RoutingPlan> routings;
+
+    /// The survey's start routings can move to a silent first question. Not with a counter: the bound of a walk
+    /// grows with its entries, so at the silent question's a counter that runs into the bound counts further.
+    bool CanMoveStartRoutings() const
+    {
+        bool start = false;
+        for (const RoutingPlan& routing : routings) {
+            if (routing.countUp)
+                return false;
+            start = start || routing.start == kNoStartQuestion;
+        }
+        return start;
+    }
+};
+
+int Number(std::u16string_view text)
+{
+    int32_t value = 0;
+    CStaticTools::EstLong(text, value);
+    return value;
+}
+
+CString ItemName(int index)
+{
+    return Formatted(u"Q%d", index + 1);
+}
+
+/// Draws a survey plan.
+class Planner {
+public:
+    explicit Planner(WalkChoices& choices) : m_choices(choices) {}
+
+    SurveyPlan Make()
+    {
+        AddItems(-1, 2 + Pick(6), 0, false);
+        bool anyShown = false;
+        for (const ItemPlan& item : m_plan.items)
+            anyShown = anyShown || item.shown;
+        if (!anyShown)
+            ShowFirstQuestion();
+        for (int motif = Pick(6); motif > 0; --motif)
+            AddMotif();
+        return m_plan;
+    }
+
+private:
+    int Pick(int count) { return m_choices.Pick(count); }
+    bool Chance(int percent) { return m_choices.Chance(percent); }
+    int Count() const { return static_cast<int>(m_plan.items.size()); }
+
+    void AddItems(int parent, int count, int depth, bool inLoop)
+    {
+        for (int made = 0; made < count; ++made) {
+            const int index = Count();
+            m_plan.items.emplace_back();
+            ItemPlan& item = m_plan.items.back();
+            item.parent = parent;
+            const int roll = Pick(20);
+            if (depth < 2 && roll < 2) {
+                item.kind = ItemKind::Chapter;
+                AddItems(index, 1 + Pick(3), depth + 1, inLoop);
+            } else if (depth < 2 && !inLoop && roll < 5) {
+                MakeLoop(item);
+                AddItems(index, 1 + Pick(2), depth + 1, true);
+            } else {
+                MakeQuestion(item, parent == -1);
+            }
+        }
+    }
+
+    void MakeLoop(ItemPlan& item)
+    {
+        constexpr LoopType kLoops[] = {LoopType::Table, LoopType::Iteration, LoopType::Preliminary, LoopType::Counter};
+        item.kind = ItemKind::Loop;
+        item.loop = kLoops[Pick(4)];
+        item.responses = 2 + Pick(2);
+        // A table loop has nothing to ask.
+        item.shown = item.loop != LoopType::Table && Chance(85);
+        item.first = Answer(item);
+        item.again = Chance(50) ? Answer(item) : item.first;
+    }
+
+    void MakeQuestion(ItemPlan& item, bool topLevel)
+    {
+        constexpr ItemKind kKinds[] = {ItemKind::Single, ItemKind::Multiple, ItemKind::Numeric, ItemKind::Numeric,
+                                       ItemKind::Open};
+        item.kind = kKinds[Pick(5)];
+        item.responses = 2 + Pick(3);
+        item.shown = Chance(70);
+        item.first = Answer(item);
+        item.again = Chance(50) ? Answer(item) : item.first;
+        if (!item.shown && topLevel && Chance(70))
+            item.preAnswer = item.first;
+    }
+
+    CString Answer(const ItemPlan& item)
+    {
+        switch (item.kind) {
+        case ItemKind::Single: return Formatted(u"%d", 1 + Pick(item.responses));
+        case ItemKind::Numeric: return Formatted(u"%d", Pick(10));
+        case ItemKind::Open: return Formatted(u"t%d", Pick(3));
+        case ItemKind::Chapter: return {};
+        case ItemKind::Multiple:
+        case ItemKind::Loop: break;
+        }
+        if (item.loop == LoopType::Counter || item.loop == LoopType::Iteration)
+            return Formatted(u"%d", Pick(item.responses + 1));
+        CString chosen;
+        for (int response = 1; response <= item.responses; ++response) {
+            if (Chance(50))
+                chosen += (chosen.IsEmpty() ? u"" : u";") + Formatted(u"%d", response);
+        }
+        return chosen.IsEmpty() ? CString(u"1") : chosen;
+    }
+
+    void ShowFirstQuestion()
+    {
+        for (ItemPlan& item : m_plan.items) {
+            if (item.kind != ItemKind::Chapter && item.loop != LoopType::Table) {
+                item.shown = true;
+                item.preAnswer.Empty();
+                return;
+            }
+        }
+        // Only chapters and table loops: the last item is a question inside them.
+        m_plan.items.back().shown = true;
+    }
+
+    /// Any item but a chapter.
+    int AnyQuestion()
+    {
+        for (int tries = 0; tries < 8; ++tries) {
+            const int index = Pick(Count());
+            if (m_plan.items[index].kind != ItemKind::Chapter)
+                return index;
+        }
+        return Count() - 1;
+    }
+
+    /// A numeric question outside chapters and loops that has no screen, for a flag or a counter; -1 when none.
+    int SilentNumber()
+    {
+        std::vector<int> found;
+        for (int index = 0; index < Count(); ++index) {
+            const ItemPlan& item = m_plan.items[index];
+            if (item.kind == ItemKind::Numeric && !item.shown && item.parent == -1 && !m_used.contains(index))
+                found.push_back(index);
+        }
+        if (found.empty())
+            return -1;
+        const int index = found[Pick(static_cast<int>(found.size()))];
+        m_used.insert(index);
+        return index;
+    }
+
+    ConditionPlan Condition()
+    {
+        ConditionPlan condition;
+        if (Chance(15))
+            return condition;
+        condition.question = AnyQuestion();
+        const ItemPlan& item = m_plan.items[condition.question];
+        if (item.kind == ItemKind::Numeric) {
+            condition.test = Chance(50) ? Test::Equal : Test::Less;
+            condition.value = Pick(10);
+        } else if (item.kind == ItemKind::Single || item.kind == ItemKind::Multiple ||
+                   item.loop == LoopType::Preliminary) {
+            condition.test = Chance(60) ? Test::Has : Test::HasNone;
+            condition.value = 1 + Pick(item.responses);
+        } else {
+            condition.test = Test::Always;
+        }
+        return condition;
+    }
+
+    /// A condition that holds on a question's first answer and not on the next, so that a jump back over the question
+    /// is taken once; on a question between `first` and `last` when there is one with a screen.
+    ConditionPlan Guard(int first, int last)
+    {
+        std::vector<int> found;
+        for (int index = first; index <= last && index < Count(); ++index) {
+            const ItemPlan& item = m_plan.items[index];
+            if (item.shown && (item.kind == ItemKind::Numeric || item.kind == ItemKind::Single))
+                found.push_back(index);
+        }
+        if (found.empty())
+            return Condition();
+        const int question = found[Pick(static_cast<int>(found.size()))];
+        ItemPlan& item = m_plan.items[question];
+        const int answer = Number(item.first);
+        if (item.kind == ItemKind::Numeric) {
+            item.again = Formatted(u"%d", (answer + 1) % 10);
+            return {Test::Equal, question, answer};
+        }
+        item.again = Formatted(u"%d", answer % item.responses + 1);
+        return {Test::Has, question, answer};
+    }
+
+    void Time(RoutingPlan& routing)
+    {
+        switch (Pick(5)) {
+        case 0:
+            routing.before = true;
+            routing.after = false;
+            break;
+        case 1: routing.before = true; break;
+        case 2: routing.during = true; break;
+        default: break;
+        }
+        routing.evenWhenSkipped = Chance(15);
+    }
+
+    RoutingPlan& Add(RoutingType type, int start, int target, const ConditionPlan& condition)
+    {
+        RoutingPlan& routing = m_plan.routings.emplace_back();
+        routing.type = type;
+        routing.start = start;
+        routing.target = target;
+        routing.condition = condition;
+        return routing;
+    }
+
+    void AddMotif()
+    {
+        switch (Pick(9)) {
+        case 0:
+        case 1:
+        case 2: return AddSkip(AnyQuestion());
+        case 3:
+        case 4: return AddJumpBack(AnyQuestion());
+        case 5: return AddCounter();
+        case 6: return AddSkip(kNoStartQuestion);
+        case 7: return Chance(50) ? AddJumpBack(kStartAtEnd) : AddEnding(kStartAtEnd);
+        default: return AddValue();
+        }
+    }
+
+    void AddSkip(int start)
+    {
+        constexpr RoutingType kForward[] = {RoutingType::GoTo, RoutingType::GoToWithoutSaving,
+                                            RoutingType::GoToIncomplete};
+        constexpr RoutingType kSkips[] = {RoutingType::DoNotAsk, RoutingType::Invisible, RoutingType::AskOnlyIf};
+        if (Chance(20))
+            return AddEnding(start);
+        if (Chance(50)) {
+            const int first = start == kNoStartQuestion ? 0 : start + 1;
+            const int target = first >= Count() || Chance(15) ? -1 : first + Pick(Count() - first);
+            Time(Add(kForward[Pick(3)], start, target, Condition()));
+        } else {
+            Time(Add(kSkips[Pick(3)], start, AnyQuestion(), Condition()));
+        }
+    }
+
+    void AddEnding(int start)
+    {
+        constexpr RoutingType kEndings[] = {RoutingType::Complete, RoutingType::GoToIncomplete,
+                                            RoutingType::GoToWithoutSaving};
+        RoutingPlan& routing = Add(kEndings[Pick(3)], start, -1, Condition());
+        routing.value = Formatted(u"%d", Pick(4));
+        if (start != kStartAtEnd)
+            Time(routing);
+    }
+
+    /// Jumps back, once while a flag that the jump itself turns off allows it, or whenever a condition holds.
+    void AddJumpBack(int start)
+    {
+        const int from = start == kStartAtEnd ? Count() - 1 : start;
+        const int target = Pick(from + 1);
+        const RoutingType type = Chance(50) ? RoutingType::GoBack : RoutingType::GoTo;
+        const int flag = SilentNumber();
+        if (flag == -1) {
+            RoutingPlan& routing = Add(type, start, target, Guard(target, from));
+            if (start != kStartAtEnd)
+                Time(routing);
+            return;
+        }
+        m_plan.items[flag].preAnswer = u"1";
+        RoutingPlan& jump = Add(type, start, target, {Test::Equal, flag, 1});
+        if (start != kStartAtEnd)
+            Time(jump);
+        const RoutingPlan timing = jump;
+        RoutingPlan& off = Add(RoutingType::SetValue, start, flag, {});
+        off.value = u"2";
+        off.before = timing.before;
+        off.after = timing.after;
+        off.evenWhenSkipped = timing.evenWhenSkipped;
+    }
+
+    /// Counts a question without a screen up and jumps back while it is below a limit.
+    void AddCounter()
+    {
+        const int counter = SilentNumber();
+        if (counter == -1)
+            return AddJumpBack(AnyQuestion());
+        m_plan.items[counter].preAnswer = u"0";
+        Add(RoutingType::SetValue, counter, counter, {}).countUp = true;
+        const RoutingType type = Chance(50) ? RoutingType::GoBack : RoutingType::GoTo;
+        Add(type, counter, Chance(70) ? counter : Pick(counter + 1), {Test::Less, counter, 1 + Pick(3 * Count() + 3)});
+    }
+
+    void AddValue()
+    {
+        std::vector<int> numbers;
+        for (int index = 0; index < Count(); ++index) {
+            if (m_plan.items[index].kind == ItemKind::Numeric)
+                numbers.push_back(index);
+        }
+        if (numbers.empty())
+            return AddSkip(AnyQuestion());
+        // Not from the start: a value set there runs the live routings of its target before the walk has left the
+        // start, and a jump that they make lands the walk on its target, where the same routings run at a first
+        // question take the walk to the entry before it. That order belongs to the walk of entries, not to what
+        // skips from the start or to either layout.
+        const int start = AnyQuestion();
+        RoutingPlan& routing =
+            Add(RoutingType::SetValue, start, numbers[Pick(static_cast<int>(numbers.size()))], Condition());
+        routing.value = Formatted(u"%d", Pick(10));
+        Time(routing);
+    }
+
+    WalkChoices& m_choices;
+    SurveyPlan m_plan;
+    /// The questions that already serve as a flag or a counter.
+    std::set<int> m_used;
+};
+
+std::unique_ptr<CCondition> MakeCondition(const ConditionPlan& plan, const std::vector<CQuestion*>& questions)
+{
+    if (plan.test == Test::Always)
+        return nullptr;
+    const CQuestion& question = *questions[plan.question];
+    switch (plan.test) {
+    case Test::Has: return Has(question, {plan.value});
+    case Test::HasNone: return ClosedTest(question, ConditionType::HasNone, {plan.value});
+    case Test::Equal: return NumericTest(question, ConditionType::Equal, plan.value);
+    default: return NumericTest(question, ConditionType::Less, plan.value);
+    }
+}
+
+/// The survey of a plan on classic screens or on pages. With `silentStart` it begins with a question that no screen
+/// shows and that is answered before the walk, and the start routings are routings of that question.
+std::unique_ptr<CQuestionnaire> Build(const SurveyPlan& plan, bool pages, bool silentStart)
+{
+    SurveyBuilder survey;
+    const CQuestion* silent = silentStart ? &survey.Numeric(u"Z0") : nullptr;
+    std::vector<CQuestion*> made;
+    std::vector<int> open;
+    for (int index = 0; index < static_cast<int>(plan.items.size()); ++index) {
+        const ItemPlan& item = plan.items[index];
+        for (; !open.empty() && open.back() != item.parent; open.pop_back())
+            survey.End();
+        CStringArray responses;
+        for (int response = 1; response <= item.responses; ++response)
+            responses.push_back(Formatted(u"r%d", response));
+        const CString name = ItemName(index);
+        switch (item.kind) {
+        case ItemKind::Single: made.push_back(&survey.Single(name, responses)); break;
+        case ItemKind::Multiple: made.push_back(&survey.Multiple(name, responses)); break;
+        case ItemKind::Numeric: made.push_back(&survey.Numeric(name)); break;
+        case ItemKind::Open: made.push_back(&survey.Open(name)); break;
+        case ItemKind::Chapter: made.push_back(&survey.BeginChapter(name)); break;
+        case ItemKind::Loop:
+            made.push_back(item.loop == LoopType::Counter
+                               ? &survey.BeginCounterLoop(name, static_cast<int16_t>(item.responses))
+                               : &survey.BeginLoop(name, item.loop, responses));
+            break;
+        }
+        if (item.kind == ItemKind::Chapter || item.kind == ItemKind::Loop)
+            open.push_back(index);
+    }
+    for (; !open.empty(); open.pop_back())
+        survey.End();
+
+    for (const RoutingPlan& routing : plan.routings) {
+        const bool moved = silent && routing.start == kNoStartQuestion;
+        const int32_t start = routing.start >= 0 ? made[routing.start]->GetCodeQuestion()
+                              : moved            ? silent->GetCodeQuestion()
+                                                 : routing.start;
+        const CQuestion* target = routing.target == -1 ? nullptr : made[routing.target];
+        CFiltre& built = survey.Routing(routing.type, start, MakeCondition(routing.condition, made), target);
+        // A start routing runs only as the interview leaves its start; on arrival at a question it would also skip
+        // the question itself.
+        built.SetBefore(routing.before && !moved);
+        built.SetAfter(routing.after);
+        built.SetDuring(routing.during);
+        built.SetEvenWhenSkipped(routing.evenWhenSkipped);
+        if (routing.countUp)
+            built.SetValueIfTrue(Formatted(u"^%d^ + 1", target->GetCodeQuestion()));
+        else if (!routing.value.IsEmpty())
+            built.SetValueIfTrue(routing.value);
+    }
+
+    for (size_t index = 0; index < plan.items.size(); ++index) {
+        if (!plan.items[index].shown)
+            continue;
+        if (pages)
+            survey.Page({made[index]});
+        else
+            survey.Screen({made[index]});
+    }
+    survey.Prepare();
+    return survey.Release();
+}
+
+/// What one walk showed, stored and ended with.
+struct WalkTrace {
+    std::vector<CString> steps;
+    CString end;
+    std::vector<CString> entries;
+    bool cut = false;
+    /// A reload that gave another screen or position, or a screen that does not show its position.
+    CString fault;
+};
+
+/// The answer to an entry on its `times`-th showing, from 0.
+CString AnswerFor(const SurveyPlan& plan, CMasqueSaisie& interview, int position, int times)
+{
+    const CQuestion& question = *interview.GetQuestionParNroReponse(position);
+    const CString& shortcut = question.GetShortcut();
+    if (!shortcut.StartsWith(u"Q"))
+        return u"1";
+    const ItemPlan& item = plan.items[Number(shortcut.Mid(1)) - 1];
+    const CString& answer = times == 0 ? item.first : item.again;
+    if (item.loop != LoopType::Iteration)
+        return answer;
+    // The iterations of a loop that begins each with the choice of an item take the items in turn, and "don't know"
+    // once they are as many as the answer says.
+    int iteration = 0;
+    for (int before = 0; before < position; ++before) {
+        if (interview.GetReponse(before).GetNroQuestion() == interview.GetReponse(position).GetNroQuestion())
+            ++iteration;
+    }
+    return iteration < Number(answer) ? Formatted(u"%d", iteration + 1) : CString(u"-1");
+}
+
+CString ScreenText(bool shown, int position, const std::set<int>& entries, InterviewWalker& walk)
+{
+    if (!shown)
+        return Formatted(u"no screen at %s", walk.Name(position));
+    CString text = Formatted(u"%s [", walk.Name(position));
+    for (const int entry : entries)
+        text += walk.Name(entry) + u' ';
+    return text.TrimRight() + u']';
+}
+
+WalkTrace Walk(const SurveyPlan& plan, const CQuestionnaire& questionnaire)
+{
+    WalkTrace trace;
+    InterviewWalker walk(questionnaire);
+    CMasqueSaisie& interview = walk.Interview();
+    // Standing on the silent question is standing at the start.
+    const int silent = walk.Name(0) == u"Z0" ? 0 : -1;
+    if (silent == 0)
+        StoreAnswer(interview, 0, u"0");
+    for (int index = 0; index < static_cast<int>(plan.items.size()); ++index) {
+        if (!plan.items[index].preAnswer.IsEmpty())
+            StoreAnswer(interview, walk.Position(ItemName(index)), plan.items[index].preAnswer);
+    }
+    const int count = interview.GetNbreReponse();
+    // The same for a survey with a silent first question.
+    const size_t mostScreens = 4 * static_cast<size_t>(count - walk->GetQuestionnaire()->GetNbreQuestion() +
+                                                       static_cast<int>(plan.items.size())) +
+                               20;
+    std::map<CString, int> asked;
+    for (;;) {
+        std::shared_ptr<CEcranVirtual> screen;
+        const bool shown = interview.GetActiveScreen(screen, nullptr, nullptr, true, true);
+        const int position = interview.GetReponseActive();
+        std::set<int> entries;
+        if (shown)
+            screen->FindEntryPositions(entries, interview);
+        const CString seen = ScreenText(shown, position, entries, walk);
+
+        std::shared_ptr<CEcranVirtual> again;
+        const bool shownAgain = interview.GetActiveScreen(again, nullptr, nullptr, true, true);
+        std::set<int> entriesAgain;
+        if (shownAgain)
+            again->FindEntryPositions(entriesAgain, interview);
+        const CString reloaded = ScreenText(shownAgain, interview.GetReponseActive(), entriesAgain, walk);
+        // With no screen before the end the walk has given up on routings that keep jumping back, which the next
+        // request runs on from where they stopped: a counter that they count up goes on counting, and may get past.
+        // The bound is the same on both layouts, which is what the comparison of the walks holds them to.
+        const bool gaveUp = !shown && position < count;
+        if (reloaded != seen && !gaveUp) {
+            trace.fault = Formatted(u"after %d screens, %s, and on a reload %s", static_cast<int>(trace.steps.size()),
+                                    seen, reloaded);
+            break;
+        }
+        if (shown && !entries.contains(position)) {
+            trace.fault = Formatted(u"the screen %s does not show its position", seen);
+            break;
+        }
+        if (!shown)
+            break;
+        if (trace.steps.size() >= mostScreens) {
+            trace.cut = true;
+            break;
+        }
+        const CString name = walk.Name(position);
+        const CString answer = AnswerFor(plan, interview, position, asked[name]++);
+        trace.steps.push_back(name + u'=' + answer);
+        if (!StoreAnswer(interview, position, answer)) {
+            trace.steps.back() += u" refused";
+            break;
+        }
+    }
+    const int position = interview.GetReponseActive();
+    trace.end =
+        Formatted(u"at %s, completion %d, codes %d and %d",
+                  position >= count                      ? CString(u"the end")
+                  : position == -1 || position == silent ? CString(u"the start")
+                                                         : walk.Name(position),
+                  static_cast<int>(interview.GetCompletionState()), static_cast<int>(interview.GetMainInterviewCode()),
+                  static_cast<int>(interview.GetSecondaryInterviewCode()));
+    for (int entry = 0; entry < count; ++entry) {
+        const CReponse& each = interview.GetReponse(entry);
+        if (walk.Name(entry) == u"Z0")
+            continue;
+        trace.entries.push_back(Formatted(u"%s %d %s%s%s", walk.Name(entry), static_cast<int>(each.GetTypeReponse()),
+                                          each.GetReponse(), each.IsSkippedByRouting() ? u" skipped" : u"",
+                                          each.EstVisible() ? u"" : u" unseen"));
+    }
+    return trace;
+}
+
+CString Join(const std::vector<CString>& lines, const CString& separator)
+{
+    CString text;
+    for (const CString& line : lines)
+        text += (text.IsEmpty() ? u"" : separator) + line;
+    return text;
+}
+
+CString Describe(const SurveyPlan& plan)
+{
+    static const char16_t* const kKinds[] = {u"single", u"multiple", u"numeric", u"open", u"chapter", u"loop"};
+    CString text;
+    for (int index = 0; index < static_cast<int>(plan.items.size()); ++index) {
+        const ItemPlan& item = plan.items[index];
+        text += Formatted(u"\n  %s %s", ItemName(index), kKinds[static_cast<int>(item.kind)]);
+        if (item.kind == ItemKind::Loop)
+            text += Formatted(u" of kind %d", static_cast<int>(item.loop));
+        if (item.parent != -1)
+            text += u" in " + ItemName(item.parent);
+        text += Formatted(u"%s, answers %s then %s", item.shown ? u", shown" : u"", item.first, item.again);
+        if (!item.preAnswer.IsEmpty())
+            text += u", brought " + item.preAnswer;
+    }
+    for (const RoutingPlan& routing : plan.routings) {
+        const CString start = routing.start == kNoStartQuestion ? CString(u"start")
+                              : routing.start == kStartAtEnd    ? CString(u"end")
+                                                                : ItemName(routing.start);
+        text += Formatted(u"\n  routing %d at %s to %s%s%s%s%s", static_cast<int>(routing.type), start,
+                          routing.target == -1 ? CString(u"-") : ItemName(routing.target),
+                          routing.before ? u", before" : u"", routing.after ? u", after" : u"",
+                          routing.during ? u", during" : u"", routing.evenWhenSkipped ? u", even when skipped" : u"");
+        if (routing.condition.test != Test::Always)
+            text += Formatted(u", if %s test %d of %d", ItemName(routing.condition.question),
+                              static_cast<int>(routing.condition.test), routing.condition.value);
+        if (routing.countUp || !routing.value.IsEmpty())
+            text += u", value " + (routing.countUp ? CString(u"+1") : routing.value);
+    }
+    return text;
+}
+
+CString ShowTrace(const CString& title, const WalkTrace& trace)
+{
+    return Formatted(u"\n%s: %s\n  ended %s%s\n  %s", title, Join(trace.steps, u" "), trace.end,
+                     trace.cut ? u", cut" : u"", Join(trace.entries, u"\n  "));
+}
+
+/// The first way in which two walks differ; empty when none.
+CString Difference(const WalkTrace& first, const WalkTrace& second)
+{
+    if (first.steps != second.steps)
+        return u"they show other screens";
+    if (first.end != second.end || first.cut != second.cut)
+        return u"they end otherwise";
+    if (first.entries != second.entries)
+        return u"they store other interviews";
+    return {};
+}
+
+}  // namespace
+
+WalkReport CheckWalks(WalkChoices& choices)
+{
+    const SurveyPlan plan = Planner(choices).Make();
+    WalkReport report;
+    const WalkTrace screens = Walk(plan, *Build(plan, false, false));
+    const WalkTrace pages = Walk(plan, *Build(plan, true, false));
+    report.screens = static_cast<int>(screens.steps.size());
+    report.cut = screens.cut;
+
+    CString fault;
+    if (!screens.fault.IsEmpty())
+        fault = u"On classic screens " + screens.fault;
+    else if (!pages.fault.IsEmpty())
+        fault = u"On pages " + pages.fault;
+    else if (const CString difference = Difference(screens, pages); !difference.IsEmpty())
+        fault = u"Classic screens and pages differ: " + difference;
+    if (fault.IsEmpty() && plan.CanMoveStartRoutings()) {
+        const WalkTrace silent = Walk(plan, *Build(plan, false, true));
+        if (!silent.fault.IsEmpty())
+            fault = u"With the start routings at a silent first question " + silent.fault;
+        else if (const CString difference = Difference(screens, silent); !difference.IsEmpty())
+            fault = u"The start routings and the same routings at a silent first question differ: " + difference;
+        if (!fault.IsEmpty())
+            fault += ShowTrace(u"At the silent first question", silent);
+    }
+    if (!fault.IsEmpty())
+        report.fault = ToUtf8(fault + u"\nSurvey:" + Describe(plan) + ShowTrace(u"Classic screens", screens) +
+                              ShowTrace(u"Pages", pages));
+    return report;
+}
+
+}  // namespace velto

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <random>
+#include <string>
+
+namespace velto {
+
+/// The choices that draw a survey: from a seed, or from bytes and then from a seed that the bytes give.
+class WalkChoices {
+public:
+    explicit WalkChoices(uint32_t seed) : m_random(seed) {}
+    WalkChoices(const uint8_t* data, size_t size);
+
+    /// From 0 to count - 1.
+    int Pick(int count);
+    bool Chance(int percent) { return Pick(100) < percent; }
+
+private:
+    const uint8_t* m_data = nullptr;
+    size_t m_left = 0;
+    std::mt19937 m_random;
+};
+
+/// What the walks of one generated survey did, and the first way in which they disagreed.
+struct WalkReport {
+    /// Empty when the walks agree; else what differed, with the survey and both walks.
+    std::string fault;
+    /// Screens shown by the walk over classic screens.
+    int screens = 0;
+    /// The respondent kept going round a jump back, and the walks were cut at the same screen.
+    bool cut = false;
+};
+
+/// Draws a survey of chapters, loops of each kind, questions with and without a screen, routings of each timing that
+/// skip, jump forward and back, set values and end the interview, with start and end routings and a respondent's
+/// answers; then walks it on classic screens and on DOM pages. Both walks must show the same screens in the same order,
+/// store the same answers and states and end alike, and a second request for the screen after each step must give the
+/// same screen at the same position. A survey with start routings is walked a third time with those routings at a
+/// first question that nobody sees, and must walk as the first: a skip from the start is a skip from before every
+/// entry.
+WalkReport CheckWalks(WalkChoices& choices);
+
+}  // namespace velto
