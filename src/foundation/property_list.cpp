@@ -47,12 +47,13 @@ Value PropertyOr(const CPropertyList& list, std::u16string_view name, const Valu
     return list.GetProperty(name, value) ? value : fallback;
 }
 
-/// For the types that are read as 32 bits and then cut down.
+/// For the numbers that are read as 32 bits: one that the narrower type cannot hold is no number of that type, as one
+/// that 32 bits cannot hold is no whole number, rather than wrapping round.
 template <class Value>
-bool ReadNarrowed(const CPropertyList& list, std::u16string_view name, Value& value)
+bool ReadWithinRange(const CPropertyList& list, std::u16string_view name, Value& value)
 {
     int32_t number = 0;
-    if (!list.GetProperty(name, number))
+    if (!list.GetProperty(name, number) || !std::in_range<Value>(number))
         return false;
     value = static_cast<Value>(number);
     return true;
@@ -95,22 +96,21 @@ bool CPropertyList::GetProperty(std::u16string_view name, CString& value) const
 bool CPropertyList::GetProperty(std::u16string_view name, uint8_t& value) const
 {
     value = 0;
-    return ReadNarrowed(*this, name, value);
+    return ReadWithinRange(*this, name, value);
 }
 
 bool CPropertyList::GetProperty(std::u16string_view name, int16_t& value) const
 {
-    // A number that a short cannot hold is no short, as one that 32 bits cannot hold is no whole number.
-    int32_t number = 0;
-    if (!GetProperty(name, number) || !std::in_range<int16_t>(number))
-        return false;
-    value = static_cast<int16_t>(number);
-    return true;
+    return ReadWithinRange(*this, name, value);
 }
 
 bool CPropertyList::GetProperty(std::u16string_view name, bool& value) const
 {
-    return ReadNarrowed(*this, name, value);
+    int32_t number = 0;
+    if (!GetProperty(name, number))
+        return false;
+    value = number != 0;
+    return true;
 }
 
 bool CPropertyList::GetProperty(std::u16string_view name, int32_t& value) const

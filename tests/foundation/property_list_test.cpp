@@ -1,5 +1,11 @@
 #include "foundation/property_list.h"
 
+#include <optional>
+#include <random>
+#include <string>
+#include <utility>
+
+#include "platform/encoding.h"
 #include "platform/ole_variant.h"
 #include "support/printers.h"
 
@@ -58,6 +64,47 @@ TEST(PropertyList, FallsBackOnWhatDoesNotConvert)
     EXPECT_FALSE(list.GetProperty(u"big", shortKept));
     EXPECT_EQ(shortKept, 7);
     EXPECT_EQ(zeroed, 0u);
+}
+
+TEST(PropertyList, ReadsABytePastItsRangeAsNoNumber)
+{
+    const CPropertyList list(uR"(low="0" high="255" over="256" wide="300" negative="-1" text="x")", false);
+    const std::pair<const char16_t*, std::optional<uint8_t>> cases[] = {
+        {u"low", 0},
+        {u"high", 255},
+        {u"over", std::nullopt},
+        {u"wide", std::nullopt},
+        {u"negative", std::nullopt},
+        {u"text", std::nullopt},
+        {u"absent", std::nullopt},
+    };
+    for (const auto& [name, expected] : cases) {
+        uint8_t value = 7;
+        EXPECT_EQ(list.GetProperty(name, value), expected.has_value()) << ToUtf8(name);
+        EXPECT_EQ(value, expected.value_or(0)) << ToUtf8(name);
+    }
+}
+
+TEST(PropertyList, ReadsANarrowNumberOnlyWhenItsTypeHoldsIt)
+{
+    // Numbers of every width, those at the edges of a byte and a short among them.
+    std::mt19937 random(47);
+    std::uniform_int_distribution<int> bits(0, 32);
+    for (int draw = 0; draw < 2000; ++draw) {
+        const int width = bits(random);
+        const int64_t span = int64_t{1} << width;
+        const int64_t number = std::uniform_int_distribution<int64_t>(-span, span)(random);
+        const CPropertyList list(Formatted(u"n=\"%s\"", FromUtf8(std::to_string(number))), false);
+        const bool isWhole = std::in_range<int32_t>(number);
+        uint8_t byte = 7;
+        int16_t shortValue = 7;
+        int32_t whole = 7;
+        ASSERT_EQ(list.GetProperty(u"n", whole), isWhole) << number;
+        ASSERT_EQ(list.GetProperty(u"n", byte), std::in_range<uint8_t>(number)) << number;
+        ASSERT_EQ(byte, std::in_range<uint8_t>(number) ? number : 0) << number;
+        ASSERT_EQ(list.GetProperty(u"n", shortValue), std::in_range<int16_t>(number)) << number;
+        ASSERT_EQ(shortValue, std::in_range<int16_t>(number) ? number : 7) << number;
+    }
 }
 
 TEST(PropertyList, StoresDatesAndTimes)
