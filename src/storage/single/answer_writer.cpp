@@ -110,10 +110,10 @@ public:
             const CReponse& entry = m_interview.GetReponse(position);
             if (entry.GetNroQuestion() == -1)
                 continue;
+            // A chapter gets no row, even one that stops to show its own page: the table holds the values of
+            // answers, and such a row held none. The reader still takes the time of a chapter's row written before.
             const CQuestion& item = m_interview.GetQuestionnaire()->GetQuestion(entry.GetNroQuestion());
-            if (item.IsChapter() && item.EstArret()) {
-                m_batches.AddQuery(StartRow(item, 1, entry.GetDuration()));
-            } else if (item.IsQuestion() && item.IsSaved() && entry.GetTypeReponse() >= EntryState::Structure) {
+            if (item.IsQuestion() && item.IsSaved() && entry.GetTypeReponse() >= EntryState::Structure) {
                 InsertAnswer(item, entry);
             } else if (item.IsLoop()) {
                 if (const auto key = InsertIteration(item, entry, iterationsOfLoop[entry.GetNroQuestion()])) {

@@ -1,5 +1,6 @@
 #include <gmock/gmock.h>
 
+#include <random>
 #include <thread>
 
 #include "platform/database/sql_dialect.h"
@@ -191,6 +192,75 @@ TEST_P(SingleStore, StoresEveryTextThatARespondentOrAStartAddressGives)
     EXPECT_EQ(CString((*read)->GetBroker()), CString(u'b', 49));
     EXPECT_EQ(CString((*read)->GetBrokerPanelId()), u"x\uFFFDy");
     EXPECT_EQ(Query(u"SELECT Caption FROM Velto0012SemiOpen WHERE QuestionID<>-1"), CString(u'x', 254));
+}
+
+TEST_P(SingleStore, KeepsARowOnlyForAValue)
+{
+    // A chapter is no answer, even one that stops the interview to show its own page.
+    CQuestion& welcome = m_survey.BeginChapter(u"Welcome");
+    welcome.SetArret(true);
+    m_survey.Single(u"Gender", {u"Man", u"Woman"});
+    m_survey.End();
+    m_survey.Open(u"Last");
+    m_survey.Screens();
+    Verify();
+    const auto written = Interview({u"", u"2", u"x"});
+    const int32_t key = WriteNew(*written);
+    EXPECT_EQ(Query(u"SELECT QuestionID, DataOrder, ClosedData, OpenData FROM Velto0012Data ORDER BY 1"),
+              Formatted(u"%d,1,2,NULL;%d,1,NULL,x", welcome.GetCodeQuestion() + 1, welcome.GetCodeQuestion() + 2));
+    EXPECT_EQ(StoredAnswers(key), Answers(*written));
+}
+
+TEST_P(SingleStore, EveryRowOfGeneratedSurveysHoldsAValue)
+{
+    // Chapters that stop or not, nested, around questions of each kind and a counter loop, answered in full.
+    std::mt19937 random(47);
+    const auto chance = [&](int percent) { return std::uniform_int_distribution<int>(1, 100)(random) <= percent; };
+    for (int draw = 0; draw < 24; ++draw) {
+        SurveyBuilder survey;
+        int open = 0;
+        const int items = std::uniform_int_distribution<int>(2, 9)(random);
+        for (int item = 0; item < items; ++item) {
+            const CString name = Formatted(u"I%d", item);
+            if (chance(30)) {
+                survey.BeginChapter(name).SetArret(chance(60));
+                ++open;
+            } else if (open > 0 && chance(25)) {
+                survey.End();
+                --open;
+            } else if (chance(15)) {
+                survey.BeginCounterLoop(name, 2);
+                survey.Numeric(name + u"N");
+                survey.End();
+            } else if (chance(40)) {
+                survey.Single(name, {u"a", u"b"});
+            } else {
+                chance(50) ? survey.Numeric(name) : survey.Open(name);
+            }
+        }
+        while (open-- > 0)
+            survey.End();
+        survey.Screens();
+        CDBStructureSingle store{m_connection, kSurveyId};
+        ASSERT_TRUE(store.VerifyResponseStructure(survey.Prepare())) << LastError();
+
+        InterviewWalker walk(survey.Get(), draw + 1);
+        for (CString name = walk.Next(); !name.IsEmpty();) {
+            const CQuestion& question = *walk->GetQuestionParNroReponse(walk->GetReponseActive());
+            name = walk.Answer(question.EstAModalite() ? u"2" : question.EstOuverte() ? u"t" : u"1");
+        }
+        int32_t key = 0;
+        ASSERT_TRUE(store.WriteMasque(survey.Get(), walk.Interview(), key, 5, 6, true, true, nullptr)) << draw;
+        EXPECT_EQ(Query(Formatted(u"SELECT COUNT(*) FROM Velto0012Data WHERE InterviewID=%d AND ClosedData IS NULL "
+                                  u"AND NumericData IS NULL AND OpenData IS NULL AND EncryptedData IS NULL",
+                                  key)),
+                  u"0")
+            << "draw " << draw << ": " << ToUtf8(walk.Layout());
+
+        InterviewWalker read(survey.Get());
+        ASSERT_TRUE(store.ReadMasque(read.Interview(), key, true)) << draw;
+        EXPECT_EQ(Answers(read), Answers(walk)) << "draw " << draw;
+    }
 }
 
 TEST_P(SingleStore, TakesAThousandRowsAndAChosenKey)
