@@ -51,7 +51,7 @@ void CMasqueLanguage::AddLanguageMethodsAndProperties(CKeywordMap& keywords)
     // clang-format on
     keywords.AddKeywords(kRows);
 
-    for (int16_t code = 1; code <= MessageCode::LastCustom; ++code) {
+    for (int16_t code = 1; code <= MessageCode::Last; ++code) {
         if (const CString key = CMasqueSaisie::FromErrorCodeToKey(code); !key.IsEmpty())
             keywords.AddKeyword(key, {kProperty,
                                       static_cast<MessageCode::Code>(code),

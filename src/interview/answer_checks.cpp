@@ -177,11 +177,11 @@ std::optional<CMasqueSaisie::Refusal> CMasqueSaisie::CheckChoiceCount(const CQue
 
     const int count = CountOf(codes);
     if (multiple) {
-        // An exclusive response beside another is an answer that contradicts itself, and is refused as one that is not
-        // available. Only the page's script keeps such a response apart from the others, and a post need not come
-        // from it.
+        // An exclusive response beside another is an answer that contradicts itself, and the message says that it is
+        // the combination that is refused, not the response. Only the page's script keeps such a response apart from
+        // the others, and a post need not come from it.
         if (const CModalite* exclusive = FindExclusiveAmongOthers(question, codes))
-            return Refusal(MessageCode::UnexpectedAnswer, exclusive->GetLongCaption(m_languageId));
+            return Refusal(MessageCode::ExclusiveWithOthers, exclusive->GetLongCaption(m_languageId));
         if (count < question.GetNbMinReponse() && !IsOneExclusiveResponse(question, codes))
             return Refusal(MessageCode::TooFewAnswers, IntegerText(question.GetNbMinReponse()));
         if (count > question.GetNbMaxReponse())

@@ -54,6 +54,7 @@ constexpr MessageKey kMessageKeys[] = {
     {MessageCode::PictureEnlarge, u"picture_enlarge"},
     {MessageCode::PictureClose, u"picture_close"},
     {MessageCode::PercentCompleted, u"interview_0_percent_completed"},
+    {MessageCode::ExclusiveWithOthers, u"unexpected_0_1_answer_with_others"},
 };
 
 constexpr uint32_t kFirstMessageBlock = 10;

@@ -60,6 +60,8 @@ enum Code : int16_t {
     RetrievingInterview = 44,
     FirstCustom = 45,  ///< From here on only the questionnaire gives a text.
     LastCustom = 64,
+    ExclusiveWithOthers = 65,  ///< An exclusive response chosen together with others.
+    Last = ExclusiveWithOthers,
 };
 }  // namespace MessageCode
 

@@ -46,15 +46,15 @@ TEST(AnswerChecks, JudgeChoices)
         bool confirm = true;
         GridPlace grid = GridPlace::None;
     } cases[] = {
-        {0, {1}, kAccepted},  {0, {99}, kAccepted},
-        {0, {}, 27},          {0, {}, 30, true, GridPlace::Column},
-        {0, {-1}, 2},         {0, {}, kRefusedSilently, false},
-        {0, {1, 2}, 3},       {0, {2}, 9},
-        {1, {}, 28},          {1, {}, 31, true, GridPlace::Row},
-        {1, {3}, 26},         {1, {6}, kAccepted},
-        {1, {3, 6}, 9},       {1, {0, 6}, kAccepted},
-        {1, {6, -100001}, 9}, {1, {3, 4, 5}, 8},
-        {1, {3, -3}, 20},     {1, {3, -100001}, kAccepted},
+        {0, {1}, kAccepted},   {0, {99}, kAccepted},
+        {0, {}, 27},           {0, {}, 30, true, GridPlace::Column},
+        {0, {-1}, 2},          {0, {}, kRefusedSilently, false},
+        {0, {1, 2}, 3},        {0, {2}, 9},
+        {1, {}, 28},           {1, {}, 31, true, GridPlace::Row},
+        {1, {3}, 26},          {1, {6}, kAccepted},
+        {1, {3, 6}, 65},       {1, {0, 6}, kAccepted},
+        {1, {6, -100001}, 65}, {1, {3, 4, 5}, 8},
+        {1, {3, -3}, 20},      {1, {3, -100001}, kAccepted},
     };
     for (const auto& each : cases) {
         const CDWordArray codes(each.codes.begin(), each.codes.end());
@@ -158,7 +158,12 @@ TEST(AnswerChecks, SeeEachEditOfAPreparedQuestionnaire)
         Edit edit;
     } cases[] = {
         {u"Plain", u"Plain", {2}, kAccepted, 9, [&](auto&, auto& q) { response(q, 1).SetSelectable(false); }},
-        {u"Plain", u"Plain", {1, 2}, kAccepted, 9, [&](auto&, auto& q) { response(q, 1).SetExclusive(true); }},
+        {u"Plain",
+         u"Plain",
+         {1, 2},
+         kAccepted,
+         MessageCode::ExclusiveWithOthers,
+         [&](auto&, auto& q) { response(q, 1).SetExclusive(true); }},
         {u"Plain", u"Plain", {3}, 9, kAccepted, [&](auto&, auto& q) { response(q, 2).SetDeleted(true); }},
         {u"Plain", u"Plain", {50}, kAccepted, 9, [&](auto&, auto& q) { response(q, 2).SetCode(50); }},
         {u"Plain", u"Plain", {3}, 9, kAccepted, [](auto&, auto& q) { q.RemoveModalite(2); }},
@@ -272,7 +277,9 @@ TEST(AnswerErrors, FillTheirMessagesAndRunTheErrorRoutings)
     walk->SetCurrentErrorLanguage(SurveyBuilder::kFrench);
     walk->WriteMessage(MessageCode::QuotaClosed, text, u"X");
     EXPECT_TRUE(text.Contains(u"<b>X</b>"));
-    EXPECT_EQ(CMasqueSaisie::FromErrorCodeToKey(64) + CMasqueSaisie::FromErrorCodeToKey(65), u"custom_message_20");
+    EXPECT_EQ(CMasqueSaisie::FromErrorCodeToKey(64) + CMasqueSaisie::FromErrorCodeToKey(66), u"custom_message_20");
+    EXPECT_EQ(CMasqueSaisie::FromErrorCodeToKey(MessageCode::ExclusiveWithOthers),
+              u"unexpected_0_1_answer_with_others");
 }
 
 TEST(AnswerStorage, KeepsARefusedChoiceToAskAgain)

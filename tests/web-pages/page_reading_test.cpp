@@ -346,12 +346,96 @@ TEST_F(PageReading, RefusesAnExclusiveResponseTickedBesideAnother)
     AddEach(Type::CheckBox, question);
     Post(u"M0+1=on&M0+4=on");
     ASSERT_EQ(errors.size(), 1u);
-    EXPECT_EQ(errors[0]->GetCode(), MessageCode::UnexpectedAnswer);
+    EXPECT_EQ(errors[0]->GetCode(), MessageCode::ExclusiveWithOthers);
+    EXPECT_EQ(errors[0]->GetMessage(),
+              u"You cannot give response 'None' together with other responses to question 'Q'.");
     EXPECT_EQ(walk->State(u"Q"), EntryState::AskAgain);
 
     Post(u"M0+4=on");
     EXPECT_THAT(errors, ElementsAre());
     EXPECT_EQ(walk->State(u"Q"), EntryState::Answered);
+}
+
+TEST_F(PageReading, SaysThatAnExclusiveResponseCannotGoWithOthersInEveryFormOfPost)
+{
+    // Responses 4 and 5 of each question are exclusive; "Boxes" posts check boxes, "Listed" a list and "Ranked" ranks.
+    const CStringArray captions = {u"Sales", u"Research", u"Support", u"None of these", u"No answer"};
+    CQuestion* questions[] = {&survey.Multiple(u"Boxes", captions), &survey.Multiple(u"Listed", captions),
+                              &survey.Multiple(u"Ranked", captions)};
+    for (CQuestion* question : questions) {
+        question->GetAdrModalite(3)->SetExclusive(true);
+        question->GetAdrModalite(4)->SetExclusive(true);
+    }
+    questions[2]->SetClasse(true);
+    AddEach(Type::CheckBox, *questions[0]);
+    Add(Type::ListBox, *questions[1]);
+    AddEach(Type::Ranking, *questions[2]);
+
+    std::mt19937 random(47);
+    for (int post = 0; post < 300; ++post) {
+        const bool french = random() % 2 == 0;
+        std::vector<std::pair<CString, CString>> fields;
+        std::vector<std::vector<int>> chosen(3);
+        for (int entry = 0; entry < 3; ++entry) {
+            for (int place = 1; place <= 5; ++place) {
+                if (random() % 3 == 0)
+                    chosen[entry].push_back(place);
+            }
+            // Each question asks for an answer, and one left empty is refused for that.
+            if (chosen[entry].empty())
+                chosen[entry].push_back(1 + static_cast<int>(random() % 5));
+            std::ranges::shuffle(chosen[entry], random);
+            CString listed;
+            int rank = 0;
+            for (const int place : chosen[entry]) {
+                const int32_t code = ResponseId(*questions[entry], place);
+                if (entry == 0)
+                    fields.emplace_back(FieldName(FieldKind::Multiple, entry, code), u"on");
+                else if (entry == 1)
+                    listed += (listed.IsEmpty() ? u"" : u",") + IntegerText(code);
+                else
+                    fields.emplace_back(FieldName(FieldKind::Rank, entry, code), IntegerText(++rank));
+            }
+            if (!listed.IsEmpty())
+                fields.emplace_back(FieldName(FieldKind::List, entry), listed);
+        }
+        Start();
+        if (french)
+            walk->Interview().SetCurrentErrorLanguage(SurveyBuilder::kFrench);
+        const CString body = EncodeForm(fields);
+        SCOPED_TRACE(ToUtf8(body) + (french ? " in French" : ""));
+        Read(body);
+
+        size_t refused = 0;
+        for (int entry = 0; entry < 3; ++entry) {
+            const std::vector<int>& places = chosen[entry];
+            const bool contradicts =
+                places.size() > 1 && std::ranges::any_of(places, [](int place) { return place >= 4; });
+            const CString name = questions[entry]->GetShortcut();
+            const auto error =
+                std::ranges::find_if(errors, [&](const auto& each) { return each->GetPosition() == entry; });
+            if (!contradicts) {
+                EXPECT_EQ(error, errors.end()) << ToUtf8(name);
+                EXPECT_EQ(walk->State(name), EntryState::Answered) << ToUtf8(name);
+                continue;
+            }
+            ++refused;
+            ASSERT_NE(error, errors.end()) << ToUtf8(name);
+            EXPECT_EQ((*error)->GetCode(), MessageCode::ExclusiveWithOthers) << ToUtf8(name);
+            // The message names an exclusive response that was chosen, and says that the others go against it.
+            const bool namesOne = std::ranges::any_of(places, [&](int place) {
+                const CString& caption = captions[static_cast<size_t>(place - 1)];
+                return place >= 4 && (*error)->GetMessage() ==
+                                         (french ? u"Vous ne pouvez pas donner la réponse '" + caption +
+                                                       u"' avec d'autres réponses à la question '" + name + u"'."
+                                                 : u"You cannot give response '" + caption +
+                                                       u"' together with other responses to question '" + name + u"'.");
+            });
+            EXPECT_TRUE(namesOne) << ToUtf8((*error)->GetMessage());
+            EXPECT_EQ(walk->State(name), EntryState::AskAgain) << ToUtf8(name);
+        }
+        EXPECT_EQ(errors.size(), refused);
+    }
 }
 
 TEST_F(PageReading, TellsTheButtonAndChecksOnlyWhenMovingOn)
