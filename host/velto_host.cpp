@@ -35,9 +35,9 @@ CString HostPage(std::u16string_view title, std::u16string_view text)
 {
     return u"<!DOCTYPE html>\r\n<html lang=\"en\"><head><meta charset=\"utf-8\"><meta name=\"viewport\" "
            u"content=\"width=device-width, initial-scale=1\"><title>" +
-           CHttpOutputVirtual::MakeHTMLProof(title) + u"</title></head>\r\n<body><h1>" +
+           CHttpOutputVirtual::MakeHTMLProof(title) + u"</title></head>\r\n<body><main><h1>" +
            CHttpOutputVirtual::MakeHTMLProof(title) + u"</h1><p>" + CHttpOutputVirtual::MakeHTMLProof(text) +
-           u"</p></body></html>\r\n";
+           u"</p></main></body></html>\r\n";
 }
 
 /// Browsers ask for an icon beside every page. The surveys have none, and "no content", unlike "not found", is not

@@ -17,12 +17,12 @@ namespace {
 
 /// Without JavaScript, the refresh sends the request in the place of the form at once. With it, detection.js sends the
 /// form, and when that script did not come the page's own script sends the request a second later: a timed refresh
-/// would move on whatever the reader is doing. The page shows nothing, yet a reader that speaks it still needs its
-/// language, its title and its main region.
+/// would move on whatever the reader is doing. The page shows only its heading, the interview's message that it is
+/// being retrieved, and a reader that speaks it needs its language, its title and its main region too.
 constexpr std::u16string_view kIdentityPage =
     u"<!DOCTYPE HTML>\r\n<html%s>\r\n<head>\r\n<title>Velto for Web</title>\r\n"
     u"<noscript><meta http-equiv=\"refresh\" content=\"0; url=%s\"/></noscript>\r\n"
-    u"</head>\r\n<body>\r\n<main>\r\n"
+    u"</head>\r\n<body>\r\n<main>\r\n<h1>%s</h1>\r\n"
     u"<form method=\"post\" action=\"%scgi-bin/VeltoExt.dll?%s\">\r\n"
     u"<input type=\"hidden\" name=\"Action\" value=\"SetIdentity\" />\r\n"
     u"<input type=\"hidden\" name=\"Survey\" value=\"%s\" />\r\n"
@@ -106,7 +106,9 @@ void CHttpMasqueServerVirtual::ReadWebIdentity(CHttpInputVirtual& request, CHttp
     const CString withoutIdentity =
         Formatted(u"%scgi-bin/VeltoExt.dll?Action=SetIdentity&Survey=%s&Intvw=%s&Parameters=%s&veltoidentity=false",
                   base, survey, password, query);
-    const CString page = Formatted(kIdentityPage, GetLanguageAttribute(*interview), withoutIdentity, base,
+    CString heading;
+    interview->WriteMessage(MessageCode::RetrievingInterview, heading);
+    const CString page = Formatted(kIdentityPage, GetLanguageAttribute(*interview), withoutIdentity, heading, base,
                                    interview->GetDoInterviewQuery(request, response), survey, password, query,
                                    CInternetOptions::FormatStringForXHTML(withoutIdentity, false), base);
     if (throughCache)

@@ -1,6 +1,7 @@
 #include <functional>
 #include <random>
 #include <thread>
+#include <tuple>
 
 #include "foundation/time_tools.h"
 #include "platform/numbers.h"
@@ -29,15 +30,22 @@ protected:
     CQuestion& why = survey.Open(u"Why");
 };
 
-// The page that asks the browser what it is shows nothing, but a screen reader reads it in the interview's language.
-TEST_F(FormActions, TheIdentityPageHasTheInterviewsLanguageATitleAndAMainRegion)
+// The page that asks the browser what it is shows only its heading, and a screen reader reads it in the interview's
+// language.
+TEST_F(FormActions, TheIdentityPageHasTheInterviewsLanguageATitleAMainRegionAndAHeading)
 {
     survey.Language(SurveyBuilder::kFrench);
-    for (const auto& [language, tag] : {std::pair{u"", u"en-GB"}, std::pair{u"fr", u"fr-FR"}}) {
+    const std::tuple<const char16_t*, const char16_t*, const char16_t*> cases[] = {
+        {u"", u"en-GB", u"We are retrieving your interview"},
+        {u"fr", u"fr-FR", u"Nous récupérons votre questionnaire"},
+    };
+    for (const auto& [language, tag, heading] : cases) {
         const ParsedPage identity(Serve().Follow({u"Action=StartSurvey&Survey=Demo&Lang=" + CString(language)}).body);
         EXPECT_EQ(identity.All(u"html").at(0)[u"lang"], CString(tag));
         EXPECT_EQ(identity.All(u"title").at(0).text, u"Velto for Web");
         EXPECT_EQ(identity.All(u"main").size(), 1U);
+        ASSERT_EQ(identity.All(u"h1").size(), 1U);
+        EXPECT_EQ(identity.All(u"h1").at(0).text, CString(heading));
         EXPECT_EQ(identity.All(u"form").size(), 1U);
     }
 }

@@ -1,6 +1,6 @@
 // Every page of the samples and of a survey with a grid and a date, in Chromium, on a desktop and on a phone, with and
-// without JavaScript, passes axe-core with no critical or serious fault; and the radios of a grid are named by their row
-// and their column.
+// without JavaScript, passes axe-core with no critical or serious fault, and the pages that no author can change, the
+// identity page and the host's own, with none at all; and the radios of a grid are named by their row and their column.
 //
 // Run by CTest, which names the host program in VELTO_HOST, the samples in VELTO_SURVEYS and the grid survey's folder
 // in VELTO_GRID_SURVEYS. With VELTO_AXE_REPORT set, it writes there what axe-core found on each page, of any impact.
@@ -21,15 +21,19 @@ const axeSource = readFileSync(createRequire(import.meta.url).resolve('axe-core/
 /** For each survey and page, the rules that axe-core found broken, with their impact and where. */
 const found = {};
 
-/** The faults of the page that would stop or mislead a respondent, one line each. Keeps every fault in `found`. */
-async function faultsOf(page, survey, name) {
+/**
+ * The faults of the page that would stop or mislead a respondent, one line each; with `everyImpact`, every fault, for
+ * the pages that are the same in every survey and that no author can mend. Keeps every fault in `found`.
+ */
+async function faultsOf(page, survey, name, everyImpact = false) {
     await page.evaluate(axeSource);
     const { violations } = await page.evaluate(() => window.axe.run(document, { resultTypes: ['violations'] }));
     const pages = (found[survey] ??= {});
     for (const violation of violations)
         (pages[name] ??= new Set()).add(`${violation.id} (${violation.impact})`);
     pages[name] ??= new Set();
-    return violations.filter((violation) => violation.impact === 'critical' || violation.impact === 'serious')
+    return violations
+        .filter((violation) => everyImpact || violation.impact === 'critical' || violation.impact === 'serious')
         .map((violation) => `${survey} ${name}: ${violation.id} at ${violation.nodes.map((node) => node.target).join(', ')}`);
 }
 
@@ -60,7 +64,7 @@ async function identityFaults(context, host, survey) {
     await page.route(/Action=SetIdentity/, (route) => route.fulfill({ status: 204 }));
     await page.goto(host.startAddress(survey), { waitUntil: 'commit' });
     await page.waitForSelector('#identity', { state: 'attached' });
-    const faults = await faultsOf(page, survey, 'identity');
+    const faults = await faultsOf(page, survey, 'identity', true);
     await page.close();
     return faults;
 }
@@ -165,7 +169,7 @@ test('the host\'s own pages', async () => {
         const page = await context.newPage();
         const refused = await page.goto(`${host.baseUrl}cgi-bin/VeltoExt.dll?Action=GoTo&Survey=coffee&shortcut=Cups`);
         assert.equal(refused.status(), 403);
-        faults.push(...await faultsOf(page, 'host', `${size} refused`));
+        faults.push(...await faultsOf(page, 'host', `${size} refused`, true));
         await context.close();
     }
     assert.deepEqual(faults, []);
