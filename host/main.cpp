@@ -36,6 +36,14 @@ int main(int argc, char** argv)
     }
     if (!settings)
         return Fail(error + "\n\n" + UsageText());
+    if (settings->printInterview != 0) {
+        AttachLibrary();
+        // The host's keys open no interview file, and the folder is left as it is. No address is listened on.
+        if (settings->baseUrl.empty())
+            settings->baseUrl = "http://" + settings->listen + "/";
+        VeltoHost reader(*settings, HostKeys{});
+        return reader.PrintInterview(settings->printInterview, std::cout, error) ? 0 : Fail(error);
+    }
 
     // Interview files and keys are for the owner's eyes only.
     ::umask(077);

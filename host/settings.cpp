@@ -91,6 +91,11 @@ const std::vector<Option>& Options()
          [](Settings& s, const std::string& v) { return !(s.database = v).empty(); }},
         {"--database-retry", "SECONDS", "the wait before a failed write to the database is tried again (10)",
          [](Settings& s, const std::string& v) { return ReadDuration(v, 1, 3600, s.databaseRetry); }},
+        {"--print-interview", "NUMBER",
+         "print the file of interview NUMBER as XML and stop, changing nothing; a host may be serving the folder",
+         [](Settings& s, const std::string& v) {
+             return ReadNumber(v, 1, std::numeric_limits<int32_t>::max(), s.printInterview);
+         }},
     };
     return kOptions;
 }

@@ -44,6 +44,9 @@ struct Settings {
     std::string database;
     /// The wait before a write that failed is tried again.
     std::chrono::seconds databaseRetry{10};
+
+    /// Not 0: the host serves nothing, and prints the file of this interview as XML instead.
+    int32_t printInterview = 0;
 };
 
 /// The file of the data folder that receives the finished interviews when no database is named.

@@ -99,12 +99,13 @@ public:
     /// For each survey file that is not served, the file and the reason.
     const std::vector<std::string>& LeftOut() const { return m_leftOut; }
 
-private:
-    /// Null, with the reason, when the survey cannot be served.
+    /// One survey file, read and prepared as the host serves it, with the resources of its packages written to
+    /// `resourceFolder`. Null, with the reason, when the survey cannot be served.
     static std::unique_ptr<HostSurvey> LoadSurvey(CHttpMasqueServerVirtual& server, const Settings& settings,
                                                   const std::filesystem::path& path, int32_t number,
                                                   const CString& resourceFolder, std::string& error);
 
+private:
     std::vector<std::unique_ptr<HostSurvey>> m_surveys;
     std::vector<std::string> m_leftOut;
     std::map<CString, const HostSurvey*> m_byName;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <condition_variable>
+#include <iosfwd>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -42,6 +43,10 @@ public:
     HttpResponse Serve(const HttpRequest& request, const std::string& peer);
     /// Saves every interview in memory. For the end, once no request runs any more.
     void SaveAll();
+    /// Writes the file of an interview to `out` as XML, answers to anonymous questions included, without opening the
+    /// host: nothing of the data folder is written, so a host may be serving it. False, with the reason, when the
+    /// interview or its survey cannot be read.
+    bool PrintInterview(int32_t number, std::ostream& out, std::string& error);
 
     // ---- What the library asks of its host ----
 

@@ -2,7 +2,9 @@
 
 #include <sys/stat.h>
 
+#include <filesystem>
 #include <future>
+#include <map>
 #include <thread>
 
 #include <boost/asio/ip/tcp.hpp>
@@ -302,6 +304,69 @@ TEST_F(HostTest, ServesAQuestionnaireFileWithTheMediaFilesBesideIt)
     browser.Submit({{u"S2", u"Fine"}});
     EXPECT_EQ(browser.Page(), u"Thank you");
     EXPECT_EQ(SavedInterview(LastNumber())->GetReponse(1).GetReponse(), u"30");
+}
+
+/// Each file of the folder, with its size and the time it was last written.
+std::map<std::string, std::pair<uintmax_t, std::filesystem::file_time_type>> FolderState(const std::string& folder)
+{
+    std::map<std::string, std::pair<uintmax_t, std::filesystem::file_time_type>> files;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+        if (entry.is_regular_file())
+            files[entry.path().string()] = {entry.file_size(), entry.last_write_time()};
+    }
+    return files;
+}
+
+// The host prints the file of an interview as XML while another host serves the folder, and changes nothing in it;
+// the XML reads back as the interview that the file holds.
+TEST_F(HostTest, PrintsAnInterviewsFileAsXml)
+{
+    WriteSurvey("demo", survey);
+    Start();
+    Browser browser = NewBrowser();
+    Begin(browser);
+    browser.Submit({{u"U0", u"2"}});
+    browser.Submit({{u"C1", u"30"}});
+    const int number = NumberOf(browser);
+    const CString typed = u"<b>é & \"中\"</b> 😀 ]]>";
+    browser.Submit({{u"S2", typed}});
+    ASSERT_EQ(browser.Page(), u"Thank you");
+    // Once the results database holds it, the host writes nothing more for it.
+    for (int wait = 0; wait < 300 && !std::filesystem::exists(StoredMark(number)); ++wait)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ASSERT_TRUE(std::filesystem::exists(StoredMark(number))) << host->Errors();
+
+    const auto before = FolderState(ToUtf8(data.Path()));
+    std::string output;
+    const std::vector<std::string> folders = {"--surveys", ToUtf8(surveys.Path()), "--data", ToUtf8(data.Path())};
+    std::vector<std::string> arguments = folders;
+    arguments.insert(arguments.end(), {"--print-interview", std::to_string(number)});
+    ASSERT_EQ(RunHostToEnd(arguments, output), 0) << output;
+    EXPECT_EQ(FolderState(ToUtf8(data.Path())), before);
+
+    const auto saved = SavedInterview(number);
+    CMarkup xml;
+    ASSERT_TRUE(xml.SetDocBytes(output)) << output;
+    ASSERT_TRUE(xml.FindElem(u"Interview")) << output;
+    CMasqueSaisie printed(&survey.Get());
+    EntryErrorList errors;
+    ASSERT_TRUE(printed.FromXml(xml, errors)) << output;
+    EXPECT_TRUE(errors.empty());
+    EXPECT_EQ(printed.GetSeed(), number);
+    EXPECT_TRUE(printed.IsCompleted());
+    ASSERT_EQ(printed.GetNbreReponse(), saved->GetNbreReponse());
+    for (int position = 0; position < saved->GetNbreReponse(); ++position)
+        EXPECT_EQ(printed.GetReponse(position).GetReponse(), saved->GetReponse(position).GetReponse()) << position;
+    EXPECT_EQ(printed.GetReponse(2).GetReponse(), typed);
+
+    for (const auto& [value, message] :
+         {std::pair{"999999", "no interview 999999"}, std::pair{"0", "bad value for --print-interview"},
+          std::pair{"x", "bad value for --print-interview"}}) {
+        arguments = folders;
+        arguments.insert(arguments.end(), {"--print-interview", value});
+        EXPECT_EQ(RunHostToEnd(arguments, output), 1) << value;
+        EXPECT_THAT(output, HasSubstr(message));
+    }
 }
 
 TEST_F(HostTest, EndsWithAClearMessageWhenItCannotServe)
