@@ -41,7 +41,7 @@ async function faultsOf(page, survey, name, everyImpact = false) {
  * The same for a page shown without JavaScript, where axe-core cannot run: what the browser made of the page is shown
  * again from the same address on a page that runs axe-core but none of the page's scripts.
  */
-async function faultsWithoutScript(scratch, page, survey, name) {
+async function faultsWithoutScript(scratch, page, survey, name, everyImpact = false) {
     const address = page.url();
     const shown = (await page.content()).replace(
         /<head[^>]*>/i, (head) => `${head}<meta http-equiv="Content-Security-Policy" content="script-src 'none'">`);
@@ -49,22 +49,30 @@ async function faultsWithoutScript(scratch, page, survey, name) {
                         (route) => route.fulfill({ contentType: 'text/html; charset=utf-8', body: shown }));
     await scratch.goto(address);
     await scratch.unrouteAll();
-    return faultsOf(scratch, survey, name);
+    return faultsOf(scratch, survey, name, everyImpact);
 }
 
 /**
  * The page that asks the browser what it is, held there on a page of its own: detection.js is never answered, and the
- * request that the page's own script makes in its place is answered with no content, so that the page stays while
- * axe-core looks at it. Without JavaScript the page moves on at once, as its refresh has no delay.
+ * request that the page's own script makes in its place, or its refresh without JavaScript, is answered with no
+ * content, so that the page stays while axe-core looks at it. Without JavaScript it is looked at on `scratch`.
  */
-async function identityFaults(context, host, survey) {
+async function identityFaults(context, host, survey, scratch) {
     const page = await context.newPage();
     await page.route(/scripts\/detection\.js/, () => {});
     // Held unanswered, this request would leave a navigation pending once the script makes it, and axe-core waiting.
-    await page.route(/Action=SetIdentity/, (route) => route.fulfill({ status: 204 }));
+    let answered;
+    const asked = new Promise((resolve) => { answered = resolve; });
+    await page.route(/Action=SetIdentity/, async (route) => {
+        await route.fulfill({ status: 204 });
+        answered();
+    });
     await page.goto(host.startAddress(survey), { waitUntil: 'commit' });
     await page.waitForSelector('#identity', { state: 'attached' });
-    const faults = await faultsOf(page, survey, 'identity', true);
+    if (scratch)
+        await asked;
+    const faults = scratch ? await faultsWithoutScript(scratch, page, survey, 'identity', true)
+                           : await faultsOf(page, survey, 'identity', true);
     await page.close();
     return faults;
 }
@@ -128,10 +136,10 @@ for (const [size, options] of Object.entries(sizes)) {
                     const served = survey === 'staff' ? grid : host;
                     const mode = `${javaScript ? 'script' : 'no script'}, ${size}`;
                     const context = await browser.newContext({ ...options, javaScriptEnabled: javaScript });
-                    const faults = javaScript ? await identityFaults(context, served, survey) : [];
-                    const page = await context.newPage();
                     const scratchContext = javaScript ? null : await browser.newContext(options);
                     const scratch = await scratchContext?.newPage();
+                    const faults = await identityFaults(context, served, survey, scratch);
+                    const page = await context.newPage();
                     const look = (name) => (javaScript ? faultsOf(page, survey, name)
                                                        : faultsWithoutScript(scratch, page, survey, name));
 
