@@ -22,6 +22,7 @@ CEntryList::~CEntryList()
 void CEntryList::SetQuestionnaire(const CQuestionnaire* questionnaire)
 {
     m_questionnaire = questionnaire;
+    ++m_changes;
     DropIndexes();
 }
 
@@ -61,6 +62,7 @@ CReponse& CEntryList::NewEntry()
     }
     CReponse* entry = &m_blocks.back()[m_blockSize - m_spare--];
     m_entries.push_back(entry);
+    ++m_changes;
     return *entry;
 }
 
@@ -98,6 +100,7 @@ int CEntryList::AddOf(int questionIndex, int32_t questionId)
 
 void CEntryList::Clear()
 {
+    ++m_changes;
     m_entries.clear();
     ReleaseBlocks();
     DropIndexes();
@@ -144,6 +147,7 @@ void CEntryList::Reorder(const PositionMap& moves)
         entry->SetReponseSource(Map(moves, entry->GetReponseSource()));
         entry->SetFilteringResponse(Map(moves, entry->GetFilteringResponse()));
     }
+    ++m_changes;
     DropIndexes();
     m_marksIndexed = false;
 }

@@ -33,6 +33,9 @@ public:
     void SetQuestionnaire(const CQuestionnaire* questionnaire);
 
     int GetCount() const { return CountOf(m_entries); }
+    /// Changes whenever a position may come to hold another entry, or an entry another question: with every entry
+    /// added, every new order, a new questionnaire and a clear list.
+    uint64_t GetChangeCount() const { return m_changes; }
     bool Contains(int position) const { return IsValidIndex(m_entries, position); }
     /// These three throw CInvalidArgException for a position outside the list.
     const CReponse& operator[](int position) const { return *At(m_entries, position); }
@@ -83,6 +86,7 @@ private:
     void NoteMarks(int position) const;
 
     const CQuestionnaire* m_questionnaire = nullptr;
+    uint64_t m_changes = 0;
     /// In the order of their positions; each points into m_blocks.
     std::vector<CReponse*> m_entries;
     std::vector<std::unique_ptr<CReponse[]>> m_blocks;

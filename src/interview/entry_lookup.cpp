@@ -128,10 +128,38 @@ bool CMasqueSaisie::IsResponseInsideLoop(int position, std::vector<int>& loops) 
 
 [[gnu::hot]] int CMasqueSaisie::FindRelatedEntry(int position, const CQuestion& question, bool strict) const
 {
+    RelatedEntries& kept = m_relatedEntries;
+    const auto isCurrent = [&](uint64_t places) {
+        return places != 0 && places == kept.places && m_questionnaire == kept.questionnaire &&
+               m_entries.GetChangeCount() == kept.entries;
+    };
+    if (isCurrent(m_questionnaire->GetQuestionPlacesStamp())) {
+        for (const auto& [known, entry] : kept.found) {
+            if (known == &question)
+                return entry;
+        }
+    }
+
     int index = 0;
     if (!m_questionnaire->FindQuestionById(question.GetCodeQuestion(), index))
         return -1;
-    return FindRelatedEntry(position, index, true, strict);
+    const int entry = FindRelatedEntry(position, index, true, strict);
+    // Outside every loop neither the position nor strictness plays a part. The stamp is taken last, once the lookups
+    // have brought the questionnaire's indexes up to date.
+    if (m_questionnaire->GetLoopAtOrAbove(index) >= 0)
+        return entry;
+    const uint64_t places = m_questionnaire->GetQuestionPlacesStamp();
+    if (places == 0)
+        return entry;
+    if (!isCurrent(places)) {
+        kept.questionnaire = m_questionnaire;
+        kept.places = places;
+        kept.entries = m_entries.GetChangeCount();
+        kept.found.clear();
+    }
+    if (kept.found.size() < RelatedEntries::kKept)
+        kept.found.emplace_back(&question, entry);
+    return entry;
 }
 
 [[gnu::hot]] int CMasqueSaisie::FindRelatedEntry(int position, int index, bool inLoop, bool strict) const

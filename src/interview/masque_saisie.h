@@ -1221,6 +1221,18 @@ private:
 
     const CQuestionnaire* m_questionnaire = nullptr;
     CEntryList m_entries;
+    /// The entries that questions outside every loop stand for, which are the same wherever a script names them from
+    /// for as long as the entries and the places of the questionnaire's questions stay as they are: the scripts of a
+    /// page name the same few questions over and over.
+    struct RelatedEntries {
+        /// A page names few questions; beyond these the others are looked up each time.
+        static constexpr size_t kKept = 32;
+        const CQuestionnaire* questionnaire = nullptr;
+        uint64_t places = 0;
+        uint64_t entries = 0;
+        std::vector<std::pair<const CQuestion*, int>> found;
+    };
+    mutable RelatedEntries m_relatedEntries;
     /// Mutable for SendRoutingDebugPoint alone.
     mutable int m_position = -1;
     /// Counts the moves made by SetReponseActive, which jumps back use too; only a change of it means anything.

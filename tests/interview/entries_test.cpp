@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <random>
 
 #include "interview/entry_list.h"
+#include "platform/numbers.h"
 #include "support/archives.h"
 #include "support/interview_walker.h"
 #include "support/printers.h"
@@ -418,6 +420,69 @@ TEST(InterviewEntries, FindTheEntriesOfAQuestionAndTheirMarksHoweverTheyWereAdde
     entries.AddOf(2);
     EXPECT_EQ(positionsOf(c), Positions{0});
     EXPECT_TRUE(entries.FindMarked(4, 9).empty());
+}
+
+/// The entry that a question stands for is what a search of the entries gives at that moment, however often the same
+/// question was asked for before: through new interviews in the same object, whose rotation puts the questions in
+/// other places, another questionnaire, new ids and loops, and answers stored in between.
+TEST(InterviewEntries, RelatedEntriesFollowEveryChangeOfTheEntriesAndTheQuestionnaire)
+{
+    const auto build = [](SurveyBuilder& survey, bool reversed) {
+        CQuestion& part = survey.BeginChapter(u"Part");
+        part.SetOrdreReponse(RotationType::Random);
+        const CStringArray names =
+            reversed ? CStringArray{u"E", u"D", u"C", u"B", u"A"} : CStringArray{u"A", u"B", u"C", u"D", u"E"};
+        for (const CString& name : names)
+            survey.Numeric(name);
+        survey.End();
+        survey.BeginLoop(u"Loop", LoopType::Table, {u"x", u"y"});
+        survey.Numeric(u"Inner");
+        survey.End();
+        survey.Numeric(u"Last");
+    };
+    SurveyBuilder first;
+    build(first, false);
+    SurveyBuilder second;
+    build(second, true);
+    CQuestionnaire* questionnaires[] = {&first.Prepare(), &second.Prepare()};
+
+    for (const uint32_t seed : {1U, 2U, 3U, 4U}) {
+        std::mt19937 random(seed);
+        const auto below = [&random](int bound) { return static_cast<int>(random() % static_cast<uint32_t>(bound)); };
+        CQuestionnaire* questionnaire = questionnaires[0];
+        CMasqueSaisieErrorStoring interview(questionnaire);
+        ASSERT_TRUE(interview.Creer(1, 1, true));
+        int32_t nextId = 100;
+        for (int step = 0; step < 300; ++step) {
+            const int count = questionnaire->GetNbreQuestion();
+            switch (below(8)) {
+            case 0: ASSERT_TRUE(interview.Creer(below(1000), 1, true)); break;
+            case 1:
+                questionnaire = questionnaires[below(2)];
+                interview.SetQuestionnaire(questionnaire);
+                ASSERT_TRUE(interview.Creer(below(1000), 1, true));
+                break;
+            case 2: questionnaire->GetAdrQuestion(below(count))->SetCodeQuestion(nextId++); break;
+            case 3: {
+                const int position = below(interview.GetNbreReponse());
+                if (interview.GetQuestionParNroReponse(position)->Is(QuestionType::Numeric))
+                    StoreAnswer(interview, position, IntegerText(below(50)));
+                break;
+            }
+            default: {
+                const CQuestion& question = questionnaire->GetQuestion(below(count));
+                const int position = below(interview.GetNbreReponse() + 2) - 1;
+                const bool strict = below(2) == 0;
+                int index = 0;
+                const int expected = questionnaire->FindQuestionById(question.GetCodeQuestion(), index)
+                                         ? interview.FindRelatedEntry(position, index, true, strict)
+                                         : -1;
+                ASSERT_EQ(interview.FindRelatedEntry(position, question, strict), expected)
+                    << "seed " << seed << ", step " << step << ", " << question.GetShortcut();
+            }
+            }
+        }
+    }
 }
 
 }  // namespace
