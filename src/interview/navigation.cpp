@@ -181,7 +181,7 @@ bool CMasqueSaisie::WalkToScreen(CMasqueAjaxImpact* impact, bool run, bool endRo
             return false;
         const uint32_t moves = m_positionMoves;
         RunEndRoutings();
-        if (m_positionMoves == moves)
+        if (m_positionMoves == moves && IsAtScreen())
             return false;
     }
     return true;
@@ -223,7 +223,8 @@ bool CMasqueSaisie::GetActiveScreen(std::shared_ptr<CEcranVirtual>& screen, CMas
                                     const EntryErrorList* errors, bool forDisplay, bool run)
 {
     // The screen shown is always the one at the position, and a routing of the screen's own entries that runs as it
-    // is shown may move that: the walk then goes on from where it was taken, as far as it would go over entries.
+    // is shown may move that, or take out the entry there: the walk then goes on from where it was taken, as far as it
+    // would go over entries.
     for (int64_t allowance = kStepsPerEntry * GetNbreReponse();; --allowance) {
         if (allowance < 0 || !FindScreenFromPosition(screen, impact, errors, forDisplay, run))
             return false;
@@ -235,7 +236,7 @@ bool CMasqueSaisie::GetActiveScreen(std::shared_ptr<CEcranVirtual>& screen, CMas
         CMasqueLanguageContext cache;
         for (const int position : shown)
             IntegrerFiltre(position, true, RoutingTiming::Before, false, &cache, nullptr);
-        if (m_positionMoves == moves)
+        if (m_positionMoves == moves && IsAtScreen())
             return true;
     }
 }

@@ -176,6 +176,29 @@ TEST_P(Navigation, ShowsWhereARoutingOnArrivalJumpsBack)
     EXPECT_EQ(Show(walk), u"C");
 }
 
+// A routing on arrival that takes out its own entry as the screen is shown, once a value set on arrival lets it: the
+// walk goes on to the next screen, which a reload shows again.
+TEST_P(Navigation, GoesOnWhenARoutingTakesOutTheEntryShown)
+{
+    survey.Numeric(u"A");
+    CQuestion& second = survey.Numeric(u"B");
+    survey.Numeric(u"C");
+    CFiltre& skip =
+        survey.Routing(RoutingType::DoNotAsk, second, NumericTest(second, ConditionType::Equal, 2), &second);
+    CFiltre& value = survey.Routing(RoutingType::SetValue, second, nullptr, &second);
+    value.SetValueIfTrue(u"2");
+    for (CFiltre* routing : {&skip, &value}) {
+        routing->SetBefore(true);
+        routing->SetAfter(false);
+    }
+    InterviewWalker walk(Prepare());
+    EXPECT_EQ(Show(walk), u"A");
+    walk.Store(u"A", u"1");
+    for (int reload = 0; reload < 2; ++reload)
+        EXPECT_EQ(Show(walk), u"C") << reload;
+    EXPECT_EQ(walk.State(u"B"), EntryState::Skipped);
+}
+
 // An end routing that jumps back takes the walk on to the screen at its target, which a reload shows again: the
 // interview has not ended.
 TEST_P(Navigation, GoesOnWhereAnEndRoutingJumpsBack)
