@@ -81,17 +81,24 @@ struct SurveyPlan {
     std::vector<ItemPlan> items;
     std::vector<RoutingPlan> routings;
 
-    /// The survey's start routings can move to a silent first question. Not with a counter: the bound of a walk
-    /// grows with its entries, so at the silent question's a counter that runs into the bound counts further.
+    /// The survey has start routings, and they can move to a silent first question. Not when a routing jumps back to
+    /// the first item: the walk then goes on from the entry before the target, and arrives at the target from the
+    /// start without leaving it again, but leaves the silent question again and runs its routings.
     bool CanMoveStartRoutings() const
     {
         bool start = false;
         for (const RoutingPlan& routing : routings) {
-            if (routing.countUp)
+            if (routing.target == 0 && IsJump(routing.type))
                 return false;
             start = start || routing.start == kNoStartQuestion;
         }
         return start;
+    }
+
+    static bool IsJump(RoutingType type)
+    {
+        return type == RoutingType::GoTo || type == RoutingType::GoBack || type == RoutingType::GoToWithoutSaving ||
+               type == RoutingType::GoToIncomplete;
     }
 };
 
@@ -490,6 +497,8 @@ struct WalkTrace {
     CString end;
     std::vector<CString> entries;
     bool cut = false;
+    /// The walk stopped short of the end, on routings that kept jumping back.
+    bool gaveUp = false;
     /// A reload that gave another screen or position, or a screen that does not show its position.
     CString fault;
 };
@@ -572,8 +581,10 @@ WalkTrace Walk(const SurveyPlan& plan, const CQuestionnaire& questionnaire)
             trace.fault = Formatted(u"the screen %s does not show its position", seen);
             break;
         }
-        if (!shown)
+        if (!shown) {
+            trace.gaveUp = gaveUp;
             break;
+        }
         if (trace.steps.size() >= mostScreens) {
             trace.cut = true;
             break;
@@ -685,7 +696,10 @@ WalkReport CheckWalks(WalkChoices& choices)
         const WalkTrace silent = Walk(plan, *Build(plan, false, true));
         if (!silent.fault.IsEmpty())
             fault = u"With the start routings at a silent first question " + silent.fault;
-        else if (const CString difference = Difference(screens, silent); !difference.IsEmpty())
+        // The bound of a walk grows with its entries: one that gives up goes three steps further with the silent
+        // question, where routings that count as they go round leave other values.
+        else if (const CString difference = Difference(screens, silent);
+                 !difference.IsEmpty() && !screens.gaveUp && !silent.gaveUp)
             fault = u"The start routings and the same routings at a silent first question differ: " + difference;
         if (!fault.IsEmpty())
             fault += ShowTrace(u"At the silent first question", silent);
