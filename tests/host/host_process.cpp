@@ -98,7 +98,13 @@ HttpReply ReplyOf(const http::response<http::string_body>& response)
 HostProcess::HostProcess(const std::string& surveys, const std::string& data, const std::vector<std::string>& options,
                          const HostLaunch& launch)
 {
-    std::vector<std::string> arguments = {VELTO_HOST_BINARY, "--surveys", surveys, "--data", data, "--port", "0"};
+    std::vector<std::string> arguments = {launch.program.empty() ? VELTO_HOST_BINARY : launch.program,
+                                          "--surveys",
+                                          surveys,
+                                          "--data",
+                                          data,
+                                          "--port",
+                                          "0"};
     arguments.insert(arguments.end(), options.begin(), options.end());
     m_errorFile = data + ".errors";
     int output[2];

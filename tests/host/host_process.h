@@ -18,6 +18,9 @@ struct HostLaunch {
     std::vector<std::string> environment;
     /// The limit of its file descriptors; 0 keeps the test's.
     unsigned descriptors = 0;
+    /// The program to start in the place of the host that was built with the tests, such as an older build to set
+    /// beside it; empty for the one built.
+    std::string program;
 };
 
 /// The real velto-host, started on a free port of the loopback address with the folders given. It is stopped with

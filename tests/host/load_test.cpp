@@ -12,6 +12,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdlib>
 #include <fstream>
 #include <iostream>
 #include <map>
@@ -168,42 +169,89 @@ double ProcessorSeconds(pid_t pid)
     return ticks / static_cast<double>(::sysconf(_SC_CLK_TCK));
 }
 
+/// What one host did for one crowd of respondents.
+struct Speed {
+    double pagesPerSecond = 0;
+    double percentile99 = 0;
+    /// Microseconds of the host's processor time for each page.
+    double processorPerPage = 0;
+};
+
+/// `count` browsers, each walking one interview after another until `count * walks` are finished.
+Speed WalkCrowd(HostProcess& host, int count, int walks)
+{
+    std::vector<Respondent> respondents;
+    for (int index = 0; index < count * walks; ++index)
+        respondents.emplace_back(index);
+    const double before = ProcessorSeconds(host.Pid());
+    std::atomic<int> next = 0;
+    std::vector<std::thread> threads;
+    std::mutex lock;
+    std::vector<double> times;
+    const auto start = Clock::now();
+    for (int browser = 0; browser < count; ++browser) {
+        threads.emplace_back([&] {
+            std::vector<double> own;
+            for (int taken = next++; taken < count * walks; taken = next++)
+                respondents[static_cast<size_t>(taken)].Walk(host.Port(), own);
+            const std::lock_guard guard(lock);
+            times.insert(times.end(), own.begin(), own.end());
+        });
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    const double processor = ProcessorSeconds(host.Pid()) - before;
+    EXPECT_EQ(times.size(), static_cast<size_t>(count * walks * 3));
+    for (const Respondent& respondent : respondents)
+        EXPECT_TRUE(respondent.m_finished) << respondent.m_index;
+    if (times.empty())
+        return {};
+    std::sort(times.begin(), times.end());
+    return {times.size() / seconds, times[times.size() * 99 / 100], processor * 1e6 / times.size()};
+}
+
+int Setting(const char* name, int otherwise)
+{
+    const char* text = std::getenv(name);
+    return text ? std::atoi(text) : otherwise;
+}
+
+// VELTO_COMPARE_HOST names another velto-host (VELTO_COMPARE_LIBRARY_PATH the folder of its library) that serves the
+// same crowds in turn with this build, each on a fresh data folder, so that the ratios of the two are taken in the
+// same minutes. VELTO_SPEED_ROUNDS repeats the whole (1), VELTO_SPEED_WALKS sets the interviews that each browser walks
+// (40 with 50 respondents, 10 with 200).
 TEST_F(HostTest, DISABLED_ServesPagesAtSpeed)
 {
     WriteSurvey("demo", survey);
-    Start({"--threads", "16"});
-    for (const auto& [count, walks] : {std::pair{50, 40}, std::pair{200, 10}}) {
-        std::vector<Respondent> respondents;
-        for (int index = 0; index < count * walks; ++index)
-            respondents.emplace_back(index);
-        const double before = ProcessorSeconds(host->Pid());
-        std::atomic<int> next = 0;
-        // Each of `count` browsers walks one interview after another.
-        std::vector<std::thread> threads;
-        std::mutex lock;
-        std::vector<double> times;
-        Respondent::s_pages = 0;
-        const auto start = Clock::now();
-        for (int browser = 0; browser < count; ++browser) {
-            threads.emplace_back([&] {
-                std::vector<double> own;
-                for (int taken = next++; taken < count * walks; taken = next++)
-                    respondents[static_cast<size_t>(taken)].Walk(host->Port(), own);
-                const std::lock_guard guard(lock);
-                times.insert(times.end(), own.begin(), own.end());
-            });
+    std::vector<std::pair<std::string, HostLaunch>> hosts = {{"this build", {}}};
+    if (const char* other = std::getenv("VELTO_COMPARE_HOST")) {
+        HostLaunch compared;
+        compared.program = other;
+        if (const char* libraries = std::getenv("VELTO_COMPARE_LIBRARY_PATH"))
+            compared.environment.push_back(std::string("LD_LIBRARY_PATH=") + libraries);
+        hosts.emplace_back("compared", compared);
+    }
+    const int rounds = Setting("VELTO_SPEED_ROUNDS", 1);
+    for (int round = 1; round <= rounds; ++round) {
+        for (const auto& [count, walks] : {std::pair{50, 40}, std::pair{200, 10}}) {
+            std::vector<Speed> speeds;
+            for (const auto& [name, hostLaunch] : hosts) {
+                TemporaryFolder own;
+                HostProcess host(ToUtf8(surveys.Path()), ToUtf8(own.Path()), {"--threads", "16"}, hostLaunch);
+                speeds.push_back(WalkCrowd(host, count, Setting("VELTO_SPEED_WALKS", walks)));
+                std::cout << "round " << round << ", " << name << ", " << count
+                          << " respondents: " << speeds.back().pagesPerSecond << " pages a second, 99th percentile "
+                          << speeds.back().percentile99 << " ms, " << speeds.back().processorPerPage
+                          << " us of the host's processor a page" << std::endl;
+            }
+            if (speeds.size() == 2 && speeds[1].pagesPerSecond > 0)
+                std::cout << "round " << round << ", " << count << " respondents, this build against the other: "
+                          << speeds[0].pagesPerSecond / speeds[1].pagesPerSecond << " times the pages a second, "
+                          << speeds[0].percentile99 / speeds[1].percentile99 << " times the 99th percentile, "
+                          << speeds[0].processorPerPage / speeds[1].processorPerPage << " times the processor a page"
+                          << std::endl;
         }
-        for (std::thread& thread : threads)
-            thread.join();
-        const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-        const double processor = ProcessorSeconds(host->Pid()) - before;
-        std::sort(times.begin(), times.end());
-        ASSERT_EQ(times.size(), static_cast<size_t>(count * walks * 3));
-        std::cout << count << " respondents: " << times.size() / seconds << " pages a second, 99th percentile "
-                  << times[times.size() * 99 / 100] << " ms, " << processor * 1e6 / times.size()
-                  << " us of the host's processor a page" << std::endl;
-        for (const Respondent& respondent : respondents)
-            ASSERT_TRUE(respondent.m_finished) << respondent.m_index;
     }
 }
 
