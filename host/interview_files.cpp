@@ -7,7 +7,10 @@
 
 #include <cerrno>
 #include <charconv>
+#include <cstring>
 #include <limits>
+#include <optional>
+#include <set>
 
 #include "interview/masque_saisie.h"
 #include "platform/encoding.h"
@@ -50,9 +53,72 @@ fs::path StoredMarkOf(const HostSurvey& survey, int32_t number)
     return survey.GetInterviewFolder() / (std::string(kFilePrefix) + std::to_string(number) + ".stored");
 }
 
+/// How far a write in place came.
+enum class InPlace {
+    Written,
+    /// Nothing of the file changed.
+    Untouched,
+    /// The file may hold part of the new content.
+    Torn,
+};
+
+/// Writes the whole file over the old one, without a flush: the journal holds the content until the file is on disk.
+InPlace WriteInPlace(const fs::path& file, std::string_view bytes, int& failure)
+{
+    const int descriptor = ::open(file.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+    if (descriptor < 0) {
+        failure = errno;
+        return InPlace::Untouched;
+    }
+    // The space first, so that a full disk leaves the file as it was.
+    if (::fallocate(descriptor, FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(bytes.size())) != 0 && errno != EOPNOTSUPP) {
+        failure = errno;
+        ::close(descriptor);
+        return InPlace::Untouched;
+    }
+    bool whole = true;
+    for (off_t offset = 0; whole && offset < static_cast<off_t>(bytes.size());) {
+        const ssize_t written = ::pwrite(descriptor, bytes.data() + offset, bytes.size() - offset, offset);
+        if (written > 0)
+            offset += written;
+        else if (written == 0 || errno != EINTR)
+            whole = false;
+    }
+    whole = whole && ::ftruncate(descriptor, static_cast<off_t>(bytes.size())) == 0;
+    failure = errno;
+    whole = ::close(descriptor) == 0 && whole;
+    return whole ? InPlace::Written : InPlace::Torn;
+}
+
+/// Flushes the files, and the folders that hold them, whose names were created since they were last flushed.
+bool FlushFiles(const fs::path& dataFolder, const SaveJournal::Files& files)
+{
+    std::set<fs::path> folders;
+    bool flushed = true;
+    for (const std::string& name : files) {
+        const fs::path file = dataFolder / name;
+        folders.insert(file.parent_path());
+        const int descriptor = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+        // A file that is gone was the first save of an interview that never got further.
+        if (descriptor < 0) {
+            flushed = flushed && errno == ENOENT;
+            continue;
+        }
+        flushed = ::fsync(descriptor) == 0 && flushed;
+        ::close(descriptor);
+    }
+    for (const fs::path& folder : folders) {
+        const int descriptor = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        flushed = descriptor >= 0 && ::fsync(descriptor) == 0 && flushed;
+        if (descriptor >= 0)
+            ::close(descriptor);
+    }
+    return flushed;
+}
+
 }  // namespace
 
-InterviewFiles::InterviewFiles(fs::path dataFolder) : m_folder(std::move(dataFolder)) {}
+InterviewFiles::InterviewFiles(fs::path dataFolder) : m_folder(dataFolder), m_journal(std::move(dataFolder)) {}
 
 InterviewFiles::~InterviewFiles()
 {
@@ -75,6 +141,9 @@ bool InterviewFiles::Lock(std::string& error)
 
 bool InterviewFiles::Open(const std::vector<const HostSurvey*>& surveys, std::string& error)
 {
+    // The saves that a crash caught before their files were written go to the files first.
+    if (!m_journal.Open(error))
+        return false;
     std::error_code code;
     for (const HostSurvey* survey : surveys) {
         const fs::path& folder = survey->GetInterviewFolder();
@@ -85,7 +154,13 @@ bool InterviewFiles::Open(const std::vector<const HostSurvey*>& surveys, std::st
         // What a save that a crash cut short left behind; the lock on the data folder says that no save runs now.
         CReplacementFile::RemoveLeftovers(FromUtf8(folder.string()));
         for (const fs::directory_entry& entry : fs::directory_iterator(folder, code)) {
-            if (const int32_t number = NumberOfFile(entry.path().filename().string())) {
+            const int32_t number = NumberOfFile(entry.path().filename().string());
+            // What the first save of an interview left when it failed and a crash came before the file was removed.
+            if (number && entry.is_regular_file(code) && entry.file_size(code) == 0) {
+                fs::remove(entry.path(), code);
+                continue;
+            }
+            if (number) {
                 m_surveyOfNumber[number] = survey->GetHostId();
                 m_lastNumber = std::max(m_lastNumber, number);
             }
@@ -151,31 +226,121 @@ std::vector<int32_t> InterviewFiles::NumbersOf(int32_t surveyId) const
     return numbers;
 }
 
-bool InterviewFiles::Write(CMasqueSaisie& interview, const HostSurvey& survey, CString& error) const
+std::string InterviewFiles::RelativePath(const fs::path& file) const
 {
+    return file.lexically_relative(m_folder).string();
+}
+
+bool InterviewFiles::Write(CMasqueSaisie& interview, const HostSurvey& survey, bool created, CString& error)
+{
+    CMemFile record;
     try {
-        CReplacementFile file(FromUtf8(FileOf(survey, interview.GetSeed()).string()));
-        if (!interview.SaveToFile(file)) {
+        if (!interview.SaveToFile(record)) {
             error = interview.GetLastError();
             return false;
         }
-        file.Commit();
-        return true;
     } catch (const CException& exception) {
         error = exception.GetErrorMessage();
         return false;
     }
+    const int32_t number = interview.GetSeed();
+    const fs::path file = FileOf(survey, number);
+    SaveJournal::Ticket ticket;
+    std::string failure;
+    if (!m_journal.Append(RelativePath(file), record.GetBytes(), ticket, failure)) {
+        error = FromUtf8(failure);
+        return false;
+    }
+    int code = 0;
+    InPlace written = WriteInPlace(file, record.GetBytes(), code);
+    if (written == InPlace::Untouched && m_journal.Void(ticket)) {
+        std::error_code unused;
+        if (created)
+            fs::remove(file, unused);
+        m_journal.Finish(ticket);
+        error = FromUtf8("cannot write " + file.string() + ": " + std::strerror(code));
+        return false;
+    }
+    {
+        // Written or not, the record is on disk and stands: until the file holds it, it is read from here.
+        const std::lock_guard lock(m_unwrittenLock);
+        if (written == InPlace::Written)
+            m_unwritten.erase(number);
+        else
+            m_unwritten[number] = {file, record.Detach()};
+    }
+    m_journal.Finish(ticket);
+    return true;
 }
 
 bool InterviewFiles::Read(CMasqueSaisie& interview, const HostSurvey& survey, int32_t number, CString& error) const
 {
+    std::optional<std::string> unwritten;
+    {
+        const std::lock_guard lock(m_unwrittenLock);
+        if (const auto found = m_unwritten.find(number); found != m_unwritten.end())
+            unwritten = found->second.bytes;
+    }
     const fs::path path = FileOf(survey, number);
-    if (!interview.Read(FromUtf8(path.string())) || !interview.IsCreated() || interview.GetSeed() != number) {
+    bool read = false;
+    if (unwritten) {
+        CMemFile file(std::move(*unwritten));
+        read = interview.ReadFromFile(file);
+    } else {
+        read = interview.Read(FromUtf8(path.string()));
+    }
+    if (!read || !interview.IsCreated() || interview.GetSeed() != number) {
         error = u"No interview " + FromUtf8(std::to_string(number)) + u" of " + survey.GetSurveyName() + u": " +
                 interview.GetLastError();
         return false;
     }
     return true;
+}
+
+bool InterviewFiles::IsUnwritten(int32_t number) const
+{
+    const std::lock_guard lock(m_unwrittenLock);
+    return m_unwritten.contains(number);
+}
+
+std::vector<int32_t> InterviewFiles::UnwrittenNumbers() const
+{
+    const std::lock_guard lock(m_unwrittenLock);
+    std::vector<int32_t> numbers;
+    for (const auto& [number, unwritten] : m_unwritten)
+        numbers.push_back(number);
+    return numbers;
+}
+
+void InterviewFiles::WriteAgain(int32_t number)
+{
+    std::optional<Unwritten> unwritten;
+    {
+        const std::lock_guard lock(m_unwrittenLock);
+        if (const auto found = m_unwritten.find(number); found != m_unwritten.end())
+            unwritten = found->second;
+    }
+    int code = 0;
+    if (!unwritten || WriteInPlace(unwritten->file, unwritten->bytes, code) != InPlace::Written)
+        return;
+    const std::lock_guard lock(m_unwrittenLock);
+    m_unwritten.erase(number);
+}
+
+void InterviewFiles::Checkpoint()
+{
+    const std::lock_guard checkpoint(m_checkpointLock);
+    std::optional<SaveJournal::Files> files;
+    {
+        // A file that waits to be written again may have its only whole copy in either journal.
+        const std::lock_guard lock(m_unwrittenLock);
+        if (m_unwritten.empty())
+            files = m_journal.BeginCheckpoint();
+    }
+    if (files) {
+        const bool flushed = FlushFiles(m_folder, *files);
+        m_journal.EndCheckpoint(std::move(*files), flushed);
+    }
 }
 
 bool InterviewFiles::IsStored(const HostSurvey& survey, int32_t number) const

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/string.h"
+#include "save_journal.h"
 
 namespace velto {
 class CMasqueSaisie;
@@ -20,6 +21,10 @@ class HostSurvey;
 /// The interview files of the data folder, "interviews/SURVEY/IntvwN", and the numbers of interviews. A number is
 /// given once, whatever the survey, also across restarts and crashes: the numbers in use are found in the files, and
 /// a block of numbers is written down before its first number is given.
+///
+/// A save goes through the save journal: it is on disk once its record is, and the file is then written in place.
+/// A file whose write failed after its record was on disk keeps its content here, read in its place, until it is
+/// written again; a start writes it from the journal.
 class InterviewFiles {
 public:
     explicit InterviewFiles(std::filesystem::path dataFolder);
@@ -41,10 +46,19 @@ public:
     void Register(int32_t number, int32_t surveyId);
     std::vector<int32_t> NumbersOf(int32_t surveyId) const;
 
-    /// Replaces the file as one step, so that a crash leaves the old record or the new one. False with the reason.
-    bool Write(CMasqueSaisie& interview, const HostSurvey& survey, CString& error) const;
-    /// Fills a new interview of the survey from its file.
+    /// Saves the interview, so that a crash leaves the record before or this one. True once it is on disk; false
+    /// with the reason, and then the file is as it was and no crash brings this record back. `created` for the first
+    /// save of a new interview.
+    bool Write(CMasqueSaisie& interview, const HostSurvey& survey, bool created, CString& error);
+    /// Fills a new interview of the survey from its last save.
     bool Read(CMasqueSaisie& interview, const HostSurvey& survey, int32_t number, CString& error) const;
+    /// Whether the last save of the interview is on disk only in the journal, its file waiting to be written again.
+    bool IsUnwritten(int32_t number) const;
+    std::vector<int32_t> UnwrittenNumbers() const;
+    /// Writes such a file again. For the holder of the interview's lock, since no save may run meanwhile.
+    void WriteAgain(int32_t number);
+    /// Empties a journal whose files are all on disk.
+    void Checkpoint();
 
     /// Whether the mark beside the interview's file says that the results database holds the finished interview.
     bool IsStored(const HostSurvey& survey, int32_t number) const;
@@ -53,6 +67,12 @@ public:
 
 private:
     bool Reserve(int32_t last);
+    std::string RelativePath(const std::filesystem::path& file) const;
+
+    struct Unwritten {
+        std::filesystem::path file;
+        std::string bytes;
+    };
 
     const std::filesystem::path m_folder;
     /// Holds the lock on the data folder while the host runs.
@@ -62,6 +82,12 @@ private:
     int32_t m_lastNumber = 0;
     /// No number up to this one is given again, after any restart.
     int32_t m_reserved = 0;
+
+    SaveJournal m_journal;
+    /// One checkpoint at a time: the sweep and the saves at the end may both call for one.
+    std::mutex m_checkpointLock;
+    mutable std::mutex m_unwrittenLock;
+    std::map<int32_t, Unwritten> m_unwritten;
 };
 
 }  // namespace velto::host

@@ -188,7 +188,7 @@ bool VeltoHost::SaveMasque(const WebInterviewPtr& interview, bool created)
     CString error;
     std::unique_ptr<HostInterview> outcome;
     if ((EndedWithoutSaving(saved) && !(outcome = OutcomeOnly(saved, error))) ||
-        !m_files.Write(outcome ? *outcome : saved, survey, error)) {
+        !m_files.Write(outcome ? *outcome : saved, survey, created, error)) {
         interview->SetLastError(error);
         // A request's save: its answer becomes error 116, and the interview must not go on from what it did not
         // save. The sweep's own saves keep what only a web-service answer brought, to try again.
@@ -392,6 +392,8 @@ void VeltoHost::Sweep(bool all)
         const std::optional<InterviewCache::State> state = m_cache.StateOf(cached.number, cached.interview.get());
         if (!state)
             continue;
+        // A save that is on disk in the journal alone: its file is written again, and read from memory until then.
+        m_files.WriteAgain(cached.number);
         const bool idle = all || state->idle >= m_settings.idleTimeout;
         if (!state->pendingSave && !idle)
             continue;
@@ -400,9 +402,24 @@ void VeltoHost::Sweep(bool all)
                      {cached.number, cached.interview->GetLastError()});
             continue;
         }
-        if (idle)
+        if (idle && !m_files.IsUnwritten(cached.number))
             m_cache.Remove(cached.number, cached.interview.get());
     }
+    // One that left memory after a failed save waits too: it is written under a lock that any request for it meets.
+    for (const int32_t number : m_files.UnwrittenNumbers()) {
+        const HostSurvey* survey = m_catalog.Find(m_files.SurveyOf(number));
+        if (!survey || m_cache.Find(number))
+            continue;
+        auto standIn = std::make_shared<HostInterview>(*survey, number);
+        CLockedMasqueVirtualPtr holder;
+        holder.SetMasque(standIn);
+        holder.Lock(u"VeltoHost::Sweep", __LINE__, CHttpMasqueSaisie::kWaitForever);
+        if (m_cache.Insert(number, survey->GetHostId(), standIn) != standIn)
+            continue;
+        m_files.WriteAgain(number);
+        m_cache.Remove(number, standIn.get());
+    }
+    m_files.Checkpoint();
 }
 
 void VeltoHost::SaveAll()

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <random>
 #include <thread>
 
@@ -16,6 +17,9 @@ namespace velto {
 namespace {
 
 using testing::HasSubstr;
+
+/// The pages of "demo" in their order, by the field that each posts.
+const CString kFields[] = {u"U0", u"C1", u"S2"};
 
 /// The host runs with its saves failing on demand, at the step that `Fail` names.
 class SaveFaults : public HostTest {
@@ -29,7 +33,8 @@ protected:
         WriteSurvey("demo", survey);
     }
 
-    /// Every save from now fails at that step: "open", "write", "sync" or "rename".
+    /// Every save from now fails at that step: "open", "write", "sync", "allocate" or "tear" (see disk_faults.cpp);
+    /// with a number after it, only that taking of the step.
     void Fail(const std::string& step) const { std::ofstream(control) << step; }
     void Heal() const { std::filesystem::remove(control); }
 
@@ -38,12 +43,23 @@ protected:
         return reply.status == 500 && reply.body.find("(error 116)") != std::string::npos;
     }
 
+    /// The file holds the answers acknowledged, by field, and the complete, which reaches the results.
+    void ExpectCompleted(int number, std::map<CString, CString>& acknowledged)
+    {
+        const auto saved = SavedInterview(number);
+        EXPECT_TRUE(saved->IsCompleted());
+        for (int index = 0; index < 3; ++index)
+            EXPECT_EQ(saved->GetReponse(index).GetReponse(), acknowledged[kFields[index]]) << index;
+        for (int wait = 0; wait < 300 && !std::filesystem::exists(StoredMark(number)); ++wait)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        EXPECT_EQ(Results(u"SELECT Completed FROM Velto0001Interview WHERE InterviewID = " +
+                          FromUtf8(std::to_string(number))),
+                  u"1");
+    }
+
     TemporaryFolder faults;
     const std::string control = ToUtf8(faults.PathOf(u"control"));
 };
-
-/// The pages of "demo" in their order, by the field that each posts.
-const CString kFields[] = {u"U0", u"C1", u"S2"};
 
 /// What the page that a browser shows asks: the index of its question, 3 for the end (the final page, or in another
 /// browser the page of completed interviews), -1 for the identity page, -2 for anything else.
@@ -66,7 +82,7 @@ int PageOf(const Browser& browser)
 // and the final page shows only for an interview whose complete is in the file and then in the results.
 TEST_F(SaveFaults, KeepsExactlyThePagesThatItAcknowledgedWhicheverSaveFails)
 {
-    constexpr const char* kSteps[] = {"open", "write", "sync", "rename"};
+    constexpr const char* kSteps[] = {"open", "write", "sync", "allocate"};
     Start();
     for (uint32_t seed = 1; seed <= 16; ++seed) {
         SCOPED_TRACE("seed " + std::to_string(seed));
@@ -134,15 +150,7 @@ TEST_F(SaveFaults, KeepsExactlyThePagesThatItAcknowledgedWhicheverSaveFails)
         }
         Heal();
 
-        const auto saved = SavedInterview(number);
-        EXPECT_TRUE(saved->IsCompleted());
-        for (int index = 0; index < 3; ++index)
-            EXPECT_EQ(saved->GetReponse(index).GetReponse(), acknowledged[kFields[index]]) << index;
-        for (int wait = 0; wait < 300 && !std::filesystem::exists(StoredMark(number)); ++wait)
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        EXPECT_EQ(Results(u"SELECT Completed FROM Velto0001Interview WHERE InterviewID = " +
-                          FromUtf8(std::to_string(number))),
-                  u"1");
+        ExpectCompleted(number, acknowledged);
     }
 }
 
@@ -152,7 +160,7 @@ TEST_F(SaveFaults, KeepsExactlyThePagesThatItAcknowledgedWhicheverSaveFails)
 // the counts rebuilt after a crash agree.
 TEST_F(SaveFaults, TakesTheLastPlacesOfACellOnlyWithCompletesOnDisk)
 {
-    constexpr const char* kSteps[] = {"open", "write", "sync", "rename"};
+    constexpr const char* kSteps[] = {"open", "write", "sync", "allocate"};
     constexpr int kCell = 3;
     constexpr int kRespondents = 8;
     options().SetOutOfQuotaPage(u"The quota is full");
@@ -233,6 +241,132 @@ TEST_F(SaveFaults, TakesTheLastPlacesOfACellOnlyWithCompletesOnDisk)
         host->Stop(SIGKILL);
         for (const int number : numbers)
             std::filesystem::remove(ToUtf8(data.PathOf(FromUtf8("interviews/demo/Intvw" + std::to_string(number)))));
+    }
+}
+
+// Each step of a save fails in turn, the first time, the second time and so on through a whole interview, whose
+// respondent reloads and posts again after each refusal, the host killed and started again in between; at the end the
+// host is killed once more. The file holds
+// every page that was acknowledged and the complete, whose results follow.
+TEST_F(SaveFaults, KeepsTheAcknowledgedPagesWhicheverTakingOfAStepFails)
+{
+    Start();
+    for (const std::string step : {"open", "write", "sync", "allocate", "tear"}) {
+        int refusals = 0;
+        for (int nth = 1; nth <= 7; ++nth) {
+            SCOPED_TRACE(step + " " + std::to_string(nth));
+            Fail(step + " " + std::to_string(nth));
+            Browser browser = NewBrowser();
+            for (int attempt = 0; PageOf(browser) != -1; ++attempt) {
+                ASSERT_LT(attempt, 3);
+                browser.Get(kStart);
+            }
+            const int number = NumberOf(browser);
+            const std::string address =
+                "/cgi-bin/VeltoExt.dll?Action=DoInterview&Survey=demo&Intvw=" + ToUtf8(browser.Field(u"Intvw"));
+            std::map<CString, CString> acknowledged;
+            for (int posts = 0; PageOf(browser) != 3; ++posts) {
+                ASSERT_LT(posts, 12);
+                const int shown = PageOf(browser);
+                ASSERT_EQ(shown, shown == -1 && acknowledged.empty() ? -1 : static_cast<int>(acknowledged.size()))
+                    << ToUtf8(browser.Page());
+                const CString value = FromUtf8(std::to_string(20 + posts));
+                const HttpReply reply =
+                    browser.Submit(shown == -1 ? ParsedPage::Fields{{u"veltoidentity", u"true"}}
+                                               : ParsedPage::Fields{{kFields[shown], shown == 0 ? u"1" : value}});
+                if (IsRefused(reply)) {
+                    // Killed after the refusal, the host must not bring the refused page back.
+                    ++refusals;
+                    host->Stop(SIGKILL);
+                    Heal();
+                    Start();
+                    browser = NewBrowser();
+                    browser.Get(address);
+                } else if (shown >= 0) {
+                    acknowledged[kFields[shown]] = shown == 0 ? u"1" : value;
+                }
+            }
+            host->Stop(SIGKILL);
+            Heal();
+            Start();
+            ExpectCompleted(number, acknowledged);
+        }
+        // A torn write is no refusal: its save is on disk.
+        EXPECT_EQ(refusals > 0, step != "tear") << refusals;
+    }
+}
+
+// A write of an interview file that stops halfway once its save is on disk: the page stands, the interview goes on
+// from what memory holds, and the file is whole again at the next sweep, without a restart.
+TEST_F(SaveFaults, WritesAgainAFileWhoseWriteStoppedHalfway)
+{
+    Start();
+    Browser browser = NewBrowser();
+    Begin(browser);
+    const int number = NumberOf(browser);
+    const std::string address =
+        "/cgi-bin/VeltoExt.dll?Action=DoInterview&Survey=demo&Intvw=" + ToUtf8(browser.Field(u"Intvw"));
+    Fail("tear");
+    browser.Submit({{u"U0", u"2"}});
+    EXPECT_EQ(PageOf(browser), 1);
+    Heal();
+    browser.Get(address);
+    EXPECT_EQ(PageOf(browser), 1);
+    survey.Prepare();
+    const CString path = data.PathOf(FromUtf8("interviews/demo/Intvw" + std::to_string(number)));
+    bool whole = false;
+    for (int wait = 0; wait < 100 && !whole; ++wait) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        CMasqueSaisie saved(&survey.Get());
+        whole = saved.Read(path) && saved.GetReponse(0).GetReponse() == u"2";
+    }
+    EXPECT_TRUE(whole);
+}
+
+// Saves large enough for the journal to take turns: the resting journal is emptied once its files are on disk, and a
+// crash after that, with the other journal holding what came since, still loses nothing.
+TEST_F(SaveFaults, KeepsEveryPageWhileTheJournalsTakeTurns)
+{
+    constexpr int kRespondents = 35;
+    const auto journals = [&] {
+        uintmax_t size = 0;
+        for (const char16_t* name : {u"save-journal-1", u"save-journal-2"})
+            size += std::filesystem::file_size(ToUtf8(data.PathOf(name)));
+        return size;
+    };
+    // Letters at random, which the interview file cannot pack into much less than 350 KB.
+    const auto answer = [](int index) {
+        std::mt19937 random(static_cast<uint32_t>(index));
+        std::u16string text(600'000, u' ');
+        for (char16_t& letter : text)
+            letter = static_cast<char16_t>(u'a' + random() % 26);
+        return CString(text);
+    };
+    Start();
+    std::vector<int> numbers;
+    const auto respond = [&](int index) {
+        Browser browser = NewBrowser();
+        Begin(browser);
+        numbers.push_back(NumberOf(browser));
+        browser.Submit({{u"U0", u"1"}});
+        browser.Submit({{u"C1", u"30"}});
+        browser.Submit({{u"S2", answer(index)}});
+        EXPECT_EQ(PageOf(browser), 3);
+    };
+    for (int index = 0; index < kRespondents - 5; ++index)
+        respond(index);
+    // The saves so far take 10 MB, more than a journal holds before the other takes over: the first is emptied.
+    for (int wait = 0; wait < 100 && journals() > 9'000'000; ++wait)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_LT(journals(), 9'000'000u);
+    for (int index = kRespondents - 5; index < kRespondents; ++index)
+        respond(index);
+    host->Stop(SIGKILL);
+    Start();
+    for (int index = 0; index < kRespondents; ++index) {
+        const auto saved = SavedInterview(numbers[static_cast<size_t>(index)]);
+        EXPECT_TRUE(saved->IsCompleted());
+        EXPECT_TRUE(saved->GetReponse(2).GetReponse() == answer(index)) << index;
     }
 }
 
