@@ -3,6 +3,7 @@
 
 #include <gmock/gmock.h>
 
+#include <optional>
 #include <random>
 
 #include "platform/encoding.h"
@@ -35,13 +36,7 @@ constexpr int32_t kFirstWithScreenGroups = 410;
 constexpr int32_t kArchiveVersions[] = {403, 404, 405, 406, 408, 409, 410, 500, 501,
                                         502, 503, 505, 506, 600, 601, 602, 603, 604};
 
-/// A document that a failed read must leave as it was.
-std::unique_ptr<CQuestionnaire> Bystander()
-{
-    SurveyBuilder survey;
-    survey.Single(u"Kept", {u"a", u"b"});
-    return survey.Release();
-}
+constexpr uint32_t kSmallDocuments = 2;
 
 TEST(GeneratedQuestionnaires, ReadBackEqualFromTheSurveyXmlAndTheExchangeArchive)
 {
@@ -96,49 +91,107 @@ TEST(GeneratedQuestionnaires, ReadBackWhatTheArchiveHoldsAtEachVersion)
     }
 }
 
+/// Checks that a read either took the whole file, giving the fields of `original` that the form carries, or failed
+/// with a reason and left the document as it was.
+class WholeOrUnchanged {
+public:
+    explicit WholeOrUnchanged(const CQuestionnaire& original) : m_original(original) {}
+
+    static std::unique_ptr<CQuestionnaire> Bystander()
+    {
+        SurveyBuilder survey;
+        survey.Single(u"Kept", {u"a", u"b"});
+        return survey.Release();
+    }
+
+    /// A changed byte may fall in a text, which then reads as another text: a damaged file is only checked when it
+    /// is refused.
+    void Expect(const CQuestionnaire& read, bool whole, std::optional<Carried> carried) const
+    {
+        if (!whole) {
+            ASSERT_FALSE(read.GetLastError().IsEmpty());
+            ASSERT_EQ(SurveyXml(read), m_kept);
+        } else if (carried) {
+            ASSERT_EQ(FieldsOf(read, *carried), FieldsOf(m_original, *carried));
+        }
+    }
+
+    void ExpectArchive(const TemporaryFolder& folder, const std::string& bytes, bool damaged) const
+    {
+        const auto read = Bystander();
+        // A file of its own: rewriting one file makes the system write each version out to the disk.
+        const CString path = folder.Write(Formatted(u"read%d.qex", ++m_reads).View(), bytes);
+        const bool whole = read->ReadFromExchangeFormat(path, folder.Path());
+        Expect(*read, whole,
+               damaged ? std::nullopt : std::optional<Carried>({.deletedResponses = DeletedResponses::Live}));
+    }
+
+    void ExpectXml(const std::string& bytes, bool damaged) const
+    {
+        // The parser refuses what is not well formed; what it takes is read whole or not at all.
+        CMarkup xml;
+        if (!xml.SetDocBytes(bytes))
+            return;
+        const auto read = Bystander();
+        const bool whole = read->FromXML(xml);
+        Expect(*read, whole, damaged ? std::nullopt : std::optional<Carried>({.resourceBytes = false}));
+    }
+
+private:
+    const CQuestionnaire& m_original;
+    mutable int m_reads = 0;
+    const CString m_kept = SurveyXml(*Bystander());
+};
+
 TEST(GeneratedQuestionnaires, NeverReadACutOrDamagedFileAsWhole)
 {
     const TemporaryFolder folder;
-    const CString kept = FieldsOf(*Bystander());
     for (uint32_t seed = 1; seed <= 10; ++seed) {
         SCOPED_TRACE(seed);
         const std::unique_ptr<CQuestionnaire> original = GeneratedSurvey(seed);
+        const WholeOrUnchanged check(*original);
         const std::string archive = Archive(*original);
         const std::string xml = ToUtf8(SurveyXml(*original));
-        std::mt19937 random(seed);
-        const auto expectWholeOrUnchanged = [&](CQuestionnaire& read, bool whole, bool mayDiffer, Carried carried) {
-            if (!whole) {
-                ASSERT_FALSE(read.GetLastError().IsEmpty());
-                ASSERT_EQ(FieldsOf(read), kept);
-            } else if (!mayDiffer) {
-                ASSERT_EQ(FieldsOf(read, carried), FieldsOf(*original, carried));
-            }
-        };
         // An archive may end just before its highest ids or its quota; the rest of a prefix is refused. Every length
         // of the tail, where those end, and lengths spread over the rest.
         const size_t tail = archive.size() > 200 ? archive.size() - 200 : 0;
         for (size_t size = 0; size < archive.size(); size += size < tail ? 1 + archive.size() / 300 : 1) {
             SCOPED_TRACE(size);
-            const auto read = Bystander();
-            const bool whole =
-                read->ReadFromExchangeFormat(folder.Write(u"cut.qex", archive.substr(0, size)), folder.Path());
-            expectWholeOrUnchanged(*read, whole, false, {.deletedResponses = DeletedResponses::Live});
+            ASSERT_NO_FATAL_FAILURE(check.ExpectArchive(folder, archive.substr(0, size), false));
         }
         for (size_t size = 0; size < xml.size(); size += 1 + xml.size() / 200) {
             SCOPED_TRACE(size);
-            const auto read = Bystander();
-            // The parser refuses what is not well formed; what it takes is read whole or not at all.
-            CMarkup cut;
-            if (cut.SetDocBytes(xml.substr(0, size)))
-                expectWholeOrUnchanged(*read, read->FromXML(cut), false, {.resourceBytes = false});
+            ASSERT_NO_FATAL_FAILURE(check.ExpectXml(xml.substr(0, size), false));
         }
-        // A changed byte may fall in a text, which then reads as another text: only a refusal is checked.
+        std::mt19937 random(seed);
         for (int damage = 0; damage < 100; ++damage) {
-            std::string damaged = archive;
-            damaged[random() % damaged.size()] = static_cast<char>(random());
-            const auto read = Bystander();
-            const bool whole = read->ReadFromExchangeFormat(folder.Write(u"damaged.qex", damaged), folder.Path());
-            expectWholeOrUnchanged(*read, whole, true, {});
+            SCOPED_TRACE(damage);
+            std::string damagedArchive = archive;
+            damagedArchive[random() % damagedArchive.size()] = static_cast<char>(random());
+            ASSERT_NO_FATAL_FAILURE(check.ExpectArchive(folder, damagedArchive, true));
+            std::string damagedXml = xml;
+            damagedXml[random() % damagedXml.size()] = static_cast<char>(random());
+            ASSERT_NO_FATAL_FAILURE(check.ExpectXml(damagedXml, true));
+        }
+    }
+}
+
+TEST(GeneratedQuestionnaires, ReadEveryPrefixOfASmallFileWholeOrNotAtAll)
+{
+    const TemporaryFolder folder;
+    for (uint32_t seed = 1; seed <= kSmallDocuments; ++seed) {
+        SCOPED_TRACE(seed);
+        const std::unique_ptr<CQuestionnaire> original = GeneratedSurvey(seed, true);
+        const std::string archive = Archive(*original);
+        const WholeOrUnchanged check(*original);
+        for (size_t size = 0; size < archive.size(); ++size) {
+            SCOPED_TRACE(size);
+            ASSERT_NO_FATAL_FAILURE(check.ExpectArchive(folder, archive.substr(0, size), false));
+        }
+        const std::string xml = ToUtf8(SurveyXml(*original));
+        for (size_t size = 0; size < xml.size(); ++size) {
+            SCOPED_TRACE(size);
+            ASSERT_NO_FATAL_FAILURE(check.ExpectXml(xml.substr(0, size), false));
         }
     }
 }

@@ -17,7 +17,7 @@ constexpr int32_t kLanguages[] = {SurveyBuilder::kEnglish, SurveyBuilder::kFrenc
 
 class Generator {
 public:
-    explicit Generator(uint32_t seed) : m_random(seed) {}
+    Generator(uint32_t seed, bool small) : m_random(seed), m_small(small) {}
 
     std::unique_ptr<CQuestionnaire> Make()
     {
@@ -25,7 +25,7 @@ public:
         for (int index = 1; index < languages; ++index)
             m_survey.Language(kLanguages[index]);
         m_languages.assign(std::begin(kLanguages), std::begin(kLanguages) + languages);
-        AddItems(0, 3 + Pick(6));
+        AddItems(0, m_small ? 1 + Pick(2) : 3 + Pick(6));
         AddLinks();
         AddRoutings();
         AddPicture();
@@ -171,6 +171,7 @@ private:
     std::vector<int32_t> m_languages;
     std::vector<CQuestion*> m_closed;
     int m_count = 0;
+    bool m_small = false;
 };
 
 }  // namespace
@@ -240,9 +241,9 @@ CString FieldsOf(const CQuestionnaire& document, Carried carried)
     return text;
 }
 
-std::unique_ptr<CQuestionnaire> GeneratedSurvey(uint32_t seed)
+std::unique_ptr<CQuestionnaire> GeneratedSurvey(uint32_t seed, bool small)
 {
-    return Generator(seed).Make();
+    return Generator(seed, small).Make();
 }
 
 }  // namespace velto

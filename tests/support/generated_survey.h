@@ -10,7 +10,8 @@ namespace velto {
 /// A questionnaire drawn from a seed: nested chapters, loops of the four kinds, up to three languages, deleted
 /// responses, links to earlier and later questions, a routing or two, a picture, and classic screens or DOM pages with
 /// a merging page whose free element holds a caption of each of its questions.
-std::unique_ptr<CQuestionnaire> GeneratedSurvey(uint32_t seed);
+/// A small one has one or two items at the top.
+std::unique_ptr<CQuestionnaire> GeneratedSurvey(uint32_t seed, bool small = false);
 
 /// What becomes of a deleted response in a form.
 enum class DeletedResponses {
