@@ -136,7 +136,13 @@ private:
         auto picture = std::make_shared<CMediaResource>();
         picture->SetPath(Formatted(u"picture%d.png", Pick(10)));
         picture->SetFile({'P', 'N', 'G', static_cast<uint8_t>(Pick(256))});
-        document.AddResource(std::move(picture));
+        const int index = document.AddResource(std::move(picture));
+        if (m_closed.empty())
+            return;
+        // A response shows it.
+        CQuestion& question = *m_closed[static_cast<size_t>(Pick(CountOf(m_closed)))];
+        if (question.GetNbreModalite() > 0)
+            question.GetAdrModalite(Pick(question.GetNbreModalite()))->SetResource(index);
     }
 
     void AddPages()
@@ -200,8 +206,12 @@ CString FieldsOf(const CQuestionnaire& document, Carried carried)
             const CModalite& response = question.GetModalite(at);
             if (carried.deletedResponses == DeletedResponses::LeftOut && response.IsDeleted())
                 continue;
-            text += Formatted(u"  response %ld code %s deleted %d", response.GetCode(), response.GetEntryCode(),
-                              carried.deletedResponses == DeletedResponses::Kept && response.IsDeleted());
+            const int resource = response.GetResource();
+            const int32_t media =
+                resource >= 0 && resource < document.GetResourceCount() ? document.GetResource(resource).GetId() : -1;
+            text +=
+                Formatted(u"  response %ld code %s deleted %d media %ld", response.GetCode(), response.GetEntryCode(),
+                          carried.deletedResponses == DeletedResponses::Kept && response.IsDeleted(), media);
             for (const int32_t id : languages)
                 text += u" " + response.GetLongCaption(id);
             text += u"\n";
