@@ -8,6 +8,7 @@
 #include "foundation/static_tools.h"
 #include "interview/masque_saisie.h"
 #include "interview/response_names.h"
+#include "model/language.h"
 #include "model/question.h"
 #include "platform/numbers.h"
 #include "questionnaire/questionnaire.h"
@@ -64,15 +65,38 @@ std::optional<CString> NameResponse(const CQuestion& question, const CResponseNa
 /// The export joins the names of the responses of an answer with this.
 constexpr std::u16string_view kNameSeparator = u", ";
 
-/// The responses that an exported list of captions names. A caption may hold the separator itself, so the longest run
-/// of pieces that is a caption is taken first, from the left; a piece that begins none is passed over. No run is
-/// tried beyond the longest caption, whatever the length of the value.
+/// The interview's language, the default one, then the others.
+std::vector<int32_t> CaptionLanguages(const CQuestionnaire& questionnaire, int32_t interviewLanguageId)
+{
+    std::vector<int32_t> languages = {interviewLanguageId, questionnaire.GetDefaultLanguageId()};
+    for (int index = 0; index < questionnaire.GetLanguageCount(); ++index)
+        languages.push_back(static_cast<int32_t>(questionnaire.GetLanguage(index).GetId()));
+    return languages;
+}
+
+/// The responses that an exported list of captions names. The export gives each response's caption in the language of
+/// the interview, which is its caption in the default language where it has none there; the value may come back to an
+/// interview in another language, so each piece is looked up in the languages in the order given. A caption may hold
+/// the separator itself, so the longest run of pieces that is a caption is taken first, from the left; a piece that
+/// begins none is passed over. No run is tried beyond the longest caption, whatever the length of the value.
 std::vector<int32_t> FindByCaptions(const CQuestion& question, const CResponseNames& names, std::u16string_view value,
-                                    int32_t languageId)
+                                    const std::vector<int32_t>& languageIds)
 {
     size_t longest = 0;
-    for (int index = 0; index < question.GetNbreModalite(); ++index)
-        longest = std::max(longest, question.GetModalite(index).GetLocalisedLongCaption(languageId).View().size());
+    for (int index = 0; index < question.GetNbreModalite(); ++index) {
+        for (const int32_t languageId : languageIds)
+            longest = std::max(longest, question.GetModalite(index).GetLocalisedLongCaption(languageId).View().size());
+    }
+    // A response without a caption in a language would match an empty piece there.
+    const auto find = [&](std::u16string_view caption) -> std::optional<int32_t> {
+        for (const int32_t languageId : languageIds) {
+            if (caption.empty())
+                break;
+            if (const auto id = names.FindByCaption(caption, languageId))
+                return id;
+        }
+        return std::nullopt;
+    };
     std::vector<size_t> ends;
     for (size_t at = value.find(kNameSeparator); at != std::u16string_view::npos;
          at = value.find(kNameSeparator, at + kNameSeparator.size()))
@@ -85,7 +109,7 @@ std::vector<int32_t> FindByCaptions(const CQuestion& question, const CResponseNa
         std::optional<int32_t> found;
         size_t next = first + 1;
         for (size_t last = first; last < ends.size() && ends[last] - start <= longest; ++last) {
-            if (const auto id = names.FindByCaption(value.substr(start, ends[last] - start), languageId)) {
+            if (const auto id = find(value.substr(start, ends[last] - start))) {
                 found = id;
                 next = last + 1;
             }
@@ -208,7 +232,7 @@ bool CMasqueSaisie::ImportClosedValue(int position, const CQuestion& question, c
     };
     switch (question.GetClosedImportationType()) {
     case ClosedImportType::ByCaption:
-        ids = FindByCaptions(question, names, value.View(), m_questionnaire->GetDefaultLanguageId());
+        ids = FindByCaptions(question, names, value.View(), CaptionLanguages(*m_questionnaire, m_languageId));
         break;
     case ClosedImportType::ByPosition: {
         std::vector<int32_t> numbers;

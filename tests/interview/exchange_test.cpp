@@ -370,6 +370,36 @@ TEST(ImportedData, ReadsBackItsOwnExportByEntryCode)
     }
 }
 
+TEST(ImportedData, ReadsBackItsOwnExportByCaptionInTheLanguageOfTheInterview)
+{
+    SurveyBuilder survey;
+    survey.Language(SurveyBuilder::kFrench);
+    CQuestion& colour = Imported(survey.Multiple(u"Colour", {u"Red", u"Blue", u"Green"}), u"c");
+    colour.GetAdrModalite(0)->SetLongCaption(SurveyBuilder::kFrench, u"Rouge");
+    colour.GetAdrModalite(2)->SetLongCaption(SurveyBuilder::kFrench, u"Vert");
+    const CQuestionnaire& prepared = survey.Prepare();
+    InterviewWalker first(prepared);
+    first->SetLanguageId(SurveyBuilder::kFrench);
+    first.Store(u"Colour", u"1;2;3");
+    CPropertyList list;
+    first->GetPanelData(list);
+    // A response without a French caption shows its English one.
+    EXPECT_EQ(list.GetPropertyString(u"c", u"missing"), u"Rouge, Blue, Vert");
+
+    for (const int32_t language : {SurveyBuilder::kFrench, SurveyBuilder::kEnglish}) {
+        InterviewWalker second(prepared);
+        second->SetLanguageId(language);
+        second->SetPanelData(list);
+        EXPECT_EQ(second.Entry(u"Colour").GetReponse(), first.Entry(u"Colour").GetReponse()) << language;
+    }
+    // Blue has no French caption, which an empty value does not name.
+    InterviewWalker empty(prepared);
+    empty->SetLanguageId(SurveyBuilder::kFrench);
+    list.SetProperty(u"c", u"");
+    empty->SetPanelData(list);
+    EXPECT_EQ(empty.Entry(u"Colour").GetReponse(), u"");
+}
+
 TEST(ImportedData, ReadsBackItsOwnExportOfGeneratedAnswers)
 {
     const ClosedImportType kinds[] = {ClosedImportType::ByCaption, ClosedImportType::ByPosition,
