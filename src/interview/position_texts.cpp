@@ -38,20 +38,22 @@ std::optional<int> TakeQuestion(const CQuestionnaire& questionnaire, CStringArra
     return std::nullopt;
 }
 
-/// Pairs the loops, innermost first, with the pieces from the last, for as long as these name items.
-void MatchItems(const CQuestionnaire& questionnaire, const std::vector<int>& loops, const CStringArray& pieces,
+/// Pairs the loops, innermost first, with the pieces from the last, for as long as there are pieces. False when a
+/// piece names no item of its loop: the text then names no entry, rather than the iterations of the loops before it.
+bool MatchItems(const CQuestionnaire& questionnaire, const std::vector<int>& loops, const CStringArray& pieces,
                 std::vector<int>& matchedLoops, CDWordArray& items)
 {
     for (size_t i = 0; i < loops.size() && i < pieces.size(); ++i) {
         const CQuestion& loop = questionnaire.GetQuestion(loops[i]);
         const CString& piece = pieces[pieces.size() - 1 - i];
-        const bool counter = loop.EstNumeriqueLibre();
-        const int32_t item = counter ? CStaticTools::ToLong(piece) : loop.GetResponseIDFromEntryCode(piece);
-        if (!counter && item == -1)
-            return;
+        int32_t item = -1;
+        if (loop.EstNumeriqueLibre() ? !CStaticTools::EstLong(piece, item)
+                                     : (item = loop.GetResponseIDFromEntryCode(piece)) == -1)
+            return false;
         matchedLoops.push_back(loops[i]);
         items.push_back(static_cast<uint32_t>(item));
     }
+    return true;
 }
 
 CString AnswerLabel(const CQuestion& question, const CReponse& entry, int32_t languageId)
@@ -113,7 +115,9 @@ int CMasqueSaisie::GetPositionFromString(const CString& text) const
     const CQuestion& question = m_questionnaire->GetQuestion(*index);
     std::optional<int32_t> ownItem;
     if (question.Is(LoopType::Iteration) && !pieces.empty()) {
-        ownItem = pieces.front() == kNoItem ? kDontKnowCode : question.GetResponseIDFromEntryCode(pieces.front());
+        ownItem = kDontKnowCode;
+        if (pieces.front() != kNoItem && (ownItem = question.GetResponseIDFromEntryCode(pieces.front())) == -1)
+            return -1;
         pieces.erase(pieces.begin());
     }
 
@@ -121,7 +125,8 @@ int CMasqueSaisie::GetPositionFromString(const CString& text) const
     std::vector<int> matchedLoops;
     CDWordArray items;
     m_questionnaire->IsQuestionInLoop(*index, loops);
-    MatchItems(*m_questionnaire, loops, pieces, matchedLoops, items);
+    if (!MatchItems(*m_questionnaire, loops, pieces, matchedLoops, items))
+        return -1;
     // The text may come from a request: it names an iteration that holds its item, and never gives one an item.
     const int position = FindLoopResponse(*index, items, matchedLoops);
     if (!ownItem || position == -1 || matchedLoops.size() < loops.size())
@@ -132,7 +137,7 @@ int CMasqueSaisie::GetPositionFromString(const CString& text) const
         if (code == *ownItem || (IsNoItem(code) && IsNoItem(*ownItem)))
             return iteration;
     }
-    return position;
+    return -1;
 }
 
 void CMasqueSaisie::SetCurrentPositionFromString(const CString& text)

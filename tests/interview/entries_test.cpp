@@ -3,6 +3,7 @@
 #include <functional>
 #include <random>
 
+#include "foundation/static_tools.h"
 #include "interview/entry_list.h"
 #include "platform/numbers.h"
 #include "support/archives.h"
@@ -12,6 +13,15 @@
 
 namespace velto {
 namespace {
+
+/// The entries of the interview and the state of each.
+CString LayoutAndStates(InterviewWalker& walk)
+{
+    CString text = walk.Layout();
+    for (int position = 0; position < walk->GetNbreReponse(); ++position)
+        text.AppendFormat(u" %d", static_cast<int>(walk->GetReponse(position).GetTypeReponse()));
+    return text;
+}
 
 /// 0 A, 1 Outer, 2 B, 3 Inner, 4 C, 5 Inner, 6 C, 7 Outer, 8 B, 9 Inner, 10 C, 11 Inner, 12 C, 13 D.
 class NestedLoops : public testing::Test {
@@ -97,6 +107,18 @@ TEST_F(NestedLoops, PositionStringsNameEveryQuestionEntry)
     EXPECT_EQ(walk->GetQuestionPosition(), u"Outer(y) - Inner(p) - C(7)");
 }
 
+// An item that none of its loop's iterations holds names no entry: read as the end of the items named, it had given
+// the first iteration, of that loop or of every loop outside the items that were read.
+TEST_F(NestedLoops, APositionStringWithAnItemOfNoIterationNamesNothing)
+{
+    InterviewWalker walk(survey.Prepare());
+    for (const CString text : {u"B:3", u"B:x", u"B:", u"C:3:1", u"C:1:9", u"C: :1", u"C:2:0"})
+        EXPECT_EQ(walk->GetPositionFromString(text), -1) << ToUtf8(text);
+    // Fewer items than loops name the first iteration of the loops left out.
+    EXPECT_EQ(walk->GetPositionFromString(u"C:2"), 6);
+    EXPECT_EQ(walk->GetPositionFromString(u"C"), 4);
+}
+
 TEST(InterviewEntries, AnIterationWithoutItemKeepsItsPlaceInAPositionString)
 {
     SurveyBuilder survey;
@@ -108,6 +130,9 @@ TEST(InterviewEntries, AnIterationWithoutItemKeepsItsPlaceInAPositionString)
     EXPECT_EQ(walk->GetPositionFromString(u"Pick: "), 2);
     EXPECT_EQ(walk->GetPositionFromString(u"Pick:2"), 0);
     EXPECT_EQ(walk->GetPositionFromString(u"Pick"), 0);
+    // An item of the loop that no iteration holds, and a code that is none of its items.
+    EXPECT_EQ(walk->GetPositionFromString(u"Pick:1"), -1);
+    EXPECT_EQ(walk->GetPositionFromString(u"Pick:9"), -1);
 }
 
 TEST(InterviewEntries, APositionStringNamesOnlyIterationsThatExistAndChangesNothing)
@@ -122,24 +147,104 @@ TEST(InterviewEntries, APositionStringNamesOnlyIterationsThatExistAndChangesNoth
     InterviewWalker walk(survey.Prepare());
     walk.Store(u"Count", u"1");
     walk.Store(u"Pre", u"1");
-    const auto states = [&] {
-        CString text = walk.Layout();
-        for (int position = 0; position < walk->GetNbreReponse(); ++position)
-            text.AppendFormat(u" %d", static_cast<int>(walk->GetReponse(position).GetTypeReponse()));
-        return text;
-    };
-    const CString before = states();
+    const CString before = LayoutAndStates(walk);
     ASSERT_EQ(walk.Layout(), u"Count Why:1 Count Why Count Why Pre InPre:1 Pre InPre Pre InPre");
 
     // A text that comes with a request must not make the iterations that it names.
     for (const CString text : {u"Why:-40", u"Why:2", u"InPre:3", u"InPre:2"})
         EXPECT_EQ(walk->GetPositionFromString(text), -1) << ToUtf8(text);
     walk->SetCurrentPositionFromString(u"Why:3");
-    EXPECT_EQ(states(), before);
+    EXPECT_EQ(LayoutAndStates(walk), before);
     EXPECT_EQ(walk->GetNumericValueFromEntry(0, false), u"1");
 
     EXPECT_EQ(walk->GetPositionFromString(u"Why:1"), 1);
     EXPECT_EQ(walk->GetPositionFromString(u"InPre:1"), 7);
+}
+
+/// A generated survey of loops of every kind, some nested in a table loop, with their items partly answered.
+struct GeneratedLoops {
+    explicit GeneratedLoops(uint32_t seed) : random(seed)
+    {
+        for (int block = 0, count = 1 + Pick(3); block < count; ++block) {
+            const CString name = Formatted(u"L%d", block);
+            switch (Pick(5)) {
+            case 0: survey.Numeric(name); continue;
+            case 1: survey.BeginLoop(name, LoopType::Table, Items(1 + Pick(3))); break;
+            case 2: survey.BeginCounterLoop(name, static_cast<int16_t>(1 + Pick(3))); break;
+            case 3: survey.BeginLoop(name, LoopType::Preliminary, Items(1 + Pick(4))); break;
+            default: survey.BeginLoop(name, LoopType::Iteration, Items(1 + Pick(3))); break;
+            }
+            survey.Numeric(name + u"Q");
+            if (Pick(2) == 0) {
+                survey.BeginLoop(name + u"In", LoopType::Table, Items(1 + Pick(2)));
+                survey.Numeric(name + u"InQ");
+                survey.End();
+            }
+            survey.End();
+        }
+    }
+
+    int Pick(int count) { return static_cast<int>(random() % static_cast<uint32_t>(count)); }
+    CStringArray Items(int count)
+    {
+        CStringArray items;
+        for (int item = 1; item <= count; ++item)
+            items.push_back(Formatted(u"item %d", item));
+        return items;
+    }
+
+    /// Answers some loops, so that some of their iterations hold an item and others none. An iteration loop refuses
+    /// an item that an earlier iteration holds, and keeps none.
+    void Answer(InterviewWalker& walk)
+    {
+        for (int position = 0; position < walk->GetNbreReponse(); ++position) {
+            const CQuestion& question = *walk->GetQuestionParNroReponse(position);
+            const int items = question.GetNbreModalite();
+            if (Pick(3) == 0 || walk->GetReponse(position).GetTypeReponse() != EntryState::ToAsk)
+                continue;
+            if (question.Is(LoopType::Counter))
+                walk.Store(position, IntegerText(1 + Pick(question.GetNbMaxReponse())));
+            else if (question.Is(LoopType::Preliminary) || question.Is(LoopType::Iteration))
+                StoreAnswer(walk.Interview(), position, IntegerText(1 + Pick(items)));
+        }
+    }
+
+    std::mt19937 random;
+    SurveyBuilder survey;
+};
+
+// Every position string of an entry, and the same string with one item changed, names the entry whose string it is,
+// or nothing; reading it changes no entry.
+TEST(InterviewEntries, APositionStringNamesTheEntryWhoseStringItIsOrNothing)
+{
+    const CString kItems[] = {u"1", u"2", u"3", u"4", u"0", u"-1", u" ", u"", u"x", u"1.5"};
+    for (uint32_t seed = 1; seed <= 400; ++seed) {
+        SCOPED_TRACE(testing::Message() << "seed " << seed);
+        GeneratedLoops generated(seed);
+        InterviewWalker walk(generated.survey.Prepare());
+        generated.Answer(walk);
+        const CString before = LayoutAndStates(walk);
+        for (int position = 0; position < walk->GetNbreReponse(); ++position) {
+            const CString text = walk->GetPositionAsString(position);
+            if (text.IsEmpty())
+                continue;
+            EXPECT_EQ(walk->GetPositionAsString(walk->GetPositionFromString(text)), text);
+            CStringArray pieces;
+            CStaticTools::LireChaineSeparateurString(text + u':', u':', pieces);
+            for (size_t piece = 1; piece < pieces.size(); ++piece) {
+                CStringArray changed = pieces;
+                changed[piece] = kItems[generated.Pick(static_cast<int>(std::size(kItems)))];
+                CString mutated = changed.front();
+                for (size_t other = 1; other < changed.size(); ++other)
+                    mutated += u':' + changed[other];
+                const int found = walk->GetPositionFromString(mutated);
+                if (found != -1) {
+                    EXPECT_EQ(walk->GetPositionAsString(found), mutated) << ToUtf8(text);
+                }
+            }
+        }
+        EXPECT_EQ(LayoutAndStates(walk), before);
+    }
 }
 
 TEST(InterviewEntries, ATableLoopLeavesItsSpareIterationsOut)
