@@ -64,13 +64,14 @@ CString TranslateLive(const CMasqueSaisie& interview, const CString& caption, in
                                {.position = entry != -1 ? entry : position, .target = interview.GetPageTarget()});
 }
 
-/// The present texts of a screen's live captions, in the order of their numbers on the page.
-CStringArray TranslateLiveCaptions(const CMasqueSaisie& interview, const CEcran& screen, int position)
+/// The present texts of a screen's live captions, with the numbers that the page knows them by.
+std::vector<std::pair<int, CString>> TranslateLiveCaptions(const CMasqueSaisie& interview, const CEcran& screen,
+                                                           int position)
 {
-    CStringArray texts;
+    std::vector<std::pair<int, CString>> texts;
     for (const CElement* caption : screen.FindLiveCaptions())
-        texts.push_back(
-            TranslateLive(interview, caption->GetOriginalLibelle(), caption->GetPositionSaisie(), position));
+        texts.emplace_back(caption->GetLiveCaptionNumber(), TranslateLive(interview, caption->GetOriginalLibelle(),
+                                                                          caption->GetPositionSaisie(), position));
     return texts;
 }
 
@@ -119,17 +120,15 @@ void CMasqueSaisie::RunLiveLabels(const CDOMElement& page, CMasqueAjaxImpact& im
 
 void CMasqueSaisie::RunLiveLabels(const CEcran& screen, CMasqueAjaxImpact& impact, int position) const
 {
-    int number = 0;
-    for (const CString& text : TranslateLiveCaptions(*this, screen, position))
-        impact.AddLiveCaption(u'.' + LiveCaptionName(position, ++number), text);
+    for (const auto& [number, text] : TranslateLiveCaptions(*this, screen, position))
+        impact.AddLiveCaption(u'.' + LiveCaptionName(position, number), text);
 }
 
 void CMasqueSaisie::RunLiveLabels(const CEcran& screen, CStringArray& statements, int position) const
 {
-    int number = 0;
-    for (const CString& text : TranslateLiveCaptions(*this, screen, position))
+    for (const auto& [number, text] : TranslateLiveCaptions(*this, screen, position))
         statements.push_back(Formatted(u"QuestionHandler.UpdateLiveCaption(\"%s\",\"%s\");",
-                                       LiveCaptionName(position, ++number),
+                                       LiveCaptionName(position, number),
                                        CInternetOptions::FormatStringForXHTML(text, false)));
 }
 

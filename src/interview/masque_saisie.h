@@ -1019,7 +1019,8 @@ public:
     void FindQuestionDependenciesInCaption(CString caption, int position, std::set<int32_t>& questionIds,
                                            bool& found) const;
     /// Translate the live captions anew, as actions or as JavaScript statements. `position` serves for a caption
-    /// without an entry, and names the captions of a classic screen.
+    /// without an entry, and names the captions of a classic screen, which keep the numbers that the screen's
+    /// preparation gave them.
     void RunLiveLabels(const CDOMElement& page, CMasqueAjaxImpact& impact, int position) const;
     void RunLiveLabels(const CEcran& screen, CMasqueAjaxImpact& impact, int position) const;
     void RunLiveLabels(const CEcran& screen, CStringArray& statements, int position) const;

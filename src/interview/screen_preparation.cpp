@@ -177,10 +177,15 @@ void PrepareBlocks(CEcran& screen, CMasqueSaisie& interview, bool forDisplay, st
 
 void KeepOriginalCaptions(CEcran& screen)
 {
+    bool live = false;
     for (const auto& element : screen.GetElements()) {
-        if (!element->EstSupprime() && element->IsCaptionUpdate())
+        if (!element->EstSupprime() && element->IsCaptionUpdate()) {
             element->SetOriginalLibelle(element->GetLibelle());
+            live = true;
+        }
     }
+    if (live)
+        screen.NumberLiveCaptions();
 }
 
 void TranslateElements(CEcran& screen, const CMasqueSaisie& interview, const std::set<int>& shown,

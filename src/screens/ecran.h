@@ -167,9 +167,12 @@ public:
 
     /// "Find lines": adds the indexes of the elements that are not deleted, top to bottom and left to right.
     void TrouverLignes(std::vector<CDWordArray>& lines) const;
-    /// The captions that live routing refreshes, in the order of the lines of the page. The page and live routing both
-    /// number them from 1 in this order, also those that the page leaves out.
+    /// The captions that live routing refreshes, in the order of the lines of the page.
     std::vector<const CElement*> FindLiveCaptions() const;
+    /// Gives each of them its number, from 1 in that order. The interview numbers its copy of a screen as it prepares
+    /// it, before the page leaves out what is not asked, so that the page and live routing, which sees every element,
+    /// name each caption alike.
+    void NumberLiveCaptions();
     /// Gives the dynamic captions their text in a language.
     void TranslateScreen(int32_t languageId, const CQuestionnaire& questionnaire);
     /// Grows the dynamic captions to the height of their text, and moves the lines below them down. The first form
@@ -197,6 +200,9 @@ public:
     static bool Import(CMarkup& xml, CQuestionnaire* questionnaire, int group);
 
 private:
+    /// The indexes of the live captions among the elements.
+    CDWordArray FindLiveCaptionIndexes() const;
+
     struct Properties {
         int32_t id = -1;
         int group = -1;

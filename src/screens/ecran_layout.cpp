@@ -75,21 +75,36 @@ void CEcran::TrouverLignes(std::vector<CDWordArray>& lines) const
     }
 }
 
-std::vector<const CElement*> CEcran::FindLiveCaptions() const
+CDWordArray CEcran::FindLiveCaptionIndexes() const
 {
     using enum ScreenElementType;
     std::vector<CDWordArray> lines;
     TrouverLignes(lines);
-    std::vector<const CElement*> captions;
+    CDWordArray captions;
     for (const CDWordArray& line : lines) {
         for (const uint32_t index : line) {
-            const CElement* element = m_elements[index].get();
-            const ScreenElementType type = element->GetType();
-            if (element->IsCaptionUpdate() && (type == Caption || type == OptionButton || type == CheckBox))
-                captions.push_back(element);
+            const CElement& element = *m_elements[index];
+            const ScreenElementType type = element.GetType();
+            if (element.IsCaptionUpdate() && (type == Caption || type == OptionButton || type == CheckBox))
+                captions.push_back(index);
         }
     }
     return captions;
+}
+
+std::vector<const CElement*> CEcran::FindLiveCaptions() const
+{
+    std::vector<const CElement*> captions;
+    for (const uint32_t index : FindLiveCaptionIndexes())
+        captions.push_back(m_elements[index].get());
+    return captions;
+}
+
+void CEcran::NumberLiveCaptions()
+{
+    int number = 0;
+    for (const uint32_t index : FindLiveCaptionIndexes())
+        m_elements[index]->SetLiveCaptionNumber(++number);
 }
 
 void CEcran::TranslateScreen(int32_t languageId, const CQuestionnaire& questionnaire)

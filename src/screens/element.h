@@ -192,6 +192,9 @@ public:
     void SetInactif(bool on) { m_presentation.inactive = on; }
     bool EstChecked() const { return m_presentation.checked; }
     void SetChecked(bool on) { m_presentation.checked = on; }
+    /// The number by which the page and live routing both name a live caption, from 1; 0 for an element that is none.
+    int GetLiveCaptionNumber() const { return m_presentation.liveCaptionNumber; }
+    void SetLiveCaptionNumber(int number) { m_presentation.liveCaptionNumber = number; }
     /// The value that the control shows.
     const CString& GetValeur() const { return m_presentation.value; }
     void SetValeur(const CString& text) { m_presentation.value = text; }
@@ -310,6 +313,7 @@ private:
         bool inactive = false;
         bool checked = false;
         CString value;
+        int liveCaptionNumber = 0;
     };
 
     void SerializeOriginalFields(CArchiveVersion& archive);

@@ -187,8 +187,8 @@ private:
 
     void AddLiveClass(CMixedText& classes)
     {
-        if (m_element.IsCaptionUpdate())
-            AppendWord(classes, m_page.LiveClassOf(m_element));
+        if (const CString live = m_page.LiveClassOf(m_element); !live.IsEmpty())
+            AppendWord(classes, live);
     }
 
     bool IsExclusive() const

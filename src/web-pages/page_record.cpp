@@ -96,12 +96,10 @@ const CQuestion* PageRecord::FindQuestion(const CElement& element) const
     return questionnaire.FindQuestionById(element.GetCodeQuestion(), question) ? question : nullptr;
 }
 
-CString PageRecord::LiveClassOf(const CElement& caption)
+CString PageRecord::LiveClassOf(const CElement& caption) const
 {
-    if (!liveCaptions)
-        liveCaptions = screen.FindLiveCaptions();
-    const auto number = std::ranges::find(*liveCaptions, &caption) - liveCaptions->begin() + 1;
-    return Formatted(u"velto-live%d_%d", GetCurrentEntry(), static_cast<int>(number));
+    const int number = caption.GetLiveCaptionNumber();
+    return number > 0 ? Formatted(u"velto-live%d_%d", GetCurrentEntry(), number) : CString();
 }
 
 ControlTexts ControlTexts::Of(const CElement& element)

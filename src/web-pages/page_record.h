@@ -2,7 +2,6 @@
 
 #include <cstdint>
 #include <map>
-#include <optional>
 #include <set>
 #include <unordered_map>
 #include <unordered_set>
@@ -68,9 +67,9 @@ struct PageRecord {
     /// The page is HTML rather than XHTML, so that attributes of our own may stand in for classes.
     bool IsHtml() const { return options.GetHtmlType() == CInternetOptions::HtmlType::Html; }
     bool IsFixedLayout() const { return options.GetPageLayout() == CInternetOptions::PageLayout::Fixed; }
-    /// The class by which live routing finds a caption that it may refresh. Its number is the one that live routing
-    /// gives it, whatever the page leaves out before it.
-    CString LiveClassOf(const CElement& caption);
+    /// The class by which live routing finds a caption that it may refresh, under the number that the interview gave
+    /// it; empty for an element that it did not number.
+    CString LiveClassOf(const CElement& caption) const;
 
     const CInternetOptions& options;
     const CQuestionnaire& questionnaire;
@@ -90,7 +89,6 @@ struct PageRecord {
     CString endOfBody;
     CString head;  ///< What question controls add to the head and to the foot of the page.
     CString foot;
-    std::optional<std::vector<const CElement*>> liveCaptions;  ///< Found when the first is written.
 
     // The fixed layout, in pixels.
     int64_t offsetX = 0;

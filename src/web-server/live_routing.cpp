@@ -75,9 +75,7 @@ public:
         CMasqueLanguageContext cache;
         if (!Evaluate(position, &cache) || !Save(kSaveContext))
             return;
-        if (auto* classic = dynamic_cast<CEcran*>(m_screen.get())) {
-            for (const auto& element : classic->GetElements())
-                element->SetOriginalLibelle(element->GetLibelle());
+        if (const auto* classic = dynamic_cast<const CEcran*>(m_screen.get())) {
             m_interview->RunLiveLabels(*classic, *m_impact, m_current);
         } else {
             m_interview->RunLiveLabels(dynamic_cast<const CDOMElement&>(*m_screen), *m_impact, m_current);

@@ -1,7 +1,10 @@
 #include <chrono>
 #include <future>
+#include <map>
+#include <random>
 #include <thread>
 
+#include "foundation/static_tools.h"
 #include "server_fixture.h"
 #include "support/loopback_http_server.h"
 
@@ -92,6 +95,100 @@ TEST_F(LiveRouting, StaysOnThePageWhenItNamesAHiddenEntryOfIt)
         Open(host->Follow({kAddress}));
         EXPECT_EQ(Field(u"Position"), u"0") << ToUtf8(row.action);
         EXPECT_EQ(Interview().GetReponse(2).GetTypeReponse(), EntryState::ToAsk) << ToUtf8(row.action);
+    }
+}
+
+/// A classic screen of questions with live captions in a generated order, some of whose questions a routing on the page
+/// before skips, and live captions of no question and of a question that the screen does not ask.
+class GeneratedLiveCaptions : public ServerTest {
+public:
+    explicit GeneratedLiveCaptions(uint32_t seed) : random(seed)
+    {
+        CQuestion& first = survey.Open(u"First");
+        survey.Screen({&first});
+        std::vector<const CQuestion*> questions;
+        for (int number = 1, count = 2 + Pick(4); number <= count; ++number) {
+            CQuestion& question = survey.Open(Formatted(u"Q%d", number));
+            question.SetLongCaption(SurveyBuilder::kEnglish, Formatted(u"Q%d is for ??First??", number));
+            if (number < count && Pick(2) == 0)
+                survey.Routing(RoutingType::DoNotAsk, first, nullptr, &question);
+            questions.push_back(&question);
+        }
+        CEcran& screen = survey.Screen(questions);
+        for (int number = 1, count = Pick(3); number <= count; ++number) {
+            SurveyBuilder::Element(screen, ScreenElementType::Caption, Pick(2) ? nullptr : &first)
+                .SetLibelle(Formatted(u"Note %d for ??First??", number));
+        }
+        for (const auto& element : screen.GetElements()) {
+            if (element->GetType() != ScreenElementType::Caption || Pick(4) == 0)
+                continue;
+            element->SetCaptionUpdate(true);
+            element->SetPosition({Pick(3) * 3000.0, Pick(4) * 300.0 + Pick(2) * 40, 3000, 300});
+        }
+    }
+
+    /// Every live caption on the second page gets, from both forms of live routing, the text that the page shows.
+    void CheckThatUpdatesReachTheirCaptions()
+    {
+        Start();
+        Post({{u"S0", u"Ann"}});
+        const std::map<CString, CString> shown = LiveCaptionsOnThePage();
+        const std::map<CString, CString> updated = UpdatedCaptions(Ask(Form({{u"Action", u"EvaluateRouting"}})));
+        for (const auto& [name, text] : shown) {
+            const auto update = updated.find(name);
+            ASSERT_NE(update, updated.end()) << ToUtf8(name);
+            EXPECT_EQ(update->second, text) << ToUtf8(name);
+        }
+        const CString json = Ask(Form({{u"Action", u"DoLiveRouting"}}));
+        for (const auto& [name, text] : shown)
+            EXPECT_THAT(json, Holds(u"\"caption\":\"" + text + u"\",\"selector\":\"." + name + u'"'));
+    }
+
+private:
+    int Pick(int count) { return static_cast<int>(random() % static_cast<uint32_t>(count)); }
+
+    /// The text of each live caption on the page, by the name that live routing gives it.
+    std::map<CString, CString> LiveCaptionsOnThePage() const
+    {
+        std::map<CString, CString> captions;
+        const ParsedPage parsed(page);
+        for (const ParsedPage::Element& element : parsed.Elements()) {
+            CStringArray classes;
+            CStaticTools::LireChaineSeparateurString(element[u"class"] + u' ', u' ', classes);
+            for (const CString& name : classes) {
+                if (name.StartsWith(u"velto-live"))
+                    captions.emplace(name, CString(element.text).Trim());
+            }
+        }
+        return captions;
+    }
+
+    /// The texts that an update sends, by the names of the captions.
+    static std::map<CString, CString> UpdatedCaptions(const CString& script)
+    {
+        std::map<CString, CString> captions;
+        constexpr std::u16string_view kCall = u"QuestionHandler.UpdateLiveCaption(\"";
+        for (int at = script.Find(kCall); at >= 0; at = script.Find(kCall, at + 1)) {
+            const int name = at + static_cast<int>(kCall.size());
+            const int text = script.Find(u"\",\"", name) + 3;
+            captions.emplace(script.Mid(name, text - 3 - name), script.Mid(text, script.Find(u"\");", text) - text));
+        }
+        return captions;
+    }
+
+    void TestBody() override {}
+
+    std::mt19937 random;
+};
+
+// Each caption that live routing updates on a classic screen is the one whose text the update brings, also when the
+// page leaves out a live caption before it: the update had numbered the captions of the screen with those left out,
+// and the page those that it wrote.
+TEST(LiveCaptions, OfAClassicScreenAreUpdatedUnderTheNamesThatThePageGaveThem)
+{
+    for (uint32_t seed = 1; seed <= 150; ++seed) {
+        SCOPED_TRACE(testing::Message() << "seed " << seed);
+        GeneratedLiveCaptions(seed).CheckThatUpdatesReachTheirCaptions();
     }
 }
 
