@@ -30,7 +30,9 @@ CString UrlEncoded(std::u16string_view text)
 
 HostInterview::HostInterview(const HostSurvey& survey, int32_t number)
     : CHttpMasqueSaisie(&survey, number), m_survey(survey)
-{}
+{
+    SetRecordedBodyLimit(survey.GetRecordedBodyLimit());
+}
 
 CString HostInterview::GetLogDescription() const
 {

@@ -72,6 +72,11 @@ const std::vector<Option>& Options()
          [](Settings& s, const std::string& v) {
              return ReadNumber<uint64_t>(v, 1024, uint64_t{1} << 30, s.maxBodyBytes);
          }},
+        {"--max-recorded-body", "BYTES",
+         "the longest web-service response body that an interview file keeps whole; a longer one is cut (65536)",
+         [](Settings& s, const std::string& v) {
+             return ReadNumber<uint64_t>(v, 0, uint64_t{1} << 30, s.maxRecordedBodyBytes);
+         }},
         {"--request-timeout", "SECONDS", "for a request to arrive and its answer to leave (30)",
          [](Settings& s, const std::string& v) { return ReadDuration(v, 1, 3600, s.requestTimeout); }},
         {"--idle-seconds", "N", "after which an unused interview is saved and dropped from memory (300)",

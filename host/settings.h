@@ -22,6 +22,8 @@ struct Settings {
 
     int threads = 16;
     uint64_t maxBodyBytes = 1 << 20;
+    /// The longest body of a web-service response that an interview file keeps; a longer one is kept cut.
+    uint64_t maxRecordedBodyBytes = 64 << 10;
     uint32_t maxHeaderBytes = 16 << 10;
     /// For a request to arrive whole, and for an answer to leave.
     std::chrono::seconds requestTimeout{30};

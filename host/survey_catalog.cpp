@@ -315,6 +315,7 @@ HostSurvey::HostSurvey(CHttpMasqueServerVirtual* server, int32_t id, CString nam
       m_name(std::move(name)),
       m_navigable(settings.navigableSurveys.contains(ToUtf8(m_name))),
       m_baseUrl(settings.baseUrl),
+      m_recordedBodyLimit(settings.maxRecordedBodyBytes),
       m_interviewFolder(settings.data / "interviews" / ToUtf8(m_name))
 {}
 

@@ -52,6 +52,8 @@ public:
     /// GoTo, "FromQuestion" and "FromStart" may move a respondent about.
     bool AllowsNavigation() const { return m_navigable; }
     const std::string& GetBaseUrl() const { return m_baseUrl; }
+    /// The longest web-service response body that its interviews keep whole.
+    size_t GetRecordedBodyLimit() const { return m_recordedBodyLimit; }
     /// Where its interview files are.
     const std::filesystem::path& GetInterviewFolder() const { return m_interviewFolder; }
     SurveyQuota& GetHostQuota() const { return m_quota; }
@@ -71,6 +73,7 @@ private:
     const CString m_name;
     const bool m_navigable;
     const std::string m_baseUrl;
+    const size_t m_recordedBodyLimit;
     const std::filesystem::path m_interviewFolder;
     mutable SurveyQuota m_quota;
     /// Logs a fault of the texts of a question, or of a page when it is null, unless it was logged already.

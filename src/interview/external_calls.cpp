@@ -18,6 +18,23 @@ using Texts = std::vector<std::string>;
 
 /// The headers of a web request follow its method, URL and body.
 constexpr size_t kFirstRequestHeader = 3;
+/// A web response holds its status, then its body.
+constexpr size_t kResponseBody = 1;
+
+/// Web-service records are of one request whether their response was cut or not.
+MaskExternalCallType RequestKindOf(MaskExternalCallType kind)
+{
+    return kind == MaskExternalCallType::CutWebService ? MaskExternalCallType::WebService : kind;
+}
+
+/// The longest start of the UTF-8 text that is at most `limit` bytes long and ends between two characters.
+std::string CutBetweenCharacters(const std::string& text, size_t limit)
+{
+    size_t end = std::min(limit, text.size());
+    while (end > 0 && end < text.size() && (static_cast<uint8_t>(text[end]) & 0xC0) == 0x80)
+        --end;
+    return text.substr(0, end);
+}
 
 Texts WebRequestTexts(const CString& method, const CString& url, const CString& body,
                       const std::vector<std::pair<CString, CString>>& headers)
@@ -71,7 +88,7 @@ CMasqueSaisie::CallTexts CMasqueSaisie::WithoutCredentials(MaskExternalCallType 
 {
     if (kind == MaskExternalCallType::Query && !input.empty()) {
         input.front() = ToUtf8(CStaticTools::RemovePasswordFromDSN(FromUtf8(input.front())));
-    } else if (kind == MaskExternalCallType::WebService) {
+    } else if (RequestKindOf(kind) == MaskExternalCallType::WebService) {
         if (input.size() > 1)
             input[1] = WithoutUserPart(input[1]);
         for (size_t name = kFirstRequestHeader; name + 1 < input.size(); name += 2) {
@@ -106,17 +123,21 @@ int CMasqueSaisie::IndexOfExternalCall(MaskExternalCallType kind, const CallText
 {
     // Every kept request is without credentials, also one that was read from an older record.
     const CallTexts sought = WithoutCredentials(kind, input);
-    const auto found = std::ranges::find_if(
-        m_externalCalls, [&](const ExternalCall& call) { return call.kind == kind && call.input == sought; });
+    const auto found = std::ranges::find_if(m_externalCalls, [&](const ExternalCall& call) {
+        return RequestKindOf(call.kind) == RequestKindOf(kind) && call.input == sought;
+    });
     return found == m_externalCalls.end() ? -1 : static_cast<int>(found - m_externalCalls.begin());
 }
 
 bool CMasqueSaisie::FindExternalCall(MaskExternalCallType kind, const CallTexts& input, CallTexts& output) const
 {
-    const int index = IndexOfExternalCall(kind, input);
-    if (index >= 0)
-        output = m_externalCalls[index].output;
-    return index >= 0;
+    const CallTexts sought = WithoutCredentials(kind, input);
+    const auto found = std::ranges::find_if(
+        m_externalCalls, [&](const ExternalCall& call) { return call.kind == kind && call.input == sought; });
+    if (found == m_externalCalls.end())
+        return false;
+    output = found->output;
+    return true;
 }
 
 void CMasqueSaisie::AddExternalCall(MaskExternalCallType kind, const CallTexts& input, const CallTexts& output)
@@ -137,7 +158,13 @@ bool CMasqueSaisie::FindRunWebService(const CString& method, const CString& url,
 void CMasqueSaisie::AddWebService(const CString& method, const CString& url, const CString& body,
                                   const Headers& headers, const CallTexts& output)
 {
-    AddExternalCall(MaskExternalCallType::WebService, WebRequestTexts(method, url, body, headers), output);
+    // Every save writes the record again, so a large body is kept only in part; the status and the headers stay.
+    const CallTexts input = WebRequestTexts(method, url, body, headers);
+    if (output.size() <= kResponseBody || output[kResponseBody].size() <= m_recordedBodyLimit)
+        return AddExternalCall(MaskExternalCallType::WebService, input, output);
+    CallTexts kept = output;
+    kept[kResponseBody] = CutBetweenCharacters(output[kResponseBody], m_recordedBodyLimit);
+    AddExternalCall(MaskExternalCallType::CutWebService, input, kept);
 }
 
 bool CMasqueSaisie::FindRunQuery(const CString& connection, const CString& query, CallTexts& values) const

@@ -37,7 +37,13 @@ enum class SearchDirection : int16_t {
 };
 
 /// The numbers are stored, in 16 bits.
-enum class MaskExternalCallType : int32_t { Query = 0, WebService = 1 };
+enum class MaskExternalCallType : int32_t {
+    Query = 0,
+    WebService = 1,
+    /// A web-service call whose response body was cut to the limit of what an interview keeps. It is kept for the
+    /// record only: no later call takes it for its response, which is not whole.
+    CutWebService = 2,
+};
 
 /// Both skip marks of an entry that is outside the interview's scenario.
 inline constexpr int kSkippedByScenario = -2;

@@ -1136,6 +1136,10 @@ public:
     void SetExternalCallsFromJson(const CString& json);
     /// Recordings are not stored: this restarts those that the routings before the current position left running.
     void ReenableRecordings();
+    /// The longest response body, in bytes of UTF-8, that the interview keeps of a web-service call. The routing gets
+    /// the whole body; a longer one is kept cut, and the call is then made again rather than replayed.
+    static constexpr size_t kDefaultRecordedBodyLimit = 64 * 1024;
+    void SetRecordedBodyLimit(size_t bytes) { m_recordedBodyLimit = bytes; }
 
 protected:
     /// Names and values, in their order on the wire.
@@ -1201,7 +1205,7 @@ private:
 
     /// A request as it may be kept: credentials give way to their digest, and connection passwords are masked.
     static CallTexts WithoutCredentials(MaskExternalCallType kind, CallTexts input);
-    /// The index of the record of a request, or -1.
+    /// The index of the record of a request, or -1. A web-service request finds its record whether it is cut or not.
     int IndexOfExternalCall(MaskExternalCallType kind, const CallTexts& input) const;
     void AddExternalCall(MaskExternalCallType kind, const CallTexts& input, const CallTexts& output);
     void RunWebServiceScript(const CFiltre& routing, int position, CMasqueLanguageContext* cache,
@@ -1327,6 +1331,7 @@ private:
     std::vector<const CFiltre*> m_entryRoutings;
 
     std::vector<ExternalCall> m_externalCalls;
+    size_t m_recordedBodyLimit = kDefaultRecordedBodyLimit;
     /// In the order in which they were started.
     std::vector<Recording> m_recordings;
     CWnd* m_debugWindow = nullptr;

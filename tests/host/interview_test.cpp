@@ -178,6 +178,32 @@ TEST_F(HostTest, SavesTheAnswerOfAWebServiceThatCameAfterThePage)
     EXPECT_EQ(result, u"/Ann");
 }
 
+// The interview file keeps a web-service body only up to the host's limit, in a record that says it is cut, while the
+// answer that the routing gave is the whole body.
+TEST_F(HostTest, KeepsALongWebServiceBodyCutInTheInterviewFile)
+{
+    const std::string body(5000, 'x');
+    const CLoopbackHttpServer service([&](const ReceivedHttpRequest&) { return HttpResponseBytes(200, body); });
+    SurveyBuilder calls;
+    const CQuestion& name = calls.Open(u"Name");
+    CFiltre& call = calls.Routing(RoutingType::WebService, name, nullptr, &calls.Open(u"Result"));
+    calls.Open(u"Next");
+    call.SetWsURL(service.Url(u"/??Name??"));
+    call.SetWsMethod(u"GET");
+    call.SetWsWait(true);
+    WriteSurvey("calls", calls);
+    Start({"--max-recorded-body", "1000"});
+
+    Browser browser = NewBrowser();
+    Begin(browser, "calls");
+    browser.Submit({{u"S0", u"Ann"}});
+    const auto saved = SavedInterview(calls, "calls", NumberOf(browser));
+    EXPECT_EQ(ToUtf8(saved->GetReponse(1).GetReponse()), body);
+    const CString records = saved->GetExternalCallsAsJson();
+    EXPECT_TRUE(records.Contains(u"\"output\":[\"200\",\"" + FromUtf8(body.substr(0, 1000)) + u"\",")) << records;
+    EXPECT_TRUE(records.Contains(u"\"type\":2")) << records;
+}
+
 TEST_F(HostTest, KeepsItsKeysForTheOwnerAndGivesNumbersOnceAcrossRestarts)
 {
     WriteSurvey("demo", survey);

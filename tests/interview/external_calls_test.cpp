@@ -2,11 +2,17 @@
 
 #include <chrono>
 #include <filesystem>
+#include <random>
+#include <string_view>
 #include <thread>
 
+#include "foundation/data_object.h"
+#include "foundation/json_parser.h"
+#include "interview/interview_codes.h"
 #include "platform/encoding.h"
 #include "platform/file.h"
 #include "platform/file_system.h"
+#include "platform/numbers.h"
 #include "platform/path.h"
 #include "support/interview_walker.h"
 #include "support/loopback_http_server.h"
@@ -227,6 +233,133 @@ TEST_F(WebServices, SurviveIncompleteRecords)
     EXPECT_EQ(interview.log, u"0 [Cached];");
     interview.SetExternalCallsFromJson(u"[{");
     EXPECT_EQ(interview.GetExternalCallsAsJson(), u"null");
+}
+
+/// A body of that many bytes of UTF-8, of characters of one to four bytes, the same for the same length and seed.
+std::string LongBody(size_t bytes, uint32_t seed)
+{
+    static constexpr std::string_view kCharacters[] = {"a", "\xC3\xA9", "\xE2\x82\xAC", "\xF0\x9F\x98\x80"};
+    std::mt19937 random(seed);
+    std::string body;
+    while (body.size() < bytes) {
+        const std::string_view next = kCharacters[random() % std::size(kCharacters)];
+        body += body.size() + next.size() <= bytes ? next : "a";
+    }
+    return body;
+}
+
+/// A service whose body is the LongBody that the answer "LENGTH-SEED" names.
+class LongWebServices : public testing::Test {
+protected:
+    LongWebServices()
+    {
+        routing.SetWsURL(server.Url(u"/long?q=??Q??"));
+        routing.SetWsMethod(u"GET");
+        routing.SetWsWait(true);
+        routing.SetWsInterfaceType(0);
+    }
+
+    /// The answer that the routing gives its target: the whole body, whatever the record keeps of it.
+    static CString Expected(size_t bytes, uint32_t seed) { return FromUtf8(LongBody(bytes, seed)); }
+
+    /// The one record: its type and its body.
+    static std::pair<int, std::string> Record(const CMasqueSaisie& interview)
+    {
+        CDataObject calls;
+        EXPECT_TRUE(CJSONParser().Parse(interview.GetExternalCallsAsJson(), calls));
+        if (calls.GetDataType() != CDataObject::Type::Array || calls.GetArray().size() != 1)
+            return {-1, {}};
+        CDataObject& record = calls[0];
+        return {record[u"type"].GetInt(), ToUtf8(record[u"output"][1].GetString())};
+    }
+
+    CLoopbackHttpServer server{[](const ReceivedHttpRequest& request) {
+        const std::string asked = request.target.substr(request.target.find("q=") + 2);
+        const size_t dash = asked.find('-');
+        return HttpResponseBytes(200, LongBody(std::stoul(asked.substr(0, dash)),
+                                               static_cast<uint32_t>(std::stoul(asked.substr(dash + 1)))));
+    }};
+    SurveyBuilder survey;
+    CQuestion& q = survey.Open(u"Q");
+    CQuestion& target = survey.Open(u"Target");
+    CFiltre& routing = survey.Routing(RoutingType::WebService, q, nullptr, &target);
+};
+
+// Every save writes the records again, so a body beyond the limit is kept cut, in a record that says so; the routing
+// still reads it whole, and since the record is not the whole answer, the same request calls the service again.
+TEST_F(LongWebServices, AreKeptCutAndCalledAgainRatherThanReplayed)
+{
+    LoggingInterview interview(survey.Prepare());
+    EXPECT_EQ(CMasqueSaisie::kDefaultRecordedBodyLimit, 65536u);
+    interview.Submit(u"70000-1");
+    EXPECT_EQ(interview.Value(1), Expected(70000, 1));
+    const auto [type, body] = Record(interview);
+    EXPECT_EQ(type, static_cast<int>(MaskExternalCallType::CutWebService));
+    EXPECT_EQ(body, LongBody(70000, 1).substr(0, body.size()));
+    EXPECT_GT(body.size(), 65536u - 4);
+    EXPECT_LE(body.size(), 65536u);
+
+    interview.Submit(u"70000-1");
+    EXPECT_EQ(server.Requests().size(), 2u);
+    EXPECT_EQ(interview.Value(1), Expected(70000, 1));
+    LoggingInterview read(survey.Get());
+    SaveAndRead(interview, read);
+    EXPECT_EQ(Record(read), Record(interview));
+    read.Submit(u"70000-1");
+    EXPECT_EQ(server.Requests().size(), 3u);
+    EXPECT_EQ(read.log, u"200 " + FromUtf8(LongBody(70000, 1)) + u';');
+
+    // A body at the limit is whole, and is replayed.
+    interview.SetRecordedBodyLimit(100);
+    interview.SetExternalCallsFromJson(u"null");
+    interview.Submit(u"100-2");
+    interview.Submit(u"100-2");
+    EXPECT_EQ(Record(interview), std::pair(1, LongBody(100, 2)));
+    EXPECT_EQ(server.Requests().size(), 4u);
+}
+
+// Generated limits and bodies about them: the routing reads the whole body; the record keeps the longest start of it
+// within the limit that ends between two characters, says whether it is cut, and only a whole one answers a request
+// again, also once read back from the interview file.
+TEST_F(LongWebServices, KeepTheLongestWholeCharactersWithinTheLimit)
+{
+    std::mt19937 random(7);
+    const CQuestionnaire& prepared = survey.Prepare();
+    for (uint32_t seed = 1; seed <= 60; ++seed) {
+        SCOPED_TRACE(testing::Message() << "seed " << seed);
+        const size_t limit = random() % 300;
+        const size_t bytes = random() % 2 ? limit + random() % 8 : random() % 400;
+        const CString answer = IntegerText(static_cast<int64_t>(bytes)) + u'-' + IntegerText(seed);
+        LoggingInterview interview(prepared);
+        interview.SetRecordedBodyLimit(limit);
+        interview.Submit(answer);
+        ASSERT_EQ(interview.Value(1), Expected(bytes, seed));
+
+        const std::string whole = LongBody(bytes, seed);
+        const auto [type, body] = Record(interview);
+        const bool cut = bytes > limit;
+        EXPECT_EQ(type, static_cast<int>(cut ? MaskExternalCallType::CutWebService : MaskExternalCallType::WebService));
+        EXPECT_EQ(body, whole.substr(0, body.size()));
+        EXPECT_LE(body.size(), limit);
+        if (cut) {
+            // The next character would not have fitted.
+            const auto lead = static_cast<uint8_t>(whole[body.size()]);
+            EXPECT_GT(body.size() + (lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4), limit);
+        } else {
+            EXPECT_EQ(body, whole);
+        }
+
+        const size_t calls = server.Requests().size();
+        LoggingInterview read(prepared);
+        if (seed % 4 == 0)
+            SaveAndRead(interview, read);
+        else
+            read.SetExternalCallsFromJson(interview.GetExternalCallsAsJson());
+        EXPECT_EQ(Record(read), Record(interview));
+        read.Submit(answer);
+        EXPECT_EQ(read.Value(1), Expected(bytes, seed));
+        EXPECT_EQ(server.Requests().size(), calls + (cut ? 1 : 0));
+    }
 }
 
 TEST(WebServiceAddresses, SendNothingWhereAnAnswerWouldMoveTheSchemeHostOrPort)
