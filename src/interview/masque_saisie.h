@@ -45,6 +45,7 @@ class CQuestion;
 class CQuestionnaire;
 class CQuota;
 class CSemiOpen;
+class CSemiOpenCodes;
 class CToken;
 class CTokenRunValue;
 class CWnd;
@@ -107,6 +108,18 @@ public:
     {
         m_givenKey.Set(before);
         m_givenKey.Set(given, std::move(work));
+    }
+    /// The semi-open answers and their codes as they were before the last write that changed them: null once that
+    /// write is kept, and again once the rollback of that write has been made good.
+    const CUndoable<std::shared_ptr<const CSemiOpenCodes>>& GetSemiOpenCodesBefore() const
+    {
+        return m_semiOpenCodesBefore;
+    }
+    void ForgetSemiOpenCodesBefore() { m_semiOpenCodesBefore.Set(nullptr); }
+    void SetSemiOpenCodesBefore(std::shared_ptr<const CSemiOpenCodes> before, CWorkMark work)
+    {
+        m_semiOpenCodesBefore.Set(std::move(before));
+        m_semiOpenCodesBefore.Set(nullptr, std::move(work));
     }
     const CGuid& GetGUID() const { return m_guid; }
     void SetGUID(const CGuid& value) { m_guid = value; }
@@ -1249,6 +1262,7 @@ private:
     int32_t m_seed = 0;
     int32_t m_interviewId = 0;
     CUndoable<int32_t> m_givenKey;
+    CUndoable<std::shared_ptr<const CSemiOpenCodes>> m_semiOpenCodesBefore;
     CGuid m_guid;
     int32_t m_questionnaireRevision = 0;
     int m_revisionIncrement = 0;

@@ -54,7 +54,9 @@ void CQuestion::CopyProperties(const CQuestion& other)
     DetruireModalites();
     for (const auto& response : other.m_responses)
         AddModalite(std::make_unique<CModalite>(*response));
-    SetSemiOpens(other.m_semiOpens);
+    m_semiOpens.Edit().clear();
+    for (const auto& semiOpen : other.m_semiOpens.Get())
+        AddSemiOpen(std::make_unique<CSemiOpen>(*semiOpen));
 }
 
 void CQuestion::UpdateQuestion(const CQuestion& source, CQuestionnaire* questionnaire)
@@ -268,32 +270,34 @@ void CQuestion::GetAllLocalisedTexts(std::vector<int32_t>& languages, CStringArr
 int CQuestion::AddSemiOpen(std::unique_ptr<CSemiOpen> semiOpen)
 {
     semiOpen->SetQuestion(this);
-    m_semiOpens.push_back(std::move(semiOpen));
+    m_semiOpens.Edit().push_back(std::move(semiOpen));
     return GetSemiOpenCount() - 1;
 }
 
 void CQuestion::SetSemiOpens(const std::vector<std::unique_ptr<CSemiOpen>>& semiOpens)
 {
-    m_semiOpens.clear();
+    m_semiOpens.Edit().clear();
     for (const auto& semiOpen : semiOpens)
         AddSemiOpen(std::make_unique<CSemiOpen>(*semiOpen));
 }
 
-void CQuestion::UpdateSemiOpen(const CSemiOpen& semiOpen)
+void CQuestion::UpdateSemiOpen(const CSemiOpen& semiOpen, CWorkMark work)
 {
-    const auto known = std::ranges::find(m_semiOpens, semiOpen.GetCode(), &CSemiOpen::GetCode);
-    if (known == m_semiOpens.end()) {
-        AddSemiOpen(std::make_unique<CSemiOpen>(semiOpen));
-        return;
-    }
-    **known = semiOpen;
-    (*known)->SetQuestion(this);
+    std::vector<std::shared_ptr<CSemiOpen>> semiOpens = m_semiOpens.Get();
+    auto copy = std::make_shared<CSemiOpen>(semiOpen);
+    copy->SetQuestion(this);
+    const auto known = std::ranges::find(semiOpens, semiOpen.GetCode(), &CSemiOpen::GetCode);
+    if (known == semiOpens.end())
+        semiOpens.push_back(std::move(copy));
+    else
+        *known = std::move(copy);
+    m_semiOpens.Set(std::move(semiOpens), std::move(work));
 }
 
 bool CQuestion::FindSemiOpenById(int32_t id, const CSemiOpen*& found) const
 {
-    const auto known = std::ranges::find(m_semiOpens, id, &CSemiOpen::GetCode);
-    if (known == m_semiOpens.end())
+    const auto known = std::ranges::find(m_semiOpens.Get(), id, &CSemiOpen::GetCode);
+    if (known == m_semiOpens.Get().end())
         return false;
     found = known->get();
     return true;
@@ -302,12 +306,12 @@ bool CQuestion::FindSemiOpenById(int32_t id, const CSemiOpen*& found) const
 uint32_t CQuestion::CalculateMemoryUsage(bool withoutSelf) const
 {
     const Settings& s = m_settings;
-    uint32_t usage = EstimateMemory(*this, withoutSelf, s.shortcut, s.additionalTables, s.nrEntry,
+    uint32_t usage = EstimateMemory(*this, withoutSelf, s.shortcut, GetAdditionalTables(), s.nrEntry,
                                     s.maxVisibleResponses, s.chaineImportation, s.baseImportation, s.fastFinderBase,
                                     s.fastFinderQuery, s.userData, s.ivrNumber, s.linkedModalities, s.versions, s.tags);
     for (const auto& response : m_responses)
         usage += response->CalculateMemoryUsage(false);
-    for (const auto& semiOpen : m_semiOpens)
+    for (const auto& semiOpen : m_semiOpens.Get())
         usage += semiOpen->CalculateMemoryUsage(false);
     return usage + m_captions.CalculateMemoryUsage();
 }

@@ -268,22 +268,33 @@ public:
     void SetProbabilityQuestion(bool value) { m_settings.probabilityQuestion = value; }
     StraightliningType GetStraightliningType() const { return m_settings.straightliningType; }
     void SetStraightliningType(StraightliningType value) { m_settings.straightliningType = value; }
-    /// The number of the classic response table that holds the answer.
-    int16_t GetNroTableReponse() const { return m_settings.nroTableReponse; }
-    void SetNroTableReponse(int16_t value) { m_settings.nroTableReponse = value; }
-    /// For a loop, the table in use at the end of its body.
-    int16_t GetNroTableReponseBoucle() const { return m_settings.nroTableReponseBoucle; }
-    void SetNroTableReponseBoucle(int16_t value) { m_settings.nroTableReponseBoucle = value; }
-    /// For a loop, the first table of its body.
-    int16_t GetNroTableReponseReference() const { return m_settings.nroTableReponseReference; }
-    void SetNroTableReponseReference(int16_t value) { m_settings.nroTableReponseReference = value; }
-    /// Runs of "table:first slot,last slot" joined by ";".
-    const CString& GetAdditionalTables() const { return m_settings.additionalTables; }
-    void SetAdditionalTables(const CString& value) { m_settings.additionalTables = value; }
+    /// Where the answers lie in the classic response tables.
+    struct Placement {
+        int16_t table = 0;           ///< The table that holds the answer.
+        int16_t loopTable = 0;       ///< For a loop, the table in use at the end of its body.
+        int16_t referenceTable = 0;  ///< For a loop, the first table of its body.
+        CString additionalTables;    ///< Runs of "table:first slot,last slot" joined by ";".
+    };
+    const Placement& GetPlacement() const { return m_settings.placement.Get(); }
+    /// A placement that a store gave in the work that `work` marks, which a rollback of that work takes back.
+    void SetPlacement(Placement placement, CWorkMark work)
+    {
+        m_settings.placement.Set(std::move(placement), std::move(work));
+    }
+    int16_t GetNroTableReponse() const { return GetPlacement().table; }
+    void SetNroTableReponse(int16_t value) { m_settings.placement.Edit().table = value; }
+    int16_t GetNroTableReponseBoucle() const { return GetPlacement().loopTable; }
+    void SetNroTableReponseBoucle(int16_t value) { m_settings.placement.Edit().loopTable = value; }
+    int16_t GetNroTableReponseReference() const { return GetPlacement().referenceTable; }
+    void SetNroTableReponseReference(int16_t value) { m_settings.placement.Edit().referenceTable = value; }
+    const CString& GetAdditionalTables() const { return GetPlacement().additionalTables; }
+    void SetAdditionalTables(const CString& value) { m_settings.placement.Edit().additionalTables = value; }
     /// Answer slot s, counted from 1, lies in table `tables[slots[s]]`; `tables[0]` is the main table. The getter
     /// appends.
     void GetTablePerResponse(std::vector<int>& tables, std::vector<int>& slots) const;
     void SetTablePerResponse(const std::vector<int>& tables, const std::vector<int>& slots);
+    /// The additional tables of that placement of the slots.
+    static CString AdditionalTablesOf(const std::vector<int>& tables, const std::vector<int>& slots);
     /// Forgets all response tables.
     void ResetZEVSettings();
 
@@ -432,15 +443,16 @@ public:
 
     // Semi-open answers
 
-    int GetSemiOpenCount() const { return static_cast<int>(m_semiOpens.size()); }
-    const CSemiOpen& GetSemiOpen(int index) const { return *At(m_semiOpens, index); }
-    CSemiOpen* GetAdrSemiOpen(int index) const { return At(m_semiOpens, index).get(); }
+    int GetSemiOpenCount() const { return static_cast<int>(m_semiOpens.Get().size()); }
+    const CSemiOpen& GetSemiOpen(int index) const { return *At(m_semiOpens.Get(), index); }
+    CSemiOpen* GetAdrSemiOpen(int index) const { return At(m_semiOpens.Get(), index).get(); }
     /// Returns the index of the new answer.
     int AddSemiOpen(std::unique_ptr<CSemiOpen> semiOpen);
     /// Replaces all of them by copies.
     void SetSemiOpens(const std::vector<std::unique_ptr<CSemiOpen>>& semiOpens);
-    /// Overwrites the answer with the same id, or appends a copy.
-    void UpdateSemiOpen(const CSemiOpen& semiOpen);
+    /// Overwrites the answer with the same id, or appends a copy, in the work of the store that wrote its row: a
+    /// rollback of that work takes the change back with the row.
+    void UpdateSemiOpen(const CSemiOpen& semiOpen, CWorkMark work);
     bool FindSemiOpenById(int32_t id, const CSemiOpen*& found) const;
 
     // External forms
@@ -516,9 +528,6 @@ private:
         bool developperNiveau = true;
         bool probabilityQuestion = false;
         char16_t hierarchicalSeparator = u'\\';
-        int16_t nroTableReponse = 0;
-        int16_t nroTableReponseBoucle = 0;
-        int16_t nroTableReponseReference = 0;
         bool translated = false;
         bool system = false;
         StraightliningType straightliningType = StraightliningType::None;
@@ -539,7 +548,7 @@ private:
         CString linkedModalities;
         CString chaineImportation;
         CString baseImportation;
-        CString additionalTables;
+        CUndoable<Placement> placement;
         CDWordArray versions;
         std::vector<int32_t> tags;
         CString userData;
@@ -569,7 +578,9 @@ private:
     Captions m_captions;
     const CQuestionnaire* m_questionnaire = nullptr;
     alignas(64) Settings m_settings;
-    std::vector<std::unique_ptr<CSemiOpen>> m_semiOpens;
+    // The answers that another list still holds are not changed in place, since it may be the list that a rollback
+    // gives back.
+    CUndoable<std::vector<std::shared_ptr<CSemiOpen>>> m_semiOpens;
     std::map<int32_t, LinkedVisibility> m_linkedVisibility;
     std::vector<int32_t> m_categoryIds;
     mutable CListLink m_listLink;

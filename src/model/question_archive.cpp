@@ -67,13 +67,17 @@ void CQuestion::Serialize(CArchiveVersion& archive)
     SerializeMapLongString(archive, m_captions.longTexts);
     SerializeMapLongString(archive, m_captions.shortTexts);
     SerializeResponses(archive, m_responses, *this);
-    if (archive.GetVersion() >= 403)
-        archive.SerializeArray(m_semiOpens);
+    if (archive.GetVersion() >= 403 && archive.IsStoring()) {
+        std::vector<std::shared_ptr<CSemiOpen>> semiOpens = m_semiOpens.Get();
+        archive.SerializeArray(semiOpens);
+    } else if (archive.GetVersion() >= 403) {
+        archive.SerializeArray(m_semiOpens.Edit());
+    }
     SerializeLaterFields(archive);
     if (archive.IsStoring())
         return;
 
-    for (const auto& semiOpen : m_semiOpens)
+    for (const auto& semiOpen : m_semiOpens.Get())
         semiOpen->SetQuestion(this);
     SetMinResponseFromBorneMin();
     // The archive does not say which limits were set explicitly; those that restrict anything must have been.
@@ -91,7 +95,10 @@ void CQuestion::SerializeFirstFields(CArchiveVersion& archive)
     archive.TransferAs<int32_t>(c.nonReponse, c.echelle, c.semiOuverte, c.semiOpenMandatory, c.multiple, c.classe);
     archive.Transfer(c.nbMaxReponse, c.nbreDecimal);
     archive.TransferAs<int32_t>(s.invisibleWhenImported, s.anonymity, c.visible);
-    archive.Transfer(s.nroTableReponse, s.nroTableReponseBoucle, s.nroTableReponseReference);
+    Placement placement = GetPlacement();
+    archive.Transfer(placement.table, placement.loopTable, placement.referenceTable);
+    if (archive.IsLoading())
+        s.placement.Set(placement);
     archive.TransferAs<int32_t>(s.probabilityQuestion);
     archive.Transfer(c.typeLiaison, s.ordreReponse);
     if (archive.IsStoring())
@@ -123,8 +130,11 @@ void CQuestion::SerializeLaterFields(CArchiveVersion& archive)
         archive.Transfer(s.questionClass, s.userData, s.versions);
     if (version >= 409)
         archive.Transfer(s.ivrNumber, s.rotationSeed);
-    if (version >= 501)
-        archive.Transfer(s.additionalTables);
+    if (CString additionalTables = GetAdditionalTables(); version >= 501) {
+        archive.Transfer(additionalTables);
+        if (archive.IsLoading())
+            SetAdditionalTables(additionalTables);
+    }
     if (version >= 502)
         archive.TransferAs<int32_t>(s.translated);
     if (version >= 503) {

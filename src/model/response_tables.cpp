@@ -34,10 +34,14 @@ void CQuestion::GetTablePerResponse(std::vector<int>& tables, std::vector<int>& 
 
 void CQuestion::SetTablePerResponse(const std::vector<int>& tables, const std::vector<int>& slots)
 {
-    CString& text = m_settings.additionalTables;
-    text.Empty();
+    SetAdditionalTables(AdditionalTablesOf(tables, slots));
+}
+
+CString CQuestion::AdditionalTablesOf(const std::vector<int>& tables, const std::vector<int>& slots)
+{
+    CString text;
     if (tables.size() < 2)
-        return;
+        return text;
 
     // The first run is always the main table's, even when it is empty, and the last one ends past the last slot.
     int position = 0;
@@ -50,6 +54,7 @@ void CQuestion::SetTablePerResponse(const std::vector<int>& tables, const std::v
         first = slot;
     }
     text.AppendFormat(u"%d:%d,%d", At(tables, position), first, CountOf(slots));
+    return text;
 }
 
 void CQuestion::ResetZEVSettings()

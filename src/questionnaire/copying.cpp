@@ -101,7 +101,7 @@ void CQuestionnaire::CopyPropertiesNotArrays(const CQuestionnaire& source)
     m_temporaryPath = source.m_temporaryPath;
     m_loadStage = source.m_loadStage;
     m_dataEntryStructureUpdated = source.m_dataEntryStructureUpdated;
-    m_responseTableCount = source.GetResponseTableCount();
+    SetResponseTableCount(source.GetResponseTableCount());
     m_prefixResourceUrl = source.m_prefixResourceUrl;
     m_allowBlocked = source.m_allowBlocked;
     m_blockMultipleSessions = source.m_blockMultipleSessions;

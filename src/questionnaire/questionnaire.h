@@ -164,16 +164,28 @@ public:
     void SetPrefixResourceUrl(bool prefix) { m_prefixResourceUrl = prefix; }
     bool IsSavedForImport() const { return m_savedForImport; }
     void SetSavedForImport(bool saved) { m_savedForImport = saved; }
-    bool IsDataEntryStructureUpdated() const { return m_dataEntryStructureUpdated; }
-    void SetDataEntryStructureUpdated(bool updated) { m_dataEntryStructureUpdated = updated; }
+    bool IsDataEntryStructureUpdated() const { return m_dataEntryStructureUpdated.Get(); }
+    void SetDataEntryStructureUpdated(bool updated, CWorkMark work = {})
+    {
+        m_dataEntryStructureUpdated.Set(updated, std::move(work));
+    }
     const COleDateTime& GetLastStructureUpdate() const { return m_lastStructureUpdate.Get(); }
     void SetLastStructureUpdate(const COleDateTime& date, CWorkMark work = {})
     {
         m_lastStructureUpdate.Set(date, std::move(work));
     }
-    /// -1 until a store has counted its classic response tables.
-    int16_t GetResponseTableCount() const { return m_responseTableCount; }
-    void SetResponseTableCount(int16_t count) const { m_responseTableCount = count; }
+    /// -1 until a store has counted its classic response tables. A count that a store took, or gave the tables, in
+    /// work that a rollback takes back is taken back with it, since the tables may have gone with that work.
+    int16_t GetResponseTableCount() const
+    {
+        const std::lock_guard lock(m_responseTableLock);
+        return m_responseTableCount.Get();
+    }
+    void SetResponseTableCount(int16_t count, CWorkMark work = {}) const
+    {
+        const std::lock_guard lock(m_responseTableLock);
+        m_responseTableCount.Set(count, std::move(work));
+    }
 
     /// What a host's derived document knows of the survey. This class answers 0 and empty texts.
     virtual int32_t GetSurveyID() const;
@@ -719,7 +731,8 @@ public:
     /// Gives each semi-open answer that its question already knows the known id, and appends the others to `unknown`.
     void FindExistingSemiOpens(const std::vector<CSemiOpen*>& semiOpens, std::vector<CSemiOpen*>& unknown,
                                int32_t languageId) const;
-    void UpdateSemiOpenResponses(const std::vector<CSemiOpen*>& semiOpens);
+    /// Adds the answers that a store wrote in the work that `work` marks to their questions, or updates them there.
+    void UpdateSemiOpenResponses(const std::vector<CSemiOpen*>& semiOpens, const CWorkMark& work);
     /// A snapshot of a question's own semi-open answers. Interviews read them only this way, since the save of another
     /// interview may be adding to them.
     std::vector<std::unique_ptr<CSemiOpen>> CopySemiOpens(const CQuestion& question) const;
@@ -908,9 +921,10 @@ private:
     bool m_blockMultipleSessions = false;
     bool m_prefixResourceUrl = true;
     bool m_savedForImport = false;
-    bool m_dataEntryStructureUpdated = false;
+    CUndoable<bool> m_dataEntryStructureUpdated = false;
     CUndoable<COleDateTime> m_lastStructureUpdate;
-    mutable std::atomic<int16_t> m_responseTableCount = -1;
+    mutable std::mutex m_responseTableLock;
+    mutable CUndoable<int16_t> m_responseTableCount = int16_t{-1};
     CString m_temporaryPath;
     CString m_lastError;
     LoadStage m_loadStage = LoadStage::Open;

@@ -104,12 +104,12 @@ void CQuestionnaire::FindExistingSemiOpens(const std::vector<CSemiOpen*>& semiOp
     }
 }
 
-void CQuestionnaire::UpdateSemiOpenResponses(const std::vector<CSemiOpen*>& semiOpens)
+void CQuestionnaire::UpdateSemiOpenResponses(const std::vector<CSemiOpen*>& semiOpens, const CWorkMark& work)
 {
     const std::lock_guard lock(m_semiOpenLock);
     for (const CSemiOpen* answer : semiOpens) {
         if (CQuestion* question = nullptr; answer && FindQuestionById(answer->GetCodeQuestion(), question))
-            question->UpdateSemiOpen(*answer);
+            question->UpdateSemiOpen(*answer, work);
     }
 }
 

@@ -139,8 +139,10 @@ public:
     /// Cleared by the store that saved the place, in the work that the rollback of that save takes back.
     void SetMoved(bool moved, CWorkMark work) { m_status.moved.Set(moved, std::move(work)); }
     /// The element's parent or its place among its siblings has changed.
-    bool IsCurrentlyMoving() const { return m_status.currentlyMoving; }
-    void SetCurrentlyMoving(bool on) { m_status.currentlyMoving = on; }
+    bool IsCurrentlyMoving() const { return m_status.currentlyMoving.Get(); }
+    void SetCurrentlyMoving(bool on) { m_status.currentlyMoving.Set(on); }
+    /// Cleared by the store that saved the element, in the work that the rollback of that save takes back.
+    void SetCurrentlyMoving(bool on, CWorkMark work) { m_status.currentlyMoving.Set(on, std::move(work)); }
     bool IsDeleted() const { return m_status.deleted; }
     /// A change also marks the element as moved.
     void SetDeleted(bool deleted);
@@ -319,7 +321,7 @@ private:
 
     struct Status {
         CUndoable<bool> moved = true;
-        bool currentlyMoving = false;
+        CUndoable<bool> currentlyMoving = false;
         bool deleted = false;
         bool designPreview = false;
     };

@@ -96,6 +96,10 @@ public:
 
     // ---- The database ----
 
+    /// Marks the work done so far on the store's connection, for the objects in memory that the work changes; empty
+    /// from a store that has none.
+    virtual CWorkMark MarkWork() const { return {}; }
+
     virtual bool Open(bool readOnly) = 0;
     /// Gives access to the table definitions.
     virtual void OpenCatalog() {}
@@ -362,9 +366,6 @@ protected:
 
     /// The transaction of AttemptWriting; null from a store that has none.
     virtual std::unique_ptr<CTransaction> BeginWriting() { return nullptr; }
-    /// Marks the work done so far on the store's connection, for the objects in memory that the work changes; empty
-    /// from a store that has none.
-    virtual CWorkMark MarkWork() const { return {}; }
 
     /// Stores the interview's new semi-open answers, gives its entries their ids, and appends copies of them.
     bool SaveMasqueSemiOpen(CMasqueSaisie& interview, std::vector<std::unique_ptr<CSemiOpen>>& newSemiOpens);
@@ -390,7 +391,6 @@ private:
 
 private:
     struct InterviewSave;
-    class SemiOpenCodes;
 
     // These throw CDatabaseError.
 

@@ -35,36 +35,66 @@ bool MayNameSemiOpens(const CMasqueSaisie& interview, int position)
 
 }  // namespace
 
-/// The interview's semi-open answers and the codes by which its entries name them, as they were before a write. A
-/// write that fails puts them back, since the rows that gave them new codes are gone, and a code left behind could name
-/// another answer stored later.
-class CDBStructureVirtual::SemiOpenCodes {
+/// The interview's semi-open answers and the codes by which its entries name them, as they were before a write, with
+/// what the write made of them. Once the write's rows are taken back, by its own failure or by the host's rollback, the
+/// new codes name rows that are gone, or that another answer stored later has taken: they are put back. Only what
+/// still reads as the write left it is put back, so that what the respondent has changed since stays.
+class CSemiOpenCodes {
 public:
-    explicit SemiOpenCodes(CMasqueSaisie& interview) : m_interview(interview)
+    explicit CSemiOpenCodes(const CMasqueSaisie& interview)
     {
         for (const auto& answer : interview.GetSemiOpens())
-            m_answers.emplace_back(answer.get(), *answer);
+            m_answers.push_back({*answer, 0});
         for (int position = 0; !m_answers.empty() && position < interview.GetNbreReponse(); ++position) {
             if (!MayNameSemiOpens(interview, position))
                 continue;
-            m_entries.emplace_back(position, std::vector<int32_t>{});
-            interview.GetReponse(position).GetReponseAModalite(m_entries.back().second);
+            Entry& entry = m_entries.emplace_back(Entry{position, {}, {}});
+            interview.GetReponse(position).GetReponseAModalite(entry.before);
         }
     }
 
-    void PutBack()
+    /// Notes what the write made of them, in the order of the answers before it.
+    void NoteWritten(const CMasqueSaisie& interview)
     {
-        for (auto& [answer, before] : m_answers)
-            *answer = before;
-        bool changed = false;
-        for (const auto& [position, codes] : m_entries)
-            m_interview.GetAdrReponse(position)->SetReponseAModalite(codes, changed);
+        for (size_t index = 0; index < m_answers.size(); ++index)
+            m_answers[index].written = interview.GetSemiOpens()[index]->GetCode();
+        for (Entry& entry : m_entries)
+            interview.GetReponse(entry.position).GetReponseAModalite(entry.written);
+    }
+
+    void PutBack(CMasqueSaisie& interview) const
+    {
+        for (const Answer& answer : m_answers) {
+            const auto written = std::ranges::find_if(interview.GetSemiOpens(), [&](const auto& now) {
+                return now->GetCodeQuestion() == answer.before.GetCodeQuestion() && now->GetCode() == answer.written;
+            });
+            if (written != interview.GetSemiOpens().end())
+                **written = answer.before;
+        }
+        std::vector<int32_t> codes;
+        for (const Entry& entry : m_entries) {
+            codes.clear();
+            if (entry.position < interview.GetNbreReponse())
+                interview.GetReponse(entry.position).GetReponseAModalite(codes);
+            bool changed = false;
+            if (codes == entry.written)
+                interview.GetAdrReponse(entry.position)->SetReponseAModalite(entry.before, changed);
+        }
     }
 
 private:
-    CMasqueSaisie& m_interview;
-    std::vector<std::pair<CSemiOpen*, CSemiOpen>> m_answers;
-    std::vector<std::pair<int, std::vector<int32_t>>> m_entries;
+    struct Answer {
+        CSemiOpen before;
+        int32_t written;
+    };
+    struct Entry {
+        int position;
+        std::vector<int32_t> before;
+        std::vector<int32_t> written;
+    };
+
+    std::vector<Answer> m_answers;
+    std::vector<Entry> m_entries;
 };
 
 namespace {
@@ -121,7 +151,7 @@ bool CDBStructureVirtual::WriteMasque(CQuestionnaire& questionnaire, CMasqueSais
                                   {callId, interviewerCode, completed, writeDurations, tables, false});
     });
     if (written)
-        questionnaire.UpdateSemiOpenResponses(typedAnswers);
+        questionnaire.UpdateSemiOpenResponses(typedAnswers, MarkWork());
     return written;
 }
 
@@ -130,23 +160,31 @@ bool CDBStructureVirtual::WriteWhole(CMasqueSaisie& interview, int32_t& key,
                                      const StoreOperation& operation, const std::function<bool()>& work)
 {
     // A key that a write of this interview was given in work that a rollback has taken back since may belong to
-    // another interview now: the retry asks for a key as the first attempt did.
+    // another interview now: the retry asks for a key as the first attempt did, and for new rows for its typed answers.
     if (interview.GetGivenKey().WasTakenBack(key))
         key = interview.GetGivenKey().Get();
+    if (const std::shared_ptr<const CSemiOpenCodes>& takenBack = interview.GetSemiOpenCodesBefore().Get()) {
+        takenBack->PutBack(interview);
+        interview.ForgetSemiOpenCodesBefore();
+    }
     const int32_t givenKey = key;
     const size_t givenCount = newSemiOpens.size();
-    SemiOpenCodes before(interview);
+    auto before = std::make_shared<CSemiOpenCodes>(interview);
     if (AttemptWriting(operation, [&] {
             if (!work())
                 return false;
             if (key != givenKey)
                 interview.SetGivenKey(givenKey, key, MarkWork());
+            before->NoteWritten(interview);
+            interview.SetSemiOpenCodesBefore(before, MarkWork());
             return true;
         }))
         return true;
     key = givenKey;
     newSemiOpens.resize(givenCount);
-    before.PutBack();
+    before->NoteWritten(interview);
+    before->PutBack(interview);
+    interview.ForgetSemiOpenCodesBefore();
     return false;
 }
 

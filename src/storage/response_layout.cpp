@@ -105,7 +105,7 @@ int16_t CDBStructureVirtual::GetResponseTableCount()
 int16_t CDBStructureVirtual::ResponseTableCountOf(const CQuestionnaire& questionnaire)
 {
     if (questionnaire.GetResponseTableCount() == -1)
-        questionnaire.SetResponseTableCount(GetResponseTableCount());
+        questionnaire.SetResponseTableCount(GetResponseTableCount(), MarkWork());
     return questionnaire.GetResponseTableCount();
 }
 

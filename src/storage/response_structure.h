@@ -1,12 +1,14 @@
 #pragma once
 
+#include "model/question.h"
 #include "storage/answer_fields.h"
 #include "storage/db_structure_virtual.h"
 
 namespace velto {
 
-/// One pass over the response tables of a store that creates them, or mends them, to fit a questionnaire. Nothing that
-/// it has done is undone when it fails: it then gives false with the store's last error, or throws CDatabaseError.
+/// One pass over the response tables of a store that creates them, or mends them, to fit a questionnaire. It puts back
+/// nothing itself when it fails: it then gives false with the store's last error, or throws CDatabaseError, and the
+/// rollback of the store's operation takes back the tables together with the places that it gave the elements.
 ///
 /// A table of level L has L keys: one for the interview, and one for each loop around its elements.
 class CResponseStructure {
@@ -76,6 +78,22 @@ private:
     bool PlaceSlots(CQuestion& question, Place& place);
     bool AppendSlot(const CQuestion& question, int slot, FieldTables& slots, Place& place, IfPresent ifPresent);
     bool VerifyBody(int loopIndex, int bodyLevel);
+
+    /// Changes where the element's answers lie, in the work of the store's operation, so that a rollback that takes
+    /// the tables back takes the placement back with them.
+    template <class Change>
+    void Relocate(CQuestion& element, Change change)
+    {
+        CQuestion::Placement placement = element.GetPlacement();
+        change(placement);
+        element.SetPlacement(std::move(placement), m_store.MarkWork());
+    }
+    void RelocateSlots(CQuestion& question, const FieldTables& slots)
+    {
+        Relocate(question, [&](CQuestion::Placement& placement) {
+            placement.additionalTables = CQuestion::AdditionalTablesOf(slots.tables, slots.indexes);
+        });
+    }
 
     /// Opens or creates the table. A number below 1 names none, and is passed over.
     bool GetGhostTable(int table, int level);

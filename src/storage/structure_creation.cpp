@@ -28,8 +28,8 @@ bool CDBStructureVirtual::CreateResponseStructure(CQuestionnaire& questionnaire,
     // A server has no properties row to take the mark.
     WriteUpdateStructure(true);
     if (!keepTableNumbers) {
-        questionnaire.SetResponseTableCount(structure.GetLastTable());
-        questionnaire.SetDataEntryStructureUpdated(true);
+        questionnaire.SetResponseTableCount(structure.GetLastTable(), MarkWork());
+        questionnaire.SetDataEntryStructureUpdated(true, MarkWork());
     }
     return true;
 }
@@ -72,9 +72,11 @@ bool CResponseStructure::CreateFields(CQuestion& element, Place& place)
     if (!ValueFieldsOf(element))
         return true;
 
-    element.SetNroTableReponse(place.table);
-    if (element.IsQuestion())
-        element.SetAdditionalTables({});
+    Relocate(element, [&](CQuestion::Placement& placement) {
+        placement.table = place.table;
+        if (element.IsQuestion())
+            placement.additionalTables.Empty();
+    });
     if (!MakeTimeField(place.table, element, IfPresent::Fail))
         return false;
     return AnswerFormOf(element) == AnswerForm::Codes ? CreateSlots(element, place)
@@ -96,8 +98,10 @@ bool CResponseStructure::CreateSlots(CQuestion& question, Place& place)
             return false;
     }
     if (!fullTables.IsEmpty()) {
-        question.SetAdditionalTables(fullTables +
-                                     Formatted(u"%d:%d,%d", place.table, firstSlot, question.GetNbMaxReponse()));
+        Relocate(question, [&](CQuestion::Placement& placement) {
+            placement.additionalTables =
+                fullTables + Formatted(u"%d:%d,%d", place.table, firstSlot, question.GetNbMaxReponse());
+        });
     }
     return true;
 }
@@ -135,20 +139,22 @@ bool CResponseStructure::CreateBody(int loopIndex, int bodyLevel, const CQuestio
     Place body = {.level = bodyLevel, .table = 0};
     if (levelSource) {
         body.table = levelSource->GetNroTableReponseBoucle();
-        loop.SetNroTableReponseReference(levelSource->GetNroTableReponseReference());
+        Relocate(loop, [&](CQuestion::Placement& placement) {
+            placement.referenceTable = levelSource->GetNroTableReponseReference();
+        });
     } else if (keepTableNumbers) {
         if (!SwitchTable(loop.GetNroTableReponseBoucle(), body))
             return false;
     } else {
         if (!StartTable(body))
             return false;
-        loop.SetNroTableReponseReference(body.table);
+        Relocate(loop, [&](CQuestion::Placement& placement) { placement.referenceTable = body.table; });
     }
 
     const int last = loopIndex + m_questionnaire.GetSubQuestionCount(loopIndex);
     if (!CreateResponseSubStructure(loopIndex + 1, last, body, keepTableNumbers))
         return false;
-    loop.SetNroTableReponseBoucle(body.table);
+    Relocate(loop, [&](CQuestion::Placement& placement) { placement.loopTable = body.table; });
     return true;
 }
 

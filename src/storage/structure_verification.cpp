@@ -41,8 +41,8 @@ bool CDBStructureVirtual::MendResponseStructure(CQuestionnaire& questionnaire, i
     if (!mended)
         return false;
     WriteUpdateStructure(true);
-    questionnaire.SetResponseTableCount(structure.GetLastTable());
-    questionnaire.SetDataEntryStructureUpdated(true);
+    questionnaire.SetResponseTableCount(structure.GetLastTable(), MarkWork());
+    questionnaire.SetDataEntryStructureUpdated(true, MarkWork());
     return true;
 }
 
@@ -89,7 +89,7 @@ bool CResponseStructure::VerifySlots(CQuestion& question, Place& place)
         if (!verified)
             return false;
     }
-    question.SetTablePerResponse(slots.tables, slots.indexes);
+    RelocateSlots(question, slots);
     return true;
 }
 
@@ -124,7 +124,7 @@ bool CResponseStructure::PlaceAnew(CQuestion& element, Place& place)
 {
     if (FieldCount(place.table) > kCrowdedTable && !StartTable(place))
         return false;
-    element.SetNroTableReponse(place.table);
+    Relocate(element, [&](CQuestion::Placement& placement) { placement.table = place.table; });
     m_changed = true;
     if (!MakeTimeField(place.table, element, element.Is(LoopType::Counter) ? IfPresent::Fail : IfPresent::Keep))
         return false;
@@ -134,13 +134,13 @@ bool CResponseStructure::PlaceAnew(CQuestion& element, Place& place)
 
 bool CResponseStructure::PlaceSlots(CQuestion& question, Place& place)
 {
-    question.SetAdditionalTables({});
+    Relocate(question, [](CQuestion::Placement& placement) { placement.additionalTables.Empty(); });
     FieldTables slots(question);
     for (int slot = 1; slot <= question.GetNbMaxReponse(); ++slot) {
         if (!AppendSlot(question, slot, slots, place, IfPresent::Replace))
             return false;
     }
-    question.SetTablePerResponse(slots.tables, slots.indexes);
+    RelocateSlots(question, slots);
     return true;
 }
 
@@ -154,7 +154,7 @@ bool CResponseStructure::VerifyBody(int loopIndex, int bodyLevel)
     }
     if (!VerifyResponseSubStructure(loopIndex + 1, loopIndex + m_questionnaire.GetSubQuestionCount(loopIndex), body))
         return false;
-    loop.SetNroTableReponseBoucle(body.table);
+    Relocate(loop, [&](CQuestion::Placement& placement) { placement.loopTable = body.table; });
     return true;
 }
 

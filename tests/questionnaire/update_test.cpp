@@ -189,7 +189,7 @@ TEST(Upkeep, MatchesTypedAnswersWithThoseAlreadyKnown)
         return semiOpen;
     };
     CSemiOpen known = answer(-10, 1, u"tea");
-    survey.Get().UpdateSemiOpenResponses({&known});
+    survey.Get().UpdateSemiOpenResponses({&known}, {});
 
     CSemiOpen same = answer(-20, 1, u"tea");
     CSemiOpen other = answer(-21, 1, u"Tea");

@@ -1,4 +1,5 @@
 #include "response_tables_fixture.h"
+#include "support/failing_writes.h"
 
 namespace velto {
 namespace {
@@ -115,6 +116,44 @@ TEST_P(ResponseStructure, GrowsAroundStoredInterviews)
     for (const CString& answer : {FirstResponses(88), FirstResponses(130), CString(u"2")})
         walk.Answer(answer);
     EXPECT_EQ(Answers(Load(Save(walk.Interview(), key))), Answers(walk.Interview()));
+}
+
+// A verification that is taken back, by the host's rollback or by its own failure at any write, leaves every question
+// placed as it was, so that the retry places them as the first attempt did.
+TEST_P(ResponseStructure, PlacesThatARollbackTookBackAreGivenAgain)
+{
+    CQuestion& wide = WideQuestion(m_survey, u"Wide", 90);
+    wide.SetNbMaxReponse(84);
+    ASSERT_TRUE(Verify());
+    SaveAnswering(u"2;1");
+    wide.SetNbMaxReponse(88);
+    WideQuestion(m_survey, u"Wider", 130);
+    m_survey.BeginLoop(u"Days", LoopType::Table, {u"Mon"});
+    m_survey.Multiple(u"Meals", {u"Lunch", u"Tea"});
+    m_survey.End();
+    CQuestionnaire& questionnaire = m_survey.Prepare();
+    questionnaire.SetResponseTableCount(-1);
+    questionnaire.SetDataEntryStructureUpdated(false);
+    const auto places = [&] {
+        CString places = Formatted(u"updated %d, %d tables:", questionnaire.IsDataEntryStructureUpdated(),
+                                   questionnaire.GetResponseTableCount());
+        for (int i = 0; i < questionnaire.GetNbreQuestion(); ++i) {
+            const CQuestion& question = questionnaire.GetQuestion(i);
+            places.AppendFormat(u" %d,%d,%d,%s", question.GetNroTableReponse(), question.GetNroTableReponseBoucle(),
+                                question.GetNroTableReponseReference(), question.GetAdditionalTables());
+        }
+        return places;
+    };
+
+    // A questionnaire file keeps the placement in the rows of the questions.
+    for (int id = 1; IsFile() && id <= questionnaire.GetNbreQuestion(); ++id)
+        Query(Formatted(u"INSERT INTO Questionnaire (CodeQuestion,EstSupprime) VALUES (%d,0)", id));
+    FailingWrites failing(Store().GetConnection());
+    const CString written = failing.TakeBackEachWay([&] { return Store().VerifyResponseStructure(questionnaire); },
+                                                    places, [&] { return Store().GetLastError(); });
+    EXPECT_EQ(failing.Snapshot(), written);
+    EXPECT_EQ(wide.GetAdditionalTables(), u"1:1,85;2:86,89");
+    EXPECT_EQ(Widths(), (std::vector{127, 127, 10, 6}));
 }
 
 TEST_P(ResponseStructure, DropsNothingWhenItCannotTellWhetherThereAreInterviews)

@@ -50,6 +50,13 @@ public:
         m_kept = std::move(value);
         m_changes.clear();
     }
+    /// The value, for a change of the program's own made in place, which no rollback takes back.
+    T& Edit()
+    {
+        if (!m_changes.empty())
+            Set(T(Get()));
+        return m_kept;
+    }
     /// A change that belongs to the work that `work` marks.
     void Set(T value, CWorkMark work)
     {

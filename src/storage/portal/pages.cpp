@@ -193,12 +193,12 @@ void CDBStructurePortal::SaveElementInTbl(const CQuestionnaire* /*questionnaire*
 
 bool CDBStructurePortal::SaveAllDOMElements(CQuestionnaire& questionnaire, int32_t userId)
 {
-    return WriteAll(u"SaveAllDOMElements", &questionnaire, [&](const ConnectionPtr&) {
+    return WriteAll(u"SaveAllDOMElements", &questionnaire, [&](const ConnectionPtr& connection) {
         for (int i = 0; i < questionnaire.GetDOMElementCount(); ++i) {
             CDOMElement& element = *questionnaire.GetAdrDOMElement(i);
             if (!SaveDOMElement(questionnaire, element, userId))
                 return false;
-            element.SetCurrentlyMoving(false);
+            element.SetCurrentlyMoving(false, connection->MarkWork());
         }
         return true;
     });

@@ -170,7 +170,7 @@ bool CDBStructureSingle::WriteMasque(CQuestionnaire& questionnaire, CMasqueSaisi
     std::vector<CSemiOpen*> stored;
     for (const auto& semiOpen : newSemiOpens)
         stored.push_back(semiOpen.get());
-    questionnaire.UpdateSemiOpenResponses(stored);
+    questionnaire.UpdateSemiOpenResponses(stored, MarkWork());
     return true;
 }
 

@@ -397,6 +397,59 @@ TEST_P(SingleStore, AWriteThatIsTakenBackTakesBackTheKeyThatItGave)
     EXPECT_EQ(Query(u"SELECT COUNT(*) FROM Velto0012Interview"), u"3");
 }
 
+// A typed text that a write stored goes with the write's rows. After the host's rollback its question no longer knows
+// it, and the retry stores it again rather than naming, or writing over, the row that another interview's text has
+// taken since; every way of taking the write back leaves the question as it was, and the interview naming its texts.
+TEST_P(SingleStore, ATypedTextThatARollbackTookBackIsStoredAgain)
+{
+    CQuestion& drink = m_survey.Single(u"Drink", {u"Tea", u"Milk"});
+    drink.SetSemiOuverte(true);
+    Verify();
+    const auto typing = [&](const CString& text) {
+        auto walk = Interview({u"1"});
+        bool changed = false;
+        walk->Entry(u"Drink").SetReponseAModalite(std::vector<int32_t>{-(*walk)->AddSemiOpen(&drink, text)}, changed);
+        return walk;
+    };
+    const auto typed = [&](InterviewWalker& walk) {
+        std::vector<int32_t> codes;
+        walk.Entry(u"Drink").GetReponseAModalite(codes);
+        CString text;
+        for (const int32_t code : codes)
+            text += walk->FindSemiOpenText(drink, code).value_or(Formatted(u"no text for %d", code)) + u';';
+        return text;
+    };
+    const auto storedText = [&](int32_t key) { return typed(*Read(m_store, key)); };
+
+    const auto first = typing(u"Mate");
+    int32_t firstKey = 0;
+    m_connection->BeginTrans();
+    ASSERT_TRUE(Write(m_store, *first, firstKey)) << LastError();
+    m_connection->RollbackTrans();
+    EXPECT_EQ(drink.GetSemiOpenCount(), 0);
+    const int32_t secondKey = WriteNew(*typing(u"Yerba"));
+    ASSERT_TRUE(Write(m_store, *first, firstKey)) << LastError();
+    EXPECT_EQ(storedText(firstKey), u"Mate;");
+    EXPECT_EQ(storedText(secondKey), u"Yerba;");
+
+    FailingWrites failing(m_connection);
+    const auto third = typing(u"Chai");
+    const auto state = [&] {
+        CString state = typed(*third) + u" known";
+        for (int i = 0; i < drink.GetSemiOpenCount(); ++i) {
+            const CSemiOpen& known = drink.GetSemiOpen(i);
+            state.AppendFormat(u" %d=%s", known.GetCode(), known.GetLongCaption(known.GetLanguageId()));
+        }
+        return state;
+    };
+    int32_t thirdKey = 0;
+    failing.TakeBackEachWay([&] { return Write(m_store, *third, thirdKey); }, state,
+                            [&] { return m_store.GetLastError(); });
+    EXPECT_EQ(storedText(thirdKey), u"Chai;");
+    EXPECT_EQ(storedText(secondKey), u"Yerba;");
+    EXPECT_EQ(Query(u"SELECT COUNT(*) FROM Velto0012SemiOpen WHERE QuestionID<>-1"), u"3");
+}
+
 TEST_P(SingleStore, EightWritersKeepTheirOwnInterviews)
 {
     BuildSurvey();
