@@ -181,7 +181,7 @@ bool CMasqueSaisie::WalkToScreen(CMasqueAjaxImpact* impact, bool run, bool endRo
             return false;
         const uint32_t moves = m_positionMoves;
         RunEndRoutings();
-        if (m_positionMoves == moves && IsAtScreen())
+        if (m_positionMoves == moves)
             return false;
     }
     return true;

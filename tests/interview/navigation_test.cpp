@@ -236,6 +236,32 @@ TEST_P(Navigation, RunsNoEndRoutingOnAWalkThatGivesUp)
     EXPECT_FALSE(walk->IsMarkedAsComplete());
 }
 
+// The walk that reaches the end runs the end routings once, beside one that ends the interview there: a routing at
+// the end that counts, calls out or imports does so once for each request that finds the interview at its end.
+TEST_P(Navigation, RunsTheEndRoutingsOnceOnReachingTheEnd)
+{
+    for (const RoutingType ending :
+         {RoutingType::SetValue, RoutingType::Complete, RoutingType::GoToIncomplete, RoutingType::GoToWithoutSaving}) {
+        SurveyBuilder built;
+        CQuestion& counted = built.Numeric(u"A");
+        built.Routing(RoutingType::SetValue, kStartAtEnd, nullptr, &counted)
+            .SetValueIfTrue(Formatted(u"^%d^ + 1", counted.GetCodeQuestion()));
+        if (ending != RoutingType::SetValue)
+            built.Routing(ending, kStartAtEnd);
+        if (GetParam())
+            built.Pages();
+        else
+            built.Screens();
+        InterviewWalker walk(built.Prepare());
+        EXPECT_EQ(Show(walk), u"A");
+        walk.Store(u"A", u"1");
+        EXPECT_EQ(Show(walk), u"");
+        EXPECT_EQ(walk->GetReponse(0).GetReponse(), u"2") << static_cast<int>(ending);
+        EXPECT_EQ(Show(walk), u"");
+        EXPECT_EQ(walk->GetReponse(0).GetReponse(), u"3") << static_cast<int>(ending);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(ScreensAndPages, Navigation, testing::Bool());
 
 /// The names of the screens that the walk shows, each answered with "1", up to the end or the tenth.
