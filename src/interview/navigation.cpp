@@ -224,7 +224,9 @@ bool CMasqueSaisie::GetActiveScreen(std::shared_ptr<CEcranVirtual>& screen, CMas
 {
     // The screen shown is always the one at the position, and a routing of the screen's own entries that runs as it
     // is shown may move that, or take out the entry there: the walk then goes on from where it was taken, as far as it
-    // would go over entries.
+    // would go over entries. One that answers, skips or brings back another entry of the screen changes what the
+    // screen holds, which is then prepared again, so that the screen shown is the one that a reload shows.
+    std::vector<const CFiltre*> routings;
     for (int64_t allowance = kStepsPerEntry * GetNbreReponse();; --allowance) {
         if (allowance < 0 || !FindScreenFromPosition(screen, impact, errors, forDisplay, run))
             return false;
@@ -234,10 +236,26 @@ bool CMasqueSaisie::GetActiveScreen(std::shared_ptr<CEcranVirtual>& screen, CMas
         std::set<int> shown;
         screen->FindEntryPositions(shown, *this);
         CMasqueLanguageContext cache;
-        for (const int position : shown)
+        bool routed = false;
+        for (const int position : shown) {
+            routings.clear();
+            AppendRoutingsOfEntry(position, routings);
+            routed = routed || std::ranges::any_of(routings, [](const CFiltre* each) { return each->IsBefore(); });
             IntegrerFiltre(position, true, RoutingTiming::Before, false, &cache, nullptr);
-        if (m_positionMoves == moves && IsAtScreen())
+        }
+        if (m_positionMoves != moves || !IsAtScreen())
+            continue;
+        if (!routed)
             return true;
+        std::shared_ptr<CEcranVirtual> again;
+        if (!FindScreenFromPosition(again, impact, errors, forDisplay, run))
+            return false;
+        std::set<int> shownAgain;
+        again->FindEntryPositions(shownAgain, *this);
+        if (shownAgain == shown) {
+            screen = std::move(again);
+            return true;
+        }
     }
 }
 

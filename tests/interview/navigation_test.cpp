@@ -262,6 +262,36 @@ TEST_P(Navigation, RunsTheEndRoutingsOnceOnReachingTheEnd)
     }
 }
 
+// A Before routing of a later question of the screen, run as the screen is shown, may answer an earlier one of it:
+// the screen shown is the one that a reload shows, with the same entries.
+TEST_P(Navigation, ShowsAScreenAsAReloadShowsItWhenARoutingOfItAnswersOneOfItsQuestions)
+{
+    CQuestion& first = survey.Numeric(u"A");
+    CQuestion& filled = survey.Numeric(u"B");
+    CQuestion& last = survey.Numeric(u"C");
+    CFiltre& routing = survey.Routing(RoutingType::SetValue, last, nullptr, &filled);
+    routing.SetBefore(true);
+    routing.SetAfter(false);
+    routing.SetValueIfTrue(u"7");
+    if (GetParam())
+        survey.Page({&first, &filled, &last});
+    else
+        survey.Screen({&first, &filled, &last});
+    InterviewWalker walk(survey.Prepare());
+    CString shown[2];
+    for (CString& entries : shown) {
+        std::shared_ptr<CEcranVirtual> screen;
+        ASSERT_TRUE(walk->GetActiveScreen(screen, nullptr, nullptr, true, true));
+        std::set<int> positions;
+        screen->FindEntryPositions(positions, walk.Interview());
+        entries = Formatted(u"%d:", walk->GetReponseActive());
+        for (const int position : positions)
+            entries += Formatted(u" %d", position);
+    }
+    EXPECT_EQ(shown[1], shown[0]);
+    EXPECT_EQ(walk->GetReponse(1).GetReponse(), u"7");
+}
+
 INSTANTIATE_TEST_SUITE_P(ScreensAndPages, Navigation, testing::Bool());
 
 /// The names of the screens that the walk shows, each answered with "1", up to the end or the tenth.
