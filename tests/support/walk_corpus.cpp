@@ -46,6 +46,9 @@ struct ItemPlan {
     /// The responses of a closed question or the items of a loop; the most iterations of a counter loop.
     int responses = 0;
     bool shown = false;
+    /// On screens of several questions, shown on the screen of the shown question before it when that has the same
+    /// parent and is no loop.
+    bool together = false;
     /// What the respondent brought along for a question without a screen, as data loaded from elsewhere would.
     CString preAnswer;
     /// The answer on the first time asked, and on every time after. An iteration loop gives the number of
@@ -95,6 +98,15 @@ struct SurveyPlan {
         return start;
     }
 
+    bool HasScreensOfSeveral() const
+    {
+        for (const ItemPlan& item : items) {
+            if (item.together)
+                return true;
+        }
+        return false;
+    }
+
     static bool IsJump(RoutingType type)
     {
         return type == RoutingType::GoTo || type == RoutingType::GoBack || type == RoutingType::GoToWithoutSaving ||
@@ -129,6 +141,11 @@ public:
             ShowFirstQuestion();
         for (int motif = Pick(6); motif > 0; --motif)
             AddMotif();
+        // Drawn last, so that a seed draws the same survey with or without screens of several questions.
+        if (Chance(50)) {
+            for (ItemPlan& item : m_plan.items)
+                item.together = item.shown && Chance(40);
+        }
         return m_plan;
     }
 
@@ -426,9 +443,10 @@ std::unique_ptr<CCondition> MakeCondition(const ConditionPlan& plan, const std::
     }
 }
 
-/// The survey of a plan on classic screens or on pages. With `silentStart` it begins with a question that no screen
-/// shows and that is answered before the walk, and the start routings are routings of that question.
-std::unique_ptr<CQuestionnaire> Build(const SurveyPlan& plan, bool pages, bool silentStart)
+/// The survey of a plan on classic screens or on pages, of one question each or of several. With `silentStart` it
+/// begins with a question that no screen shows and that is answered before the walk, and the start routings are
+/// routings of that question.
+std::unique_ptr<CQuestionnaire> Build(const SurveyPlan& plan, bool pages, bool silentStart, bool grouped = false)
 {
     SurveyBuilder survey;
     const CQuestion* silent = silentStart ? &survey.Numeric(u"Z0") : nullptr;
@@ -479,13 +497,24 @@ std::unique_ptr<CQuestionnaire> Build(const SurveyPlan& plan, bool pages, bool s
             built.SetValueIfTrue(routing.value);
     }
 
+    std::vector<std::vector<const CQuestion*>> groups;
+    int last = -1;
     for (size_t index = 0; index < plan.items.size(); ++index) {
-        if (!plan.items[index].shown)
+        const ItemPlan& item = plan.items[index];
+        if (!item.shown)
             continue;
-        if (pages)
-            survey.Page({made[index]});
+        if (grouped && item.together && last != -1 && plan.items[last].parent == item.parent &&
+            plan.items[last].kind != ItemKind::Loop)
+            groups.back().push_back(made[index]);
         else
-            survey.Screen({made[index]});
+            groups.push_back({made[index]});
+        last = static_cast<int>(index);
+    }
+    for (const auto& group : groups) {
+        if (pages)
+            survey.Page(group);
+        else
+            survey.Screen(group);
     }
     survey.Prepare();
     return survey.Release();
@@ -635,7 +664,8 @@ CString Describe(const SurveyPlan& plan)
             text += Formatted(u" of kind %d", static_cast<int>(item.loop));
         if (item.parent != -1)
             text += u" in " + ItemName(item.parent);
-        text += Formatted(u"%s, answers %s then %s", item.shown ? u", shown" : u"", item.first, item.again);
+        text += Formatted(u"%s%s, answers %s then %s", item.shown ? u", shown" : u"",
+                          item.together ? u" with the one before" : u"", item.first, item.again);
         if (!item.preAnswer.IsEmpty())
             text += u", brought " + item.preAnswer;
     }
@@ -704,9 +734,26 @@ WalkReport CheckWalks(WalkChoices& choices)
         if (!fault.IsEmpty())
             fault += ShowTrace(u"At the silent first question", silent);
     }
-    if (!fault.IsEmpty())
+    if (!fault.IsEmpty()) {
         report.fault = ToUtf8(fault + u"\nSurvey:" + Describe(plan) + ShowTrace(u"Classic screens", screens) +
                               ShowTrace(u"Pages", pages));
+        return report;
+    }
+    // Screens of several questions run the Before routings of all their questions as they are shown, so they are
+    // held to walk alike with each other, not with the screens of one question.
+    if (plan.HasScreensOfSeveral()) {
+        const WalkTrace grouped = Walk(plan, *Build(plan, false, false, true));
+        const WalkTrace groupedPages = Walk(plan, *Build(plan, true, false, true));
+        if (!grouped.fault.IsEmpty())
+            fault = u"On classic screens of several questions " + grouped.fault;
+        else if (!groupedPages.fault.IsEmpty())
+            fault = u"On pages of several questions " + groupedPages.fault;
+        else if (const CString difference = Difference(grouped, groupedPages); !difference.IsEmpty())
+            fault = u"Classic screens and pages of several questions differ: " + difference;
+        if (!fault.IsEmpty())
+            report.fault = ToUtf8(fault + u"\nSurvey:" + Describe(plan) + ShowTrace(u"Classic screens", grouped) +
+                                  ShowTrace(u"Pages", groupedPages));
+    }
     return report;
 }
 

@@ -35,11 +35,11 @@ struct WalkReport {
 
 /// Draws a survey of chapters, loops of each kind, questions with and without a screen, routings of each timing that
 /// skip, jump forward and back, set values and end the interview, with start and end routings and a respondent's
-/// answers; then walks it on classic screens and on DOM pages. Both walks must show the same screens in the same order,
-/// store the same answers and states and end alike, and a second request for the screen after each step must give the
-/// same screen at the same position. A survey with start routings is walked a third time with those routings at a
-/// first question that nobody sees, and must walk as the first: a skip from the start is a skip from before every
-/// entry.
+/// answers; then walks it on classic screens and on DOM pages, and again on screens and pages of several questions
+/// where the survey draws them. Both walks must show the same screens in the same order, store the same answers and
+/// states and end alike, and a second request for the screen after each step must give the same screen at the same
+/// position. A survey with start routings is walked a third time with those routings at a first question that nobody
+/// sees, and must walk as the first: a skip from the start is a skip from before every entry.
 WalkReport CheckWalks(WalkChoices& choices);
 
 }  // namespace velto
