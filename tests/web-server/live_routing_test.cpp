@@ -192,6 +192,27 @@ TEST(LiveCaptions, OfAClassicScreenAreUpdatedUnderTheNamesThatThePageGaveThem)
     }
 }
 
+// A page's own routing may hide the entry that the interview stands on, its first: the live request still leaves the
+// interview on that page, neither on the page before nor past it.
+TEST_F(LiveRouting, StaysOnThePageWhenARoutingHidesItsFirstEntry)
+{
+    CQuestion& first = survey.Open(u"First");
+    CQuestion& second = survey.Single(u"Second", {u"Yes", u"No"});
+    survey.Screen({&first, &second});
+    survey.Open(u"Last");
+    survey.Routing(RoutingType::DoNotAsk, second, Has(second, {1}), &first).SetDuring(true);
+    Start();
+    Post({{u"U0", u"1"}, {u"C1", u"2"}});
+    ASSERT_EQ(Field(u"Position"), u"2");
+    for (const char16_t* action : {u"EvaluateRouting", u"DoLiveRouting"}) {
+        Ask(Form({{u"Action", action}, {u"Position", u"3"}, {u"U3", u"3"}}));
+        EXPECT_TRUE(Interview().GetReponse(2).EstTypeReponseSautee()) << ToUtf8(action);
+        Open(host->Follow({kAddress}));
+        EXPECT_EQ(Field(u"Position"), u"3") << ToUtf8(action);
+        EXPECT_EQ(Interview().GetReponse(0).GetTypeReponse(), EntryState::Answered) << ToUtf8(action);
+    }
+}
+
 class AsynchronousCalls : public ServerTest {
 protected:
     ~AsynchronousCalls() override { CHttpMasqueSaisie::SetServer(nullptr); }
