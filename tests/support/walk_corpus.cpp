@@ -93,6 +93,12 @@ struct SurveyPlan {
         for (const RoutingPlan& routing : routings) {
             if (routing.target == 0 && IsJump(routing.type))
                 return false;
+            // A value set from the start runs the live routings of its target before the walk has left the start,
+            // and a jump that they make lands the walk on its target, where the same routings run at a first question
+            // take the walk to the entry before it. That order belongs to the walk of entries, not to what skips from
+            // the start or to either layout.
+            if (routing.start == kNoStartQuestion && routing.type == RoutingType::SetValue)
+                return false;
             start = start || routing.start == kNoStartQuestion;
         }
         return start;
@@ -141,10 +147,14 @@ public:
             ShowFirstQuestion();
         for (int motif = Pick(6); motif > 0; --motif)
             AddMotif();
-        // Drawn last, so that a seed draws the same survey with or without screens of several questions.
+        // Drawn last, so that what is drawn before them stays the same for each seed.
         if (Chance(50)) {
             for (ItemPlan& item : m_plan.items)
                 item.together = item.shown && Chance(40);
+        }
+        for (RoutingPlan& routing : m_plan.routings) {
+            if (routing.type == RoutingType::SetValue && !routing.countUp && Chance(15))
+                routing.start = kNoStartQuestion;
         }
         return m_plan;
     }
@@ -413,10 +423,6 @@ private:
         }
         if (numbers.empty())
             return AddSkip(AnyQuestion());
-        // Not from the start: a value set there runs the live routings of its target before the walk has left the
-        // start, and a jump that they make lands the walk on its target, where the same routings run at a first
-        // question take the walk to the entry before it. That order belongs to the walk of entries, not to what
-        // skips from the start or to either layout.
         const int start = AnyQuestion();
         RoutingPlan& routing =
             Add(RoutingType::SetValue, start, numbers[Pick(static_cast<int>(numbers.size()))], Condition());
