@@ -12,6 +12,8 @@ enum class TextOrigin : uint8_t {
     Outside,
     OutsideMarkup,  ///< Outside text that is HTML already: encoded before, or let through by "Write".
     Finished,       ///< Translated and escaped for its page already, whoever wrote it. The HTML target leaves it alone.
+    OutsideScript,  ///< Outside text escaped for a string of a script already: a script block on a page takes it as it
+                    ///< is, and everywhere else on a page it is outside text.
 };
 
 /// One origin for each UTF-16 unit of a text, and empty while every unit is the author's, so that the author's texts

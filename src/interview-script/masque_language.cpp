@@ -23,8 +23,9 @@ CMixedText Written(const CMixedText& value)
         const TextOrigin origin = value.OriginAt(first);
         for (end = first + 1; end < value.GetLength() && value.OriginAt(end) == origin;)
             ++end;
-        result.Append(value.Text().View().substr(first, end - first),
-                      origin == TextOrigin::Outside ? TextOrigin::OutsideMarkup : origin);
+        result.Append(
+            value.Text().View().substr(first, end - first),
+            origin == TextOrigin::Outside || origin == TextOrigin::OutsideScript ? TextOrigin::OutsideMarkup : origin);
     }
     return result;
 }
@@ -40,7 +41,7 @@ CMixedText WrittenEncoded(const CMixedText& value, TextTarget target)
         const TextOrigin origin = value.OriginAt(index);
         const bool isHtml = origin == TextOrigin::OutsideMarkup || origin == TextOrigin::Finished;
         const CString encoded = isHtml ? CString(unit) : CStaticTools::MakeHtmlProof(unit);
-        result.Append(encoded, origin == TextOrigin::Outside && encoded != unit ? TextOrigin::OutsideMarkup : origin);
+        result.Append(encoded, origin != TextOrigin::Author && encoded != unit ? TextOrigin::OutsideMarkup : origin);
     }
     return target == TextTarget::Sql ? DoubleAuthorsQuotes(std::move(result)) : result;
 }

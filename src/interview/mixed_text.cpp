@@ -6,6 +6,7 @@
 #include "interview/outside_text.h"
 #include "platform/database/sql_lexer.h"
 #include "platform/encoding.h"
+#include "platform/html_contexts.h"
 #include "platform/numbers.h"
 #include "platform/process.h"
 #include "script/token_run_value.h"
@@ -45,29 +46,74 @@ void AppendReference(CString& out, char16_t unit)
     out.AppendFormat(u"&#%d;", static_cast<int>(unit));
 }
 
-void AppendForHtml(CString& out, const CMixedText& text, int index)
+/// Whether a unit that is not the author's would make "{%" or "%}", "!!" or "??" with a neighbour of another origin.
+bool FormsMarkerAcrossEdge(const CMixedText& text, int index)
+{
+    const CString& units = text.Text();
+    const auto neighbour = [&](int at, char16_t unit) {
+        return at >= 0 && at < units.GetLength() && units[at] == unit && text.OriginAt(at) != text.OriginAt(index);
+    };
+    switch (units[index]) {
+    case u'{': return neighbour(index + 1, u'%');
+    case u'}': return neighbour(index - 1, u'%');
+    case u'%': return neighbour(index - 1, u'{') || neighbour(index + 1, u'}');
+    case u'!':
+    case u'?': return neighbour(index - 1, units[index]) || neighbour(index + 1, units[index]);
+    default: return false;
+    }
+}
+
+/// Whether the output ends in "<" or in "</" and letters, which a letter would take on towards an end tag.
+bool EndsInTagOpening(const CString& out)
+{
+    int index = out.GetLength() - 1;
+    while (index >= 0 && IsAsciiLetter(out[index]))
+        --index;
+    if (index >= 0 && out[index] == u'<')
+        return true;
+    return index >= 1 && out[index] == u'/' && out[index - 1] == u'<';
+}
+
+/// A unit of outside text in a script block, an event handler or a style: what is not an ASCII letter or digit takes
+/// the escape of a string of the language, which gives back the unit whatever quotes the author put around it and
+/// cannot end the block. Past the ASCII range only the line separators of scripts are special.
+void AppendForCode(CString& out, const CMixedText& text, int index, HtmlContext context)
 {
     const CString& units = text.Text();
     const char16_t unit = units[index];
-    if (text.OriginAt(index) == TextOrigin::Finished)
+    const bool isPlain =
+        unit >= 0x80 ? unit != u'\u2028' && unit != u'\u2029' : IsAsciiLetter(unit) || IsAsciiDigit(unit);
+    if (isPlain && !(IsAsciiLetter(unit) && EndsInTagOpening(out)))
         return out.AppendChar(unit);
-    const auto isAuthorsPercent = [&](int at) {
-        return at >= 0 && at < units.GetLength() && units[at] == u'%' && !text.IsOutside(at);
-    };
-    if ((unit == u'{' && isAuthorsPercent(index + 1)) || (unit == u'}' && isAuthorsPercent(index - 1)))
-        return AppendReference(out, unit);
-    if (text.OriginAt(index) == TextOrigin::OutsideMarkup)
-        return CanFormMarker(units, index) ? AppendReference(out, unit) : out.AppendChar(unit);
+    if (context == HtmlContext::Script)
+        return out.AppendFormat(u"\\u%04x", static_cast<int>(unit));
+    out.AppendFormat(u"\\%06x", static_cast<int>(unit));
+    // A style sheet takes one blank after an escape as its end, and would lose the author's blank that follows.
+    constexpr std::u16string_view kBlanks = u" \t\n\r\f";
+    if (index + 1 < units.GetLength() && !text.IsOutside(index + 1) && kBlanks.find(units[index + 1]) != kBlanks.npos)
+        out += u' ';
+}
 
+/// A unit of outside text where the page decodes character references.
+void AppendForMarkup(CString& out, const CString& units, int index, HtmlPlace place)
+{
+    const char16_t unit = units[index];
+    // A reference to a CR is a parse error: a browser reads a CR, alone or before an LF, as one line break, and so the
+    // reference says that.
+    if (unit == u'\r')
+        return index + 1 < units.GetLength() && units[index + 1] == u'\n' ? void() : AppendReference(out, u'\n');
+    // In a value that a blank ends, nothing but letters and digits is safe. In a tag not even a letter is, which would
+    // make a tag or an attribute of the respondent's, such as a script or an event handler.
+    if (place.context == HtmlContext::Tag || place.isUnquoted) {
+        const bool isPlain =
+            unit >= 0x80 || IsAsciiDigit(unit) || (place.context != HtmlContext::Tag && IsAsciiLetter(unit));
+        return isPlain ? out.AppendChar(unit) : AppendReference(out, unit);
+    }
     switch (unit) {
     case u'&': return out.Append(u"&amp;");
     case u'<': return out.Append(u"&lt;");
     case u'>': return out.Append(u"&gt;");
     case u'"': return out.Append(u"&quot;");
-    // A reference to a CR is a parse error: a browser reads a CR, alone or before an LF, as one line break, and so the
-    // reference says that.
-    case u'\r':
-        return index + 1 < units.GetLength() && units[index + 1] == u'\n' ? void() : AppendReference(out, u'\n');
     case u'\'':
     // Inside a string of a script that the author wrote around the answer, these would end or break the string.
     case u'\\':
@@ -77,6 +123,27 @@ void AppendForHtml(CString& out, const CMixedText& text, int index)
     case u'%': return AppendReference(out, unit);
     default: return out.AppendChar(unit);
     }
+}
+
+/// A unit that is not the author's, escaped for its place when it is outside text there, and when it would make a
+/// marker with its neighbour whatever it is.
+void AppendForHtml(CString& out, const CMixedText& text, int index, HtmlPlace place)
+{
+    const CString& units = text.Text();
+    const char16_t unit = units[index];
+    const TextOrigin origin = text.OriginAt(index);
+    const bool isCode = place.context == HtmlContext::Script || place.context == HtmlContext::Style;
+    const bool isEscaped = origin == TextOrigin::Finished || origin == TextOrigin::OutsideMarkup ||
+                           (origin == TextOrigin::OutsideScript && place.context == HtmlContext::Script);
+    const bool formsMarker =
+        FormsMarkerAcrossEdge(text, index) || (origin == TextOrigin::OutsideMarkup && CanFormMarker(units, index));
+    if (isEscaped && !formsMarker)
+        return out.AppendChar(unit);
+    if (isCode)
+        return AppendForCode(out, text, index, place.context);
+    if (isEscaped || formsMarker)
+        return AppendReference(out, unit);
+    AppendForMarkup(out, units, index, place);
 }
 
 void AppendForJson(CString& out, char16_t unit)
@@ -147,6 +214,55 @@ struct CurlUrlParts {
     CString host;
     CString port;
 };
+
+/// Where each unit of the text stands on a page, read from all but its outside text, each stretch of which is one
+/// stand-in. What was escaped already counts as the markup that it is.
+std::vector<HtmlPlace> HtmlPlacesOf(const CMixedText& text)
+{
+    const auto isRaw = [&](int index) {
+        const TextOrigin origin = text.OriginAt(index);
+        return origin == TextOrigin::Outside || origin == TextOrigin::OutsideScript;
+    };
+    CString shape;
+    std::vector<int> inShape(text.GetLength());
+    for (int index = 0; index < text.GetLength(); ++index) {
+        if (!isRaw(index) || index == 0 || !isRaw(index - 1))
+            shape += isRaw(index) ? kHtmlStandIn : text.Text()[index];
+        inShape[index] = shape.GetLength() - 1;
+    }
+    const std::vector<HtmlPlace> read = ReadHtmlPlaces(shape.View());
+    std::vector<HtmlPlace> places(text.GetLength());
+    for (int index = 0; index < text.GetLength(); ++index)
+        places[index] = read[inShape[index]];
+    return places;
+}
+
+/// The end of the outside text from `index` on that stands inside an address which the author began, and which is
+/// percent-encoded as a whole; `index` when there is none. Outside text at the start of an address's value gives the
+/// whole address, a return link from a panel say, and is escaped as any value is.
+int EncodedInAddressEnd(const CMixedText& text, const std::vector<HtmlPlace>& places, int index, int end)
+{
+    const auto isRaw = [&](int at) {
+        return text.OriginAt(at) == TextOrigin::Outside || text.OriginAt(at) == TextOrigin::OutsideScript;
+    };
+    if (places.empty() || places[index].context != HtmlContext::Url || places[index].startsValue || !isRaw(index))
+        return index;
+    int next = index;
+    while (next < end && places[next] == places[index] && isRaw(next))
+        ++next;
+    return next;
+}
+
+/// Percent-encoded outside text of an address: its "%" after an author's "{" is written as a reference, which the
+/// attribute's value reads as "%", so that no later pass reads "{%" there.
+void AppendForAddress(CString& out, std::u16string_view text)
+{
+    const bool afterBrace = !out.IsEmpty() && out[out.GetLength() - 1] == u'{';
+    const int first = out.GetLength();
+    AppendForUrl(out, text);
+    if (afterBrace && out.GetLength() > first && out[first] == u'%')
+        out.Units().replace(first, 1, u"&#37;");
+}
 
 }  // namespace
 
@@ -239,9 +355,20 @@ bool CMixedText::IsFinished(TextTarget target) const
 {
     if (!HasOutsideText() || target == TextTarget::Plain || target == TextTarget::ProgramArgument)
         return true;
-    // The usual case in a page, whose pieces were escaped before they were joined.
-    return target == TextTarget::Html && std::ranges::count(m_origins, TextOrigin::Outside) == 0 &&
-           std::ranges::count(m_origins, TextOrigin::OutsideMarkup) == 0;
+    if (target != TextTarget::Html)
+        return false;
+    // The usual case in a page, whose pieces were escaped before they were joined; but an escaped piece can still
+    // make a marker with what stands beside it, which only an edge between the two can show.
+    const TextOrigin* const origins = m_origins.data();
+    for (int index = 0; index < CountOf(m_origins); ++index) {
+        const TextOrigin origin = origins[index];
+        if (origin != TextOrigin::Author && origin != TextOrigin::Finished)
+            return false;
+        if (index > 0 && origin != origins[index - 1] &&
+            FormsMarkerAcrossEdge(*this, origin == TextOrigin::Finished ? index : index - 1))
+            return false;
+    }
+    return true;
 }
 
 CString CMixedText::Escaped(TextTarget target) &&
@@ -272,10 +399,14 @@ void CMixedText::EscapeInto(TextTarget target, CString& out, TextOrigins* origin
 {
     // What the HTML target made of outside text is HTML now, and what the URL target encoded is finished: a signed
     // address that goes into another one must stay as it was signed. The other targets leave its kind as it was.
+    // What the JSON target escaped is a script's string now, which a script block on a page takes as it is.
     const auto escapedOrigin = [&](int index) {
         const TextOrigin origin = OriginAt(index);
+        if (target == TextTarget::JsonString && origin == TextOrigin::Outside)
+            return TextOrigin::OutsideScript;
         return target == TextTarget::Html && origin != TextOrigin::Finished ? TextOrigin::OutsideMarkup : origin;
     };
+    const std::vector<HtmlPlace> places = target == TextTarget::Html ? HtmlPlacesOf(*this) : std::vector<HtmlPlace>();
     const auto mark = [&](TextOrigin origin) {
         if (origins)
             origins->resize(out.Units().size(), origin);
@@ -302,8 +433,12 @@ void CMixedText::EscapeInto(TextTarget target, CString& out, TextOrigins* origin
             }
         } else {
             for (int index = first; index < end; ++index) {
-                if (target == TextTarget::Html)
-                    AppendForHtml(out, *this, index);
+                if (const int next = EncodedInAddressEnd(*this, places, index, end); next > index) {
+                    AppendForAddress(out, stretch.substr(index - first, next - index));
+                    mark(TextOrigin::OutsideMarkup);
+                    index = next - 1;
+                } else if (target == TextTarget::Html)
+                    AppendForHtml(out, *this, index, places[index]);
                 else if (target == TextTarget::JsonString)
                     AppendForJson(out, m_text[index]);
                 else

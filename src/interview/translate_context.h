@@ -10,7 +10,7 @@ class CPropertyList;
 /// Where a translated text goes, which decides how the outside text in it is escaped (see outside_text.h).
 enum class TextTarget : uint8_t {
     Plain,            ///< Unchanged.
-    Html,             ///< & < > " ' \ CR LF ! ? % become character references.
+    Html,             ///< Escaped for where it stands on the page; see CMixedText::Escaped.
     Sql,              ///< Single quotes are doubled, also those of the author's values that a marker inserts.
     Url,              ///< Percent-encoded as UTF-8 wherever it stands; see CMixedText::UrlRefusal.
     ProgramArgument,  ///< Unchanged; CMixedText::SplitArguments keeps it inside one argument.

@@ -162,12 +162,12 @@ TEST_F(PackageRendering, ChoosesAnOutputForEachQuestionAndEachInterview)
         .Html("N")
         .Output("text", "CurrentQuestion.Type = \"open\"")
         .Content("share", "javascript", "head", "all.js")
-        .Html("<{%= CurrentQuestion.Value %}>")
+        .Html("[{%= CurrentQuestion.Value %}]")
         .Output("fallback");
     const CMediaResource& resource = control.AddTo(m_survey.Get());
 
     const Rendering page = Run(resource, *m_interview, kName, {}, Run(resource, *m_interview, kAge));
-    EXPECT_EQ(page.html, u"N<Ann>");
+    EXPECT_EQ(page.html, u"N[Ann]");
     EXPECT_EQ(page.head, u"<script type=\"text/javascript\" src=\"/res/all.js\"></script>\r\n");
     EXPECT_EQ(Run(resource, *m_interview, kName, u"number").output, u"number");
     EXPECT_EQ(Run(resource, *m_interview, kName, u"unknown").output, u"fallback");
@@ -182,7 +182,7 @@ TEST_F(PackageRendering, ChoosesAnOutputForEachQuestionAndEachInterview)
         threads.emplace_back([&, name = IntegerText(number)] {
             const auto interview = Start(name);
             for (int pass = 0; pass < 20; ++pass)
-                EXPECT_EQ(Run(notYetCompiled, *interview).html, u'<' + name + u'>');
+                EXPECT_EQ(Run(notYetCompiled, *interview).html, u'[' + name + u']');
         });
     }
 }

@@ -18,6 +18,21 @@ CString Of(const ParsedPage& page, const CString& id, const CString& attribute =
     return u"(none)";
 }
 
+/// The value of a query parameter as a server reads it: each "%" and two hexadecimal digits are a byte of UTF-8.
+CString PercentDecoded(std::u16string_view value)
+{
+    std::string bytes;
+    for (size_t index = 0; index < value.size(); ++index) {
+        if (value[index] == u'%' && index + 2 < value.size()) {
+            bytes += static_cast<char>(std::stoi(ToUtf8(value.substr(index + 1, 2)), nullptr, 16));
+            index += 2;
+        } else {
+            bytes += ToUtf8(value.substr(index, 1));
+        }
+    }
+    return FromUtf8(bytes);
+}
+
 /// A text as a dictionary shows it in JSON, with a backslash written as its code.
 CString AsJsonString(const CString& text)
 {
@@ -81,7 +96,14 @@ TEST_F(HostTest, KeepsTheAuthorsMarkupAroundAnAnswerThatScriptsPassOn)
         const Shown shown = answer(text);
         EXPECT_EQ(shown.piped.Outline(), harmless.piped.Outline());
         EXPECT_EQ(shown.final.Outline(), harmless.final.Outline());
-        EXPECT_EQ(Of(shown.piped, u"back", u"href"), u"https://panel.example/back/done?pid=" + text + u"&st=1");
+        // In the author's address the answer is one parameter's value, however many "&" or "#" it holds.
+        const CString link = Of(shown.piped, u"back", u"href");
+        const std::u16string_view back = link.View();
+        const std::u16string_view start = u"https://panel.example/back/done?pid=", end = u"&st=1";
+        ASSERT_TRUE(back.starts_with(start) && back.ends_with(end)) << ToUtf8(back);
+        const std::u16string_view value = back.substr(start.size(), back.size() - start.size() - end.size());
+        EXPECT_EQ(value.find_first_of(u"&#? "), value.npos);
+        EXPECT_EQ(PercentDecoded(value), text);
         EXPECT_EQ(Of(shown.piped, u"replaced"), u"(" + text + u")");
         EXPECT_EQ(Of(shown.piped, u"joined"), text);
         EXPECT_EQ(Of(shown.piped, u"member"), text);

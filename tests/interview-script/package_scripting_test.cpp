@@ -166,6 +166,17 @@ TEST_F(PackageScripting, KeepsAnAnswerInsideItsPropertyValue)
     EXPECT_EQ(m_interview->Translate(u"{%= CurrentQMC.PropValue(\"label\") %}",
                                      {.pageState = &m_state, .target = TextTarget::Html}),
               u"Hi " + html);
+    // In a script block the JSON is the script's already, and is not escaped again; in an attribute it is.
+    const std::pair<CString, CString> pages[] = {
+        {u"<script>var p = !!CurrentQMC.PropsToJsonObject({\"odd\"})!!;</script>",
+         u"<script>var p = {\"odd\":\"" + json + u"\"};</script>"},
+        {u"<p data-p='!!CurrentQMC.PropsToJsonObject({\"odd\"})!!'>",
+         u"<p "
+         u"data-p='{\"odd\":\"&#92;&quot;&#92;&#92;&#92;n&#92;u003c/"
+         u"script&gt;&#92;u0021&#92;u00211+1&#92;u0021&#92;u0021\"}'>"},
+    };
+    for (const auto& [page, html] : pages)
+        EXPECT_EQ(m_interview->Translate(page, {.pageState = &m_state, .target = TextTarget::Html}), html);
 }
 
 TEST_F(PackageScripting, KeepsTheAuthorsMarkupAroundAnAnswerInAPropertyValue)

@@ -1,0 +1,289 @@
+#include "platform/html_contexts.h"
+
+#include <algorithm>
+
+#include "platform/string.h"
+
+namespace velto {
+
+namespace {
+
+enum class State : uint8_t {
+    Data,
+    TagOpen,     ///< After "<".
+    EndTagOpen,  ///< After "</".
+    TagName,
+    BeforeAttributeName,
+    AttributeName,
+    AfterAttributeName,
+    BeforeValue,
+    DoubleQuotedValue,
+    SingleQuotedValue,
+    UnquotedValue,
+    Comment,       ///< <!-- up to -->
+    BogusComment,  ///< <! or <? or </ and no letter, up to >
+    RawText,       ///< A script or style block, a title or a text area, up to its end tag.
+};
+
+constexpr bool IsTagSpace(char16_t unit)
+{
+    return unit == u' ' || unit == u'\t' || unit == u'\n' || unit == u'\f' || unit == u'\r';
+}
+
+/// Attributes whose value a browser reads as an address.
+constexpr std::u16string_view kUrlAttributes[] = {u"href",   u"src",        u"action", u"formaction", u"cite",
+                                                  u"poster", u"background", u"data",   u"srcset",     u"xlink:href"};
+
+HtmlContext ValueContext(const CString& attribute)
+{
+    if (attribute.Contains(kHtmlStandIn))
+        return HtmlContext::Script;
+    if (attribute.View().starts_with(u"on"))
+        return HtmlContext::Script;
+    if (attribute == u"style")
+        return HtmlContext::Style;
+    if (std::ranges::find(kUrlAttributes, attribute.View()) != std::end(kUrlAttributes))
+        return HtmlContext::Url;
+    return HtmlContext::Text;
+}
+
+/// What a block's content is read as, once its start tag ends.
+HtmlContext BlockContext(const CString& tag)
+{
+    if (tag == u"script")
+        return HtmlContext::Script;
+    if (tag == u"style")
+        return HtmlContext::Style;
+    return HtmlContext::Text;
+}
+
+bool HasRawContent(const CString& tag)
+{
+    constexpr std::u16string_view kRawTags[] = {u"script", u"style",  u"title",   u"textarea",
+                                                u"xmp",    u"iframe", u"noembed", u"noframes"};
+    return std::ranges::find(kRawTags, tag.View()) != std::end(kRawTags);
+}
+
+class Reader {
+public:
+    explicit Reader(std::u16string_view markup) : m_markup(markup) { m_places.resize(markup.size()); }
+
+    std::vector<HtmlPlace> Read() &&
+    {
+        while (m_next < m_markup.size())
+            Step(m_markup[m_next]);
+        return std::move(m_places);
+    }
+
+private:
+    void Mark(HtmlPlace place) { m_places[m_next] = place; }
+    void Take(HtmlPlace place = {})
+    {
+        Mark(place);
+        ++m_next;
+    }
+    bool At(std::u16string_view text) const
+    {
+        return m_markup.size() - m_next >= text.size() && EqualsNoCase(m_markup.substr(m_next, text.size()), text);
+    }
+
+    void EndTag()
+    {
+        m_state = State::Data;
+        if (!m_isEndTag && HasRawContent(m_tag)) {
+            m_state = State::RawText;
+            m_rawTag = m_tag;
+        }
+    }
+
+    HtmlPlace ValuePlace(bool isUnquoted) const
+    {
+        return {ValueContext(m_attribute), isUnquoted, m_valueStart == m_next};
+    }
+
+    void Step(char16_t unit)
+    {
+        const HtmlPlace tag{HtmlContext::Tag};
+        switch (m_state) {
+        case State::Data:
+            Take();
+            if (unit == u'<')
+                m_state = State::TagOpen;
+            return;
+        case State::TagOpen:
+            if (unit == u'!' && At(u"!--")) {
+                m_next += 3;
+                std::fill_n(m_places.begin() + m_next - 3, 3, tag);
+                m_state = State::Comment;
+            } else if (unit == u'!' || unit == u'?') {
+                Take(tag);
+                m_state = State::BogusComment;
+            } else if (unit == u'/') {
+                Take(tag);
+                m_state = State::EndTagOpen;
+            } else if (IsAsciiLetter(unit)) {
+                BeginTag(false);
+            } else {
+                m_places[m_next] = unit == kHtmlStandIn ? tag : HtmlPlace{};
+                m_state = State::Data;
+                if (unit == kHtmlStandIn)
+                    ++m_next;
+            }
+            return;
+        case State::EndTagOpen:
+            if (IsAsciiLetter(unit)) {
+                BeginTag(true);
+            } else if (unit == u'>') {
+                Take(tag);
+                m_state = State::Data;
+            } else {
+                if (unit == kHtmlStandIn)
+                    Take(tag);
+                m_state = State::BogusComment;
+            }
+            return;
+        case State::TagName:
+            if (IsTagSpace(unit) || unit == u'/') {
+                m_state = State::BeforeAttributeName;
+            } else if (unit == u'>') {
+                Take(tag);
+                return EndTag();
+            } else {
+                m_tag += ToLower(unit);
+            }
+            Take(tag);
+            return;
+        case State::BeforeAttributeName:
+            if (unit == u'>') {
+                Take(tag);
+                return EndTag();
+            }
+            if (IsTagSpace(unit) || unit == u'/')
+                return Take(tag);
+            m_attribute.Empty();
+            m_state = State::AttributeName;
+            return;
+        case State::AttributeName:
+            if (IsTagSpace(unit) || unit == u'/' || unit == u'>') {
+                m_state = State::AfterAttributeName;
+                return;
+            }
+            Take(tag);
+            if (unit == u'=') {
+                if (m_attribute.IsEmpty()) {
+                    m_attribute += unit;
+                    return;
+                }
+                m_state = State::BeforeValue;
+                return;
+            }
+            m_attribute += ToLower(unit);
+            return;
+        case State::AfterAttributeName:
+            if (unit == u'=') {
+                Take(tag);
+                m_state = State::BeforeValue;
+            } else if (unit == u'>') {
+                Take(tag);
+                EndTag();
+            } else if (IsTagSpace(unit) || unit == u'/') {
+                Take(tag);
+            } else {
+                m_attribute.Empty();
+                m_state = State::AttributeName;
+            }
+            return;
+        case State::BeforeValue:
+            if (IsTagSpace(unit))
+                return Take(tag);
+            m_valueStart = m_next + 1;
+            if (unit == u'"') {
+                m_state = State::DoubleQuotedValue;
+            } else if (unit == u'\'') {
+                m_state = State::SingleQuotedValue;
+            } else if (unit == u'>') {
+                Take(tag);
+                return EndTag();
+            } else {
+                m_valueStart = m_next;
+                m_state = State::UnquotedValue;
+                return;
+            }
+            return Take(tag);
+        case State::DoubleQuotedValue:
+        case State::SingleQuotedValue:
+            if (unit == (m_state == State::DoubleQuotedValue ? u'"' : u'\'')) {
+                Take(tag);
+                m_state = State::BeforeAttributeName;
+                return;
+            }
+            return Take(ValuePlace(false));
+        case State::UnquotedValue:
+            if (IsTagSpace(unit)) {
+                Take(tag);
+                m_state = State::BeforeAttributeName;
+            } else if (unit == u'>') {
+                Take(tag);
+                EndTag();
+            } else {
+                Take(ValuePlace(true));
+            }
+            return;
+        case State::Comment:
+            if (At(u"-->")) {
+                std::fill_n(m_places.begin() + m_next, 3, HtmlPlace{});
+                m_next += 3;
+                m_state = State::Data;
+                return;
+            }
+            return Take();
+        case State::BogusComment:
+            Take();
+            if (unit == u'>')
+                m_state = State::Data;
+            return;
+        case State::RawText: {
+            const HtmlContext context = BlockContext(m_rawTag);
+            const size_t after = m_next + 2 + m_rawTag.GetLength();
+            if (At(u"</") && after <= m_markup.size() &&
+                EqualsNoCase(m_markup.substr(m_next + 2, m_rawTag.GetLength()), m_rawTag.View()) &&
+                (after == m_markup.size() || IsTagSpace(m_markup[after]) || m_markup[after] == u'/' ||
+                 m_markup[after] == u'>')) {
+                Take(tag);
+                BeginTag(true);
+                return;
+            }
+            return Take({context});
+        }
+        }
+    }
+
+    /// At the first letter of a tag's name.
+    void BeginTag(bool isEndTag)
+    {
+        m_isEndTag = isEndTag;
+        m_tag.Empty();
+        m_state = State::TagName;
+        if (m_markup[m_next] == u'/')
+            Take({HtmlContext::Tag});
+    }
+
+    std::u16string_view m_markup;
+    std::vector<HtmlPlace> m_places;
+    size_t m_next = 0;
+    State m_state = State::Data;
+    CString m_tag;
+    CString m_rawTag;
+    CString m_attribute;
+    bool m_isEndTag = false;
+    size_t m_valueStart = 0;
+};
+
+}  // namespace
+
+std::vector<HtmlPlace> ReadHtmlPlaces(std::u16string_view markup)
+{
+    return Reader(markup).Read();
+}
+
+}  // namespace velto

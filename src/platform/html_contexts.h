@@ -1,0 +1,36 @@
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+namespace velto {
+
+/// How a browser reads a unit of a page, as far as escaping what is put there is concerned.
+enum class HtmlContext : uint8_t {
+    Text,               ///< Element text, a title or text area, a comment, or a quoted attribute value.
+    Tag,                ///< Inside a tag but in no value: its name, an attribute's name, or between them.
+    UnquotedAttribute,  ///< An attribute value without quotes, which white space ends.
+    Url,                ///< The value of an attribute that holds an address, such as href or src, in any quoting.
+    Script,             ///< A script block, or an event handler's value, in which no character reference is read.
+    Style,              ///< A style block or a style attribute's value.
+};
+
+/// Where a unit of a page stands.
+struct HtmlPlace {
+    HtmlContext context = HtmlContext::Text;
+    bool isUnquoted = false;   ///< In an attribute value without quotes, which a blank or a quote would end.
+    bool startsValue = false;  ///< The first unit of an attribute's value.
+
+    bool operator==(const HtmlPlace&) const = default;
+};
+
+/// Stands in the markup for a stretch of text that is to be escaped for its place. It is read as a letter that
+/// changes no state, except right after "<" or "</", where it begins no tag: the escaped text begins with "&".
+constexpr char16_t kHtmlStandIn = 0xFFFF;
+
+/// The place of each unit of a piece of markup, read as the HTML tokenizer reads it, from the start of element text.
+/// A script, style, title or text area is closed only by its own end tag. The result has one place for each unit.
+std::vector<HtmlPlace> ReadHtmlPlaces(std::u16string_view markup);
+
+}  // namespace velto

@@ -1,0 +1,103 @@
+// The pages of the generated check of outside text in the author's markup, read by an HTML parser as a browser reads
+// them: the outside text comes back exactly, in the place that the author gave it, and the page has the elements,
+// attributes and scripts that it has with a harmless value in the same place.
+//
+// Run by CTest, which names the test program in VELTO_INTERVIEW_TESTS; it writes its cases into the file that
+// VELTO_HTML_CASES names.
+
+import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import path from 'node:path';
+import { test } from 'node:test';
+import vm from 'node:vm';
+
+import { parse } from 'parse5';
+
+function* elements(node) {
+    for (const child of node.childNodes ?? []) {
+        if (child.tagName)
+            yield child;
+        yield* elements(child.content ?? child);
+    }
+}
+
+function text(node) {
+    return (node.childNodes ?? []).map((child) => child.value ?? text(child)).join('');
+}
+
+/** What the page is made of: each element with its attributes' names, and the comments. */
+function outline(document) {
+    const parts = [];
+    for (const element of elements(document)) {
+        // An attribute name that outside text makes is made of references, and only its place is compared.
+        const names = element.attrs.map((attribute) => /^[a-z]+$/.test(attribute.name) ? attribute.name : '*');
+        parts.push(`<${element.tagName} ${names.join(' ')}>`);
+        for (const child of element.childNodes ?? []) {
+            if (child.nodeName === '#comment')
+                parts.push('<!---->');
+        }
+    }
+    return parts;
+}
+
+/** The value of a string of a style sheet, its quotes taken off. */
+function cssString(literal) {
+    return literal.slice(1, -1).replace(/\\([0-9a-fA-F]{1,6})[ \t\n]?|\\(.)/gs,
+        (escape, hex, unit) => hex ? String.fromCodePoint(parseInt(hex, 16)) : unit);
+}
+
+/** What the page gives back in the author's place, as a browser or the script on it reads it. */
+function readBack(kind, element) {
+    const attribute = (name) => element.attrs.find((candidate) => candidate.name === name)?.value;
+    switch (kind) {
+    case 'text': return text(element);
+    case 'attribute': return attribute('title') ?? attribute('href');
+    case 'query': {
+        const url = new URL(attribute('href'));
+        assert.deepEqual([...url.searchParams.keys()].slice(1), attribute('href').includes('&k=') ? ['k'] : []);
+        return url.searchParams.get('q');
+    }
+    case 'path': {
+        const segments = new URL(attribute('src')).pathname.split('/');
+        assert.equal(segments.length, 4);
+        return decodeURIComponent(segments[2]);
+    }
+    case 'script': return vm.runInNewContext(`${text(element)}; s`);
+    case 'handler': return vm.runInNewContext(`var s; ${attribute('onclick')}; s`);
+    case 'style': return cssString(text(element).match(/content: (.*) \}/s)[1]);
+    case 'declaration': return cssString(attribute('style').match(/--v: (.*)$/s)[1]);
+    default: throw new Error(`no reading for ${kind}`);
+    }
+}
+
+test('gives back outside text in its place and changes nothing else on the page', () => {
+    const folder = mkdtempSync(path.join(tmpdir(), 'velto-outside-'));
+    try {
+        const file = path.join(folder, 'cases.json');
+        execFileSync(process.env.VELTO_INTERVIEW_TESTS, ['--gtest_filter=OutsideHtml.*', '--gtest_brief=1'],
+                     { env: { ...process.env, VELTO_HTML_CASES: file }, stdio: ['ignore', 'ignore', 'inherit'] });
+        const cases = JSON.parse(readFileSync(file, 'utf8'));
+        assert.ok(cases.length >= 1000, `only ${cases.length} cases were made`);
+        const faults = [];
+        for (const { kind, page, harmless, expected } of cases) {
+            try {
+                const document = parse(page);
+                assert.equal(outline(document).join(''), outline(parse(harmless)).join(''));
+                if (expected !== null) {
+                    const element = [...elements(document)].find((candidate) =>
+                        candidate.attrs.some((attribute) => attribute.name === 'id' && attribute.value === 'm'));
+                    // A browser reads a CR, alone or before an LF, as one line break wherever references count.
+                    const isMarkup = kind === 'text' || kind === 'attribute';
+                    assert.equal(readBack(kind, element), isMarkup ? expected.replace(/\r\n?/g, '\n') : expected);
+                }
+            } catch (error) {
+                faults.push(`${kind}: ${JSON.stringify(page)}: ${error.message.replace(/\s+/g, ' ').slice(0, 400)}`);
+            }
+        }
+        assert.deepEqual(faults.slice(0, 20), []);
+    } finally {
+        rmSync(folder, { recursive: true, force: true });
+    }
+});
