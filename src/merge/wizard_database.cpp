@@ -15,13 +15,12 @@ namespace {
 
 enum Column { kCaption, kEntryCode, kResourcePath };
 
-constexpr char16_t kNoQuote = 0;
-
 /// How a value is written inside a literal or a quoted name that the query leaves open at its marker.
 enum class Escaping {
     DoubleClosing,    ///< The closing mark is written twice.
     AlsoBackslashes,  ///< A PostgreSQL E'...' literal, in which a backslash escapes what follows.
     None,             ///< A PostgreSQL dollar-quoted text, which ends at its tag whatever stands before it.
+    Refused,          ///< An E'...' literal whose last backslash would escape the value's first unit.
 };
 
 struct OpenQuote {
@@ -29,81 +28,29 @@ struct OpenQuote {
     Escaping escaping = Escaping::DoubleClosing;
 };
 
-bool IsNameUnit(char16_t unit)
-{
-    return IsLetter(unit) || IsAsciiDigit(unit) || unit == u'_';
-}
-
-/// What closes the literal or name that this unit opens.
-char16_t ClosingQuoteOf(char16_t unit, DatabaseEngine engine)
-{
-    if (unit == u'\'' || unit == u'"')
-        return unit;
-    // For PostgreSQL, brackets hold an expression.
-    if (engine == DatabaseEngine::PostgreSql)
-        return kNoQuote;
-    return unit == u'[' ? u']' : unit == u'`' ? unit : kNoQuote;
-}
-
-/// The length of the "$tag$" that opens a dollar-quoted text at `at`; 0 for none.
-size_t DollarTagLength(std::u16string_view sql, size_t at)
-{
-    // A dollar sign inside a name belongs to it, and one before a digit names a parameter.
-    if (sql[at] != u'$' || (at > 0 && IsNameUnit(sql[at - 1])))
-        return 0;
-    size_t end = at + 1;
-    if (end < sql.size() && !IsAsciiDigit(sql[end])) {
-        while (end < sql.size() && IsNameUnit(sql[end]))
-            ++end;
-    }
-    return end < sql.size() && sql[end] == u'$' ? end + 1 - at : 0;
-}
-
-bool IsEscapeLiteral(std::u16string_view sql, size_t quote)
-{
-    return quote > 0 && (sql[quote - 1] == u'E' || sql[quote - 1] == u'e') &&
-           (quote == 1 || !IsNameUnit(sql[quote - 2]));
-}
-
-/// Behind the closing mark of the literal or name that opens at `at`; npos while it is open.
-size_t EndOfQuoted(std::u16string_view sql, size_t at, char16_t closing, bool backslashEscapes)
-{
-    for (size_t position = at + 1; position < sql.size(); ++position) {
-        if (backslashEscapes && sql[position] == u'\\')
-            ++position;
-        else if (sql[position] == closing && (position + 1 == sql.size() || sql[position + 1] != closing))
-            return position + 1;
-        else if (sql[position] == closing)
-            ++position;
-    }
-    return std::u16string_view::npos;
-}
-
-/// The literal or quoted name in which the start of a query ends, if any.
+/// The literal or quoted name in which the start of a query ends, if any, as the engine reads the query: a quote in a
+/// comment, a name or a parameter opens nothing.
 std::optional<OpenQuote> OpenQuoteAtEnd(std::u16string_view sql, DatabaseEngine engine)
 {
-    const bool isPostgreSql = engine == DatabaseEngine::PostgreSql;
-    constexpr size_t kOpen = std::u16string_view::npos;
-    for (size_t at = 0; at < sql.size();) {
-        const std::u16string_view rest = sql.substr(at);
-        if (rest.starts_with(u"--") || rest.starts_with(u"/*")) {
-            const std::u16string_view end = rest.front() == u'-' ? u"\n" : u"*/";
-            const size_t position = rest.find(end, 2);
-            at = position == rest.npos ? sql.size() : at + position + end.size();
-        } else if (const size_t tagLength = isPostgreSql ? DollarTagLength(sql, at) : 0; tagLength > 0) {
-            const size_t end = rest.find(rest.substr(0, tagLength), tagLength);
-            if (end == rest.npos)
-                return OpenQuote{CString(rest.substr(0, tagLength)), Escaping::None};
-            at += end + tagLength;
-        } else if (const char16_t closing = ClosingQuoteOf(rest.front(), engine); closing != kNoQuote) {
-            const bool backslashEscapes = isPostgreSql && closing == u'\'' && IsEscapeLiteral(sql, at);
-            at = EndOfQuoted(sql, at, closing, backslashEscapes);
-            if (at == kOpen)
-                return OpenQuote{CString(closing),
-                                 backslashEscapes ? Escaping::AlsoBackslashes : Escaping::DoubleClosing};
-        } else {
-            ++at;
-        }
+    using Kind = NativeSqlSpan::Kind;
+    const std::vector<NativeSqlSpan> spans = FindNativeSqlSpans(sql, engine);
+    const int end = CountOf(sql);
+    if (spans.empty() || spans.back().contentEnd != end || spans.back().end != end)
+        return std::nullopt;
+    const NativeSqlSpan& open = spans.back();
+    const std::u16string_view opening = sql.substr(open.begin, open.contentBegin - open.begin);
+    switch (open.kind) {
+    case Kind::Comment: return std::nullopt;
+    case Kind::Name:
+        return OpenQuote{opening.back() == u'[' ? CString(u"]") : CString(opening.back()), Escaping::DoubleClosing};
+    case Kind::Text:
+    case Kind::UnicodeText: return OpenQuote{CString(u"'"), Escaping::DoubleClosing};
+    case Kind::EscapedText: {
+        const std::u16string_view content = sql.substr(open.contentBegin);
+        const size_t backslashes = content.size() - std::min(content.size(), content.find_last_not_of(u'\\') + 1);
+        return OpenQuote{CString(u"'"), backslashes % 2 == 1 ? Escaping::Refused : Escaping::AlsoBackslashes};
+    }
+    case Kind::DollarText: return OpenQuote{CString(opening), Escaping::None};
     }
     return std::nullopt;
 }
@@ -112,6 +59,7 @@ std::optional<OpenQuote> OpenQuoteAtEnd(std::u16string_view sql, DatabaseEngine 
 std::optional<CString> EscapedFor(const OpenQuote& quote, CString value)
 {
     switch (quote.escaping) {
+    case Escaping::Refused: return std::nullopt;
     case Escaping::None: return value.Contains(u'$') ? std::nullopt : std::optional(value);
     case Escaping::AlsoBackslashes: value.Replace(u"\\", u"\\\\"); [[fallthrough]];
     case Escaping::DoubleClosing: {

@@ -178,6 +178,11 @@ TEST_P(WizardDatabase, MakesResponsesOfRowsAndNoValueChangesTheQuery)
     for (const auto& [query, value, expected] : cases)
         EXPECT_EQ(Responses(query, value, m_database.ConnectionText()), expected) << testing::PrintToString(query);
     if (GetParam() == DatabaseEngine::PostgreSql) {
+        // Comments nest on PostgreSQL, so the quote lies in one and opens nothing.
+        const CString nested = owners + u"/* a /* b */ it's */ WHERE code = ##v##";
+        EXPECT_EQ(Responses(nested, u"2", m_database.ConnectionText()), u"Smith,,");
+        EXPECT_EQ(Responses(nested, u"2 OR 1=1", m_database.ConnectionText()), u"");
+        EXPECT_EQ(Responses(owners + u"WHERE owner = E'x\\##v##'", u"' OR 1=1 --", m_database.ConnectionText()), u"");
         const std::pair<CString, CString> quotedForms[] = {
             {uR"(O'Brien)", u"O'Brien,,"}, {uR"(x\' OR 1=1 --)", u""}, {uR"(x$$ OR 1=1 --)", u""}};
         for (const CString form : {uR"(E'##v##')", u"$$##v##$$", u"$t$##v##$t$"}) {
