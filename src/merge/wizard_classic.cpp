@@ -72,8 +72,8 @@ void RemoveQuestionTree(CQuestionnaire& survey, int root, const std::vector<int>
     for (int index = root; index <= last; ++index)
         ids.insert(survey.GetQuestion(index).GetCodeQuestion());
 
-    for (const int index : std::views::reverse(routings))
-        survey.RemoveRouting(index);
+    for (auto index = routings.rbegin(); index != routings.rend(); ++index)
+        survey.RemoveRouting(*index);
     for (int index = 0; index < survey.GetNbreEcran(); ++index)
         screen_copies::TakeQuestionsOff(*survey.GetAdrEcran(index), ids, survey);
     for (int index = last; index >= root; --index)
