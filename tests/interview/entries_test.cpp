@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <latch>
 #include <random>
+#include <thread>
 
 #include "foundation/static_tools.h"
 #include "interview/entry_list.h"
@@ -10,6 +12,7 @@
 #include "support/interview_walker.h"
 #include "support/printers.h"
 #include "support/survey_builder.h"
+#include "support/temporary_folder.h"
 
 namespace velto {
 namespace {
@@ -527,23 +530,27 @@ TEST(InterviewEntries, FindTheEntriesOfAQuestionAndTheirMarksHoweverTheyWereAdde
     EXPECT_TRUE(entries.FindMarked(4, 9).empty());
 }
 
+/// A chapter "Part" of numeric questions in random order, a loop "Loop" of two items around "Inner", then "Last".
+void BuildRotatedChapterAndLoop(SurveyBuilder& survey, const CStringArray& names)
+{
+    survey.BeginChapter(u"Part").SetOrdreReponse(RotationType::Random);
+    for (const CString& name : names)
+        survey.Numeric(name);
+    survey.End();
+    survey.BeginLoop(u"Loop", LoopType::Table, {u"x", u"y"});
+    survey.Numeric(u"Inner");
+    survey.End();
+    survey.Numeric(u"Last");
+}
+
 /// The entry that a question stands for is what a search of the entries gives at that moment, however often the same
 /// question was asked for before: through new interviews in the same object, whose rotation puts the questions in
 /// other places, another questionnaire, new ids and loops, and answers stored in between.
 TEST(InterviewEntries, RelatedEntriesFollowEveryChangeOfTheEntriesAndTheQuestionnaire)
 {
     const auto build = [](SurveyBuilder& survey, bool reversed) {
-        CQuestion& part = survey.BeginChapter(u"Part");
-        part.SetOrdreReponse(RotationType::Random);
-        const CStringArray names =
-            reversed ? CStringArray{u"E", u"D", u"C", u"B", u"A"} : CStringArray{u"A", u"B", u"C", u"D", u"E"};
-        for (const CString& name : names)
-            survey.Numeric(name);
-        survey.End();
-        survey.BeginLoop(u"Loop", LoopType::Table, {u"x", u"y"});
-        survey.Numeric(u"Inner");
-        survey.End();
-        survey.Numeric(u"Last");
+        BuildRotatedChapterAndLoop(
+            survey, reversed ? CStringArray{u"E", u"D", u"C", u"B", u"A"} : CStringArray{u"A", u"B", u"C", u"D", u"E"});
     };
     SurveyBuilder first;
     build(first, false);
@@ -588,6 +595,169 @@ TEST(InterviewEntries, RelatedEntriesFollowEveryChangeOfTheEntriesAndTheQuestion
             }
         }
     }
+}
+
+/// Every question of the interview's questionnaire, asked for from every position, strictly and not, gives what a
+/// search of the entries gives.
+void ExpectRelatedEntriesAsSearched(const CMasqueSaisie& interview, const CString& label)
+{
+    const CQuestionnaire& questionnaire = *interview.GetQuestionnaire();
+    for (int index = 0; index < questionnaire.GetNbreQuestion(); ++index) {
+        const CQuestion& question = questionnaire.GetQuestion(index);
+        int found = 0;
+        const bool known = questionnaire.FindQuestionById(question.GetCodeQuestion(), found);
+        for (int position = -1; position <= interview.GetNbreReponse(); ++position) {
+            for (const bool strict : {false, true}) {
+                const int expected = known ? interview.FindRelatedEntry(position, found, true, strict) : -1;
+                ASSERT_EQ(interview.FindRelatedEntry(position, question, strict), expected)
+                    << label << ": " << question.GetShortcut() << " from " << position << (strict ? ", strict" : "");
+            }
+        }
+    }
+}
+
+/// Replaces the entries of `interview` by those of a file of another interview of `questionnaire`, created from `seed`.
+void ReadInto(CMasqueSaisie& interview, const CQuestionnaire& questionnaire, const TemporaryFolder& folder,
+              int32_t seed = 9)
+{
+    CMasqueSaisieErrorStoring written(&questionnaire);
+    ASSERT_TRUE(written.Creer(seed, 2, true));
+    StoreAnswer(written, written.GetNbreReponse() - 1, u"3");
+    written.SetDirectory(folder.Path());
+    ASSERT_TRUE(written.Save(2));
+    if (interview.GetQuestionnaire() != &questionnaire)
+        interview.SetQuestionnaire(&questionnaire);
+    interview.SetDirectory(folder.Path());
+    ASSERT_TRUE(interview.Lire(2, false));
+    ExpectRelatedEntriesAsSearched(interview, u"read from seed " + IntegerText(seed));
+}
+
+/// A question that the interview has looked up already changes place, id, loop or questionnaire, or the interview
+/// takes other entries, by every public way there is; the next lookup gives what a search gives.
+TEST(InterviewEntries, RelatedEntriesFollowEveryWayAQuestionOrTheEntriesCanChange)
+{
+    const auto build = [](SurveyBuilder& survey, bool reversed) {
+        BuildRotatedChapterAndLoop(survey, reversed ? CStringArray{u"C", u"B", u"A"} : CStringArray{u"A", u"B", u"C"});
+    };
+    struct Fixture {
+        SurveyBuilder survey;
+        SurveyBuilder other;
+        CMasqueSaisieErrorStoring interview{nullptr};
+        std::unique_ptr<CMasqueSaisie> copy;
+        int IndexOf(const CString& shortcut)
+        {
+            int index = 0;
+            EXPECT_TRUE(survey.Get().FindQuestionByShortcut(shortcut, index, false)) << shortcut;
+            return index;
+        }
+        CQuestion& Question(const CString& shortcut) { return *survey.Get().GetAdrQuestion(IndexOf(shortcut)); }
+    };
+    const TemporaryFolder folder;
+    const struct {
+        const char16_t* edit;
+        std::function<void(Fixture&)> apply;
+    } cases[] = {
+        {u"a chapter around it becomes a loop",
+         [](Fixture& f) { f.Question(u"Part").SetTypeElement(ElementKind::Loop); }},
+        {u"the question after a loop goes into it", [](Fixture& f) { f.Question(u"Last").SetIndent(2); }},
+        {u"a question of a loop comes out of it", [](Fixture& f) { f.Question(u"Inner").SetIndent(1); }},
+        {u"the loop around a question becomes a chapter",
+         [](Fixture& f) { f.Question(u"Loop").SetTypeElement(ElementKind::Chapter); }},
+        {u"a question is marked deleted", [](Fixture& f) { f.Question(u"B").SetDeleted(true); }},
+        {u"two questions swap ids",
+         [](Fixture& f) {
+             CQuestion& a = f.Question(u"A");
+             CQuestion& b = f.Question(u"B");
+             const int32_t aId = a.GetCodeQuestion();
+             const int32_t bId = b.GetCodeQuestion();
+             b.SetCodeQuestion(aId);
+             a.SetCodeQuestion(bId);
+         }},
+        {u"a question is removed and another takes its id and shortcut",
+         [](Fixture& f) {
+             const int32_t id = f.Question(u"B").GetCodeQuestion();
+             const std::unique_ptr<CQuestion> removed = f.survey.Get().RemoveQuestion(f.IndexOf(u"B"));
+             auto added = std::make_unique<CQuestion>(*removed);
+             added->SetCodeQuestion(id);
+             f.survey.Get().InsertQuestion(f.IndexOf(u"Last"), std::move(added));
+         }},
+        {u"the questionnaire is assigned another in place", [](Fixture& f) { f.survey.Get() = f.other.Get(); }},
+        {u"the interview moves to another questionnaire",
+         [](Fixture& f) {
+             f.interview.SetQuestionnaire(&f.other.Get());
+             ASSERT_TRUE(f.interview.Creer(5, 1, true));
+         }},
+        {u"the interview is read from the file of an interview of another questionnaire",
+         [&folder](Fixture& f) { ReadInto(f.interview, f.other.Get(), folder); }},
+        {u"the interview is read from the file of another interview of its questionnaire",
+         [&folder](Fixture& f) {
+             for (int attempt = 0; attempt < 8; ++attempt)
+                 ReadInto(f.interview, f.survey.Get(), folder, 20 + attempt);
+         }},
+        {u"the interview is created again",
+         [](Fixture& f) {
+             for (int32_t seed = 2; seed < 10; ++seed) {
+                 ASSERT_TRUE(f.interview.Creer(seed, 1, true));
+                 ExpectRelatedEntriesAsSearched(f.interview, u"seed " + IntegerText(seed));
+             }
+         }},
+        {u"a copy of the interview moves to another questionnaire",
+         [](Fixture& f) {
+             f.copy = std::make_unique<CMasqueSaisie>(f.interview);
+             ExpectRelatedEntriesAsSearched(*f.copy, u"copy");
+             f.copy->SetQuestionnaire(&f.other.Get());
+             ASSERT_TRUE(f.copy->Creer(3, 1, true));
+             ExpectRelatedEntriesAsSearched(*f.copy, u"moved copy");
+         }},
+        {u"the language and the mode change",
+         [](Fixture& f) {
+             f.interview.SetLanguageId(f.interview.GetLanguageId() + 1);
+             f.interview.SetMode(InterviewMode::Windows);
+         }},
+    };
+    for (const auto& test : cases) {
+        Fixture f;
+        build(f.survey, false);
+        build(f.other, true);
+        f.survey.Prepare();
+        f.other.Prepare();
+        f.interview.SetQuestionnaire(&f.survey.Get());
+        ASSERT_TRUE(f.interview.Creer(1, 1, true));
+        StoreAnswer(f.interview, f.interview.GetNbreReponse() - 1, u"4");
+        ExpectRelatedEntriesAsSearched(f.interview, CString(u"before ") + test.edit);
+        test.apply(f);
+        ExpectRelatedEntriesAsSearched(f.interview, test.edit);
+    }
+}
+
+/// Interviews on several threads share one questionnaire whose indexes its first lookups bring up to date.
+TEST(InterviewEntries, RelatedEntriesOfInterviewsOnSeveralThreadsFollowTheirOwnEntries)
+{
+    SurveyBuilder survey;
+    survey.BeginChapter(u"Part").SetOrdreReponse(RotationType::Random);
+    for (const char16_t* name : {u"A", u"B", u"C", u"D"})
+        survey.Numeric(name);
+    survey.End();
+    survey.Numeric(u"Last");
+    CQuestionnaire& questionnaire = survey.Prepare();
+    CQuestion& last = *questionnaire.GetAdrQuestion(questionnaire.GetNbreQuestion() - 1);
+    last.SetCodeQuestion(last.GetCodeQuestion() + 100);
+
+    constexpr int kThreads = 4;
+    std::latch start(kThreads);
+    std::vector<std::thread> threads;
+    for (int thread = 0; thread < kThreads; ++thread) {
+        threads.emplace_back([&, thread] {
+            CMasqueSaisieErrorStoring interview(&questionnaire);
+            start.arrive_and_wait();
+            for (int32_t seed = 1; seed <= 20; ++seed) {
+                ASSERT_TRUE(interview.Creer(seed * kThreads + thread, 1, true));
+                ExpectRelatedEntriesAsSearched(interview, u"seed " + IntegerText(seed * kThreads + thread));
+            }
+        });
+    }
+    for (std::thread& thread : threads)
+        thread.join();
 }
 
 }  // namespace
