@@ -137,6 +137,17 @@ void AppendForHtml(CString& out, const CMixedText& text, int index, HtmlPlace pl
                            (origin == TextOrigin::OutsideScript && place.context == HtmlContext::Script);
     const bool formsMarker =
         FormsMarkerAcrossEdge(text, index) || (origin == TextOrigin::OutsideMarkup && CanFormMarker(units, index));
+    if (origin == TextOrigin::OutsideScript && place.context == HtmlContext::Script) {
+        // JSON that a script built is the content of a string in double quotes, which an author may also put in one
+        // in single quotes or in a template, such as JSON.parse('...'): there its quote and "$" take the escape that
+        // every string reads.
+        if (unit == u'\'' || unit == u'`' || unit == u'$')
+            return out.AppendFormat(u"\\u%04x", static_cast<int>(unit));
+        // An event handler is a script read from an attribute's value, whose references are decoded first, and in
+        // which the JSON's quotes and "&" would end the value or make a quote.
+        if (place.isValue)
+            return formsMarker ? AppendReference(out, unit) : AppendForMarkup(out, units, index, place);
+    }
     if (isEscaped && !formsMarker)
         return out.AppendChar(unit);
     if (isCode)
@@ -237,19 +248,51 @@ std::vector<HtmlPlace> HtmlPlacesOf(const CMixedText& text)
     return places;
 }
 
+/// Whether an address names a scheme other than http and https, as a browser reads it: the blanks and controls before
+/// it are dropped, and tabs and line breaks anywhere in it.
+bool NamesOtherScheme(std::u16string_view address)
+{
+    CString scheme;
+    size_t at = 0;
+    while (at < address.size() && address[at] <= u' ')
+        ++at;
+    for (; at < address.size(); ++at) {
+        const char16_t unit = address[at];
+        if (unit == u'\t' || unit == u'\n' || unit == u'\r')
+            continue;
+        if (unit == u':')
+            return !scheme.IsEmpty() && !EqualsNoCase(scheme.View(), u"http") && !EqualsNoCase(scheme.View(), u"https");
+        const bool isSchemeUnit =
+            IsAsciiLetter(unit) ||
+            (!scheme.IsEmpty() && (IsAsciiDigit(unit) || unit == u'+' || unit == u'-' || unit == u'.'));
+        if (!isSchemeUnit)
+            return false;
+        scheme += unit;
+    }
+    return false;
+}
+
 /// The end of the outside text from `index` on that stands inside an address which the author began, and which is
 /// percent-encoded as a whole; `index` when there is none. Outside text at the start of an address's value gives the
-/// whole address, a return link from a panel say, and is escaped as any value is.
+/// whole address, a return link from a panel say, and is escaped as any value is; but an address of another scheme
+/// than http or https, such as "javascript:", would run or open what the respondent wrote, and is encoded into a
+/// path of the page's own site.
 int EncodedInAddressEnd(const CMixedText& text, const std::vector<HtmlPlace>& places, int index, int end)
 {
     const auto isRaw = [&](int at) {
         return text.OriginAt(at) == TextOrigin::Outside || text.OriginAt(at) == TextOrigin::OutsideScript;
     };
-    if (places.empty() || places[index].context != HtmlContext::Url || places[index].startsValue || !isRaw(index))
+    if (places.empty() || places[index].context != HtmlContext::Url || !isRaw(index))
+        return index;
+    // A stretch that is encoded is taken whole, so that one whose first unit was not stands as it is.
+    const bool isInStretch = index > 0 && places[index - 1] == places[index] && isRaw(index - 1);
+    if (places[index].startsValue && isInStretch)
         return index;
     int next = index;
     while (next < end && places[next] == places[index] && isRaw(next))
         ++next;
+    if (places[index].startsValue && !NamesOtherScheme(text.Text().View().substr(index, next - index)))
+        return index;
     return next;
 }
 

@@ -98,7 +98,7 @@ private:
 
     HtmlPlace ValuePlace(bool isUnquoted) const
     {
-        return {ValueContext(m_attribute), isUnquoted, m_valueStart == m_next};
+        return {ValueContext(m_attribute), isUnquoted, m_valueStart == m_next, true};
     }
 
     void Step(char16_t unit)

@@ -21,6 +21,7 @@ struct HtmlPlace {
     HtmlContext context = HtmlContext::Text;
     bool isUnquoted = false;   ///< In an attribute value without quotes, which a blank or a quote would end.
     bool startsValue = false;  ///< The first unit of an attribute's value.
+    bool isValue = false;      ///< In an attribute's value, whose character references are decoded.
 
     bool operator==(const HtmlPlace&) const = default;
 };

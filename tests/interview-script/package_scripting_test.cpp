@@ -174,6 +174,11 @@ TEST_F(PackageScripting, KeepsAnAnswerInsideItsPropertyValue)
          u"<p "
          u"data-p='{\"odd\":\"&#92;&quot;&#92;&#92;&#92;n&#92;u003c/"
          u"script&gt;&#92;u0021&#92;u00211+1&#92;u0021&#92;u0021\"}'>"},
+        // An event handler decodes its value before it runs it, and so the JSON there takes references too.
+        {u"<p onclick='f(!!CurrentQMC.PropsToJsonObject({\"odd\"})!!)'>",
+         u"<p "
+         u"onclick='f({\"odd\":\"&#92;&quot;&#92;&#92;&#92;n&#92;u003c/"
+         u"script&gt;&#92;u0021&#92;u00211+1&#92;u0021&#92;u0021\"})'>"},
     };
     for (const auto& [page, html] : pages)
         EXPECT_EQ(m_interview->Translate(page, {.pageState = &m_state, .target = TextTarget::Html}), html);

@@ -38,7 +38,8 @@ const Pattern kPatterns[] = {
     {"attribute", u"<p id=\"m\" title='a{\u00A4}b'></p>", u"a{\u00A4}b"},
     {"attribute", u"<p id=\"m\" title=a\u00A4b></p>", u"a\u00A4b"},
     {"attribute", u"<p id=\"m\" title=\u00A4></p>", u"\u00A4"},
-    {"attribute", u"<a id=\"m\" href=\"\u00A4\">x</a>", u"\u00A4"},
+    {"address", u"<a id=\"m\" href=\"\u00A4\">x</a>", u"\u00A4"},
+    {"address", u"<a id=\"m\" href=\u00A4>x</a>", u"\u00A4"},
     {"query", u"<a id=\"m\" href=\"https://panel.example/p?q=a\u00A4b&amp;k=1\">x</a>", u"a\u00A4b"},
     {"query", u"<a id=\"m\" href=https://panel.example/p?q={\u00A4}>x</a>", u"{\u00A4}"},
     {"path", u"<img id=\"m\" alt=\"\" src='https://panel.example/a/b\u00A4c/d?k=1'>", u"b\u00A4c"},
@@ -48,6 +49,7 @@ const Pattern kPatterns[] = {
     {"script", u"<SCRIPT id=\"m\">var s = \"<\u00A4\";</script >", u"<\u00A4"},
     {"handler", u"<button id=\"m\" onclick=\"s = 'a\u00A4b'\">x</button>", u"a\u00A4b"},
     {"handler", u"<button id=\"m\" onclick=s=\"a\u00A4b\">x</button>", u"a\u00A4b"},
+    {"handler", u"<button id=\"m\" onclick='s = \"a\u00A4b\"'>x</button>", u"a\u00A4b"},
     {"style", u"<style id=\"m\">#m::after { content: \"a\u00A4b\" }</style>", u"a\u00A4b"},
     {"style", u"<style id=\"m\">#m::after { content: '</\u00A4' }</style>", u"</\u00A4"},
     {"style", u"<style id=\"m\">#m::after { content: \"a\u00A4 b\" }</style>", u"a\u00A4 b"},
@@ -102,6 +104,10 @@ const char16_t* const kPieces[] = {
     u"<img src=x onerror=alert(1)>",
     u" onclick=alert(1)",
     u"javascript:alert(1)",
+    u" JavaScript:",
+    u"java\tscript:",
+    u"data:text/html,",
+    u"https://panel.example/back?a=1",
     u"?a=1&b=2#f",
     u"/../",
     u"+",
@@ -128,13 +134,15 @@ std::string JsonText(const CString& text)
     return json + "\"";
 }
 
-/// The pattern's markup with the outside text in place of the marker, escaped for the page.
-CString Escaped(const Pattern& pattern, const CString& outside)
+/// The pattern's markup with the outside text in place of the marker, escaped for the page; as a script escaped it
+/// for a string of its own, JSON say, when `asJson`.
+CString Escaped(const Pattern& pattern, const CString& outside, bool asJson = false)
 {
     const CString markup = pattern.markup;
     const int marker = markup.Find(kMarker);
     CMixedText text(markup.Left(marker));
-    text.Append(outside, TextOrigin::Outside);
+    text.Append(asJson ? CMixedText::Outside(outside).EscapedWithOrigins(TextTarget::JsonString)
+                       : CMixedText::Outside(outside));
     text.Append(markup.View().substr(marker + 1));
     return text.Escaped(TextTarget::Html);
 }
@@ -162,7 +170,10 @@ TEST(OutsideHtml, EscapesOnceForEachPlaceAndFormsNoMarker)
         CString outside;
         for (int pieces = 1 + static_cast<int>(random() % 4); pieces > 0; --pieces)
             outside += kPieces[random() % std::size(kPieces)];
-        const CString page = Page(Escaped(pattern, outside));
+        // In a script's string, what a script escaped for one already stands as it is.
+        const CString kind = CString(FromUtf8(pattern.kind));
+        const bool asJson = (kind == u"script" || kind == u"handler") && random() % 2 == 0;
+        const CString page = Page(Escaped(pattern, outside, asJson));
         SCOPED_TRACE(ToUtf8(page));
         // The patterns hold no marker of their own.
         for (const std::u16string_view marker : {u"{%", u"%}", u"!!", u"??"})
@@ -230,6 +241,25 @@ TEST_F(OutsideHtmlCaptions, EscapeAnAnswerForTheScriptOrStyleBlockThatItStandsIn
     };
     for (const auto& [caption, html] : cases)
         EXPECT_EQ(Translate(answer, caption), html) << ToUtf8(caption);
+}
+
+TEST_F(OutsideHtmlCaptions, OpenOnlyAnAddressOnTheWebWhereAnAnswerGivesItWhole)
+{
+    const struct {
+        CString answer;
+        CString href;
+    } cases[] = {
+        {u"https://panel.example/back?a=1&b=2", u"https://panel.example/back&#63;a=1&amp;b=2"},
+        {u"HTTP://panel.example/", u"HTTP://panel.example/"},
+        {u"/done?st=1", u"/done&#63;st=1"},
+        {u"javascript:alert(1)", u"javascript%3Aalert%281%29"},
+        {u" Java\tScript:alert(1)", u"%20Java%09Script%3Aalert%281%29"},
+        {u"data:text/html,x", u"data%3Atext%2Fhtml%2Cx"},
+    };
+    for (const auto& [answer, href] : cases) {
+        EXPECT_EQ(Translate(answer, u"<a href=\"??Q??\">back</a>"), u"<a href=\"" + href + u"\">back</a>")
+            << ToUtf8(answer);
+    }
 }
 
 }  // namespace

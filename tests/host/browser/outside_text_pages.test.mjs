@@ -53,7 +53,14 @@ function readBack(kind, element) {
     const attribute = (name) => element.attrs.find((candidate) => candidate.name === name)?.value;
     switch (kind) {
     case 'text': return text(element);
-    case 'attribute': return attribute('title') ?? attribute('href');
+    case 'attribute': return attribute('title');
+    case 'address': {
+        // Whatever the respondent wrote, the link opens a page on the web: an address of another scheme is encoded
+        // into a path of the page's own site.
+        const href = attribute('href');
+        assert.match(new URL(href, 'https://panel.example/').protocol, /^https?:$/);
+        return href;
+    }
     case 'query': {
         const url = new URL(attribute('href'));
         assert.deepEqual([...url.searchParams.keys()].slice(1), attribute('href').includes('&k=') ? ['k'] : []);
@@ -89,8 +96,11 @@ test('gives back outside text in its place and changes nothing else on the page'
                     const element = [...elements(document)].find((candidate) =>
                         candidate.attrs.some((attribute) => attribute.name === 'id' && attribute.value === 'm'));
                     // A browser reads a CR, alone or before an LF, as one line break wherever references count.
-                    const isMarkup = kind === 'text' || kind === 'attribute';
-                    assert.equal(readBack(kind, element), isMarkup ? expected.replace(/\r\n?/g, '\n') : expected);
+                    const isMarkup = kind === 'text' || kind === 'attribute' || kind === 'address';
+                    const read = readBack(kind, element);
+                    // An address that the respondent gave whole comes back as it was, or encoded as a whole.
+                    if (kind !== 'address' || read !== encodeURIComponent(expected).replace(/[!'()*]/g, escape))
+                        assert.equal(read, isMarkup ? expected.replace(/\r\n?/g, '\n') : expected);
                 }
             } catch (error) {
                 faults.push(`${kind}: ${JSON.stringify(page)}: ${error.message.replace(/\s+/g, ' ').slice(0, 400)}`);
