@@ -102,6 +102,14 @@ void AppendForMarkup(CString& out, const CString& units, int index, HtmlPlace pl
     // reference says that.
     if (unit == u'\r')
         return index + 1 < units.GetLength() && units[index + 1] == u'\n' ? void() : AppendReference(out, u'\n');
+    // The value is a page of its own, whose markup the value's references would make: what is not a letter or a digit
+    // takes a reference there, written with the value's "&amp;".
+    if (place.context == HtmlContext::Document) {
+        if (unit >= 0x80 || IsAsciiLetter(unit) || IsAsciiDigit(unit))
+            return out.AppendChar(unit);
+        out += u"&amp;";
+        return out.AppendFormat(u"#%d;", static_cast<int>(unit));
+    }
     // In a value that a blank ends, nothing but letters and digits is safe. In a tag not even a letter is, which would
     // make a tag or an attribute of the respondent's, such as a script or an event handler.
     if (place.context == HtmlContext::Tag || place.isUnquoted) {

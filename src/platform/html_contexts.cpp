@@ -42,6 +42,8 @@ HtmlContext ValueContext(const CString& attribute)
         return HtmlContext::Script;
     if (attribute == u"style")
         return HtmlContext::Style;
+    if (attribute == u"srcdoc")
+        return HtmlContext::Document;
     if (std::ranges::find(kUrlAttributes, attribute.View()) != std::end(kUrlAttributes))
         return HtmlContext::Url;
     return HtmlContext::Text;

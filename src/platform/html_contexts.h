@@ -14,6 +14,7 @@ enum class HtmlContext : uint8_t {
     Url,                ///< The value of an attribute that holds an address, such as href or src, in any quoting.
     Script,             ///< A script block, or an event handler's value, in which no character reference is read.
     Style,              ///< A style block or a style attribute's value.
+    Document,           ///< A frame's page written in an attribute's value, which reads references once more.
 };
 
 /// Where a unit of a page stands.

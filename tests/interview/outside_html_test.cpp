@@ -39,6 +39,8 @@ const Pattern kPatterns[] = {
     {"attribute", u"<p id=\"m\" title=a\u00A4b></p>", u"a\u00A4b"},
     {"attribute", u"<p id=\"m\" title=\u00A4></p>", u"\u00A4"},
     {"address", u"<a id=\"m\" href=\"\u00A4\">x</a>", u"\u00A4"},
+    {"document", u"<iframe id=\"m\" srcdoc=\"<p title='a\u00A4b'></p>\"></iframe>", u"a\u00A4b"},
+    {"document", u"<iframe id=\"m\" srcdoc=a\u00A4b></iframe>", u"a\u00A4b"},
     {"address", u"<a id=\"m\" href=\u00A4>x</a>", u"\u00A4"},
     {"query", u"<a id=\"m\" href=\"https://panel.example/p?q=a\u00A4b&amp;k=1\">x</a>", u"a\u00A4b"},
     {"query", u"<a id=\"m\" href=https://panel.example/p?q={\u00A4}>x</a>", u"{\u00A4}"},

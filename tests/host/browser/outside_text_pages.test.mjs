@@ -71,6 +71,14 @@ function readBack(kind, element) {
         assert.equal(segments.length, 4);
         return decodeURIComponent(segments[2]);
     }
+    case 'document': {
+        // The frame's page has the author's paragraph and its title, or the author's text, and nothing else.
+        const page = parse(attribute('srcdoc'));
+        const paragraph = [...elements(page)].find((candidate) => candidate.tagName === 'p');
+        const outer = ['<html >', '<head >', '<body >'];
+        assert.deepEqual(outline(page), paragraph ? [...outer, '<p title>'] : outer);
+        return paragraph ? paragraph.attrs.find((candidate) => candidate.name === 'title').value : text(page);
+    }
     case 'script': return vm.runInNewContext(`${text(element)}; s`);
     case 'handler': return vm.runInNewContext(`var s; ${attribute('onclick')}; s`);
     case 'style': return cssString(text(element).match(/content: (.*) \}/s)[1]);
@@ -96,7 +104,7 @@ test('gives back outside text in its place and changes nothing else on the page'
                     const element = [...elements(document)].find((candidate) =>
                         candidate.attrs.some((attribute) => attribute.name === 'id' && attribute.value === 'm'));
                     // A browser reads a CR, alone or before an LF, as one line break wherever references count.
-                    const isMarkup = kind === 'text' || kind === 'attribute' || kind === 'address';
+                    const isMarkup = ['text', 'attribute', 'address', 'document'].includes(kind);
                     const read = readBack(kind, element);
                     // An address that the respondent gave whole comes back as it was, or encoded as a whole.
                     if (kind !== 'address' || read !== encodeURIComponent(expected).replace(/[!'()*]/g, escape))
