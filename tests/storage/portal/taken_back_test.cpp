@@ -2,10 +2,12 @@
 #include "model/question_class.h"
 #include "model/revision.h"
 #include "model/survey_tag.h"
+#include "model/version.h"
 #include "routing/filtre.h"
 #include "screens/dom_element.h"
 #include "storage/portal/portal_fixture.h"
 #include "support/failing_writes.h"
+#include "web-pages/internet_theme.h"
 
 namespace velto {
 namespace {
@@ -188,6 +190,59 @@ TEST_P(PortalTakenBack, PlaceSavesLeaveTheObjectsMovedAndARetryWritesThePlaces)
          },
          [&] { return m_store.SaveMediaResource(questionnaire, *questionnaire.GetAdrResource(0), kEditor); },
          u"SELECT COUNT(*) FROM Resources"},
+        {"SaveTags",
+         [&] {
+             auto added = std::make_unique<CSurveyTag>();
+             added->SetCaption(u"Second");
+             questionnaire.AddTag(std::move(added));
+         },
+         [&] { return m_store.SaveTags(questionnaire, kEditor); }, u"SELECT Id, Name, UpdatedBy FROM Tags ORDER BY Id"},
+        {"SaveQuestionClasses",
+         [&] {
+             auto added = std::make_unique<CQuestionClass>();
+             added->SetCaption(u"Models");
+             questionnaire.AddQuestionClass(std::move(added));
+             questionnaire.SetContextUserId(kEditor);
+         },
+         [&] { return m_store.SaveQuestionClasses(questionnaire); }, u"SELECT Id, Name FROM Categories ORDER BY Id"},
+        {"SaveAllRevisions",
+         [&] {
+             questionnaire.AddRevision(
+                 std::make_unique<CRevision>(3, u"Cid", COleDateTime(2022, 5, 6, 0, 0, 0), u"third"));
+         },
+         [&] { return m_store.SaveAllRevisions(questionnaire); }, u"SELECT COUNT(*) FROM SurveyRevisions"},
+        {"SaveVersions",
+         [&] {
+             auto version = std::make_unique<CVersion>();
+             version->SetShortCaption(u"West");
+             questionnaire.AddVersion(std::move(version));
+         },
+         [&] { return m_store.SaveVersions(questionnaire); }, u"SELECT COUNT(*) FROM Scenarios"},
+        {"SaveVersion", [&] { questionnaire.GetAdrVersion(0)->SetShortCaption(u"Far west"); },
+         [&] { return m_store.SaveVersion(questionnaire, *questionnaire.GetAdrVersion(0), kEditor); },
+         u"SELECT COUNT(*) FROM Scenarios"},
+        {"SaveErrorMessages",
+         [&] {
+             questionnaire.SetErrorMessages({{205752, u"new"}});
+         },
+         [&] { return m_store.SaveErrorMessages(questionnaire); }, u"SELECT COUNT(*) FROM Surveys"},
+        {"SaveInternetSettings",
+         [&] { questionnaire.SetAdditionalOption(AdditionalOptionTypes::FinalPage, u"Thanks"); },
+         [&] { return m_store.SaveInternetSettings(questionnaire); }, u"SELECT COUNT(*) FROM Surveys"},
+        {"SaveAdditionalOption", [] {},
+         [&] { return m_store.SaveAdditionalOption(questionnaire, AdditionalOptionTypes::FinalPage, u"Bye"); },
+         u"SELECT COUNT(*) FROM Surveys"},
+        {"SaveAllResources",
+         [&] {
+             const auto image = std::make_shared<CMediaResource>();
+             image->SetFile({8, 1});
+             questionnaire.AddResource(image);
+         },
+         [&] { return m_store.SaveAllResources(questionnaire, kEditor); }, u"SELECT COUNT(*) FROM Resources"},
+        {"SaveSurvey", [&] { questionnaire.SetName(u"Renamed"); },
+         [&] { return m_store.SaveSurvey(questionnaire, kEditor); }, u"SELECT Id, UpdatedBy FROM Surveys"},
+        {"SaveLanguages", [&] { survey.Language(SurveyBuilder::kFrench); },
+         [&] { return m_store.SaveLanguages(questionnaire); }, u"SELECT Id FROM Languages ORDER BY Id"},
     };
     FailingWrites failing(m_connection);
     for (const auto& save : saves) {
@@ -205,6 +260,58 @@ TEST_P(PortalTakenBack, PlaceSavesLeaveTheObjectsMovedAndARetryWritesThePlaces)
         EXPECT_EQ(Query(save.rows), firstRows);
     }
     EXPECT_EQ(Outline(*Load(questionnaire.GetId())), Outline(questionnaire));
+}
+
+// The library saves give a new item the id of its row; a save that is taken back takes that id back, so that the
+// retry adds the row again rather than naming one that another item may have taken since.
+TEST_P(PortalTakenBack, LibrarySavesTakeBackTheIdsTheyGave)
+{
+    const auto item = [](ResourceType type, const CString& name) {
+        CMediaResource resource;
+        resource.SetType(type);
+        resource.SetName(name);
+        resource.SetFile({'a', 'b'});
+        return resource;
+    };
+    CMediaResource module = item(ResourceType::Duz, u"Quotas");
+    CMediaResource control = item(ResourceType::Control, u"Slider");
+    CMediaResource pageTemplate = item(ResourceType::PageTemplate, u"Wide");
+    CInternetTheme theme;
+    theme.SetName(u"Dark");
+    theme.SetPropValue(u"PrimaryColor", u"#336699");
+    const struct {
+        const char* name;
+        std::function<bool()> save;
+        CString rows;
+    } saves[] = {
+        {"SaveRoutingModule", [&] { return m_store.SaveRoutingModule(module, kEditor); },
+         u"SELECT Name FROM RoutingModules"},
+        {"SaveControl", [&] { return m_store.SaveControl(control, kEditor); }, u"SELECT Name FROM Controls"},
+        {"SavePageTemplate", [&] { return m_store.SavePageTemplate(pageTemplate, kEditor); },
+         u"SELECT Name FROM PageTemplates"},
+        {"SaveTheme", [&] { return m_store.SaveTheme(theme, kEditor); }, u"SELECT Name FROM Themes"},
+    };
+    const auto ids = [&] {
+        return Formatted(u"%d %d %d %d", module.GetPortalId(), control.GetPortalId(), pageTemplate.GetPortalId(),
+                         theme.GetId());
+    };
+    FailingWrites failing(m_connection);
+    for (const auto& save : saves) {
+        SCOPED_TRACE(save.name);
+        CString firstRows;
+        failing.TakeBackEachWay(
+            [&] {
+                const bool saved = save.save();
+                if (saved && firstRows.IsEmpty())
+                    firstRows = Query(save.rows);
+                return saved;
+            },
+            ids, [&] { return m_store.GetLastError(); });
+        EXPECT_EQ(Query(save.rows), firstRows);
+    }
+    // PostgreSQL does not give back the ids of rows that were taken back, so the retry's row names its own.
+    EXPECT_EQ(ids(), Query(u"SELECT (SELECT Id FROM RoutingModules) || ' ' || (SELECT Id FROM Controls) || ' ' || "
+                           u"(SELECT Id FROM PageTemplates) || ' ' || (SELECT Id FROM Themes)"));
 }
 
 }  // namespace
