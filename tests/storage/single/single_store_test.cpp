@@ -397,6 +397,38 @@ TEST_P(SingleStore, AWriteThatIsTakenBackTakesBackTheKeyThatItGave)
     EXPECT_EQ(Query(u"SELECT COUNT(*) FROM Velto0012Interview"), u"3");
 }
 
+// The store's other writes hold nothing in memory that a rollback could leave behind: each is taken back whole by the
+// host's rollback and by its own failure at any write, and its retry stores what a first attempt stores.
+TEST_P(SingleStore, EveryOtherWriteIsTakenBackWholeEachWay)
+{
+    BuildSurvey();
+    const int32_t key = WriteNew(*LongInterview());
+    int32_t seedKey = 0;
+    const struct {
+        const char* name;
+        std::function<bool()> write;
+    } writes[] = {
+        {"WriteSeed", [&] { return m_store.WriteSeed(m_survey.Get(), 3, seedKey = 0); }},
+        {"WriteResult", [&] { return m_store.WriteResult(m_survey.Get(), key, 4, 5, 6); }},
+        {"SetInterviewCompleted", [&] { return m_store.SetInterviewCompleted(key, true); }},
+        {"DeleteInterview", [&] { return m_store.DeleteInterview(key, m_survey.Get()); }},
+        {"DeleteAllInterviews", [&] { return m_store.DeleteAllInterviews(m_survey.Get()); }},
+    };
+    FailingWrites failing(m_connection);
+    for (const auto& write : writes) {
+        SCOPED_TRACE(write.name);
+        const auto stored = [&] {
+            return Query(u"SELECT InterviewID, Completed, CallCount FROM Velto0012Interview ORDER BY InterviewID") +
+                   u" | " + Query(u"SELECT COUNT(*) FROM Velto0012Data");
+        };
+        const CString before = stored();
+        failing.TakeBackEachWay(
+            write.write, [&] { return CString(); }, [&] { return m_store.GetLastError(); });
+        EXPECT_NE(stored(), before);
+    }
+    EXPECT_EQ(Query(u"SELECT COUNT(*) FROM Velto0012Interview"), u"0");
+}
+
 // A typed text that a write stored goes with the write's rows. After the host's rollback its question no longer knows
 // it, and the retry stores it again rather than naming, or writing over, the row that another interview's text has
 // taken since; every way of taking the write back leaves the question as it was, and the interview naming its texts.
@@ -566,6 +598,28 @@ TEST_P(SingleStore, AValueThatItsKeyDoesNotOpenIsNeitherReadNorWrittenOver)
     EXPECT_FALSE(Write(m_store, *written, key));
     m_store.SetEncryptionKeys(Key(1), Key(2));
     rightlyRead(key);
+}
+
+// The address is the only value under the anonymity key when no answer is anonymised and nothing else is encrypted.
+TEST_P(SingleStore, AnAddressThatTheAnonymityKeyDoesNotOpenIsNeitherReadNorWrittenOver)
+{
+    m_survey.Open(u"Comment");
+    m_survey.Screens();
+    Verify();
+    m_store.SetEncryptionKeys(Key(1), Key(2));
+    const auto written = Interview({u"plain"});
+    (*written)->SetIPAddress(u"192.0.2.1");
+    const int32_t key = WriteNew(*written);
+
+    CDBStructureSingle other(m_connection, kSurveyId);
+    other.SetEncryptionKeys(Key(1), Key(9));
+    InterviewWalker read(m_survey.Get());
+    EXPECT_FALSE(other.ReadMasque(read.Interview(), key, true));
+    EXPECT_THAT(testing::PrintToString(other.GetLastError()), testing::HasSubstr("an IP address"));
+    int32_t again = key;
+    EXPECT_FALSE(Write(other, *written, again));
+    EXPECT_THAT(testing::PrintToString(other.GetLastError()), testing::HasSubstr("anonymity key"));
+    EXPECT_EQ((*Read(m_store, key))->GetIPAddress(), u"192.0.2.1");
 }
 
 TEST_P(SingleStore, ConversionsKeepEveryValue)
