@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <set>
+#include <utility>
 
 #include "foundation/static_tools.h"
 #include "model/xml_attribute.h"
@@ -28,10 +29,25 @@ bool Fail(const CString& message, bool silent)
 /// occupation of the line take that much memory.
 constexpr int64_t kLongestLine = 1'000'000;
 
-bool FitsInALine(const CDataMapCol& column)
+/// The first exported column from `first` on that, all its occurrences counted, reaches outside the longest record
+/// line, or null. A question in loops repeats its length once for each combination of their iterations.
+const CDataMapCol* FirstOutsideALine(const std::vector<std::unique_ptr<CDataMapCol>>& columns, size_t first)
 {
-    return column.GetStart() >= 0 && column.GetLength() >= 0 &&
-           int64_t{column.GetStart()} + column.GetLength() <= kLongestLine;
+    for (size_t index = first; index < columns.size(); ++index) {
+        const CDataMapCol& column = *columns[index];
+        if (column.IsExported() &&
+            (column.GetStart() < 0 || column.GetLength() < 0 ||
+             int64_t{column.GetStart()} - 1 + int64_t{column.GetOccurrenceCount()} * column.GetLength() >=
+                 kLongestLine))
+            return &column;
+    }
+    return nullptr;
+}
+
+CString OutsideALine(const CDataMapCol& column)
+{
+    return Formatted(u"The column of %s lies outside a record line of %ld characters",
+                     column.GetQuestion().GetShortcut(), static_cast<int32_t>(kLongestLine));
 }
 
 int32_t Saturated(int64_t value)
@@ -98,7 +114,14 @@ bool CDataMapVirtual::ReadColumnsDefinition()
         ReadFromDAO(stored, true);
     else
         ReadFromXML(m_dataFileName + kFileSuffix, stored, true);
+    const size_t first = m_columns.size();
     ApplyDataMapCols(stored);
+    // A definition that reaches outside a record line is damaged: the questionnaire's own columns stand in for it.
+    if (FirstOutsideALine(m_columns, first)) {
+        m_columns.resize(first);
+        stored.clear();
+        ApplyDataMapCols(stored);
+    }
     return true;
 }
 
@@ -107,8 +130,13 @@ bool CDataMapVirtual::ReadFromXML(const CString& path, bool silent)
     ColumnsByQuestionId stored;
     if (!ReadFromXML(path, stored, silent))
         return false;
-    m_columns.clear();
+    std::vector<std::unique_ptr<CDataMapCol>> before = std::exchange(m_columns, {});
     ApplyDataMapCols(stored);
+    if (const CDataMapCol* outside = FirstOutsideALine(m_columns, 0)) {
+        const CString message = OutsideALine(*outside);
+        m_columns = std::move(before);
+        return Fail(message, silent);
+    }
     return true;
 }
 
@@ -134,12 +162,7 @@ bool CDataMapVirtual::ReadFromXML(const CString& path, ColumnsByQuestionId& stor
         if (!m_questionnaire->FindQuestionByShortcut(ReadAttribute(xml, u"Shortcut", CString()), index, false))
             continue;
         const CQuestion& question = m_questionnaire->GetQuestion(index);
-        std::unique_ptr<CDataMapCol> column = ReadColumn(xml, question);
-        if (!FitsInALine(*column))
-            return Fail(Formatted(u"The column of %s lies outside a record line of %ld characters",
-                                  question.GetShortcut(), static_cast<int32_t>(kLongestLine)),
-                        silent);
-        stored[question.GetCodeQuestion()] = std::move(column);
+        stored[question.GetCodeQuestion()] = ReadColumn(xml, question);
     }
     return true;
 }

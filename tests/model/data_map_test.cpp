@@ -119,21 +119,34 @@ TEST_F(DataMap, ReportsABadFileAndKeepsItsColumns)
     EXPECT_FALSE(m_map.ReadFromXML(m_folder.Write(u"a", "<Other/>"), false));
     EXPECT_FALSE(m_map.ReadFromXML(m_folder.PathOf(u"missing"), true));
     EXPECT_FALSE(m_map.SaveToXML(m_folder.PathOf(u"missing/a"), true));
-    for (const CString position :
-         {u"Start=\"-5\" Length=\"2147483647\"", u"Start=\"1\" Length=\"-2\"", u"Start=\"999999\" Length=\"9\""}) {
+    // "Inner" has twelve occurrences, which the line holds one after the other.
+    for (const CString column : {u"Outer\" Start=\"-5\" Length=\"2147483647\"", u"Outer\" Start=\"1\" Length=\"-2\"",
+                                 u"Outer\" Start=\"999999\" Length=\"9\"", u"Inner\" Start=\"1\" Length=\"100000\""}) {
         EXPECT_FALSE(m_map.ReadFromXML(
-            m_folder.Write(u"a", ToUtf8(u"<Questions><Question Shortcut=\"Outer\" " + position + u"/></Questions>")),
-            false));
+            m_folder.Write(u"a", ToUtf8(u"<Questions><Question Shortcut=\"" + column + u"/></Questions>")), false));
     }
     EXPECT_EQ(messages, (CStringArray{u"Invalid XML file", u"Invalid file - token Questions",
                                       u"The column of Outer lies outside a record line of 1000000 characters",
                                       u"The column of Outer lies outside a record line of 1000000 characters",
-                                      u"The column of Outer lies outside a record line of 1000000 characters"}));
+                                      u"The column of Outer lies outside a record line of 1000000 characters",
+                                      u"The column of Inner lies outside a record line of 1000000 characters"}));
     EXPECT_EQ(m_map.GetLineLength(), 5);
 
     EXPECT_TRUE(m_map.ReadFromXML(m_folder.Write(u"a", ToUtf8(valid)), false));
     EXPECT_EQ(m_map.GetLineLength(), 9);
     SetMessageBoxHook(previous);
+}
+
+TEST_F(DataMap, BuildsItsOwnColumnsBesideADefinitionOutsideARecordLine)
+{
+    m_questionnaire.GetAdrQuestion(1)->SetNbMaxReponse(30'000);
+    m_folder.Write(u"data.map.xml", R"(<Questions><Question Shortcut="Outer" Start="1" Length="2"/>)"
+                                    R"(<Question Shortcut="Inner" Start="3" Length="999990"/></Questions>)");
+    FileDataMap read(&m_questionnaire, m_folder.PathOf(u"data"));
+    EXPECT_TRUE(read.ReadColumnsDefinition());
+    ASSERT_EQ(read.GetColumnCount(), 3);
+    EXPECT_FALSE(read.IsColumnExported());
+    EXPECT_EQ(read.GetLineLength(), 0);
 }
 
 TEST_F(DataMap, PreparesPositionsOrExportCodes)
