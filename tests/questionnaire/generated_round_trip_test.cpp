@@ -51,6 +51,8 @@ TEST(GeneratedQuestionnaires, ReadBackEqualFromTheSurveyXmlAndTheExchangeArchive
         ASSERT_TRUE(fromXml.FromXML(xml)) << ToUtf8(fromXml.GetLastError());
         ASSERT_EQ(ToUtf8(FieldsOf(fromXml, {.resourceBytes = false})),
                   ToUtf8(FieldsOf(*original, {.resourceBytes = false})));
+        // And every field that the XML carries, the generator's own and the others, is written back the same.
+        ASSERT_EQ(ToUtf8(SurveyXml(fromXml)), ToUtf8(SurveyXml(*original)));
 
         CQuestionnaire fromArchive;
         ASSERT_TRUE(fromArchive.ReadFromExchangeFormat(folder.Write(u"survey.qex", Archive(*original)), folder.Path()))
