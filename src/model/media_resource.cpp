@@ -1,6 +1,7 @@
 #include "model/media_resource.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "foundation/archive_version.h"
 #include "model/memory_usage.h"
@@ -146,6 +147,25 @@ bool CMediaResource::SaveMemoryToDisk(const CString& directory) const
 
 void CMediaResource::Serialize(CArchiveVersion& archive, const CString& directory)
 {
+    Transfer(archive, directory, false);
+}
+
+void CMediaResource::LoadHoldingFile(CArchiveVersion& archive, const CString& directory)
+{
+    Transfer(archive, directory, true);
+}
+
+bool CMediaResource::WriteHeldFile()
+{
+    const std::optional<CString> pathBefore = std::exchange(m_settings.pathBeforeHeldFile, std::nullopt);
+    if (!pathBefore || WriteFileBytes(GetPath(), AsChars(m_settings.file)))
+        return true;
+    SetPath(*pathBefore);
+    return false;
+}
+
+void CMediaResource::Transfer(CArchiveVersion& archive, const CString& directory, bool holdFile)
+{
     Settings& s = m_settings;
     const int32_t version = archive.GetVersion();
     bool deleted = IsDeleted();
@@ -173,7 +193,7 @@ void CMediaResource::Serialize(CArchiveVersion& archive, const CString& director
         StoreFile(archive, directory);
     } else {
         SetDeleted(deleted);
-        LoadFile(archive, directory);
+        LoadFile(archive, directory, holdFile);
     }
 }
 
@@ -190,7 +210,7 @@ void CMediaResource::StoreFile(CArchiveVersion& archive, const CString& director
     archive.Write(content.data(), content.size());
 }
 
-void CMediaResource::LoadFile(CArchiveVersion& archive, const CString& directory)
+void CMediaResource::LoadFile(CArchiveVersion& archive, const CString& directory, bool holdFile)
 {
     const auto name = archive.Read<CString>();
     const auto checkSum = archive.Read<uint32_t>();
@@ -219,8 +239,13 @@ void CMediaResource::LoadFile(CArchiveVersion& archive, const CString& directory
         archive.Throw(CArchiveException::Cause::BadIndex);
     SetCheckSum(checkSum);
     SetFile(std::move(content));
-    if (!path.IsEmpty() && (directory.IsEmpty() || WriteFileBytes(path, AsChars(m_settings.file))))
-        SetPath(path);
+    if (path.IsEmpty())
+        return;
+    if (!directory.IsEmpty())
+        m_settings.pathBeforeHeldFile = GetPath();
+    SetPath(path);
+    if (!holdFile)
+        WriteHeldFile();
 }
 
 void CMediaResource::ToXML(CMarkup& xml, const CQuestionnaire& questionnaire) const

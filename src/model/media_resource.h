@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -162,6 +163,12 @@ public:
     /// Storing takes the content from the file in `directory`, or else from memory. Loading keeps it in memory and
     /// writes it into `directory`, unless that is empty; a damaged content is dropped.
     void Serialize(CArchiveVersion& archive, const CString& directory);
+    /// Loads as Serialize does, but only holds the content, with the path that it is to have, until WriteHeldFile
+    /// writes it: a reader of a whole document writes no file unless the whole document can be read.
+    void LoadHoldingFile(CArchiveVersion& archive, const CString& directory);
+    /// Writes a held content where Serialize would have; false when it cannot, and the path is then the one that the
+    /// resource had before the load. True when nothing is held.
+    bool WriteHeldFile();
     /// Adds a "Resource" element, without the content.
     void ToXML(CMarkup& xml, const CQuestionnaire& questionnaire) const;
     /// Reads the next "Resource" child into the questionnaire; false when none is left.
@@ -193,10 +200,13 @@ private:
         CByteArray file;
         uint32_t checkSum = 0;
         bool loadedFromDirectory = false;
+        /// The path of a loaded content before the load, while the content is held unwritten.
+        std::optional<CString> pathBeforeHeldFile;
     };
 
     void StoreFile(CArchiveVersion& archive, const CString& directory) const;
-    void LoadFile(CArchiveVersion& archive, const CString& directory);
+    void Transfer(CArchiveVersion& archive, const CString& directory, bool holdFile);
+    void LoadFile(CArchiveVersion& archive, const CString& directory, bool holdFile);
     /// Replaces the loaded packages by copies of those of `other`.
     void CopyPackages(const CMediaResource& other);
     uint32_t ControlMemoryUsage() const;

@@ -268,6 +268,9 @@ public:
         AttachRoutings();
         TakeIdsFromContent();
         MoveMailTextsToDefaultLanguage();
+        // The files are written once the whole archive is read, so that a damaged one replaces no file of the folder.
+        for (const auto& resource : m_document.m_resources)
+            resource->WriteHeldFile();
     }
 
 private:
@@ -437,12 +440,12 @@ void CQuestionnaire::SerializeResource(CArchiveVersion& archive, const CString& 
         std::erase_if(kept, [](const auto& resource) { return resource->IsDeleted(); });
         archive.WriteCount(kept.size());
         for (const auto& resource : kept)
-            resource->Serialize(archive, resourceFolder);
+            resource->LoadHoldingFile(archive, resourceFolder);
         return;
     }
     for (size_t left = archive.ReadCount(); left > 0; --left) {
         auto resource = std::make_shared<CMediaResource>();
-        resource->Serialize(archive, resourceFolder);
+        resource->LoadHoldingFile(archive, resourceFolder);
         m_resources.push_back(std::move(resource));
     }
 }

@@ -223,6 +223,28 @@ TEST(ExchangeArchive, FailsAtACutResourceWithItsOwnReasonAndClearsTheReasonOfAnE
     EXPECT_EQ(std::tuple(read.GetNbreQuestion(), read.GetResourceCount()), std::tuple(2, 1));
 }
 
+TEST(ExchangeArchive, WritesTheFilesOfItsResourcesOnlyWhenItIsReadWhole)
+{
+    const TemporaryFolder folder;
+    const std::string bytes = Saved(*FullDocument());
+    // Another survey's picture of the same name is in the folder already.
+    folder.Write(u"logo.png", "MINE");
+    for (size_t size = bytes.find("PIXELS") + 6; size < bytes.size(); ++size) {
+        SCOPED_TRACE(size);
+        CQuestionnaire read;
+        if (read.ReadFromExchangeFormat(folder.Write(u"cut.qex", bytes.substr(0, size)), folder.Path())) {
+            EXPECT_EQ(folder.Read(u"logo.png"), "PIXELS");
+            folder.Write(u"logo.png", "MINE");
+        } else {
+            ASSERT_EQ(folder.Read(u"logo.png"), "MINE");
+        }
+    }
+    CQuestionnaire read;
+    ASSERT_TRUE(read.ReadFromExchangeFormat(folder.Write(u"whole.qex", bytes), folder.Path()));
+    EXPECT_EQ(read.GetResource(0).GetPath(), folder.PathOf(u"logo.png"));
+    EXPECT_EQ(folder.Read(u"logo.png"), "PIXELS");
+}
+
 TEST(ExchangeArchive, SurvivesAnyDamagedByte)
 {
     const std::string bytes = Saved(*FullDocument());
