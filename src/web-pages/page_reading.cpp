@@ -135,14 +135,14 @@ private:
     }
 
     /// A page that posts a value it did not offer stores nothing and runs no routing: such a post does not come from
-    /// the page as shown, and the respondent answers that page again.
+    /// the page as shown, and the respondent answers that page again. The entries that a routing of the page skips are
+    /// looked at too, since another answer of the same post may bring them back before they are read.
     bool RefuseUnofferedValues(const std::set<int>& entries)
     {
         bool refused = false;
         for (const int entry : entries) {
             const CQuestion* question = m_interview.GetQuestionParNroReponse(entry);
-            if (!question || !question->EstAModalite() ||
-                m_interview.GetReponse(entry).GetTypeReponse() == EntryState::Skipped)
+            if (!question || !question->EstAModalite())
                 continue;
             PostedChoices& choices =
                 m_choices.insert_or_assign(entry, CollectChoices(m_parameters, m_fields, entry, *question, m_interview))

@@ -323,6 +323,29 @@ TEST_F(PageReading, StoresOnlyWhatThePageOffered)
     }
 }
 
+// An entry that a routing of the page skipped comes back when the same post changes the answer that skipped it, and
+// what is posted for it is judged as the page's other values are.
+TEST_F(PageReading, RefusesAValueNotOfferedForAnEntryThatThePostBringsBack)
+{
+    const CQuestion& gate = survey.Single(u"Gate", three);
+    AddEach(Type::OptionButton, gate);
+    const CQuestion& follow = survey.Multiple(u"Follow", three);
+    AddEach(Type::CheckBox, follow);
+    Add(Type::ListBox, follow);
+    survey.Routing(RoutingType::DoNotAsk, gate, Has(gate, {3}), &follow);
+    const CString offered = IntegerText(ResponseId(follow, 1));
+    for (const CString& body : {u"M1+" + offered + u"=on&M1+99=on", u"L1=" + offered + u",x"}) {
+        Start();
+        Read(u"U0=3&Next=1");
+        ASSERT_EQ(walk->State(u"Follow"), EntryState::Skipped);
+        walk->Entry(u"Gate").SetTypeReponse(EntryState::AskAgain);
+        Read(u"U0=1&Next=1&" + body);
+        ASSERT_EQ(errors.size(), 1u) << body;
+        EXPECT_EQ(errors[0]->GetCode(), MessageCode::MultipleExpected) << body;
+        EXPECT_EQ(Answer(u"Gate") + u'|' + Answer(u"Follow"), u"3|") << body;
+    }
+}
+
 // The drop-down of a question that takes typed texts offers "New..." with the value of its prompt; a text typed beside
 // it becomes the answer.
 TEST_F(PageReading, TakesANewTextChosenInADropDown)
