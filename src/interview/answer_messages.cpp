@@ -85,7 +85,7 @@ CString CMasqueSaisie::FromErrorCodeToKey(int16_t code)
 
 CMixedText CMasqueSaisie::GetMessageText(int32_t code) const
 {
-    CString text = m_questionnaire->GetCustomErrorMessage(m_languageId, code);
+    CString text = m_questionnaire->GetAuthorsErrorMessage(m_languageId, code);
     if (text.IsEmpty())
         text = TableString((m_errorLanguage + kFirstMessageBlock) * kMessagesPerBlock + code);
     return CMixedText(std::move(text));

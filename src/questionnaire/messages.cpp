@@ -1,4 +1,5 @@
 #include <array>
+#include <utility>
 
 #include "foundation/string_table.h"
 #include "model/language.h"
@@ -20,13 +21,30 @@ constexpr int32_t kOtherSpecify = 18;
 constexpr int32_t kDontKnow = 19;
 constexpr int32_t kFirstMissingAnswer = 27;
 constexpr int32_t kLastMissingAnswer = 33;
+constexpr int32_t kUnexpectedAnswer = 9;
+constexpr int32_t kExclusiveWithOthers = 65;
+
+/// The messages that say more precisely what an older one said, with the older one.
+constexpr std::pair<int32_t, int32_t> kRefinedMessages[] = {
+    {kExclusiveWithOthers, kUnexpectedAnswer},
+};
 
 }  // namespace
 
 CString CQuestionnaire::GetErrorMessage(int32_t languageId, int32_t code) const
 {
-    const CString custom = GetCustomErrorMessage(languageId, code);
+    const CString custom = GetAuthorsErrorMessage(languageId, code);
     return custom.IsEmpty() ? GetStandardErrorMessage(languageId, code) : custom;
+}
+
+CString CQuestionnaire::GetAuthorsErrorMessage(int32_t languageId, int32_t code) const
+{
+    CString custom = GetCustomErrorMessage(languageId, code);
+    for (const auto& [refined, older] : kRefinedMessages) {
+        if (custom.IsEmpty() && code == refined)
+            custom = GetCustomErrorMessage(languageId, older);
+    }
+    return custom;
 }
 
 CString CQuestionnaire::GetCustomErrorMessage(int32_t languageId, int32_t code) const

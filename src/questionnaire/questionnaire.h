@@ -583,6 +583,9 @@ public:
     /// The custom text, else the standard one, else an empty text.
     CString GetErrorMessage(int32_t languageId, int32_t code) const;
     CString GetCustomErrorMessage(int32_t languageId, int32_t code) const;
+    /// The text that the author wrote for a message: its own custom text or, for a message that refines an older one,
+    /// the older one's, which is all that surveys written before the refinement carry. Empty when there is neither.
+    CString GetAuthorsErrorMessage(int32_t languageId, int32_t code) const;
     /// An empty text removes the message.
     void SetCustomErrorMessage(int32_t languageId, int32_t code, const CString& text);
     static CString GetStandardErrorMessage(int32_t languageId, int32_t code);

@@ -282,6 +282,38 @@ TEST(AnswerErrors, FillTheirMessagesAndRunTheErrorRoutings)
               u"unexpected_0_1_answer_with_others");
 }
 
+// The message for an exclusive response beside others refines that for a response that cannot be given, and a survey
+// whose author wrote a text for the older one, in a language that the table may not have, keeps that text for both.
+TEST(AnswerErrors, KeepTheAuthorsTextForAnExclusiveResponseBesideOthers)
+{
+    constexpr int32_t kPolish = 1045;
+    SurveyBuilder survey;
+    CQuestion& question = survey.Multiple(u"Q", {u"A"});
+    survey.Response(question, u"Nic").SetExclusive(true);
+    survey.Language(kPolish);
+    survey.Get().SetCustomErrorMessage(kPolish, MessageCode::UnexpectedAnswer, u"Nie: '%1' w '%q'.");
+    survey.Get().SetCustomErrorMessage(SurveyBuilder::kFrench, MessageCode::UnexpectedAnswer, u"Non : '%1'.");
+    survey.Get().SetCustomErrorMessage(SurveyBuilder::kFrench, MessageCode::ExclusiveWithOthers, u"Seul : '%1'.");
+    InterviewWalker walk(survey.Prepare());
+    const std::pair<int32_t, CString> cases[] = {
+        {kPolish, u"Nie: 'Nic' w 'Q'."},
+        {SurveyBuilder::kFrench, u"Seul : 'Nic'."},
+        {SurveyBuilder::kEnglish, u"You cannot give response 'Nic' together with other responses to question 'Q'."},
+    };
+    for (const auto& [language, message] : cases) {
+        walk->SetLanguageId(language);
+        walk->SetCurrentErrorLanguage(language);
+        ErrorPtr error;
+        EXPECT_FALSE(
+            walk->StockerReponseModalite(0, true, Codes{ResponseId(question, 1), ResponseId(question, 2)}, error));
+        ASSERT_TRUE(error) << language;
+        EXPECT_EQ(error->GetCode(), MessageCode::ExclusiveWithOthers);
+        EXPECT_EQ(error->GetMessage(), message) << language;
+    }
+    EXPECT_EQ(survey.Get().GetErrorMessage(kPolish, MessageCode::ExclusiveWithOthers), u"Nie: '%1' w '%q'.");
+    EXPECT_EQ(survey.Get().GetCustomErrorMessage(kPolish, MessageCode::ExclusiveWithOthers), u"");
+}
+
 TEST(AnswerStorage, KeepsARefusedChoiceToAskAgain)
 {
     SurveyBuilder survey;
