@@ -247,8 +247,11 @@ protected:
 
     // ---- Request texts ----
 
-    /// Stores each member of an object: a string as it is, anything else as JSON.
-    static void GetParamsFromBodyInJson(CIsapiParameter& parameters, const CDataObject& body);
+    /// Stores each member of an object: a string as it is, anything else as JSON, but a number with a fraction with the
+    /// decimal mark of the language, by which the page's reader reads numbers. A string is what a respondent typed.
+    static void GetParamsFromBodyInJson(CIsapiParameter& parameters, const CDataObject& body, int32_t languageId);
+    /// What a member of a request names as text: a string as it is, anything else but null as JSON.
+    static CString TextOfMember(const CDataObject& body, const CString& name);
     /// The text when it is one of "EN", "FR", "DE", "IT", "SP", "NL", "DA" and "NO"; else empty. The last two forms
     /// read the member "lang" and the parameter "Lang", in any case.
     static CString FindLanguagePrefix(const CString& text);

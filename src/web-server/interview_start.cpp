@@ -219,8 +219,7 @@ void CHttpMasqueServerVirtual::CreateNewInterviewInJson(CHttpInputVirtual& reque
         return response.ShowGeneralErrorInJson(ServerError::QuestionnaireUnavailable, {});
 
     InterviewStart start(*this, request, response, *questionnaire, interview, OutputFormat::Json);
-    if (start.Create(kind, body.HasKey(u"lang") ? body.FindKey(u"lang")->second.GetString() : CString(),
-                     FindLanguagePrefix(body)) &&
+    if (start.Create(kind, TextOfMember(body, u"lang"), FindLanguagePrefix(body)) &&
         start.LockAndSave(CHttpMasqueSaisie::kWaitForever, kJsonLockLine))
         start.ShowFirstScreenInJson();
 }

@@ -84,7 +84,7 @@ private:
             return;
 
         CIsapiParameter fields;
-        GetParamsFromBodyInJson(fields, m_body);
+        GetParamsFromBodyInJson(fields, m_body, m_interview->GetLanguageId());
         if (previous)
             fields.GetMap()[u"Previous"] = u"1";
         m_server.NextPage(m_request, m_response, m_interview, position, fields, m_format);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "foundation/data_object.h"
+#include "foundation/static_tools.h"
 #include "platform/encoding.h"
 #include "web-server/http_masque_server_virtual.h"
 
@@ -34,11 +35,26 @@ void CHttpMasqueServerVirtual::AddURLToParams(CHttpInputVirtual& request)
         parameters.GetMap()[u"fullurl"] = server + path + u'?' + request.GetQueryString();
 }
 
-void CHttpMasqueServerVirtual::GetParamsFromBodyInJson(CIsapiParameter& parameters, const CDataObject& body)
+void CHttpMasqueServerVirtual::GetParamsFromBodyInJson(CIsapiParameter& parameters, const CDataObject& body,
+                                                       int32_t languageId)
 {
-    for (const auto& [name, value] : body.GetObjectMap())
-        parameters.GetMap()[name] =
-            value.GetDataType() == CDataObject::Type::String ? value.GetString() : value.ToJson();
+    for (const auto& [name, value] : body.GetObjectMap()) {
+        CString& text = parameters.GetMap()[name];
+        text = value.GetDataType() == CDataObject::Type::String ? value.GetString() : value.ToJson();
+        // JSON writes every number with a decimal point, whatever the language of the interview.
+        if (value.GetDataType() == CDataObject::Type::Double)
+            text = CStaticTools::DoubleToLocale(text, languageId);
+    }
+}
+
+CString CHttpMasqueServerVirtual::TextOfMember(const CDataObject& body, const CString& name)
+{
+    if (!body.HasKey(name))
+        return {};
+    const CDataObject& value = body.FindKey(name)->second;
+    if (value.IsNull())
+        return {};
+    return value.GetDataType() == CDataObject::Type::String ? value.GetString() : value.ToJson();
 }
 
 CString CHttpMasqueServerVirtual::FindLanguagePrefix(const CString& text)

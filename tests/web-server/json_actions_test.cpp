@@ -1,7 +1,10 @@
+#include "platform/numbers.h"
 #include "server_fixture.h"
 
 namespace velto {
 namespace {
+
+using testing::ElementsAre;
 
 class JsonActions : public ServerTest {
 protected:
@@ -12,14 +15,21 @@ protected:
         const CQuestion& brands = survey.Multiple(u"Brands", {u"A"});
         const CQuestion& why = survey.Open(u"Why");
         survey.Screen({&brands, &why});
-        survey.Numeric(u"Age", 18, 99.5).SetLongCaption(SurveyBuilder::kEnglish, u"<b>??Why??.</b>");
+        age = &survey.Numeric(u"Age", 18, 99.5);
+        age->SetLongCaption(SurveyBuilder::kEnglish, u"<b>??Why??.</b>");
     }
 
     CDataObject Send(const CString& body) { return ParseJson(Ask({{}, body})); }
+    CString AnswerOf(const CString& interview, int entry) const
+    {
+        return host->GetInterview(LeadingInt32(interview))->GetReponse(entry).GetReponse();
+    }
     CDataObject Move(const CString& action, const CString& members)
     {
         return Send(Formatted(uR"({"action":"%s","survey":"Demo","interview":"1",%s})", action, members));
     }
+
+    CQuestion* age = nullptr;
 };
 
 TEST_F(JsonActions, TakeAClientFromTheStartToTheFinalPage)
@@ -48,6 +58,32 @@ TEST_F(JsonActions, TakeAClientFromTheStartToTheFinalPage)
               uR"({"interview":"1","page":"Thank you","survey":"Demo"})");
     EXPECT_EQ(Answer(2), u"42");
     EXPECT_EQ(Move(u"NextPage", uR"("position":2)")[u"page"].GetString(), u"Done before");
+}
+
+// A client speaks numbers in JSON, which has one notation whatever the interview's language; a text is what the
+// respondent typed, in the marks of that language. The language of a start is named as a link names it.
+TEST_F(JsonActions, ReadNumbersInTheNotationOfJsonAndTextsInTheMarksOfTheLanguage)
+{
+    survey.Language(1031);
+    age->SetNbreDecimal(3);
+    Serve();
+    const std::pair<CString, CString> cases[] = {
+        {u"20.125", u"20.125"}, {u"20.5", u"20.5"}, {u"42", u"42"}, {u"\"20,5\"", u"20.5"}, {u"\"20.125\"", u""},
+    };
+    for (const auto& [posted, stored] : cases) {
+        CDataObject screen = Send(uR"({"action":"StartSurvey","survey":"Demo","lang":1031})");
+        ASSERT_EQ(screen[u"position"].GetInt(-1), 0);
+        const CString interview = screen[u"interview"].GetString();
+        ASSERT_EQ(host->GetInterview(LeadingInt32(interview))->GetLanguageId(), 1031);
+        const auto move = [&](int position, const CString& members) {
+            return Send(Formatted(uR"({"action":"NextPage","survey":"Demo","interview":"%s","position":%d,%s})",
+                                  interview, position, members));
+        };
+        move(0, uR"("M0 1":true,"S1":"x")");
+        move(2, u"\"C2\":" + posted);
+        EXPECT_EQ(AnswerOf(interview, 2), stored) << posted;
+    }
+    EXPECT_THAT(host->GetLog(), ElementsAre());
 }
 
 TEST_F(JsonActions, AnswerEveryErrorInJson)
