@@ -220,8 +220,9 @@ TEST_F(PageReading, RefusesAPageThatPostsAValueItDidNotOffer)
     }
 }
 
-// Random posts to a page of closed questions of every kind. A post that holds a value the page did not offer leaves
-// the interview as it was; any other post stores only codes that the page offered.
+// Random posts to a page of closed questions of every kind, shown first or again after an answer that skipped one of
+// them. A post that holds a value the page did not offer leaves the interview as it was; any other post stores only
+// codes that the page offered.
 TEST_F(PageReading, StoresOnlyWhatThePageOffered)
 {
     const CQuestion& single = survey.Single(u"Single", three);
@@ -238,6 +239,8 @@ TEST_F(PageReading, StoresOnlyWhatThePageOffered)
     AddEach(Type::Ranking, ranking);
     const CQuestion* questions[] = {&single, &many, &listed, &dropDown, &ranking};
     const CString names[] = {u"Single", u"Many", u"Listed", u"DropDown", u"Ranking"};
+    // The third response of Single skips Many, which a post that answers Single otherwise brings back.
+    survey.Routing(RoutingType::DoNotAsk, single, Has(single, {3}), &many);
 
     std::mt19937 random(41);
     const auto anyCode = [&] {
@@ -303,18 +306,27 @@ TEST_F(PageReading, StoresOnlyWhatThePageOffered)
         }
         const CString body = EncodeForm(fields) + u"&Next=1";
         SCOPED_TRACE(body);
-        Post(body);
+        Start();
+        if (random() % 3 == 0) {
+            Read(u"U0=" + IntegerText(ResponseId(single, 3)) + u"&Next=1");
+            walk->Entry(u"Single").SetTypeReponse(EntryState::AskAgain);
+        }
+        std::vector<std::pair<CString, EntryState>> before;
+        for (const CString& name : names)
+            before.emplace_back(Answer(name), walk->State(name));
+        Read(body);
         for (int entry = 0; entry < 5; ++entry) {
             const CString& answer = Answer(names[entry]);
             if (!offered) {
-                EXPECT_EQ(answer, u"") << names[entry];
-                EXPECT_EQ(walk->State(names[entry]), EntryState::ToAsk) << names[entry];
+                EXPECT_EQ(answer, before[entry].first) << names[entry];
+                EXPECT_EQ(walk->State(names[entry]), before[entry].second) << names[entry];
                 continue;
             }
             std::vector<int32_t> stored;
             CStaticTools::FindTokensLong(answer, u';', stored);
             for (const int32_t code : stored)
-                EXPECT_TRUE(isOwn(*questions[entry], code) || code == kDontKnowCode || code < kSemiOpenCode)
+                EXPECT_TRUE(isOwn(*questions[entry], code) || code == kDontKnowCode || code < kSemiOpenCode ||
+                            (code == kSemiOpenCode && questions[entry]->EstSemiOuverte()))
                     << names[entry] << " " << code;
         }
         if (!offered) {
