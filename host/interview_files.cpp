@@ -281,13 +281,33 @@ bool InterviewFiles::Read(CMasqueSaisie& interview, const HostSurvey& survey, in
         if (const auto found = m_unwritten.find(number); found != m_unwritten.end())
             unwritten = found->second.bytes;
     }
+    return ReadFrom(interview, survey, number, std::move(unwritten), error);
+}
+
+bool InterviewFiles::ReadAsSaved(CMasqueSaisie& interview, const HostSurvey& survey, int32_t number,
+                                 CString& error) const
+{
+    // The file before the journals: a write of it that runs meanwhile keeps its record in a journal until the file
+    // is on disk, so that a file read while torn is replaced by that record.
     const fs::path path = FileOf(survey, number);
+    std::optional<std::string> bytes = ReadFileBytes(FromUtf8(path.string()));
+    if (std::optional<std::string> journalled = SaveJournal::LastSaveOf(m_folder, RelativePath(path)))
+        bytes = std::move(journalled);
+    if (!bytes)
+        bytes.emplace();
+    return ReadFrom(interview, survey, number, std::move(bytes), error);
+}
+
+/// From `bytes` when given, else from the interview's file.
+bool InterviewFiles::ReadFrom(CMasqueSaisie& interview, const HostSurvey& survey, int32_t number,
+                              std::optional<std::string> bytes, CString& error) const
+{
     bool read = false;
-    if (unwritten) {
-        CMemFile file(std::move(*unwritten));
+    if (bytes) {
+        CMemFile file(std::move(*bytes));
         read = interview.ReadFromFile(file);
     } else {
-        read = interview.Read(FromUtf8(path.string()));
+        read = interview.Read(FromUtf8(FileOf(survey, number).string()));
     }
     if (!read || !interview.IsCreated() || interview.GetSeed() != number) {
         error = u"No interview " + FromUtf8(std::to_string(number)) + u" of " + survey.GetSurveyName() + u": " +

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -52,6 +53,9 @@ public:
     bool Write(CMasqueSaisie& interview, const HostSurvey& survey, bool created, CString& error);
     /// Fills a new interview of the survey from its last save.
     bool Read(CMasqueSaisie& interview, const HostSurvey& survey, int32_t number, CString& error) const;
+    /// The same for a reader beside the host or after a crash, which has no memory of the host's: the newest save in
+    /// the journals, else the file.
+    bool ReadAsSaved(CMasqueSaisie& interview, const HostSurvey& survey, int32_t number, CString& error) const;
     /// Whether the last save of the interview is on disk only in the journal, its file waiting to be written again.
     bool IsUnwritten(int32_t number) const;
     std::vector<int32_t> UnwrittenNumbers() const;
@@ -67,6 +71,8 @@ public:
 
 private:
     bool Reserve(int32_t last);
+    bool ReadFrom(CMasqueSaisie& interview, const HostSurvey& survey, int32_t number, std::optional<std::string> bytes,
+                  CString& error) const;
     std::string RelativePath(const std::filesystem::path& file) const;
 
     struct Unwritten {

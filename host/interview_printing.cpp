@@ -90,7 +90,7 @@ bool VeltoHost::PrintInterview(int32_t number, std::ostream& out, std::string& e
         return false;
 
     HostInterview interview(*survey, number);
-    if (CString reason; !m_files.Read(interview, *survey, number, reason)) {
+    if (CString reason; !m_files.ReadAsSaved(interview, *survey, number, reason)) {
         error = ToUtf8(reason);
         return false;
     }

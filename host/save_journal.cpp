@@ -188,6 +188,23 @@ bool SaveJournal::Open(std::string& error)
     return true;
 }
 
+std::optional<std::string> SaveJournal::LastSaveOf(const fs::path& dataFolder, const std::string& file)
+{
+    std::map<std::string, Newest> newest;
+    for (const char* name : kJournalNames) {
+        const int descriptor = ::open((dataFolder / name).c_str(), O_RDONLY | O_CLOEXEC);
+        if (descriptor < 0)
+            continue;
+        if (const std::optional<std::string> content = ReadAll(descriptor))
+            ReadRecords(*content, newest);
+        ::close(descriptor);
+    }
+    const auto found = newest.find(file);
+    if (found == newest.end())
+        return std::nullopt;
+    return std::move(found->second.bytes);
+}
+
 void SaveJournal::Cut(Journal& journal, uint64_t offset)
 {
     journal.size = offset;

@@ -39,6 +39,10 @@ public:
     /// journals. For the start, while nothing else reads or writes the data folder. False with the reason.
     bool Open(std::string& error);
 
+    /// The newest save of `file` that the journals of the data folder hold, read without changing them: for a reader
+    /// beside the host, or after a crash, to whom the file may be torn. Empty when they hold none.
+    static std::optional<std::string> LastSaveOf(const std::filesystem::path& dataFolder, const std::string& file);
+
     /// Appends the new content of `file`, a path relative to the data folder, and returns once it is on disk with the
     /// records before it. False with the reason; the journal then holds nothing of it, nor of any record that shared
     /// its failed flush.

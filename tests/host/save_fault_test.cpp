@@ -323,6 +323,42 @@ TEST_F(SaveFaults, WritesAgainAFileWhoseWriteStoppedHalfway)
     EXPECT_TRUE(whole);
 }
 
+// While the file of an interview is torn and its page stands in the journal alone, --print-interview prints the page
+// that the host acknowledged, beside the host and after a crash alike, and writes nothing.
+TEST_F(SaveFaults, PrintsThePageThatStandsInTheJournalWhileTheFileIsTorn)
+{
+    Start();
+    Browser browser = NewBrowser();
+    Begin(browser);
+    const int number = NumberOf(browser);
+    browser.Submit({{u"U0", u"2"}});
+    Fail("tear");
+    browser.Submit({{u"C1", u"30"}});
+    ASSERT_EQ(PageOf(browser), 2);
+    const std::vector<std::string> arguments = {"--surveys",         ToUtf8(surveys.Path()), "--data",
+                                                ToUtf8(data.Path()), "--print-interview",    std::to_string(number)};
+    const auto expectPrinted = [&](const char* when) {
+        std::string output;
+        ASSERT_EQ(RunHostToEnd(arguments, output), 0) << when << ": " << output;
+        CMarkup xml;
+        ASSERT_TRUE(xml.SetDocBytes(output) && xml.FindElem(u"Interview")) << when << ": " << output;
+        CMasqueSaisie printed(&survey.Get());
+        EntryErrorList errors;
+        ASSERT_TRUE(printed.FromXml(xml, errors)) << when << ": " << output;
+        EXPECT_EQ(printed.GetReponse(0).GetReponse(), u"2") << when;
+        EXPECT_EQ(printed.GetReponse(1).GetReponse(), u"30") << when;
+    };
+    survey.Prepare();
+    expectPrinted("beside the host");
+    host->Stop(SIGKILL);
+    const std::string torn = InterviewFile(number);
+    expectPrinted("after a crash");
+    EXPECT_EQ(InterviewFile(number), torn);
+    Heal();
+    Start();
+    expectPrinted("after the start");
+}
+
 // Saves large enough for the journal to take turns: the resting journal is emptied once its files are on disk, and a
 // crash after that, with the other journal holding what came since, still loses nothing.
 TEST_F(SaveFaults, KeepsEveryPageWhileTheJournalsTakeTurns)
