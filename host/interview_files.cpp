@@ -24,23 +24,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr std::string_view kFilePrefix = "Intvw";
+constexpr std::string_view kFilePrefix = kInterviewFilePrefix;
 constexpr const char* kNumbersFile = "interview-numbers";
 constexpr const char* kLockFile = "host.lock";
 /// Numbers written down at a time: one write for so many new interviews.
 constexpr int32_t kNumberBlock = 100;
-
-/// The number of a file "IntvwN", else 0.
-int32_t NumberOfFile(const std::string& name)
-{
-    if (!name.starts_with(kFilePrefix))
-        return 0;
-    int32_t number = 0;
-    const char* begin = name.data() + kFilePrefix.size();
-    const char* end = name.data() + name.size();
-    const auto [stop, status] = std::from_chars(begin, end, number);
-    return status == std::errc() && stop == end && number > 0 ? number : 0;
-}
 
 fs::path FileOf(const HostSurvey& survey, int32_t number)
 {
@@ -154,7 +142,7 @@ bool InterviewFiles::Open(const std::vector<const HostSurvey*>& surveys, std::st
         // What a save that a crash cut short left behind; the lock on the data folder says that no save runs now.
         CReplacementFile::RemoveLeftovers(FromUtf8(folder.string()));
         for (const fs::directory_entry& entry : fs::directory_iterator(folder, code)) {
-            const int32_t number = NumberOfFile(entry.path().filename().string());
+            const int32_t number = InterviewNumberOfFile(entry.path().filename().string());
             // What the first save of an interview left when it failed and a crash came before the file was removed.
             if (number && entry.is_regular_file(code) && entry.file_size(code) == 0) {
                 fs::remove(entry.path(), code);

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <cstring>
 #include <map>
 
@@ -94,12 +95,13 @@ std::optional<std::string> ReadAll(int descriptor)
     }
 }
 
-/// Only the interview files of the data folder are journalled; anything else in a record is not followed.
+/// Only the interview files of the data folder are journalled; anything else in a record is not followed, nor a name
+/// that the system would read only in part.
 bool IsJournalled(const std::string& name)
 {
     const fs::path path(name);
-    return path.is_relative() && std::distance(path.begin(), path.end()) == 3 && *path.begin() == "interviews" &&
-           path.filename().string().starts_with("Intvw") &&
+    return name.find('\0') == std::string::npos && path.is_relative() && std::distance(path.begin(), path.end()) == 3 &&
+           *path.begin() == "interviews" && InterviewNumberOfFile(path.filename().string()) != 0 &&
            std::none_of(path.begin(), path.end(), [](const fs::path& part) { return part == ".." || part == "."; });
 }
 
@@ -136,6 +138,16 @@ std::string SystemError(const std::string& what, int code)
 }
 
 }  // namespace
+
+int32_t InterviewNumberOfFile(std::string_view name)
+{
+    if (!name.starts_with(kInterviewFilePrefix))
+        return 0;
+    int32_t number = 0;
+    const auto [stop, status] =
+        std::from_chars(name.data() + kInterviewFilePrefix.size(), name.data() + name.size(), number);
+    return status == std::errc() && stop == name.data() + name.size() && number > 0 ? number : 0;
+}
 
 struct SaveJournal::Waiter {
     enum class State { Waiting, Flushed, Failed };

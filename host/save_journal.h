@@ -12,6 +12,11 @@
 
 namespace velto::host {
 
+/// The files of interviews are named by this and their numbers.
+constexpr std::string_view kInterviewFilePrefix = "Intvw";
+/// The number of an interview file "IntvwN", else 0.
+int32_t InterviewNumberOfFile(std::string_view name);
+
 /// The journal of the host's saves. A save appends the whole new content of a file of the data folder and is on disk
 /// once the journal is: the saves that arrive while one flush of the journal runs share the next flush, and none of
 /// them touches a folder. The file itself is written in place afterwards, without a flush of its own; should a crash

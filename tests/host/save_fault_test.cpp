@@ -5,6 +5,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -12,6 +13,7 @@
 #include <thread>
 
 #include "host_fixture.h"
+#include "platform/crypto.h"
 
 namespace velto {
 namespace {
@@ -75,6 +77,31 @@ int PageOf(const Browser& browser)
             return index;
     }
     return -2;
+}
+
+/// A record of the save journal as the host writes it, in this machine's byte order: its header (a magic, its kind,
+/// a sequence number, the sizes of the name and of the content, a checksum of all that follows the kind), the name
+/// and the content.
+std::string JournalRecord(uint64_t sequence, std::string_view name, std::string_view content, bool whole = true)
+{
+    std::string fields(16, '\0');
+    const auto nameSize = static_cast<uint32_t>(name.size());
+    const auto size = static_cast<uint32_t>(content.size());
+    std::memcpy(fields.data(), &sequence, 8);
+    std::memcpy(fields.data() + 8, &nameSize, 4);
+    std::memcpy(fields.data() + 12, &size, 4);
+    uint32_t checksum = Crc32(AsBytes(content), Crc32(AsBytes(name), Crc32(AsBytes(fields))));
+    if (!whole)
+        checksum ^= 1;
+    std::string record(8, '\0');
+    const uint32_t head[] = {0x4a53'5456, 1};
+    std::memcpy(record.data(), head, 8);
+    record += fields;
+    record.append(reinterpret_cast<const char*>(&checksum), 4);
+    record.append(4, '\0');
+    record += name;
+    record += content;
+    return record;
 }
 
 // Respondents whose saves fail at random steps of random pages, who reload after each error and post again, and a
@@ -321,6 +348,62 @@ TEST_F(SaveFaults, WritesAgainAFileWhoseWriteStoppedHalfway)
         whole = saved.Read(path) && saved.GetReponse(0).GetReponse() == u"2";
     }
     EXPECT_TRUE(whole);
+}
+
+// A journal written by hand: a start writes the newest whole record of an interview file of the data folder to it,
+// follows no record whose name is not an interview file's under the interviews folder, and reads nothing after a
+// record that is torn.
+TEST_F(SaveFaults, ReplaysOnlyWholeRecordsOfInterviewFilesAtStart)
+{
+    Start();
+    Browser browser = NewBrowser();
+    Begin(browser);
+    const int number = NumberOf(browser);
+    const std::string older = InterviewFile(number);
+    browser.Submit({{u"U0", u"2"}});
+    ASSERT_EQ(PageOf(browser), 1);
+    const std::string address =
+        "/cgi-bin/VeltoExt.dll?Action=DoInterview&Survey=demo&Intvw=" + ToUtf8(browser.Field(u"Intvw"));
+    host->Stop(SIGKILL);
+    const std::string newer = InterviewFile(number);
+    ASSERT_NE(newer, older);
+    data.Write(FromUtf8("interviews/demo/Intvw" + std::to_string(number)), older);
+
+    const std::string file = "interviews/demo/Intvw" + std::to_string(number);
+    const std::string outside = ToUtf8(faults.Path());
+    const std::string hostile[] = {
+        "../" + std::filesystem::path(outside).filename().string() + "/Intvw1",
+        outside + "/Intvw2",
+        file + ".stored",
+        std::string("interviews/demo/Intvw77\0x", 25),
+        "interviews/demo/Intvw0",
+        "interviews/demo/Intvwx",
+        "interviews/../interview-numbers",
+        "interviews/demo/deeper/Intvw78",
+        "interview-numbers",
+    };
+    std::string journal = JournalRecord(1, file, "older than the next") + JournalRecord(2, file, newer);
+    uint64_t sequence = 3;
+    for (const std::string& name : hostile)
+        journal += JournalRecord(sequence++, name, "hostile");
+    journal += JournalRecord(sequence++, file, "torn", false);
+    journal += JournalRecord(sequence++, file, "after the torn");
+    journal += JournalRecord(sequence++, "interviews/demo/Intvw79", older);
+    data.Write(u"save-journal-2", journal);
+
+    Start();
+    EXPECT_EQ(InterviewFile(number), newer);
+    EXPECT_FALSE(std::filesystem::exists(outside + "/Intvw1"));
+    EXPECT_FALSE(std::filesystem::exists(outside + "/Intvw2"));
+    EXPECT_FALSE(std::filesystem::exists(StoredMark(number)));
+    for (const char* name : {"Intvw77", "Intvw0", "Intvwx", "deeper", "Intvw79"})
+        EXPECT_FALSE(std::filesystem::exists(ToUtf8(data.PathOf(FromUtf8("interviews/demo/" + std::string(name))))))
+            << name;
+    EXPECT_NE(data.Read(u"interview-numbers"), "hostile");
+    EXPECT_EQ(std::filesystem::file_size(ToUtf8(data.PathOf(u"save-journal-2"))), 0u);
+    Browser again = NewBrowser();
+    again.Get(address);
+    EXPECT_EQ(PageOf(again), 1);
 }
 
 // While the file of an interview is torn and its page stands in the journal alone, --print-interview prints the page
