@@ -137,6 +137,10 @@ public:
 
     /// Null without one.
     CConditionVirtual* GetConditionObject() const { return m_condition.get(); }
+    /// The condition that the routing tests: its tree, or without one the leaf that Preparer builds from the flat
+    /// form, which `built` then holds. What stores the routing stores this, so that it reads back as it runs.
+    const CConditionVirtual& GetConditionToStore(std::unique_ptr<CConditionVirtual>& built,
+                                                 const CQuestionnaire& questionnaire) const;
     void SetConditionObject(std::unique_ptr<CConditionVirtual> condition) { m_condition = std::move(condition); }
     /// The script of a condition that is a single leaf; else empty.
     CString GetCondition() const;
@@ -159,8 +163,8 @@ public:
     double GetBorneMax() const { return m_rule.upperBound; }
     void SetBorneMax(double value) { m_rule.upperBound = value; }
 
-    /// The flat form in which archives and stores keep the condition. That form has no place for a leaf's question, so
-    /// a leaf that tests another question than the start question is given as a block. No tree gives Always.
+    /// The flat form in which archives and stores keep the condition to store. That form has no place for a leaf's
+    /// question, so a leaf that tests another question than the start question is given as a block.
     void GetStoredCondition(ConditionType& type, CString& text, CString& values,
                             const CQuestionnaire& questionnaire) const;
     /// The reverse, for the start question that is set. A block that cannot be read leaves the tree as it is.
@@ -308,6 +312,8 @@ protected:
     CString BuildListOfModalities(const CDWordArray& ids, const CQuestion& question) const;
     static ConditionType ToNewConditionTypeFromClosed(ConditionType type);
     static ConditionType ToNewConditionTypeFromNumeric(ConditionType type);
+    static std::unique_ptr<CCondition> LeafFromFlatForm(int32_t questionId, ConditionType type, const CString& text,
+                                                        const CString& values, const CQuestionnaire& questionnaire);
     /// A failure gives a ConditionError.
     bool CheckCondition(const CQuestionnaire* questionnaire, const CCondition& leaf, int& error) const;
 

@@ -115,19 +115,35 @@ void CConditionBlock::GetValues(ConditionType& type, CString& text, CString& /*v
     text = xml.GetDoc();
 }
 
+const CConditionVirtual& CFiltre::GetConditionToStore(std::unique_ptr<CConditionVirtual>& built,
+                                                      const CQuestionnaire& questionnaire) const
+{
+    if (m_condition)
+        return *m_condition;
+    built = LeafFromFlatForm(m_rule.startQuestionId, m_rule.storedType, m_rule.storedText, m_rule.storedValues,
+                             questionnaire);
+    return *built;
+}
+
 void CFiltre::GetStoredCondition(ConditionType& type, CString& text, CString& values,
                                  const CQuestionnaire& questionnaire) const
 {
-    if (!m_condition) {
-        type = ConditionType::Always;
+    std::unique_ptr<CConditionVirtual> built;
+    const CConditionVirtual& condition = GetConditionToStore(built, questionnaire);
+    const CCondition* leaf = condition.AsLeaf();
+    if (leaf && leaf->m_type == ConditionType::Unset) {
+        // A leaf that tests nothing never holds. The flat form keeps it as type 0, a test of no response, which
+        // never holds either, whatever the question: "always" or the values of an earlier condition would run it.
+        type = static_cast<ConditionType>(0);
+        text.Empty();
+        values.Empty();
         return;
     }
-    const CCondition* leaf = m_condition->AsLeaf();
     const bool testsAnotherQuestion = leaf && leaf->m_type >= ConditionType::Has &&
                                       leaf->m_type <= ConditionType::NotAsked && leaf->m_questionId > 0 &&
                                       leaf->m_questionId != m_rule.startQuestionId;
     if (!testsAnotherQuestion) {
-        m_condition->GetValues(type, text, values, questionnaire);
+        condition.GetValues(type, text, values, questionnaire);
         return;
     }
     CConditionBlock block;
@@ -151,8 +167,8 @@ void CFiltre::SetStoredCondition(ConditionType type, const CString& text, const 
     CreateConditionBlockFromXML(text, questionnaire, error, errorStart, errorEnd);
 }
 
-void CFiltre::CreateCondition(int32_t questionId, ConditionType type, const CString& text, const CString& values,
-                              const CQuestionnaire& questionnaire)
+std::unique_ptr<CCondition> CFiltre::LeafFromFlatForm(int32_t questionId, ConditionType type, const CString& text,
+                                                      const CString& values, const CQuestionnaire& questionnaire)
 {
     if (type < ConditionType::Always) {
         const CQuestion* question = QuestionOf(questionnaire, questionId);
@@ -179,7 +195,13 @@ void CFiltre::CreateCondition(int32_t questionId, ConditionType type, const CStr
             leaf->m_valueMax = numbers[1];
         }
     }
-    m_condition = std::move(leaf);
+    return leaf;
+}
+
+void CFiltre::CreateCondition(int32_t questionId, ConditionType type, const CString& text, const CString& values,
+                              const CQuestionnaire& questionnaire)
+{
+    m_condition = LeafFromFlatForm(questionId, type, text, values, questionnaire);
 }
 
 bool CFiltre::CheckCondition(const CQuestionnaire* questionnaire, const CCondition& leaf, int& error) const

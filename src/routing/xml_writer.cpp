@@ -104,8 +104,9 @@ void CFiltre::WriteSettingsToXML(CMarkup& xml, const CQuestionnaire& questionnai
     WriteSettingAttributes(xml, *this, questionnaire);
 
     xml.IntoElem();
-    if (m_condition)
-        m_condition->ToXML(xml, questionnaire);
+    // A routing without a Condition element reads as one that always runs.
+    std::unique_ptr<CConditionVirtual> built;
+    GetConditionToStore(built, questionnaire).ToXML(xml, questionnaire);
     CXMLTool::XMLWriteOptional(xml, u"Name", m_rule.name, CString());
     CXMLTool::XMLWriteOptional(xml, u"Desc", m_rule.description, CString());
     if (const Children* children = RowOf(kChildren, m_rule.type)) {

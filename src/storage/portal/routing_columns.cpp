@@ -298,8 +298,8 @@ void WriteRoutingColumns(const CFiltre& routing, const CQuestionnaire& questionn
     row.m_actionType = ToPortalActionType(routing.GetTypeFiltre());
     LinkRoutingColumns(row, IntoRow<CFiltre>{routing});
     row.m_condition.Empty();
-    if (const CConditionVirtual* condition = routing.GetConditionObject())
-        WriteCondition(*condition, questionnaire, row);
+    std::unique_ptr<CConditionVirtual> built;
+    WriteCondition(routing.GetConditionToStore(built, questionnaire), questionnaire, row);
 }
 
 void ApplyRoutingTargets(const RoutingTargets& targets, CFiltre& routing)

@@ -64,9 +64,7 @@ void FillRow(const CFiltre& routing, const CQuestionnaire& questionnaire, CTblFi
     LinkFurtherColumns(row, IntoRow<CFiltre>{routing});
     ConditionType conditionType = ConditionType::Always;
     routing.GetStoredCondition(conditionType, row.m_Condition, row.m_ModalitesFiltres, questionnaire);
-    // A routing without a condition never runs. The file keeps it as type 0, a test of no response, which reads back
-    // as one that never holds; "always" would make it run once the questionnaire is read again.
-    row.m_TypeCondition = routing.GetConditionObject() ? static_cast<int16_t>(conditionType) : int16_t{0};
+    row.m_TypeCondition = static_cast<int16_t>(conditionType);
     routing.ToCommonString(row.m_SpecifierValeur, row.m_SpecifierValeurSinon);
     row.m_Message = routing.GetAllMessages();
     row.m_Versions = questionnaire.VersionsToString(routing.GetVersions());

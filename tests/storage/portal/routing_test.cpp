@@ -183,6 +183,22 @@ TEST_P(PortalRoutings, ConditionsHoldAsBeforeWhateverTheirInterfaceType)
     EXPECT_EQ(InterviewWalker(*read).Finish(u"2"), u"Choice Q2 Q3 Q4 Q5 Q6 Q7");
 }
 
+TEST_P(PortalRoutings, WithoutAConditionRunAsBefore)
+{
+    // Without a condition object, one at a question never runs and one without a start question always does.
+    SurveyBuilder survey;
+    const CQuestion& choice = survey.Single(u"Choice", {u"Yes", u"No"});
+    const CQuestion& kept = survey.Numeric(u"Kept");
+    const CQuestion& skipped = survey.Numeric(u"Skipped");
+    survey.Routing(RoutingType::DoNotAsk, choice, nullptr, &kept).SetConditionObject(nullptr);
+    survey.Routing(RoutingType::DoNotAsk, kNoStartQuestion, nullptr, &skipped).SetConditionObject(nullptr);
+
+    const auto read = SaveAndLoad(survey.Get());
+    EXPECT_EQ(InterviewWalker(survey.Prepare()).Finish(u"1"), u"Choice Kept");
+    read->PrepareSurveyForCollection(true);
+    EXPECT_EQ(InterviewWalker(*read).Finish(u"1"), u"Choice Kept");
+}
+
 TEST_P(PortalRoutings, PlacesAloneAreSavedAgainAfterAFailure)
 {
     SurveyBuilder survey;

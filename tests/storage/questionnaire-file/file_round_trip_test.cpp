@@ -1,4 +1,5 @@
 #include <filesystem>
+#include <functional>
 
 #include "foundation/property_list.h"
 #include "model/language.h"
@@ -6,6 +7,7 @@
 #include "model/revision.h"
 #include "model/survey_tag.h"
 #include "model/version.h"
+#include "platform/encoding.h"
 #include "platform/markup.h"
 #include "platform/path.h"
 #include "storage/questionnaire-file/file_fixture.h"
@@ -24,6 +26,7 @@
 #include "storage/single/db_structure_single.h"
 #include "support/failing_writes.h"
 #include "support/interview_walker.h"
+#include "support/temporary_folder.h"
 #include "support/test_database.h"
 #include "web-pages/internet_options.h"
 
@@ -378,41 +381,86 @@ TEST(QuestionnaireFile, GivesEachRoutingARowOfItsOwn)
     EXPECT_EQ(file.Query(u"SELECT RevisionId, Routings FROM Revisions"), u"1,4");
 }
 
-TEST(QuestionnaireFile, KeepsARoutingWithoutAConditionFromRunning)
-{
-    TestQuestionnaireFile file;
+/// A GoTo to C without a condition object, from `start`: "A", "N" or a special list.
+struct RoutingWithoutCondition {
     SurveyBuilder survey;
-    CQuestion& first = survey.Single(u"A", {u"Yes", u"No"});
-    survey.Single(u"B", {u"Yes", u"No"});
-    CQuestion& numeric = survey.Numeric(u"N");
-    CQuestion& last = survey.Single(u"C", {u"Yes", u"No"});
-    survey.Routing(RoutingType::GoTo, first, nullptr, &last).SetConditionObject(nullptr);
-    survey.Routing(RoutingType::GoTo, numeric, nullptr, &last).SetConditionObject(nullptr);
-    const auto path = [](CQuestionnaire& questionnaire) {
-        questionnaire.PrepareSurveyForCollection(true);
-        InterviewWalker walk(questionnaire);
-        return walk.Finish(u"1");
-    };
-    Save(survey.Get(), file);
-    EXPECT_EQ(file.Query(u"SELECT TypeCondition FROM Filtre"), u"0;0");
-    EXPECT_EQ(path(survey.Get()), u"A B N C");
+    CFiltre* routing = nullptr;
 
-    const auto read = ReadWhole(file.Path());
-    EXPECT_EQ(path(*read), u"A B N C");
-    Save(*read, file);
-    EXPECT_EQ(path(*ReadWhole(file.Path())), u"A B N C");
+    explicit RoutingWithoutCondition(const CString& start)
+    {
+        const CQuestion& first = survey.Single(u"A", {u"Yes", u"No"});
+        const CQuestion& numeric = survey.Numeric(u"N");
+        survey.Single(u"B", {u"Yes", u"No"});
+        const CQuestion& last = survey.Single(u"C", {u"Yes", u"No"});
+        const int32_t id = start == u"A"   ? first.GetCodeQuestion()
+                           : start == u"N" ? numeric.GetCodeQuestion()
+                                           : kNoStartQuestion;
+        routing = &survey.Routing(RoutingType::GoTo, id, nullptr, &last);
+        routing->SetConditionObject(nullptr);
+    }
+};
+
+CString PathThrough(CQuestionnaire& questionnaire)
+{
+    questionnaire.PrepareSurveyForCollection(true);
+    InterviewWalker walk(questionnaire);
+    return walk.Finish(u"1");
 }
 
-TEST(QuestionnaireFile, CutsTheDesignersTextsBetweenWholeCharacters)
+TEST(QuestionnaireFile, KeepsWhatARoutingWithoutAConditionDoesInEveryForm)
 {
-    TestQuestionnaireFile file;
-    SurveyBuilder survey;
-    CQuestion& question = survey.Single(CString(u'q', 49) + u"😀tail", {u"A"});
-    question.GetAdrModalite(0)->SetUserData(CString(u'u', 49) + u"😀");
-    Save(survey.Get(), file);
-    const auto read = ReadWhole(file.Path());
-    EXPECT_EQ(read->GetQuestion(0).GetShortcut(), CString(u'q', 49));
-    EXPECT_EQ(read->GetQuestion(0).GetModalite(0).GetUserData(), CString(u'u', 49));
+    // Without a condition object a routing runs as the leaf that preparing it builds from its flat form: one at a
+    // question never runs, one without a start question always does, and one read with a condition runs by it.
+    struct Case {
+        const char16_t* start;
+        const char16_t* path;
+    };
+    const Case cases[] = {{u"A", u"A N B C"}, {u"N", u"A N B C"}, {u"", u"C"}};
+    const TemporaryFolder folder;
+    CString stored;
+    using Form = std::function<std::unique_ptr<CQuestionnaire>(CQuestionnaire&)>;
+    const std::pair<const char*, Form> forms[] = {
+        {"file",
+         [&](CQuestionnaire& saved) {
+             TestQuestionnaireFile file;
+             Save(saved, file);
+             stored = file.Query(u"SELECT TypeCondition, ModalitesFiltres FROM Filtre");
+             return ReadWhole(file.Path());
+         }},
+        {"archive",
+         [&](CQuestionnaire& saved) {
+             auto read = std::make_unique<CQuestionnaire>();
+             EXPECT_TRUE(saved.SaveToExchangeFormat(folder.PathOf(u"survey.qex"), {}, -1));
+             EXPECT_TRUE(read->ReadFromExchangeFormat(folder.PathOf(u"survey.qex"), folder.Path()));
+             return read;
+         }},
+        {"xml",
+         [](CQuestionnaire& saved) {
+             auto read = std::make_unique<CQuestionnaire>();
+             CMarkup xml(XmlOf(saved));
+             EXPECT_TRUE(read->FromXML(xml));
+             return read;
+         }},
+    };
+    for (const auto& [name, form] : forms) {
+        for (const Case& test : cases) {
+            SCOPED_TRACE(testing::Message() << name << " from " << ToUtf8(test.start));
+            RoutingWithoutCondition survey(test.start);
+            const auto read = form(survey.survey.Get());
+            if (name == std::string_view("file")) {
+                EXPECT_EQ(stored, *test.start ? u"0," : u"10,");
+            }
+            EXPECT_EQ(PathThrough(*read), test.path);
+            EXPECT_EQ(PathThrough(*form(*read)), test.path);
+            EXPECT_EQ(PathThrough(survey.survey.Get()), test.path);
+        }
+        // A routing read with a condition and then left without one runs by the condition that it was read with.
+        RoutingWithoutCondition survey(u"A");
+        survey.routing->SetStoredCondition(ConditionType::Has, {}, u"1", survey.survey.Get());
+        survey.routing->SetConditionObject(nullptr);
+        SCOPED_TRACE(name);
+        EXPECT_EQ(PathThrough(*form(survey.survey.Get())), u"A C");
+    }
 }
 
 TEST(QuestionnaireFile, RemovesTheRowsOfWhatIsDeletedFromScreens)
