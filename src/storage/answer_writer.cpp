@@ -22,6 +22,15 @@ int32_t TimeOf(const CReponse& entry)
     return TruncateTo(entry.GetDuration());
 }
 
+/// A loop keeps its time in the entry of its first iteration, which the reader gives the time back to, whether that
+/// iteration has rows or not.
+int32_t LoopTimeOf(const CMasqueSaisie& interview, int iteration)
+{
+    for (int previous = 0; interview.DonnerPositionItemBoucle(iteration, -1, previous);)
+        iteration = previous;
+    return TimeOf(interview.GetReponse(iteration));
+}
+
 COleVariant ValueOf(const CReponse& entry, AnswerForm form)
 {
     if (!HasAnswer(entry))
@@ -205,7 +214,7 @@ void CAnswerWriter::WriteItemIteration(const CQuestion& loop, int position, Leve
 
     PrepareTable(loop.GetNroTableReponse(), level);
     if (++saved == 1)
-        WriteTime(loop, TimeOf(m_interview.GetReponse(position)), level);
+        WriteTime(loop, LoopTimeOf(m_interview, position), level);
     if (HasItemSlots(loop))
         SetField(loop.GetNroTableReponse(), level, loop, saved, code);
     WriteBody(loop, position, code, saved, level);

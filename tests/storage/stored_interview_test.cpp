@@ -253,6 +253,29 @@ TEST_P(StoredInterview, KeepsTheTimesOfTableLoopsThroughAReadAndASave)
     EXPECT_EQ(times(Load(key)), u"107 109 115");
 }
 
+TEST_P(StoredInterview, KeepsTheTimeOfATableLoopWhoseFirstIterationARoutingSkips)
+{
+    m_survey.Single(u"Pick", {u"Yes", u"No"});
+    const CQuestion& days = m_survey.BeginLoop(u"Days", LoopType::Table, {u"Mon", u"Tue"});
+    const CQuestion& cost = m_survey.Numeric(u"Cost");
+    m_survey.End();
+    CFiltre& onlyTuesday = m_survey.Routing(RoutingType::DoNotAsk, cost, ScriptTest(u"CurrentItem(1) = 1"), &cost);
+    onlyTuesday.SetBefore(true);
+    onlyTuesday.SetDuring(false);
+    onlyTuesday.SetAfter(false);
+    ASSERT_TRUE(Verify());
+    InterviewWalker walk(m_survey.Get());
+    ASSERT_EQ(walk.Finish(u"1"), u"Pick Cost:2");
+    const int loop = walk.Position(days.GetShortcut());
+    walk->GetAdrReponse(loop)->SetDuration(107);
+
+    const int32_t key = Save(walk.Interview());
+    CMasqueSaisie read = Load(key);
+    EXPECT_EQ(read.GetReponse(loop).GetDuration(), 107);
+    Save(read, key);
+    EXPECT_EQ(Load(key).GetReponse(loop).GetDuration(), 107);
+}
+
 TEST_P(StoredInterview, ToleratesTheColumnsThatOlderVersionsLack)
 {
     m_survey.Numeric(u"Age");
