@@ -79,6 +79,12 @@ bool WriteAt(int descriptor, std::string_view bytes, uint64_t offset)
     return true;
 }
 
+bool WriteVoidMark(int descriptor, uint64_t offset)
+{
+    const auto kind = static_cast<uint32_t>(RecordKind::Void);
+    return WriteAt(descriptor, {reinterpret_cast<const char*>(&kind), sizeof kind}, offset + offsetof(Header, kind));
+}
+
 std::optional<std::string> ReadAll(int descriptor)
 {
     std::string content;
@@ -252,8 +258,9 @@ bool SaveJournal::Append(const std::string& file, std::string_view bytes, Ticket
         // This save flushes for all that wait: those that come meanwhile share the next flush.
         journal.flushing = true;
         const std::vector<Waiter*> group = std::exchange(journal.waiting, {});
+        const bool settled = SettleVoids();
         lock.unlock();
-        const bool flushed = ::fdatasync(journal.descriptor) == 0;
+        const bool flushed = settled && ::fdatasync(journal.descriptor) == 0;
         failure = errno;
         lock.lock();
         journal.flushing = false;
@@ -277,13 +284,34 @@ bool SaveJournal::Append(const std::string& file, std::string_view bytes, Ticket
 
 bool SaveJournal::Void(const Ticket& ticket)
 {
-    const auto kind = static_cast<uint32_t>(RecordKind::Void);
-    const int descriptor = m_journals[ticket.journal].descriptor;
-    if (!WriteAt(descriptor, {reinterpret_cast<const char*>(&kind), sizeof kind},
-                 ticket.offset + offsetof(Header, kind)))
+    Journal& journal = m_journals[ticket.journal];
+    if (!WriteVoidMark(journal.descriptor, ticket.offset))
         return false;
-    // Unflushed, the mark still holds against a crash of the host, which leaves the system's cache to the disk.
-    ::fdatasync(descriptor);
+    // Unflushed, the mark still holds against a crash of the host, which leaves the system's cache to the disk. Against
+    // a power loss it holds once a flush covers it; a system may drop what a failed flush did not write, and a later
+    // flush does not write it, so the mark is written again with the next group of saves, which stands only with it.
+    // Until then the machine's crash brings the record back, as if it had come before the refusal: nothing that was
+    // acknowledged after the refusal is on disk without the mark.
+    if (::fdatasync(journal.descriptor) != 0) {
+        const std::lock_guard lock(m_lock);
+        journal.unsettled.insert(ticket.offset);
+    }
+    return true;
+}
+
+bool SaveJournal::SettleVoids()
+{
+    for (Journal& journal : m_journals) {
+        if (journal.unsettled.empty())
+            continue;
+        for (const uint64_t offset : journal.unsettled) {
+            if (!WriteVoidMark(journal.descriptor, offset))
+                return false;
+        }
+        if (::fdatasync(journal.descriptor) != 0)
+            return false;
+        journal.unsettled.clear();
+    }
     return true;
 }
 
@@ -311,7 +339,9 @@ void SaveJournal::EndCheckpoint(Files files, bool flushed)
     const std::lock_guard lock(m_lock);
     Journal& resting = m_journals[1 - m_current];
     if (flushed && ::ftruncate(resting.descriptor, 0) == 0 && ::fdatasync(resting.descriptor) == 0) {
+        // Emptied, the journal holds no record that a mark could void.
         resting.size = 0;
+        resting.unsettled.clear();
         return;
     }
     resting.files.merge(files);

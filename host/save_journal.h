@@ -53,7 +53,8 @@ public:
     /// its failed flush.
     bool Append(const std::string& file, std::string_view bytes, Ticket& ticket, std::string& error);
     /// Makes a record that is on disk count for nothing, for a file that could not be written and is as it was. False
-    /// when the mark could not be made, and the record stands.
+    /// when the mark could not be made, and the record stands. A mark whose flush fails is written and flushed again
+    /// before any later save is acknowledged.
     bool Void(const Ticket& ticket);
     /// The save of the ticket is over: its file is written, or its content waits elsewhere to be written.
     void Finish(const Ticket& ticket);
@@ -80,10 +81,15 @@ private:
         bool uncut = false;
         std::vector<Waiter*> waiting;
         Files files;
+        /// The records voided whose marks a failed flush may have left off the disk, by their offsets.
+        std::set<uint64_t> unsettled;
     };
 
     /// Drops everything from `offset` on.
     static void Cut(Journal& journal, uint64_t offset);
+    /// Writes the unsettled marks of both journals again and flushes them. False when one could not be made durable.
+    /// Under the lock.
+    bool SettleVoids();
 
     const std::filesystem::path m_folder;
     std::mutex m_lock;

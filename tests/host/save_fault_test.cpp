@@ -59,8 +59,19 @@ protected:
                   u"1");
     }
 
+    /// From the next start, the host's journals are kept beside as a power loss would leave them.
+    void WatchFlushes() { launch.environment.push_back("VELTO_DISK_FAULTS_FLUSHED=" + ToUtf8(flushed.Path())); }
+    /// Ends the host as a power loss would: of its journals only what their flushes covered is left.
+    void LosePower()
+    {
+        host->Stop(SIGKILL);
+        for (const char16_t* name : {u"save-journal-1", u"save-journal-2"})
+            data.Write(name, flushed.Read(u"flushed-" + std::u16string(name)));
+    }
+
     TemporaryFolder faults;
     const std::string control = ToUtf8(faults.PathOf(u"control"));
+    TemporaryFolder flushed;
 };
 
 /// What the page that a browser shows asks: the index of its question, 3 for the end (the final page, or in another
@@ -105,11 +116,13 @@ std::string JournalRecord(uint64_t sequence, std::string_view name, std::string_
 }
 
 // Respondents whose saves fail at random steps of random pages, who reload after each error and post again, and a
-// host killed at random moments, also while its saves fail. The file keeps exactly the pages that were acknowledged,
-// and the final page shows only for an interview whose complete is in the file and then in the results.
+// host killed at random moments, or the power lost, also while its saves fail. The file keeps exactly the pages that
+// were acknowledged, and the final page shows only for an interview whose complete is in the file and then in the
+// results.
 TEST_F(SaveFaults, KeepsExactlyThePagesThatItAcknowledgedWhicheverSaveFails)
 {
     constexpr const char* kSteps[] = {"open", "write", "sync", "allocate"};
+    WatchFlushes();
     Start();
     for (uint32_t seed = 1; seed <= 16; ++seed) {
         SCOPED_TRACE("seed " + std::to_string(seed));
@@ -166,7 +179,10 @@ TEST_F(SaveFaults, KeepsExactlyThePagesThatItAcknowledgedWhicheverSaveFails)
             if (refused || chance(2)) {
                 // The respondent reloads the address, at times after the host was killed and started again.
                 if (chance(4)) {
-                    host->Stop(SIGKILL);
+                    if (chance(5))
+                        LosePower();
+                    else
+                        host->Stop(SIGKILL);
                     Heal();
                     Start();
                     browser = NewBrowser();
@@ -320,6 +336,44 @@ TEST_F(SaveFaults, KeepsTheAcknowledgedPagesWhicheverTakingOfAStepFails)
         }
         // A torn write is no refusal: its save is on disk.
         EXPECT_EQ(refusals > 0, step != "tear") << refusals;
+    }
+}
+
+// A refused page whose void mark could not be flushed: the first fault leaves the interview's file as it was, so that
+// the save is refused and its record in the journal voided, and the flush of that mark fails too. Then another
+// respondent's page is acknowledged, and the power goes: of the journals only what their flushes covered is left, and
+// what a failed flush covered is lost unless it was written again. The refused page does not come back, and the page
+// acknowledged after it stands.
+TEST_F(SaveFaults, KeepsARefusedPageOutAfterAPowerLossThoughItsVoidMarkFailedToFlush)
+{
+    WatchFlushes();
+    // The first flush is the one of the save's record, the second the one of its void mark.
+    for (const char* faults : {"open 1\nsync 2", "allocate 1\nsync 2"}) {
+        SCOPED_TRACE(faults);
+        Start();
+        Browser refused = NewBrowser();
+        Begin(refused);
+        const int number = NumberOf(refused);
+        const std::string address =
+            "/cgi-bin/VeltoExt.dll?Action=DoInterview&Survey=demo&Intvw=" + ToUtf8(refused.Field(u"Intvw"));
+        refused.Submit({{u"U0", u"2"}});
+        ASSERT_EQ(PageOf(refused), 1);
+        Fail(faults);
+        ASSERT_TRUE(IsRefused(refused.Submit({{u"C1", u"30"}})));
+        Heal();
+        Browser next = NewBrowser();
+        Begin(next);
+        next.Submit({{u"U0", u"1"}});
+        ASSERT_EQ(PageOf(next), 1);
+
+        LosePower();
+        Start();
+        Browser again = NewBrowser();
+        again.Get(address);
+        EXPECT_EQ(PageOf(again), 1) << ToUtf8(again.Page());
+        EXPECT_EQ(SavedInterview(number)->GetReponse(1).GetReponse(), CString());
+        EXPECT_EQ(SavedInterview(NumberOf(next))->GetReponse(0).GetReponse(), u"1");
+        host->Stop(SIGKILL);
     }
 }
 

@@ -1,6 +1,6 @@
 // Makes the saves of a process fail on demand, as a full disk, a failing disk or a process out of descriptors would,
 // without any change to the process: it is loaded with LD_PRELOAD. VELTO_DISK_FAULTS names a control file, which
-// holds one of the steps below, alone or followed by a number N:
+// holds one or more lines, each one of the steps below, alone or followed by a number N:
 //
 //   open      an interview file cannot be opened for writing, nor a ".velto-*.tmp" file made: no descriptor is left
 //   write     a write to the save journal or to a ".velto-*.tmp" file finds the disk full
@@ -10,7 +10,13 @@
 //   rename    a ".velto-*.tmp" file cannot be put in place
 //
 // Alone, the step fails every time; with N, only the N-th time that the step is taken after the control file got that
-// text. Any other content, or no file, lets everything through. The file is read at each step.
+// text, each line counting for itself. Any other content, or no file, lets everything through. The file is read at
+// each step.
+//
+// VELTO_DISK_FAULTS_FLUSHED may name a folder in which each save journal is kept as a power loss would leave it, under
+// the journal's name after "flushed-": what the flushes that succeeded covered. The bytes of a write that a failed
+// flush covered stay as they were on disk until they are written again, as a system that drops what it could not
+// write leaves them; a later flush does not write them.
 
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -22,9 +28,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -74,7 +83,7 @@ bool Fails(Step step)
 {
     static std::mutex lock;
     static std::string last;
-    static int taken = 0;
+    static std::vector<int> taken;
     const char* control = std::getenv("VELTO_DISK_FAULTS");
     if (!control)
         return false;
@@ -82,30 +91,132 @@ bool Fails(Step step)
     const int descriptor = open(control, O_RDONLY | O_CLOEXEC);
     if (descriptor < 0)
         return false;
-    char word[32] = {};
-    const ssize_t size = ::read(descriptor, word, sizeof word - 1);
+    char text[256] = {};
+    const ssize_t size = ::read(descriptor, text, sizeof text - 1);
     Next<CloseFunction>("close")(descriptor);
-    const std::string text(word, size > 0 ? static_cast<size_t>(size) : 0);
+    const std::string_view content(text, size > 0 ? static_cast<size_t>(size) : 0);
 
-    Step named = Step::None;
-    size_t length = 0;
-    for (const auto& [name, value] :
-         {std::pair{"open", Step::Open}, std::pair{"write", Step::Write}, std::pair{"sync", Step::Sync},
-          std::pair{"allocate", Step::Allocate}, std::pair{"tear", Step::Tear}, std::pair{"rename", Step::Rename}}) {
-        if (text.starts_with(name)) {
-            named = value;
-            length = std::strlen(name);
+    const std::lock_guard guard(lock);
+    if (content != last) {
+        last = content;
+        taken.clear();
+    }
+    bool fails = false;
+    size_t index = 0;
+    for (size_t begin = 0; begin < last.size(); ++index) {
+        const size_t stop = std::min(last.find('\n', begin), last.size());
+        const std::string line = last.substr(begin, stop - begin);
+        begin = stop + 1;
+        for (const auto& [name, value] : {std::pair{"open", Step::Open}, std::pair{"write", Step::Write},
+                                          std::pair{"sync", Step::Sync}, std::pair{"allocate", Step::Allocate},
+                                          std::pair{"tear", Step::Tear}, std::pair{"rename", Step::Rename}}) {
+            if (value != step || !line.starts_with(name))
+                continue;
+            taken.resize(std::max(taken.size(), index + 1));
+            const int nth = std::atoi(line.c_str() + std::strlen(name));
+            fails = ++taken[index] == nth || nth <= 0 || fails;
         }
     }
-    const std::lock_guard guard(lock);
-    if (text != last) {
-        last = text;
-        taken = 0;
+    return fails;
+}
+
+/// Byte ranges of a file, [first, second).
+using Ranges = std::vector<std::pair<uint64_t, uint64_t>>;
+
+void Remove(Ranges& ranges, uint64_t begin, uint64_t end)
+{
+    Ranges kept;
+    for (const auto& [from, to] : ranges) {
+        if (from < begin)
+            kept.emplace_back(from, std::min(to, begin));
+        if (to > end)
+            kept.emplace_back(std::max(from, end), to);
     }
-    if (named != step)
-        return false;
-    const int nth = std::atoi(text.c_str() + length);
-    return ++taken == nth || nth <= 0;
+    ranges = std::move(kept);
+}
+
+/// What a power loss would leave of the save journals: for each, the writes since its last flush, and those that a
+/// failed flush dropped.
+struct Journal {
+    Ranges written;
+    Ranges dropped;
+};
+
+const char* FlushedFolder()
+{
+    static const char* const folder = std::getenv("VELTO_DISK_FAULTS_FLUSHED");
+    return folder;
+}
+
+std::mutex g_journalLock;
+std::map<std::string, Journal> g_journals;
+std::string g_journalPaths[kDescriptors];
+
+std::string ReadAt(int descriptor)
+{
+    std::string content;
+    char buffer[1 << 16];
+    for (ssize_t size; (size = ::pread(descriptor, buffer, sizeof buffer, static_cast<off_t>(content.size()))) > 0;)
+        content.append(buffer, static_cast<size_t>(size));
+    return content;
+}
+
+void NoteJournalWrite(int descriptor, uint64_t offset, size_t size)
+{
+    if (!FlushedFolder() || descriptor < 0 || descriptor >= kDescriptors)
+        return;
+    const std::lock_guard guard(g_journalLock);
+    Journal& journal = g_journals[g_journalPaths[descriptor]];
+    journal.written.emplace_back(offset, offset + size);
+    Remove(journal.dropped, offset, offset + size);
+}
+
+/// What a flush of a journal covers: the writes since the last one, and the content as the flush starts.
+struct Flush {
+    Ranges covered;
+    std::string content;
+};
+
+Flush BeginJournalFlush(int descriptor)
+{
+    if (!FlushedFolder() || descriptor < 0 || descriptor >= kDescriptors)
+        return {};
+    const std::lock_guard guard(g_journalLock);
+    return {std::exchange(g_journals[g_journalPaths[descriptor]].written, {}), ReadAt(descriptor)};
+}
+
+/// After a flush of a journal: one that failed drops what it covered, one that succeeded puts the journal on disk but
+/// for what was dropped before.
+void EndJournalFlush(int descriptor, Flush flush, bool flushed)
+{
+    if (!FlushedFolder() || descriptor < 0 || descriptor >= kDescriptors)
+        return;
+    const std::lock_guard guard(g_journalLock);
+    const std::string& path = g_journalPaths[descriptor];
+    Journal& journal = g_journals[path];
+    if (!flushed) {
+        journal.dropped.insert(journal.dropped.end(), flush.covered.begin(), flush.covered.end());
+        return;
+    }
+    const std::string image = std::string(FlushedFolder()) + "/flushed-" +
+                              path.substr(path.rfind('/') == std::string::npos ? 0 : path.rfind('/') + 1);
+    static OpenFunction* const open = Next<OpenFunction>("open");
+    std::string old;
+    if (const int file = open(image.c_str(), O_RDONLY | O_CLOEXEC); file >= 0) {
+        old = ReadAt(file);
+        Next<CloseFunction>("close")(file);
+    }
+    std::string& content = flush.content;
+    for (const auto& [from, to] : journal.dropped) {
+        for (uint64_t at = from; at < to && at < content.size(); ++at)
+            content[at] = at < old.size() ? old[at] : '\0';
+    }
+    const int file = open(image.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (file >= 0) {
+        static WriteFunction* const write = Next<WriteFunction>("write");
+        write(file, content.data(), content.size());
+        Next<CloseFunction>("close")(file);
+    }
 }
 
 int OpenWithFaults(OpenFunction* open, const char* path, int flags, mode_t mode)
@@ -117,8 +228,13 @@ int OpenWithFaults(OpenFunction* open, const char* path, int flags, mode_t mode)
         return -1;
     }
     const int descriptor = open(path, flags, mode);
-    if (descriptor >= 0 && descriptor < kDescriptors)
+    if (descriptor >= 0 && descriptor < kDescriptors) {
         g_kinds[descriptor] = kind;
+        if (kind == Kind::Journal && FlushedFolder()) {
+            const std::lock_guard guard(g_journalLock);
+            g_journalPaths[descriptor] = path;
+        }
+    }
     return descriptor;
 }
 
@@ -145,16 +261,22 @@ ssize_t WriteAt(WriteAtFunction* next, int descriptor, const void* bytes, size_t
         errno = EIO;
         return -1;
     }
-    return next(descriptor, bytes, size, offset);
+    const ssize_t written = next(descriptor, bytes, size, offset);
+    if (written > 0 && KindOf(descriptor) == Kind::Journal)
+        NoteJournalWrite(descriptor, static_cast<uint64_t>(offset), static_cast<size_t>(written));
+    return written;
 }
 
 int SyncWithFaults(SyncFunction* next, int descriptor)
 {
-    if (KindOf(descriptor) != Kind::Other && Fails(Step::Sync)) {
+    const Kind kind = KindOf(descriptor);
+    Flush flush = kind == Kind::Journal ? BeginJournalFlush(descriptor) : Flush{};
+    const int result = kind != Kind::Other && Fails(Step::Sync) ? -1 : next(descriptor);
+    if (kind == Kind::Journal)
+        EndJournalFlush(descriptor, std::move(flush), result == 0);
+    if (result != 0)
         errno = EIO;
-        return -1;
-    }
-    return next(descriptor);
+    return result;
 }
 
 int AllocateWithFaults(AllocateFunction* next, int descriptor, int mode, off_t offset, off_t length)
