@@ -248,10 +248,22 @@ bool SaveJournal::Append(const std::string& file, std::string_view bytes, Ticket
     ticket = {m_current, offset};
 
     Waiter waiter{offset};
-    journal.waiting.push_back(&waiter);
     int failure = 0;
+    if (!AwaitFlush(lock, journal, waiter, failure)) {
+        --journal.saves;
+        error = SystemError("cannot flush the save journal", failure ? failure : EIO);
+        return false;
+    }
+    return true;
+}
+
+bool SaveJournal::AwaitFlush(std::unique_lock<std::mutex>& lock, Journal& journal, Waiter& waiter, int& failure)
+{
+    journal.waiting.push_back(&waiter);
     while (waiter.state == Waiter::State::Waiting) {
-        if (journal.flushing) {
+        // One flush at a time, of either journal: of two flushes of one file the system tells a failed write to only
+        // one, which may not be the one that it concerns, and the marks of both journals are settled by the flusher.
+        if (m_journals[0].flushing || m_journals[1].flushing) {
             m_flushed.wait(lock);
             continue;
         }
@@ -274,28 +286,28 @@ bool SaveJournal::Append(const std::string& file, std::string_view bytes, Ticket
         }
         m_flushed.notify_all();
     }
-    if (waiter.state == Waiter::State::Failed) {
-        --journal.saves;
-        error = SystemError("cannot flush the save journal", failure ? failure : EIO);
-        return false;
-    }
-    return true;
+    return waiter.state == Waiter::State::Flushed;
 }
 
 bool SaveJournal::Void(const Ticket& ticket)
 {
-    Journal& journal = m_journals[ticket.journal];
-    if (!WriteVoidMark(journal.descriptor, ticket.offset))
+    std::unique_lock lock(m_lock);
+    if (!WriteVoidMark(m_journals[ticket.journal].descriptor, ticket.offset))
         return false;
-    // Unflushed, the mark still holds against a crash of the host, which leaves the system's cache to the disk. Against
-    // a power loss it holds once a flush covers it; a system may drop what a failed flush did not write, and a later
-    // flush does not write it, so the mark is written again with the next group of saves, which stands only with it.
-    // Until then the machine's crash brings the record back, as if it had come before the refusal: nothing that was
-    // acknowledged after the refusal is on disk without the mark.
-    if (::fdatasync(journal.descriptor) != 0) {
-        const std::lock_guard lock(m_lock);
-        journal.unsettled.insert(ticket.offset);
-    }
+    // Unflushed, the mark still holds against a crash of the host, which leaves the system's cache to the disk; against
+    // a power loss, once a flush covers it. A system may drop what a failed flush covered, and a later flush does not
+    // write it, so the mark stays unsettled, and every group of saves writes it again and stands only with it. Its
+    // flush here is a group of its own, in turn with the others, so that its failure refuses what it covered. Should
+    // it fail, a machine's crash before the next group brings the record back, as if it had come before the refusal:
+    // nothing that is acknowledged after the refusal is on disk without the mark.
+    m_journals[ticket.journal].unsettled.insert(ticket.offset);
+    Journal& journal = m_journals[m_current];
+    // A save under way: the journal is not emptied beneath the flush.
+    ++journal.saves;
+    Waiter waiter{journal.size};
+    int failure = 0;
+    AwaitFlush(lock, journal, waiter, failure);
+    --journal.saves;
     return true;
 }
 

@@ -377,6 +377,44 @@ TEST_F(SaveFaults, KeepsARefusedPageOutAfterAPowerLossThoughItsVoidMarkFailedToF
     }
 }
 
+// The flush of a refused save's void mark, while another respondent's page waits for its own flush: the first
+// respondent's file cannot be opened, and the flush of the mark fails while the other page's record is already in the
+// journal. A failed flush is told to only one of the flushes of a file that run at once, and what it covered may be
+// lost, so the other page is acknowledged only by a flush that succeeds after its record was written. After a power
+// loss the page acknowledged stands and the refused one does not come back.
+TEST_F(SaveFaults, AcknowledgesNoPageThatTheFailedFlushOfAVoidMarkCovered)
+{
+    WatchFlushes();
+    Start();
+    Browser refused = NewBrowser();
+    Begin(refused);
+    refused.Submit({{u"U0", u"2"}});
+    ASSERT_EQ(PageOf(refused), 1);
+    Browser other = NewBrowser();
+    Begin(other);
+    ASSERT_EQ(PageOf(other), 0);
+    const int refusedNumber = NumberOf(refused);
+    const int otherNumber = NumberOf(other);
+    // The refused save's record is flushed first; its file's open is held, then fails. Meanwhile the other page's
+    // record is written and its flush held, past the failing flush of the mark.
+    Fail("wait open 1 1500\nopen 1\nwait sync 2 3000\nsync 3");
+    std::thread second([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        other.Submit({{u"U0", u"1"}});
+    });
+    const HttpReply reply = refused.Submit({{u"C1", u"30"}});
+    second.join();
+    Heal();
+    EXPECT_TRUE(IsRefused(reply)) << reply.body;
+    const bool acknowledged = PageOf(other) == 1;
+
+    LosePower();
+    Start();
+    EXPECT_EQ(SavedInterview(refusedNumber)->GetReponse(1).GetReponse(), CString());
+    EXPECT_EQ(SavedInterview(otherNumber)->GetReponse(0).GetReponse(), acknowledged ? u"1" : CString());
+    host->Stop(SIGKILL);
+}
+
 // A write of an interview file that stops halfway once its save is on disk: the page stands, the interview goes on
 // from what memory holds, and the file is whole again at the next sweep, without a restart.
 TEST_F(SaveFaults, WritesAgainAFileWhoseWriteStoppedHalfway)

@@ -10,8 +10,9 @@
 //   rename    a ".velto-*.tmp" file cannot be put in place
 //
 // Alone, the step fails every time; with N, only the N-th time that the step is taken after the control file got that
-// text, each line counting for itself. Any other content, or no file, lets everything through. The file is read at
-// each step.
+// text, each line counting for itself. A line "wait STEP N MS" holds the N-th taking of the step for MS milliseconds
+// before it is taken (a flush before it starts), failing or not by the other lines, so that a test can order the saves
+// of two threads. Any other content, or no file, lets everything through. The file is read at each step.
 //
 // VELTO_DISK_FAULTS_FLUSHED may name a folder in which each save journal is kept as a power loss would leave it, under
 // the journal's name after "flushed-": what the flushes that succeeded covered. The bytes of a write that a failed
@@ -24,6 +25,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -32,6 +34,7 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -96,27 +99,40 @@ bool Fails(Step step)
     Next<CloseFunction>("close")(descriptor);
     const std::string_view content(text, size > 0 ? static_cast<size_t>(size) : 0);
 
-    const std::lock_guard guard(lock);
-    if (content != last) {
-        last = content;
-        taken.clear();
-    }
     bool fails = false;
-    size_t index = 0;
-    for (size_t begin = 0; begin < last.size(); ++index) {
-        const size_t stop = std::min(last.find('\n', begin), last.size());
-        const std::string line = last.substr(begin, stop - begin);
-        begin = stop + 1;
-        for (const auto& [name, value] : {std::pair{"open", Step::Open}, std::pair{"write", Step::Write},
-                                          std::pair{"sync", Step::Sync}, std::pair{"allocate", Step::Allocate},
-                                          std::pair{"tear", Step::Tear}, std::pair{"rename", Step::Rename}}) {
-            if (value != step || !line.starts_with(name))
-                continue;
-            taken.resize(std::max(taken.size(), index + 1));
-            const int nth = std::atoi(line.c_str() + std::strlen(name));
-            fails = ++taken[index] == nth || nth <= 0 || fails;
+    int wait = 0;
+    {
+        const std::lock_guard guard(lock);
+        if (content != last) {
+            last = content;
+            taken.clear();
+        }
+        size_t index = 0;
+        for (size_t begin = 0; begin < last.size(); ++index) {
+            const size_t stop = std::min(last.find('\n', begin), last.size());
+            std::string line = last.substr(begin, stop - begin);
+            begin = stop + 1;
+            const bool waits = line.starts_with("wait ");
+            if (waits)
+                line.erase(0, 5);
+            for (const auto& [name, value] : {std::pair{"open", Step::Open}, std::pair{"write", Step::Write},
+                                              std::pair{"sync", Step::Sync}, std::pair{"allocate", Step::Allocate},
+                                              std::pair{"tear", Step::Tear}, std::pair{"rename", Step::Rename}}) {
+                if (value != step || !line.starts_with(name))
+                    continue;
+                taken.resize(std::max(taken.size(), index + 1));
+                char* rest = nullptr;
+                const long nth = std::strtol(line.c_str() + std::strlen(name), &rest, 10);
+                const bool now = ++taken[index] == nth || nth <= 0;
+                if (waits)
+                    wait = now ? std::atoi(rest) : wait;
+                else
+                    fails = now || fails;
+            }
         }
     }
+    if (wait > 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(wait));
     return fails;
 }
 
@@ -270,8 +286,9 @@ ssize_t WriteAt(WriteAtFunction* next, int descriptor, const void* bytes, size_t
 int SyncWithFaults(SyncFunction* next, int descriptor)
 {
     const Kind kind = KindOf(descriptor);
+    const bool fails = kind != Kind::Other && Fails(Step::Sync);
     Flush flush = kind == Kind::Journal ? BeginJournalFlush(descriptor) : Flush{};
-    const int result = kind != Kind::Other && Fails(Step::Sync) ? -1 : next(descriptor);
+    const int result = fails ? -1 : next(descriptor);
     if (kind == Kind::Journal)
         EndJournalFlush(descriptor, std::move(flush), result == 0);
     if (result != 0)
