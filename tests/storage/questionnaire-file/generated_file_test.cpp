@@ -1,3 +1,4 @@
+#include <filesystem>
 #include <random>
 
 #include "platform/encoding.h"
@@ -35,6 +36,28 @@ CString XmlOf(const CQuestionnaire& questionnaire)
     return xml.GetDoc();
 }
 
+std::unique_ptr<CQuestionnaire> Bystander()
+{
+    SurveyBuilder survey;
+    survey.Single(u"Kept", {u"a", u"b"});
+    return survey.Release();
+}
+
+/// Reads the file into a questionnaire that held another: refused with a reason and that questionnaire as it was, or,
+/// for a file that is only cut, the whole of the original. A changed byte may fall in a text, which then reads as
+/// another text: a damaged file is only checked when it is refused.
+void ExpectWholeOrUnchanged(const CString& path, const CQuestionnaire& original, bool cut)
+{
+    const auto read = Bystander();
+    if (!read->Read(path, true, true, true, false, true, DataBaseType::QuestionnaireFile, kEnglish, true)) {
+        ASSERT_FALSE(read->GetLastError().IsEmpty());
+        static const CString kept = XmlOf(*Bystander());
+        ASSERT_EQ(XmlOf(*read), kept);
+    } else if (cut) {
+        ASSERT_EQ(ToUtf8(FileFieldsOf(*read)), ToUtf8(FileFieldsOf(original)));
+    }
+}
+
 TEST(GeneratedQuestionnaires, NeverReadACutOrDamagedQuestionnaireFileAsWhole)
 {
     for (uint32_t seed = 1; seed <= 3; ++seed) {
@@ -43,35 +66,49 @@ TEST(GeneratedQuestionnaires, NeverReadACutOrDamagedQuestionnaireFileAsWhole)
         TestQuestionnaireFile file;
         ASSERT_NO_FATAL_FAILURE(Save(*original, file));
         const std::string bytes = file.Folder().Read(u"survey.zev");
-        const auto bystander = [] {
-            SurveyBuilder survey;
-            survey.Single(u"Kept", {u"a", u"b"});
-            return survey.Release();
-        };
-        const CString kept = XmlOf(*bystander());
-        // A changed byte may fall in a text, which then reads as another text: a damaged file is only checked when it
-        // is refused.
-        const auto expect = [&](const std::string& damaged, bool cut) {
-            const auto read = bystander();
-            const CString path = file.Folder().Write(u"damaged/survey.zev", damaged);
-            if (!read->Read(path, true, true, true, false, true, DataBaseType::QuestionnaireFile, kEnglish, true)) {
-                ASSERT_FALSE(read->GetLastError().IsEmpty());
-                ASSERT_EQ(XmlOf(*read), kept);
-            } else if (cut) {
-                ASSERT_EQ(ToUtf8(FileFieldsOf(*read)), ToUtf8(FileFieldsOf(*original)));
-            }
-        };
         for (size_t size = 0; size < bytes.size(); size += 1 + bytes.size() / 40) {
             SCOPED_TRACE(size);
-            ASSERT_NO_FATAL_FAILURE(expect(bytes.substr(0, size), true));
+            ASSERT_NO_FATAL_FAILURE(ExpectWholeOrUnchanged(
+                file.Folder().Write(u"damaged/survey.zev", bytes.substr(0, size)), *original, true));
         }
         std::mt19937 random(seed);
         for (int damage = 0; damage < 40; ++damage) {
             SCOPED_TRACE(damage);
             std::string damaged = bytes;
             damaged[random() % damaged.size()] = static_cast<char>(random());
-            ASSERT_NO_FATAL_FAILURE(expect(damaged, false));
+            ASSERT_NO_FATAL_FAILURE(
+                ExpectWholeOrUnchanged(file.Folder().Write(u"damaged/survey.zev", damaged), *original, false));
         }
+    }
+}
+
+TEST(GeneratedQuestionnaires, ReadEveryPrefixOfASmallQuestionnaireFileWholeOrNotAtAll)
+{
+    constexpr uint32_t kSeed = 1;
+    const std::unique_ptr<CQuestionnaire> original = GeneratedSurvey(kSeed, true);
+    TestQuestionnaireFile file;
+    ASSERT_NO_FATAL_FAILURE(Save(*original, file));
+    const std::string bytes = file.Folder().Read(u"survey.zev");
+    ASSERT_GT(bytes.size(), 100U);
+    const size_t pageSize = (static_cast<uint8_t>(bytes[16]) << 8) | static_cast<uint8_t>(bytes[17]);
+    ASSERT_EQ(bytes.size() % pageSize, 0U);
+    // The engine refuses, as it opens it, a file shorter than the pages that its header counts, but reads on in one
+    // that ends inside its last page, and one cut inside its first page has no header or a header of its own. Every
+    // length of those two pages; in each page between, where a cut can only change how many pages the file holds,
+    // the lengths beside its two ends and one drawn inside it, since every length of each would take the suite half
+    // a minute. Cutting one file shorter and shorter spares writing each prefix.
+    const CString path = file.Folder().Write(u"cut/survey.zev", bytes);
+    std::mt19937 random(kSeed);
+    size_t drawn = bytes.size();
+    for (size_t size = bytes.size(); size-- > 0;) {
+        if (size % pageSize == pageSize - 1)
+            drawn = size - random() % pageSize;
+        const size_t inPage = size % pageSize;
+        if (size >= pageSize && size < bytes.size() - pageSize && size != drawn && inPage > 1 && inPage < pageSize - 1)
+            continue;
+        SCOPED_TRACE(size);
+        std::filesystem::resize_file(ToUtf8(path), size);
+        ASSERT_NO_FATAL_FAILURE(ExpectWholeOrUnchanged(path, *original, true));
     }
 }
 
