@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <random>
+#include <tuple>
 
 #include "foundation/property_list.h"
 #include "platform/markup.h"
@@ -400,10 +402,28 @@ TEST(ImportedData, ReadsBackItsOwnExportByCaptionInTheLanguageOfTheInterview)
     EXPECT_EQ(empty.Entry(u"Colour").GetReponse(), u"");
 }
 
+/// The import text of a question inside a loop names a value for each item of the loop.
+CString ImportKeysOfItems(const CQuestion& loop, const CString& key)
+{
+    std::vector<int32_t> items;
+    if (loop.Is(LoopType::Counter)) {
+        for (int32_t item = 1; item <= loop.GetNbMaxReponse(); ++item)
+            items.push_back(item);
+    } else {
+        for (int index = 0; index < loop.GetNbreModalite(); ++index)
+            items.push_back(loop.GetModalite(index).GetCode());
+    }
+    CString text;
+    for (const int32_t item : items)
+        text += Formatted(uR"(N%ld = "%s_%ld" )", item, key, item);
+    return text;
+}
+
 TEST(ImportedData, ReadsBackItsOwnExportOfGeneratedAnswers)
 {
     const ClosedImportType kinds[] = {ClosedImportType::ByCaption, ClosedImportType::ByPosition,
                                       ClosedImportType::ByEntryCode};
+    const LoopType loopTypes[] = {LoopType::Table, LoopType::Iteration, LoopType::Preliminary, LoopType::Counter};
     // A caption may hold the ", " that joins the names of an answer, or begin another caption.
     const char16_t* const forms[] = {u"Choice %d", u"c%d, x", u"c%d"};
     for (uint32_t seed = 1; seed <= 200; ++seed) {
@@ -411,10 +431,23 @@ TEST(ImportedData, ReadsBackItsOwnExportOfGeneratedAnswers)
         std::mt19937 random(seed);
         const auto pick = [&](int count) { return static_cast<int>(random() % static_cast<uint32_t>(count)); };
         SurveyBuilder survey;
-        std::vector<std::pair<CString, CString>> answers;
+        // Each question with a way to draw its answers, and the loop around it, if any.
+        std::vector<std::tuple<const CQuestion*, std::function<CString()>, const CQuestion*>> questions;
         for (int index = 0; index < 6; ++index) {
             const CString name = Formatted(u"Q%d", index);
             const CString key = Formatted(u"k%d", index);
+            CQuestion* loop = nullptr;
+            if (pick(2) == 0) {
+                const LoopType type = loopTypes[pick(4)];
+                CStringArray items = {u"i1", u"i2", u"i3"};
+                items.resize(static_cast<size_t>(2 + pick(2)));
+                loop = type == LoopType::Counter
+                           ? &survey.BeginCounterLoop(Formatted(u"L%d", index), static_cast<int16_t>(items.size()))
+                           : &survey.BeginLoop(Formatted(u"L%d", index), type, items);
+            }
+            const auto imported = [&](CQuestion& question) -> CQuestion& {
+                return Imported(question, loop ? ImportKeysOfItems(*loop, key) : key);
+            };
             switch (pick(4)) {
             case 0: {
                 CStringArray captions;
@@ -422,43 +455,89 @@ TEST(ImportedData, ReadsBackItsOwnExportOfGeneratedAnswers)
                     captions.push_back(Formatted(forms[pick(3)], response + 1));
                 const bool multiple = pick(2) != 0;
                 CQuestion& question =
-                    Imported(multiple ? survey.Multiple(name, captions) : survey.Single(name, captions), key);
+                    imported(multiple ? survey.Multiple(name, captions) : survey.Single(name, captions));
                 question.SetClosedImportationType(kinds[pick(3)]);
                 for (int response = 0; response < question.GetNbreModalite(); ++response)
                     question.GetAdrModalite(response)->SetEntryCode(Formatted(pick(2) ? u"%d" : u"E%d", 10 + response));
-                CString answer;
-                for (int response = 0; response < question.GetNbreModalite(); ++response) {
-                    if ((multiple || answer.IsEmpty()) && pick(2))
-                        answer += Formatted(answer.IsEmpty() ? u"%d" : u";%d", response + 1);
-                }
-                answers.emplace_back(name, answer);
+                questions.emplace_back(
+                    &question,
+                    [&pick, &question, multiple] {
+                        CString answer;
+                        for (int response = 0; response < question.GetNbreModalite(); ++response) {
+                            if ((multiple || answer.IsEmpty()) && pick(2))
+                                answer += Formatted(answer.IsEmpty() ? u"%d" : u";%d", response + 1);
+                        }
+                        return answer;
+                    },
+                    loop);
                 break;
             }
             case 1:
-                Imported(survey.Numeric(name, -100, 100), key);
-                answers.emplace_back(name, Formatted(u"%d", pick(201) - 100));
+                questions.emplace_back(
+                    &imported(survey.Numeric(name, -100, 100)), [&pick] { return Formatted(u"%d", pick(201) - 100); },
+                    loop);
                 break;
             case 2:
-                Imported(survey.Open(name), key);
-                answers.emplace_back(name, Formatted(u"a, b; c %d", pick(100)));
+                questions.emplace_back(
+                    &imported(survey.Open(name)), [&pick] { return Formatted(u"a, b; c %d", pick(100)); }, loop);
                 break;
             default:
-                Imported(survey.Date(name), key);
-                answers.emplace_back(name, Formatted(u"%02d/%02d/%d", 1 + pick(28), 1 + pick(12), 1990 + pick(30)));
+                questions.emplace_back(
+                    &imported(survey.Date(name)),
+                    [&pick] { return Formatted(u"%02d/%02d/%d", 1 + pick(28), 1 + pick(12), 1990 + pick(30)); }, loop);
                 break;
             }
+            if (loop)
+                survey.End();
         }
         const CQuestionnaire& prepared = survey.Prepare();
         InterviewWalker first(prepared);
-        for (const auto& [name, answer] : answers) {
-            if (!answer.IsEmpty())
-                first.Store(name, answer);
+        // The loops are answered alike in both interviews, so that both have the same iterations with the same items.
+        std::vector<std::pair<int, CString>> loopAnswers;
+        for (const auto& [question, draw, loop] : questions) {
+            if (!loop || loop->Is(LoopType::Table))
+                continue;
+            const int items = loop->Is(LoopType::Counter) ? loop->GetNbMaxReponse() : loop->GetNbreModalite();
+            const int chosen = 1 + pick(items);
+            std::vector<int> iterations;
+            for (int position = 0; position < first->GetNbreReponse(); ++position) {
+                if (first->GetQuestionParNroReponse(position) == loop)
+                    iterations.push_back(position);
+            }
+            if (loop->Is(LoopType::Iteration)) {
+                // Each iteration is given an item of its own.
+                for (int item = 1; item <= chosen; ++item)
+                    loopAnswers.emplace_back(iterations[static_cast<size_t>(item - 1)], Formatted(u"%d", item));
+            } else if (loop->Is(LoopType::Counter)) {
+                loopAnswers.emplace_back(iterations.front(), Formatted(u"%d", chosen));
+            } else {
+                CString answer = Formatted(u"%d", 1 + pick(items));
+                for (int item = 1; item <= items; ++item) {
+                    if (pick(2) && !answer.Contains(Formatted(u"%d", item)))
+                        answer += Formatted(u";%d", item);
+                }
+                loopAnswers.emplace_back(iterations.front(), answer);
+            }
+        }
+        for (const auto& [position, answer] : loopAnswers)
+            first.Store(position, answer);
+        for (const auto& [question, draw, loop] : questions) {
+            for (int position = 0; position < first->GetNbreReponse(); ++position) {
+                // An iteration that has no item has no value to exchange.
+                if (first->GetQuestionParNroReponse(position) != question ||
+                    (loop && !first.Name(position).Contains(u':')))
+                    continue;
+                if (const CString answer = draw(); !answer.IsEmpty())
+                    first.Store(position, answer);
+            }
         }
         CPropertyList list;
         first->GetPanelData(list);
         InterviewWalker second(prepared);
+        for (const auto& [position, answer] : loopAnswers)
+            second.Store(position, answer);
         second->SetPanelData(list);
-        EXPECT_EQ(Answers(second.Interview()), Answers(first.Interview()));
+        EXPECT_EQ(Answers(second.Interview()), Answers(first.Interview())) << ToUtf8(first.Layout());
     }
 }
 
