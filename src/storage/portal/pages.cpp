@@ -6,6 +6,7 @@
 #include "storage/portal/element_records.h"
 #include "storage/portal/entity_rows.h"
 #include "storage/portal/library_items.h"
+#include "storage/portal/tree_places.h"
 
 namespace velto {
 namespace {
@@ -44,8 +45,9 @@ struct StoredElement {
 
 using ElementsById = std::map<int32_t, CDOMElement*>;
 
-/// Links the trees and gives their elements; one that no root leads to is left out.
-ElementsById LinkTrees(const std::map<int32_t, StoredElement>& stored)
+/// Links the trees and gives their elements; one that no root leads to must stand below a deleted one, and is left
+/// out with it.
+ElementsById LinkTrees(const std::map<int32_t, StoredElement>& stored, const std::unordered_set<int32_t>& deletedIds)
 {
     std::unordered_map<int32_t, std::vector<CDOMElement*>> childrenOf;
     for (const auto& [id, item] : stored)
@@ -64,17 +66,28 @@ ElementsById LinkTrees(const std::map<int32_t, StoredElement>& stored)
         element->AppendChildren(children);
         waiting.insert(waiting.end(), children.begin(), children.end());
     }
+    if (linked.size() < stored.size()) {
+        std::unordered_map<int32_t, int32_t> parentOfUnreached;
+        for (const auto& [id, item] : stored) {
+            if (!linked.contains(id))
+                parentOfUnreached[id] = item.parentId;
+        }
+        RequireBelowDeleted(parentOfUnreached, deletedIds, u"page element");
+    }
     return linked;
 }
 
 ElementsById ReadElements(const ConnectionPtr& connection, CQuestionnaire& questionnaire)
 {
     std::map<int32_t, StoredElement> stored;
+    std::unordered_set<int32_t> deletedIds;
     int32_t highestId = 0;
     ReadRows<CTblElementsPortal>(connection, OfSurvey(questionnaire.GetId()), [&](const auto& row) {
         highestId = std::max(highestId, row.m_id);
-        if (row.m_isDeleted)
+        if (row.m_isDeleted) {
+            deletedIds.insert(row.m_id);
             return;
+        }
         auto element = std::make_unique<CDOMElement>(false);
         LinkElementColumns(row, IntoObject<CDOMElement>{*element});
         element->SetType(FromPortalElementType(row.m_type));
@@ -83,7 +96,7 @@ ElementsById ReadElements(const ConnectionPtr& connection, CQuestionnaire& quest
         stored[row.m_id] = {std::move(element), ValueOr(row.m_parentId, kNone), static_cast<uint32_t>(position)};
     });
 
-    const ElementsById elements = LinkTrees(stored);
+    const ElementsById elements = LinkTrees(stored, deletedIds);
     for (const auto& [id, element] : elements)
         questionnaire.AddDOMElement(std::move(stored[id].element));
     questionnaire.SetCodeDOMElementMax(std::max(questionnaire.GetCodeDOMElementMax(), highestId));

@@ -49,7 +49,7 @@ public:
 
     void AddTo(CQuestionnaire& questionnaire)
     {
-        for (const TreeStep& step : WalkTree(m_tree)) {
+        for (const TreeStep& step : WalkTree(m_tree, m_deletedIds, u"question")) {
             Entry& entry = m_entries[step.row];
             CQuestion& question = *entry.question;
             FromPortalQuestionSettings(entry.settings, question);
@@ -82,8 +82,10 @@ private:
     void Take(const CTblQuestionsPortal& row, const CQuestionnaire& questionnaire)
     {
         m_highestId = std::max(m_highestId, row.m_id);
-        if (row.m_isDeleted)
+        if (row.m_isDeleted) {
+            m_deletedIds.insert(row.m_id);
             return;
+        }
         auto question = std::make_unique<CQuestion>();
         question->SetQuestionnaire(&questionnaire);
         ReadQuestionColumns(row, *question);
@@ -116,6 +118,7 @@ private:
     std::vector<Entry> m_entries;
     std::vector<TreeRow> m_tree;  ///< Parallel to the entries.
     std::unordered_map<int32_t, size_t> m_indexOfId;
+    std::unordered_set<int32_t> m_deletedIds;
     int32_t m_highestId = 0;
 };
 
@@ -154,7 +157,7 @@ public:
     void AddToQuestions()
     {
         for (auto& [questionId, list] : m_lists) {
-            for (const TreeStep& step : WalkTree(list.tree)) {
+            for (const TreeStep& step : WalkTree(list.tree, m_deletedIds, u"response")) {
                 list.responses[step.row]->SetIndent(step.indent);
                 list.responses[step.row]->SetCurrentlyMoving(false);
                 list.question->AddModalite(std::move(list.responses[step.row]));
@@ -197,6 +200,8 @@ private:
     {
         m_highestId = std::max(m_highestId, row.m_id);
         CQuestion* question = nullptr;
+        if (row.m_isDeleted)
+            m_deletedIds.insert(row.m_id);
         if (row.m_isDeleted || !m_questionnaire.FindQuestionById(row.m_questionId, question))
             return;
         auto response = std::make_unique<CModalite>();
@@ -240,6 +245,7 @@ private:
     int32_t m_surveyId;
     std::map<int32_t, List> m_lists;  ///< By question id.
     std::unordered_map<int32_t, CModalite*> m_responseOfId;
+    std::unordered_set<int32_t> m_deletedIds;
     std::unordered_map<int32_t, int> m_resourceOfCode;
     int32_t m_highestId = 0;
 };

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 // The model keeps a tree as a list with indents, the portal as rows with a parent and a position. These convert.
@@ -68,8 +70,16 @@ struct TreeStep {
     int16_t indent;
 };
 
+/// The rows of a tree that a walk from its top did not reach, by id, with their parents' ids: each must stand below a
+/// deleted row, whose id is among `deletedIds`, and is left out with it. Any other names a parent that the survey does
+/// not hold, or one below itself: the rows are damaged, and what hangs below it would be lost unseen, so this throws
+/// CDatabaseError, naming the row as one of `what`.
+void RequireBelowDeleted(const std::unordered_map<int32_t, int32_t>& parentOfUnreached,
+                         const std::unordered_set<int32_t>& deletedIds, std::u16string_view what);
+
 /// Each row before its descendants; siblings by position, then in the order given. A row that the top does not lead
-/// to is left out.
-std::vector<TreeStep> WalkTree(const std::vector<TreeRow>& rows);
+/// to must stand below a deleted one (RequireBelowDeleted).
+std::vector<TreeStep> WalkTree(const std::vector<TreeRow>& rows, const std::unordered_set<int32_t>& deletedIds,
+                               std::u16string_view what);
 
 }  // namespace velto

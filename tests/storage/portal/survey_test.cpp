@@ -504,8 +504,8 @@ TEST_P(PortalSurvey, ChildrenOfAPageComeBackInTheirOrder)
         page.RawAdoptChild(0, &child);
     }
     Save(questionnaire);
-    m_connection->Execute(u"INSERT INTO Elements(SurveyId, Id, ParentId, Position) VALUES (1,8,9,0), (1,9,8,0), "
-                          u"(1,10,55,0), (1,20,1,NULL), (1,21,1,-5), (1,22,1,3)");
+    m_connection->Execute(
+        u"INSERT INTO Elements(SurveyId, Id, ParentId, Position) VALUES (1,20,1,NULL), (1,21,1,-5), (1,22,1,3)");
 
     const auto read = Load(questionnaire.GetId());
     ASSERT_EQ(read->GetDOMElementCount(), 7);

@@ -1,0 +1,243 @@
+// A survey whose rows are damaged reads whole or not at all.
+
+#include <random>
+
+#include "foundation/static_tools.h"
+#include "platform/encoding.h"
+#include "platform/markup.h"
+#include "screens/dom_element.h"
+#include "storage/portal/portal_fixture.h"
+#include "support/generated_survey.h"
+
+namespace velto {
+namespace {
+
+using PortalDamaged = PortalTest;
+INSTANTIATE_TEST_SUITE_P(On, PortalDamaged, EachEngine(), EngineName);
+
+CString XmlOf(const CQuestionnaire& questionnaire)
+{
+    CMarkup xml;
+    questionnaire.GetQuestionsAsXML(xml, true, true);
+    return xml.GetDoc();
+}
+
+std::unique_ptr<CQuestionnaire> Bystander(int32_t surveyId)
+{
+    SurveyBuilder survey;
+    survey.Single(u"Kept", {u"a", u"b"});
+    survey.Get().SetId(surveyId);
+    return survey.Release();
+}
+
+int ResponseCount(const CQuestionnaire& questionnaire)
+{
+    int count = 0;
+    for (int index = 0; index < questionnaire.GetNbreQuestion(); ++index)
+        count += questionnaire.GetQuestion(index).GetNbreModalite();
+    return count;
+}
+
+/// The rows of one survey in a table.
+CString RowsOf(const TableLayout& table, const CString& surveyId)
+{
+    if (table.GetName() == u"Surveys")
+        return u"Id = " + surveyId;
+    if (table.GetName() == u"Captions")
+        return u"SurveyId = " + surveyId + u" OR (EntityType = 5 AND EntityId = " + surveyId + u')';
+    if (table.GetName() == u"Translations")
+        return u"CaptionId IN (SELECT Id FROM Captions WHERE SurveyId = " + surveyId + u')';
+    const auto& columns = table.GetColumns();
+    if (std::ranges::any_of(columns, [](const TableColumn& column) { return column.name == u"SurveyId"; }))
+        return u"SurveyId = " + surveyId;
+    return {};
+}
+
+/// The ids of the rows of a tree that are neither deleted nor below a deleted row: a read takes each of them.
+CString KeptIds(const CString& table, const CString& surveyId)
+{
+    const CString ofSurvey = table + u".SurveyId = " + surveyId;
+    return u"SELECT Id FROM " + table + u" WHERE " + ofSurvey +
+           u" AND Id NOT IN (WITH RECURSIVE Gone(Id) AS (SELECT Id FROM " + table + u" WHERE " + ofSurvey +
+           u" AND IsDeleted <> 0 UNION SELECT " + table + u".Id FROM " + table + u" JOIN Gone ON " + table +
+           u".ParentId = Gone.Id WHERE " + ofSurvey + u") SELECT Id FROM Gone)";
+}
+
+bool IsNumber(ColumnType type)
+{
+    return type == ColumnType::Long || type == ColumnType::Integer || type == ColumnType::Boolean ||
+           type == ColumnType::Double;
+}
+
+/// A change to one row of a survey: the row gone, a number that no save writes, an id that names nothing, or a text
+/// cut in half. Empty when the column drawn takes no such change.
+CString Damage(std::mt19937& random, const TableLayout& table, const CString& row)
+{
+    const TableColumn& column = table.GetColumns()[random() % table.GetColumns().size()];
+    const CString name(column.name);
+    const CString place = u"[" + table.GetName() + u"]";
+    switch (random() % 4) {
+    case 0: return u"DELETE FROM " + place + u" WHERE " + row;
+    case 1: {
+        const int32_t values[] = {-7, 0, 32767, 1000003};
+        return IsNumber(column.type) ? Formatted(u"UPDATE %s SET [%s] = %d WHERE %s", place, name,
+                                                 values[random() % std::size(values)], row)
+                                     : CString();
+    }
+    case 2:
+        return IsNumber(column.type) && name.Right(2) == u"Id"
+                   ? Formatted(u"UPDATE %s SET [%s] = 987654 WHERE %s", place, name, row)
+                   : CString();
+    default:
+        return column.type == ColumnType::Text || column.type == ColumnType::Memo
+                   ? Formatted(u"UPDATE %s SET [%s] = substr([%s], 1, length([%s]) / 2) WHERE %s", place, name, name,
+                               name, row)
+                   : CString();
+    }
+}
+
+/// "Shortcut:response count " for each question, then the ids of the page elements.
+CString Shape(const CQuestionnaire& questionnaire)
+{
+    CString shape;
+    for (int index = 0; index < questionnaire.GetNbreQuestion(); ++index) {
+        const CQuestion& question = questionnaire.GetQuestion(index);
+        shape.AppendFormat(u"%s:%d ", question.GetShortcut(), question.GetNbreModalite());
+    }
+    for (int index = 0; index < questionnaire.GetDOMElementCount(); ++index)
+        shape.AppendFormat(u"e%ld ", questionnaire.GetDOMElement(index).GetId());
+    return shape;
+}
+
+// A row whose parent the survey does not hold, or that is its own ancestor, is damage: the read fails and names it.
+// One below a deleted row is left out with it, as deleting the row meant.
+TEST_P(PortalDamaged, RefusesARowThatNamesAParentItDoesNotHoldAndLeavesOutOneBelowADeletedRow)
+{
+    SurveyBuilder survey;
+    const int32_t first = survey.Single(u"First", {u"a", u"b"}).GetCodeQuestion();
+    const int32_t second = survey.Single(u"Second", {u"c", u"d"}).GetCodeQuestion();
+    const int32_t third = survey.Open(u"Third").GetCodeQuestion();
+    CQuestionnaire& questionnaire = survey.Get();
+    const auto element = [&](CDOMElement* parent) -> CDOMElement& {
+        CDOMElement& added =
+            *questionnaire.GetAdrDOMElement(questionnaire.AppendDOMElement(std::make_unique<CDOMElement>()));
+        if (parent)
+            parent->RawAdoptChild(-1, &added);
+        return added;
+    };
+    CDOMElement& page = element(nullptr);
+    const int32_t container = element(&page).GetId();
+    element(&page);
+    ASSERT_NO_FATAL_FAILURE(Save(questionnaire));
+    const int32_t surveyId = questionnaire.GetId();
+    const CString responseA = Formatted(u"(SELECT Id FROM Responses WHERE QuestionId = %ld AND Position = 0)", first);
+    const CString responseB = Formatted(u"(SELECT Id FROM Responses WHERE QuestionId = %ld AND Position = 1)", first);
+    const CString all = Shape(questionnaire);
+    const struct {
+        std::vector<CString> changes;
+        CString shape;  ///< Empty when the read must fail.
+    } cases[] = {
+        {{Formatted(u"UPDATE Questions SET ParentId = 987654 WHERE Id = %ld", second)}, {}},
+        {{Formatted(u"UPDATE Questions SET ParentId = %ld WHERE Id = %ld", second, first),
+          Formatted(u"UPDATE Questions SET ParentId = %ld WHERE Id = %ld", first, second)},
+         {}},
+        {{u"UPDATE Responses SET ParentId = 987654 WHERE Id = " + responseB}, {}},
+        {{Formatted(u"UPDATE Responses SET ParentId = (SELECT Id FROM Responses WHERE QuestionId = %ld AND "
+                    u"Position = 0) WHERE Id = %s",
+                    second, responseB)},
+         {}},
+        {{Formatted(u"UPDATE Elements SET ParentId = 987654 WHERE Id = %ld", container)}, {}},
+        {{Formatted(u"INSERT INTO Elements(SurveyId, Id, ParentId, Position) VALUES (%ld,8,9,0), (%ld,9,8,0)", surveyId,
+                    surveyId)},
+         {}},
+        // A question with response texts below a deleted one fails the read instead: the texts are read for every
+        // response of a live question, and name responses that were not read.
+        {{Formatted(u"UPDATE Questions SET IsDeleted = 1 WHERE Id = %ld", first),
+          Formatted(u"UPDATE Questions SET ParentId = %ld WHERE Id = %ld", first, third)},
+         u"Second:2 e1 e2 e3 "},
+        {{u"UPDATE Responses SET IsDeleted = 1 WHERE Id = " + responseA,
+          u"UPDATE Responses SET ParentId = " + responseA + u" WHERE Id = " + responseB},
+         u"First:0 Second:2 Third:0 e1 e2 e3 "},
+        {{Formatted(u"INSERT INTO Elements(SurveyId, Id, ParentId, Position, IsDeleted) VALUES (%ld,8,NULL,0,1), "
+                    u"(%ld,9,8,0,0)",
+                    surveyId, surveyId)},
+         all},
+    };
+    ASSERT_EQ(all, u"First:2 Second:2 Third:0 e1 e2 e3 ");
+    const CString kept = XmlOf(*Bystander(surveyId));
+    for (const auto& [changes, shape] : cases) {
+        SCOPED_TRACE(ToUtf8(changes.front()));
+        CTransaction work(*m_connection);
+        for (const CString& change : changes)
+            m_connection->Execute(change);
+        const auto read = Bystander(surveyId);
+        const bool whole = read->Read(true, true, true, false, true, &m_store, 0, true);
+        EXPECT_EQ(whole, !shape.IsEmpty()) << ToUtf8(read->GetLastError());
+        if (whole) {
+            EXPECT_EQ(Shape(*read), shape);
+        } else {
+            EXPECT_TRUE(read->GetLastError().Contains(u"the survey's rows are damaged"))
+                << ToUtf8(read->GetLastError());
+            EXPECT_EQ(ToUtf8(XmlOf(*read)), ToUtf8(kept));
+        }
+    }
+}
+
+// A store cannot tell a changed value from the one saved, but it can tell a row that nothing leads to: a read takes
+// every live question, response, page element and routing that the rows hold, or fails with a reason and leaves the
+// questionnaire as it was.
+TEST_P(PortalDamaged, ReadsEveryLiveRowOfASurveyOrFails)
+{
+    // Each engine names a row by a hidden column of its own.
+    const CString rowId = GetParam() == DatabaseEngine::Sqlite ? u"rowid" : u"ctid";
+    for (uint32_t seed = 1; seed <= 20; ++seed) {
+        SCOPED_TRACE(seed);
+        const std::unique_ptr<CQuestionnaire> original = GeneratedSurvey(seed);
+        ASSERT_NO_FATAL_FAILURE(Save(*original));
+        const CString surveyId = Formatted(u"%ld", original->GetId());
+        const CString kept = XmlOf(*Bystander(original->GetId()));
+        std::mt19937 random(seed);
+        for (int damage = 0; damage < 30; ++damage) {
+            const TableLayout& table = *PortalTables()[random() % PortalTables().size()];
+            const CString rows = RowsOf(table, surveyId);
+            const int count =
+                rows.IsEmpty()
+                    ? 0
+                    : CStaticTools::ToLong(Query(u"SELECT COUNT(*) FROM [" + table.GetName() + u"] WHERE " + rows));
+            if (count == 0)
+                continue;
+            const CString row = Formatted(u"%s IN (SELECT %s FROM [%s] WHERE %s LIMIT 1 OFFSET %d)", rowId, rowId,
+                                          table.GetName(), rows, static_cast<int>(random() % count));
+            const CString change = Damage(random, table, row);
+            if (change.IsEmpty())
+                continue;
+            SCOPED_TRACE(ToUtf8(change));
+            // The damage is taken back after the read.
+            CTransaction work(*m_connection);
+            try {
+                m_connection->Execute(change);
+            } catch (const CException&) {
+                continue;  // The engine refuses the value.
+            }
+            const auto read = Bystander(original->GetId());
+            if (!read->Read(true, true, true, false, true, &m_store, 0, true)) {
+                ASSERT_FALSE(read->GetLastError().IsEmpty());
+                ASSERT_EQ(ToUtf8(XmlOf(*read)), ToUtf8(kept));
+                continue;
+            }
+            const CString questions = KeptIds(u"Questions", surveyId);
+            ASSERT_EQ(Formatted(u"%d", read->GetNbreQuestion()),
+                      Query(u"SELECT COUNT(*) FROM (" + questions + u") Kept"));
+            ASSERT_EQ(Formatted(u"%d", ResponseCount(*read)),
+                      Query(u"SELECT COUNT(*) FROM Responses WHERE Id IN (" + KeptIds(u"Responses", surveyId) +
+                            u") AND SurveyId = " + surveyId + u" AND QuestionId IN (" + questions + u")"));
+            ASSERT_EQ(Formatted(u"%d", read->GetDOMElementCount()),
+                      Query(u"SELECT COUNT(*) FROM (" + KeptIds(u"Elements", surveyId) + u") Kept"));
+            ASSERT_EQ(Formatted(u"%d", read->GetNbreFiltre()),
+                      Query(u"SELECT COUNT(*) FROM Routings WHERE SurveyId = " + surveyId + u" AND IsDeleted = 0"));
+        }
+    }
+}
+
+}  // namespace
+}  // namespace velto
