@@ -628,6 +628,8 @@ private:
     std::unique_ptr<CDOMElement> CopyPreparedPage(CMasqueAjaxImpact* impact, const EntryErrorList* errors,
                                                   bool forDisplay);
     void RunEndRoutings();
+    /// Reads again the skips and jumps of the Before routings of the entries shown, after they have all run once.
+    void SettleBeforeRoutings(const std::set<int>& shown);
     void AskAgain(int position);
     void RewindUpTo(int target);
     void AcceptAnswers(const std::set<int>& positions);
@@ -1255,6 +1257,8 @@ private:
     mutable int m_position = -1;
     /// Counts the moves made by SetReponseActive, which jumps back use too; only a change of it means anything.
     uint32_t m_positionMoves = 0;
+    /// Counts the entries that a routing skipped or brought back; only a change of it means anything.
+    uint32_t m_skipChanges = 0;
     SemiOpens m_semiOpens;
     int32_t m_lastSemiOpenCode = kSemiOpenCodeBase;
     bool m_created = false;

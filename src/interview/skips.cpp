@@ -34,6 +34,8 @@ bool CMasqueSaisie::SkipEntry(SkipKind kind, int origin, int position, int32_t r
     }
     if (impact && (kind != SkipKind::DoNotAsk || entry.EstTypeReponseModifiable()))
         impact->AddHideQuestion(position);
+    if (entry.GetFilteringResponse() != origin || entry.GetFiltreID() != routingId || entry.GetTypeReponse() != before)
+        ++m_skipChanges;
     m_entries.SetSkipMarks(position, origin, routingId);
     return entry.GetTypeReponse() != before;
 }
@@ -52,6 +54,8 @@ bool CMasqueSaisie::SkipBlock(SkipKind kind, int origin, int target, int32_t rou
 void CMasqueSaisie::RemoveSkip(int position, CMasqueAjaxImpact* impact)
 {
     CReponse& entry = m_entries.Edit(position);
+    if (entry.EstTypeReponseSautee() || entry.IsSkippedByRouting())
+        ++m_skipChanges;
     if (entry.EstTypeReponseSautee())
         entry.SetTypeReponse(entry.GetTypeReponse() == EntryState::Hidden ? EntryState::AskAgain : EntryState::ToAsk);
     if (impact)

@@ -292,6 +292,81 @@ TEST_P(Navigation, ShowsAScreenAsAReloadShowsItWhenARoutingOfItAnswersOneOfItsQu
     EXPECT_EQ(walk->GetReponse(1).GetReponse(), u"7");
 }
 
+// A Before routing of a later question of the screen, run as the screen is shown, may change what a Before routing
+// of an earlier one decides: here B hides itself, after which A's routing holds. A go-to then leaves A for C, and a
+// go-back to A sends the walk back to A for good, so that it gives up. The first request shows what a reload shows.
+TEST_P(Navigation, ShowsAScreenAsAReloadShowsItWhenARoutingOfItChangesWhatAnEarlierOneDecides)
+{
+    const struct {
+        RoutingType type;
+        const char16_t* target;
+        const char16_t* shown;
+    } cases[] = {
+        {RoutingType::GoTo, u"C", u"0 1 2 at 2"},
+        {RoutingType::GoBack, u"A", u"no screen at -1"},
+    };
+    for (const auto& each : cases) {
+        SurveyBuilder built;
+        CQuestion& first = built.Numeric(u"A");
+        CQuestion& hidden = built.Numeric(u"B");
+        CQuestion& last = built.Numeric(u"C");
+        CQuestion& target = each.target == CString(u"A") ? first : last;
+        CFiltre& hide = built.Routing(RoutingType::Invisible, hidden, nullptr, &hidden);
+        CFiltre& jump = built.Routing(each.type, first, NumericTest(hidden, ConditionType::Less, 7), &target);
+        for (CFiltre* routing : {&hide, &jump}) {
+            routing->SetBefore(true);
+            routing->SetAfter(false);
+        }
+        if (GetParam())
+            built.Page({&first, &hidden, &last});
+        else
+            built.Screen({&first, &hidden, &last});
+        InterviewWalker walk(built.Prepare());
+        for (const char* request : {"first", "reload"}) {
+            std::shared_ptr<CEcranVirtual> screen;
+            CString entries = u"no screen";
+            if (walk->GetActiveScreen(screen, nullptr, nullptr, true, true)) {
+                std::set<int> positions;
+                screen->FindEntryPositions(positions, walk.Interview());
+                entries.Empty();
+                for (const int position : positions)
+                    entries += Formatted(entries.IsEmpty() ? u"%d" : u" %d", position);
+            }
+            EXPECT_EQ(entries + Formatted(u" at %d", walk->GetReponseActive()), CString(each.shown))
+                << "go to " << CString(each.target) << ", " << request;
+        }
+    }
+}
+
+// The skips of an earlier question's Before routing are read again on what the later ones changed, while its routing
+// that counts does so once for each showing, as before: twice on the way to the screen, once for a reload.
+TEST_P(Navigation, ReadsTheSkipsOfAScreenAgainAndCountsOnceForEachShowing)
+{
+    CQuestion& first = survey.Numeric(u"A");
+    CQuestion& hidden = survey.Numeric(u"B");
+    CQuestion& skipped = survey.Numeric(u"C");
+    CQuestion& counted = survey.Numeric(u"N");
+    CFiltre& hide = survey.Routing(RoutingType::Invisible, hidden, nullptr, &hidden);
+    CFiltre& skip = survey.Routing(RoutingType::DoNotAsk, first, NumericTest(hidden, ConditionType::Less, 7), &skipped);
+    CFiltre& count = survey.Routing(RoutingType::SetValue, first, nullptr, &counted);
+    count.SetValueIfTrue(Formatted(u"^%d^ + 1", counted.GetCodeQuestion()));
+    for (CFiltre* routing : {&hide, &skip, &count}) {
+        routing->SetBefore(true);
+        routing->SetAfter(false);
+    }
+    if (GetParam())
+        survey.Page({&first, &hidden, &skipped});
+    else
+        survey.Screen({&first, &hidden, &skipped});
+    InterviewWalker walk(survey.Prepare());
+    walk.Store(u"N", u"0");
+    for (const CString counts : {u"2", u"3"}) {
+        EXPECT_EQ(Show(walk), u"A");
+        EXPECT_EQ(walk.State(u"C"), EntryState::Skipped);
+        EXPECT_EQ(walk.Entry(u"N").GetReponse(), counts);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(ScreensAndPages, Navigation, testing::Bool());
 
 /// The names of the screens that the walk shows, each answered with "1", up to the end or the tenth.
