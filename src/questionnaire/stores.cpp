@@ -105,11 +105,12 @@ private:
         if (m_request.tagsBeforeResources &&
             !RunFrom(FileVersion::kTags, m_questionnaire.GetErrorLevel(), &Store::ReadTags))
             return false;
-        // A file that never had its screens saved has no table of resources, so these cannot fail the read.
+        // A resource or module that cannot be read would be missing from a read that answers true, and from the next
+        // save. A file that never had its screens saved has no table of resources, which its store reads as none.
         Enter(LoadStage::Resources);
-        m_store.ReadResources(m_questionnaire);
-        if (m_request.routingModules)
-            m_store.ReadRoutingModules(m_questionnaire);
+        if (!Passed(m_store.ReadResources(m_questionnaire)) ||
+            (m_request.routingModules && !Passed(m_store.ReadRoutingModules(m_questionnaire))))
+            return false;
         return m_request.tagsBeforeResources || RunFrom(FileVersion::kTags, LoadStage::Tags, &Store::ReadTags);
     }
 

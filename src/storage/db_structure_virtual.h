@@ -135,7 +135,8 @@ public:
     virtual bool ReadQuestionClasses(CQuestionnaire& questionnaire) = 0;
     virtual bool ReadRevisions(CQuestionnaire& questionnaire) = 0;
     virtual bool ReadResources(CQuestionnaire& questionnaire) = 0;
-    virtual bool ReadRoutingModules(CQuestionnaire& /*questionnaire*/) { return false; }
+    /// A store that keeps no routing modules reads none.
+    virtual bool ReadRoutingModules(CQuestionnaire& /*questionnaire*/) { return true; }
     virtual bool ReadTags(CQuestionnaire& questionnaire) = 0;
     virtual bool LireQuestions(CQuestionnaire& questionnaire, bool captions) = 0;
     /// The responses.

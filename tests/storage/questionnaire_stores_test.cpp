@@ -105,8 +105,11 @@ TEST(QuestionnaireRead, AsksForWhatTheFileVersionHolds)
 
 TEST(QuestionnaireRead, TellsWhereItStopped)
 {
-    const std::pair<CString, LoadStage> cases[] = {
-        {u"Routings", LoadStage::Routings}, {u"Tags", LoadStage::Revisions}, {u"Groups", LoadStage::Screens}};
+    const std::pair<CString, LoadStage> cases[] = {{u"Routings", LoadStage::Routings},
+                                                   {u"Tags", LoadStage::Revisions},
+                                                   {u"Groups", LoadStage::Screens},
+                                                   {u"Resources", LoadStage::Resources},
+                                                   {u"Modules", LoadStage::Resources}};
     CQuestionnaire questionnaire;
     RecordingStore store;
     for (const auto& [failing, stage] : cases) {
@@ -115,10 +118,8 @@ TEST(QuestionnaireRead, TellsWhereItStopped)
         EXPECT_EQ(questionnaire.GetErrorLevel(), stage);
         EXPECT_EQ(questionnaire.GetLastError(), failing);
     }
-    for (const CString harmless : {u"Resources", u"Modules", u"SemiOpens"}) {
-        store.failing = harmless;
-        EXPECT_TRUE(ReadAll(questionnaire, store));
-    }
+    store.failing = u"SemiOpens";
+    EXPECT_TRUE(ReadAll(questionnaire, store));
 
     store.version = 300;
     EXPECT_FALSE(ReadAll(questionnaire, store));

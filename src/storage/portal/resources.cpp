@@ -139,10 +139,12 @@ bool CDBStructurePortal::ReadRoutingModules(CQuestionnaire& questionnaire)
         std::vector<int32_t> ids;
         ReadRows<CTblSurveyRoutingModulesPortal>(connection, OfSurvey(questionnaire.GetId()),
                                                  [&](const auto& row) { ids.push_back(row.m_itemId); });
+        // A module that the library no longer holds is not the survey's to read, and the read goes on with the
+        // others: a failure is left to the database, which makes the read of the survey fail.
         for (const int32_t id : ids) {
             const auto row = ReadFirstRow<CTblRoutingModulesPortal>(connection, WithId(id));
             if (!row)
-                return false;
+                continue;
             const auto module = std::make_shared<CMediaResource>();
             ReadModuleRow(*row, *module);
             questionnaire.AddResource(module);

@@ -86,6 +86,10 @@ bool CDBStructureAdo::ReadResources(CQuestionnaire& questionnaire)
     if (!m_isOpen)
         return false;
     return Attempt({u"CDBStructureAdo::ReadResources", &questionnaire}, [&] {
+        // A file gets its table of resources with its first save of screens.
+        OpenCatalog();
+        if (!IsExistingTable(CString(CTblResourceOdbc::Table().layout.GetName())))
+            return true;
         const CString folder = FolderOf(m_path);
         CTblResourceOdbc row(questionnaire.GetVersion());
         row.ForEachRow(m_connection, [&] {
@@ -96,6 +100,7 @@ bool CDBStructureAdo::ReadResources(CQuestionnaire& questionnaire)
             resource->SetVersions(VersionsFromText(questionnaire, row.m_Versions));
             questionnaire.AddResource(resource);
         });
+        return true;
     });
 }
 

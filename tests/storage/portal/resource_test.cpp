@@ -1,4 +1,6 @@
 #include "model/media_resource.h"
+#include "platform/encoding.h"
+#include "platform/markup.h"
 #include "storage/portal/portal_fixture.h"
 #include "web-pages/internet_theme.h"
 
@@ -95,6 +97,48 @@ TEST_P(PortalResources, ModulesAreSharedAndSurviveAReadByPath)
 
     Save(read);
     EXPECT_EQ(Query(u"SELECT SurveyId, RoutingModuleId FROM SurveyRoutingModules"), u"1,1");
+}
+
+TEST_P(PortalResources, AReadThatCannotTakeThemFailsWithItsReasonAndLeavesTheQuestionnaireAsItWas)
+{
+    SurveyBuilder survey;
+    CQuestionnaire& questionnaire = survey.Get();
+    AddImage(questionnaire, 0, 0, 10);
+    const auto module = std::make_shared<CMediaResource>();
+    module->SetType(ResourceType::Duz);
+    module->SetName(u"Quotas");
+    module->SetFile({'a', 'b'});
+    ASSERT_TRUE(m_store.SaveRoutingModule(*module, 1));
+    questionnaire.AddResource(module);
+    survey.Single(u"Q", {u"A"});
+    Save(questionnaire);
+
+    SurveyBuilder bystander;
+    bystander.Single(u"Kept", {u"a", u"b"});
+    const auto xmlOf = [](const CQuestionnaire& document) {
+        CMarkup xml;
+        document.GetQuestionsAsXML(xml, true, true);
+        return xml.GetDoc();
+    };
+    const CString kept = xmlOf(bystander.Get());
+    // A table that a read cannot take: the resource files, the modules that the survey uses, its questions.
+    for (const CString table : {u"ResourceFiles", u"SurveyRoutingModules", u"RoutingModules", u"Questions"}) {
+        SCOPED_TRACE(ToUtf8(table));
+        m_connection->Execute(u"ALTER TABLE " + table + u" RENAME TO Away");
+        CQuestionnaire& read = bystander.Get();
+        read.SetId(questionnaire.GetId());
+        EXPECT_FALSE(read.Read(true, true, true, false, true, &m_store, 0, true));
+        EXPECT_THAT(ToUtf8(read.GetLastError()), testing::HasSubstr("Error accessing database"));
+        read.SetId(-1);
+        EXPECT_TRUE(xmlOf(read) == kept);
+        m_connection->Execute(u"ALTER TABLE Away RENAME TO " + table);
+    }
+    EXPECT_EQ(Load(questionnaire.GetId())->GetResourceCount(), 2);
+    // A module that the library no longer holds is no part of the survey that a read could miss.
+    m_connection->Execute(u"DELETE FROM RoutingModules");
+    const auto read = Load(questionnaire.GetId());
+    EXPECT_EQ(read->GetLastError(), u"");
+    EXPECT_EQ(read->GetResourceCount(), 1);
 }
 
 TEST_P(PortalResources, ControlsAreFoundByTheirLiteralName)

@@ -549,6 +549,27 @@ TEST(QuestionnaireFile, FollowsRenumberedGroupsAndResourcesToAnotherFolder)
               moved.PathOf(u"media/b.png"));
 }
 
+TEST(QuestionnaireFile, FailsAtATableOfResourcesThatItCannotReadAndReadsNoneFromAFileWithoutOne)
+{
+    TestQuestionnaireFile file;
+    SurveyBuilder survey;
+    survey.Single(u"Q", {u"A"});
+    AddResource(survey.Get(), 9, u"https://example.org/a.png");
+    survey.Screens();
+    Save(survey.Get(), file);
+
+    file.Query(u"ALTER TABLE Resource RENAME COLUMN ResourcePath TO Lost");
+    CQuestionnaire read;
+    EXPECT_FALSE(
+        read.Read(file.Path(), true, true, true, false, true, DataBaseType::QuestionnaireFile, kEnglish, true));
+    EXPECT_TRUE(read.GetLastError().Contains(u"ReadResources")) << ToUtf8(read.GetLastError());
+    EXPECT_EQ(read.GetNbreQuestion(), 0);
+
+    // A file whose screens were never saved has no table of resources.
+    file.Query(u"DROP TABLE Resource");
+    EXPECT_EQ(ReadWhole(file.Path())->GetResourceCount(), 0);
+}
+
 TEST(QuestionnaireFile, BringsItsListsInLineWithTheQuestionnaire)
 {
     TestQuestionnaireFile file;
