@@ -2,6 +2,7 @@
 #include <memory>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "foundation/xml_tool.h"
 #include "model/media_resource.h"
@@ -161,8 +162,8 @@ public:
         : m_xml(xml), m_questionId(questionId), m_questionnaire(questionnaire)
     {}
 
-    /// Reads the current element.
-    CDOMElement* ReadElement(CDOMElement* parent)
+    /// Reads the current element into the parent at that position, or last.
+    CDOMElement* ReadElement(CDOMElement* parent, int64_t position = -1)
     {
         const int32_t id = Attribute(m_xml, u"Id", kUnnumbered);
         CDOMElement* holder = nullptr;
@@ -172,7 +173,7 @@ public:
 
         CDOMElement* element = reused ? holder : AddElement(idTaken ? kUnnumbered : id);
         if (parent)
-            parent->RawAdoptChild(-1, element);
+            parent->RawAdoptChild(position, element);
         ReadChildren(*element, reused);
         return element;
     }
@@ -194,18 +195,44 @@ private:
         if (!CXMLTool::FindChild(m_xml, kChildren))
             return;
         m_xml.IntoElem();
-        while (m_xml.FindChildElem(kElement)) {
+        const std::vector<int32_t> ids = reused ? ChildIds() : std::vector<int32_t>();
+        for (size_t index = 0; m_xml.FindChildElem(kElement); ++index) {
             m_xml.IntoElem();
             // The children that belong to no question are written under every question of a merging page, each time
             // with that question's own elements inside them.
-            CDOMElement* known = reused ? ChildWithId(parent, Attribute(m_xml, u"Id", kUnnumbered)) : nullptr;
+            CDOMElement* known = reused ? ChildWithId(parent, ids[index]) : nullptr;
             if (known)
                 ReadChildren(*known, true);
             else
-                ReadElement(&parent);
+                ReadElement(&parent, reused ? PlaceAmongEarlierQuestions(parent, ids, index) : -1);
             m_xml.OutOfElem();
         }
         m_xml.OutOfElem();
+    }
+
+    /// The ids of the children of the current element, whose first child comes next again.
+    std::vector<int32_t> ChildIds()
+    {
+        std::vector<int32_t> ids;
+        while (m_xml.FindChildElem(kElement)) {
+            m_xml.IntoElem();
+            ids.push_back(Attribute(m_xml, u"Id", kUnnumbered));
+            m_xml.OutOfElem();
+        }
+        m_xml.ResetChildPos();
+        return ids;
+    }
+
+    /// Where a question's own child of a reused element goes: just before the first child that the XML gives after it
+    /// and an earlier question brought, else last, so that it keeps its place before the elements of no question that
+    /// stand after it.
+    static int64_t PlaceAmongEarlierQuestions(const CDOMElement& parent, const std::vector<int32_t>& ids, size_t index)
+    {
+        for (size_t later = index + 1; later < ids.size(); ++later) {
+            if (const CDOMElement* known = ChildWithId(parent, ids[later]))
+                return std::ranges::find(parent.GetChildren(), known) - parent.GetChildren().begin();
+        }
+        return -1;
     }
 
     CMarkup& m_xml;

@@ -329,6 +329,38 @@ TEST(SurveyXml, KeepsEachQuestionsShareOfAFreeElementOfAMergingPage)
     EXPECT_EQ(Exported(read), Exported(document));
 }
 
+TEST(SurveyXml, KeepsTheOrderOfAMergingPageWhereverItsFreeElementsStand)
+{
+    // Where the free container stands among the pages, and B's caption among the container's children.
+    for (const int64_t containerAt : {0, 1, -1}) {
+        for (const int64_t captionAt : {0, -1}) {
+            SCOPED_TRACE(testing::Message() << containerAt << " " << captionAt);
+            SurveyBuilder survey;
+            CQuestionnaire& document = survey.Get();
+            const int32_t a = survey.Open(u"A").GetCodeQuestion();
+            const int32_t b = survey.Open(u"B").GetCodeQuestion();
+            GivePages(document);
+            CDOMElement& mergingPage = MergePages(document, u"AB");
+            CDOMElement& shared = AppendElement(document, CDOMElement::Type::Container);
+            mergingPage.RawAdoptChild(containerAt, &shared);
+            CDOMElement& inner = AppendElement(document, CDOMElement::Type::Container);
+            shared.RawAdoptChild(-1, &inner);
+            CDOMElement& ofA = AppendElement(document, CDOMElement::Type::Caption);
+            ofA.SetQuestionId(a);
+            inner.RawAdoptChild(-1, &ofA);
+            shared.RawAdoptChild(-1, &AppendElement(document, CDOMElement::Type::Caption));
+            CDOMElement& ofB = AppendElement(document, CDOMElement::Type::Caption);
+            ofB.SetQuestionId(b);
+            shared.RawAdoptChild(captionAt, &ofB);
+
+            CQuestionnaire read;
+            ASSERT_TRUE(Import(read, Exported(document)));
+            EXPECT_EQ(ToUtf8(TreesOf(read)), ToUtf8(TreesOf(document)));
+            EXPECT_EQ(Exported(read), Exported(document));
+        }
+    }
+}
+
 TEST(SurveyXml, KeepsADeletedResponseDeleted)
 {
     SurveyBuilder survey;
