@@ -299,6 +299,8 @@ void CQuestion::ToXML(CMarkup& xml, int order) const
     WriteAttribute(xml, u"InAnalyse", IsInAnalyse(), true);
     WriteAttribute(xml, u"Translated", IsTranslated(), true);
     WriteAttribute(xml, u"Quota", EstQuota(), false);
+    // A deleted question stays in the list until a store removes it, and must not come back alive from the XML.
+    WriteAttribute(xml, u"Deleted", IsDeleted(), false);
     CQuestionnaire::WriteVersionAttribute(xml, GetVersions(), m_questionnaire);
     CQuestionnaire::WriteTagAttribute(xml, GetTags(), m_questionnaire);
 
@@ -321,6 +323,7 @@ void CQuestion::FromXML(CMarkup& xml, int32_t languageId)
     SetInAnalyse(ReadAttribute(xml, u"InAnalyse", true));
     SetTranslated(ReadAttribute(xml, u"Translated", true));
     SetQuota(ReadAttribute(xml, u"Quota", false));
+    SetDeleted(ReadAttribute(xml, u"Deleted", false));
     CQuestionnaire::ReadVersionAttribute(xml, m_settings.versions, m_questionnaire);
     CQuestionnaire::ReadTagsAttribute(xml, m_settings.tags, m_questionnaire);
 

@@ -375,6 +375,24 @@ TEST(SurveyXml, KeepsADeletedResponseDeleted)
               std::tuple(false, true));
 }
 
+TEST(SurveyXml, KeepsADeletedQuestionDeleted)
+{
+    SurveyBuilder survey;
+    survey.Single(u"Kept", {u"a"});
+    survey.Single(u"Gone", {u"b"}).SetDeleted(true);
+    survey.BeginChapter(u"Chapter").SetDeleted(true);
+    survey.Open(u"Inside").SetDeleted(true);
+    survey.End();
+
+    CQuestionnaire read;
+    ASSERT_TRUE(Import(read, Exported(survey.Get())));
+    CString deleted;
+    for (int index = 0; index < read.GetNbreQuestion(); ++index)
+        deleted += Formatted(u"%s:%d ", read.GetQuestion(index).GetShortcut(), read.GetQuestion(index).IsDeleted());
+    EXPECT_EQ(deleted, u"Kept:0 Gone:1 Chapter:1 Inside:1 ");
+    EXPECT_EQ(Exported(read), Exported(survey.Get()));
+}
+
 TEST(SurveyXml, CarriesWhatAClassicScreenShowsAndTellsAgainWhetherItsCaptionIsTheDefault)
 {
     SurveyBuilder survey;
