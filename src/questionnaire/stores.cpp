@@ -127,10 +127,8 @@ private:
         Enter(LoadStage::Responses);
         if (!Passed(m_store.LireModalites(m_questionnaire, true)))
             return false;
-        // Their table comes with the response tables, which may not exist yet.
-        if (m_request.semiOpens)
-            m_store.LireModalitesSemiOuvertes(m_questionnaire);
-        return true;
+        // Their table comes with the response tables, which may not exist yet: its store reads none then.
+        return !m_request.semiOpens || Passed(m_store.LireModalitesSemiOuvertes(m_questionnaire));
     }
 
     bool ReadRoutings()

@@ -105,11 +105,9 @@ TEST(QuestionnaireRead, AsksForWhatTheFileVersionHolds)
 
 TEST(QuestionnaireRead, TellsWhereItStopped)
 {
-    const std::pair<CString, LoadStage> cases[] = {{u"Routings", LoadStage::Routings},
-                                                   {u"Tags", LoadStage::Revisions},
-                                                   {u"Groups", LoadStage::Screens},
-                                                   {u"Resources", LoadStage::Resources},
-                                                   {u"Modules", LoadStage::Resources}};
+    const std::pair<CString, LoadStage> cases[] = {
+        {u"Routings", LoadStage::Routings},   {u"Tags", LoadStage::Revisions},    {u"Groups", LoadStage::Screens},
+        {u"Resources", LoadStage::Resources}, {u"Modules", LoadStage::Resources}, {u"SemiOpens", LoadStage::Responses}};
     CQuestionnaire questionnaire;
     RecordingStore store;
     for (const auto& [failing, stage] : cases) {
@@ -118,8 +116,6 @@ TEST(QuestionnaireRead, TellsWhereItStopped)
         EXPECT_EQ(questionnaire.GetErrorLevel(), stage);
         EXPECT_EQ(questionnaire.GetLastError(), failing);
     }
-    store.failing = u"SemiOpens";
-    EXPECT_TRUE(ReadAll(questionnaire, store));
 
     store.version = 300;
     EXPECT_FALSE(ReadAll(questionnaire, store));

@@ -65,11 +65,16 @@ bool CDBStructureAdo::LireModalitesSemiOuvertes(CQuestionnaire& questionnaire)
     for (int index = 0; index < questionnaire.GetNbreQuestion(); ++index)
         questionnaire.GetAdrQuestion(index)->SetSemiOpens({});
     return Attempt({u"CDBStructureAdo::LireModalitesSemiOuvertes", &questionnaire}, [&] {
+        // The table comes with the response tables.
+        OpenCatalog();
+        if (!IsExistingTable(CTblSemiOpenOdbc::GetTableName(m_surveyId, IsSqlServerSingle())))
+            return true;
         CTblSemiOpenOdbc row(questionnaire.GetVersion(), m_surveyId, IsSqlServerSingle());
         row.ForEachRow(m_connection, [&] {
             if (CQuestion* question = nullptr; questionnaire.FindQuestionById(row.m_QuestionID, question))
                 question->AddSemiOpen(AnswerFromRow(row, *question, questionnaire.GetDefaultLanguageId()));
         });
+        return true;
     });
 }
 

@@ -570,6 +570,26 @@ TEST(QuestionnaireFile, FailsAtATableOfResourcesThatItCannotReadAndReadsNoneFrom
     EXPECT_EQ(ReadWhole(file.Path())->GetResourceCount(), 0);
 }
 
+TEST(QuestionnaireFile, FailsAtATableOfTypedAnswersThatItCannotReadAndReadsNoneFromAFileWithoutOne)
+{
+    TestQuestionnaireFile file;
+    SurveyBuilder survey;
+    survey.Single(u"Q", {u"A"});
+    Save(survey.Get(), file);
+    ASSERT_TRUE(file.Store().VerifySemiOpenTable(survey.Get().GetVersion()));
+
+    file.Query(u"ALTER TABLE [VEL SemiOuverte] RENAME COLUMN LibelleSO TO Lost");
+    CQuestionnaire read;
+    EXPECT_FALSE(
+        read.Read(file.Path(), true, true, true, false, true, DataBaseType::QuestionnaireFile, kEnglish, true));
+    EXPECT_TRUE(read.GetLastError().Contains(u"LireModalitesSemiOuvertes")) << ToUtf8(read.GetLastError());
+    EXPECT_EQ(read.GetNbreQuestion(), 0);
+
+    // The table comes with the response tables, which a file may not have yet.
+    file.Query(u"DROP TABLE [VEL SemiOuverte]");
+    EXPECT_EQ(ReadWhole(file.Path())->GetNbreQuestion(), 1);
+}
+
 TEST(QuestionnaireFile, BringsItsListsInLineWithTheQuestionnaire)
 {
     TestQuestionnaireFile file;
