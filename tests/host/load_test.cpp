@@ -20,6 +20,7 @@
 #include <sstream>
 #include <thread>
 
+#include "host_crowd.h"
 #include "host_fixture.h"
 #include "support/test_database.h"
 
@@ -31,78 +32,6 @@ using Clock = std::chrono::steady_clock;
 constexpr int kRespondents = 500;
 /// A cell for each gender, which both rounds together fill exactly.
 constexpr int kCell = kRespondents;
-
-/// The page that a browser shows: 0 to 2 for the questions, 3 for the end, -1 for anything else.
-int PageOf(const CString& page)
-{
-    if (page == u"Thank you")
-        return 3;
-    for (int index = 0; const char16_t* field : {u"name=\"U0\"", u"name=\"C1\"", u"name=\"S2\""}) {
-        if (page.Contains(field))
-            return index;
-        ++index;
-    }
-    return -1;
-}
-
-/// One respondent, who answers by its index, and resumes where the host says it is after a crash.
-class Respondent {
-public:
-    explicit Respondent(int index) : m_index(index) {}
-
-    /// False when the host went away on the way.
-    bool Walk(uint16_t port, std::vector<double>& pageTimes)
-    {
-        Browser browser(port);
-        try {
-            if (m_address.empty()) {
-                browser.Get("/cgi-bin/VeltoExt.dll?Action=StartSurvey&Survey=demo");
-                browser.Submit({{u"veltoidentity", u"true"}});
-                m_number = std::stoi(ToUtf8(browser.Field(u"Intvw")));
-                m_address = browser.FormTarget();
-            } else {
-                browser.Get(m_address);
-                if (browser.Page().Contains(u"SetIdentity"))
-                    browser.Submit({{u"veltoidentity", u"true"}});
-                m_resumedAt = PageOf(browser.Page());
-                m_acknowledgedBeforeCrash = m_acknowledged;
-            }
-            for (int page = PageOf(browser.Page()); page >= 0 && page < 3; page = PageOf(browser.Page())) {
-                const auto start = Clock::now();
-                const HttpReply reply = browser.Submit({Answer(page)});
-                pageTimes.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
-                if (reply.status != 200)
-                    return true;
-                m_acknowledged = std::max(m_acknowledged, page + 1);
-                ++s_pages;
-            }
-            m_finished = PageOf(browser.Page()) == 3;
-            return true;
-        } catch (const std::exception&) {
-            return false;
-        }
-    }
-
-    std::pair<CString, CString> Answer(int page) const
-    {
-        switch (page) {
-        case 0: return {u"U0", m_index % 2 ? u"1" : u"2"};
-        case 1: return {u"C1", FromUtf8(std::to_string(18 + m_index % 80))};
-        default: return {u"S2", FromUtf8("respondent " + std::to_string(m_index) + " é€中")};
-        }
-    }
-
-    int m_index;
-    int m_number = 0;
-    std::string m_address;
-    /// The pages whose post the host has answered.
-    int m_acknowledged = 0;
-    int m_resumedAt = -1;
-    int m_acknowledgedBeforeCrash = 0;
-    bool m_finished = false;
-
-    static inline std::atomic<int> s_pages = 0;
-};
 
 struct RoundResult {
     double pagesPerSecond;
@@ -153,64 +82,6 @@ RoundResult RunRound(std::vector<Respondent>& respondents, uint16_t port, int cr
     return {times.size() / seconds, times.empty() ? 0 : times[times.size() * 99 / 100]};
 }
 
-/// The processor time that the process has taken so far, in seconds.
-double ProcessorSeconds(pid_t pid)
-{
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-    // The fields after the name, which ends at the last ")": user time and system time are the 12th and 13th.
-    std::istringstream fields(text.substr(text.rfind(')') + 2));
-    std::string field;
-    double ticks = 0;
-    for (int index = 1; index <= 13 && fields >> field; ++index) {
-        if (index >= 12)
-            ticks += std::stod(field);
-    }
-    return ticks / static_cast<double>(::sysconf(_SC_CLK_TCK));
-}
-
-/// What one host did for one crowd of respondents.
-struct Speed {
-    double pagesPerSecond = 0;
-    double percentile99 = 0;
-    /// Microseconds of the host's processor time for each page.
-    double processorPerPage = 0;
-};
-
-/// `count` browsers, each walking one interview after another until `count * walks` are finished.
-Speed WalkCrowd(HostProcess& host, int count, int walks)
-{
-    std::vector<Respondent> respondents;
-    for (int index = 0; index < count * walks; ++index)
-        respondents.emplace_back(index);
-    const double before = ProcessorSeconds(host.Pid());
-    std::atomic<int> next = 0;
-    std::vector<std::thread> threads;
-    std::mutex lock;
-    std::vector<double> times;
-    const auto start = Clock::now();
-    for (int browser = 0; browser < count; ++browser) {
-        threads.emplace_back([&] {
-            std::vector<double> own;
-            for (int taken = next++; taken < count * walks; taken = next++)
-                respondents[static_cast<size_t>(taken)].Walk(host.Port(), own);
-            const std::lock_guard guard(lock);
-            times.insert(times.end(), own.begin(), own.end());
-        });
-    }
-    for (std::thread& thread : threads)
-        thread.join();
-    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-    const double processor = ProcessorSeconds(host.Pid()) - before;
-    EXPECT_EQ(times.size(), static_cast<size_t>(count * walks * 3));
-    for (const Respondent& respondent : respondents)
-        EXPECT_TRUE(respondent.m_finished) << respondent.m_index;
-    if (times.empty())
-        return {};
-    std::sort(times.begin(), times.end());
-    return {times.size() / seconds, times[times.size() * 99 / 100], processor * 1e6 / times.size()};
-}
-
 int Setting(const char* name, int otherwise)
 {
     const char* text = std::getenv(name);
@@ -239,7 +110,10 @@ TEST_F(HostTest, DISABLED_ServesPagesAtSpeed)
             for (const auto& [name, hostLaunch] : hosts) {
                 TemporaryFolder own;
                 HostProcess host(ToUtf8(surveys.Path()), ToUtf8(own.Path()), {"--threads", "16"}, hostLaunch);
-                speeds.push_back(WalkCrowd(host, count, Setting("VELTO_SPEED_WALKS", walks)));
+                const int walked = Setting("VELTO_SPEED_WALKS", walks);
+                speeds.push_back(WalkCrowd(host, count, walked));
+                EXPECT_EQ(speeds.back().pages, static_cast<size_t>(count * walked * 3));
+                EXPECT_EQ(speeds.back().finished, static_cast<size_t>(count * walked));
                 std::cout << "round " << round << ", " << name << ", " << count
                           << " respondents: " << speeds.back().pagesPerSecond << " pages a second, 99th percentile "
                           << speeds.back().percentile99 << " ms, " << speeds.back().processorPerPage
