@@ -359,11 +359,16 @@ bool InterviewFiles::IsStored(const HostSurvey& survey, int32_t number) const
 
 bool InterviewFiles::MarkStored(const HostSurvey& survey, int32_t number, CString& error) const
 {
-    CFileException failure;
-    if (ReplaceFileBytes(FromUtf8(StoredMarkOf(survey, number).string()), {}, &failure))
-        return true;
-    error = failure.GetErrorMessage();
-    return false;
+    // The mark is an empty file: made in one step, which a crash leaves done or undone, and without a flush, since a
+    // mark that a crash takes back costs only the database's check, at the next attempt, that it holds the interview.
+    const fs::path mark = StoredMarkOf(survey, number);
+    const int descriptor = ::open(mark.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+    if (descriptor < 0) {
+        error = FromUtf8("cannot write " + mark.string() + ": " + std::strerror(errno));
+        return false;
+    }
+    ::close(descriptor);
+    return true;
 }
 
 }  // namespace velto::host

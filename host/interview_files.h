@@ -66,7 +66,8 @@ public:
 
     /// Whether the mark beside the interview's file says that the results database holds the finished interview.
     bool IsStored(const HostSurvey& survey, int32_t number) const;
-    /// Makes that mark, so that it lasts through a crash. False with the reason.
+    /// Makes that mark. It lasts through a crash of the host, if not always through one of the system, after which the
+    /// database is asked again. False with the reason.
     bool MarkStored(const HostSurvey& survey, int32_t number, CString& error) const;
 
 private:

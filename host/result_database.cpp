@@ -20,6 +20,9 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+/// Interviews written under one commit at most, so that one that fails at the commit holds back few others.
+constexpr size_t kMostInOneCommit = 64;
+
 CString ConnectionTextOf(const Settings& settings)
 {
     return FromUtf8(settings.database.empty() ? DefaultDatabaseText(settings) : settings.database);
@@ -145,20 +148,97 @@ void ResultDatabase::Run()
 
 bool ResultDatabase::WriteWaiting(const std::map<int32_t, int32_t>& waiting, std::map<int32_t, int32_t>& left)
 {
-    for (auto entry = waiting.begin(); entry != waiting.end(); ++entry) {
-        const auto& [number, surveyId] = *entry;
+    std::map<int32_t, std::vector<int32_t>> bySurvey;
+    for (const auto& [number, surveyId] : waiting)
+        bySurvey[surveyId].push_back(number);
+    std::set<int32_t> settled;
+    for (const auto& [surveyId, numbers] : bySurvey) {
         HostSurvey* survey = SurveyOf(surveyId);
-        if (!survey)
-            continue;
-        const Outcome outcome = Write(*survey, number);
-        if (outcome == Outcome::NoAccess) {
-            left.insert(entry, waiting.end());
-            return false;
+        for (size_t next = 0; survey && next < numbers.size();) {
+            if (WriteBatch(*survey, numbers, next, left, settled) == Outcome::NoAccess) {
+                for (const auto& [number, itsSurvey] : waiting) {
+                    if (!settled.contains(number))
+                        left.emplace(number, itsSurvey);
+                }
+                return false;
+            }
         }
-        if (outcome == Outcome::Failed)
-            left.emplace(number, surveyId);
     }
     return true;
+}
+
+ResultDatabase::Outcome ResultDatabase::WriteBatch(HostSurvey& survey, const std::vector<int32_t>& numbers,
+                                                   size_t& next, std::map<int32_t, int32_t>& left,
+                                                   std::set<int32_t>& settled)
+{
+    const int32_t surveyId = survey.GetHostId();
+    // The tables are made ready before the batch's transaction, which a failure would take back with them.
+    Outcome failure = Outcome::Failed;
+    CDBStructureSingle* store = StoreOf(survey, failure);
+    if (!store) {
+        if (failure == Outcome::NoAccess)
+            return failure;
+        for (; next < numbers.size(); ++next) {
+            left.emplace(numbers[next], surveyId);
+            settled.insert(numbers[next]);
+        }
+        return failure;
+    }
+
+    // Held here, since a lost connection is dropped while the batch's transaction still refers to it.
+    const std::shared_ptr<CADOConnection> connection = m_connection;
+    std::vector<int32_t> toMark;
+    const size_t first = next;
+    int32_t failed = 0;
+    CString error;
+    bool committed = false;
+    try {
+        // One commit, and so one flush of the database, for the interviews that finished together. Each is written
+        // in a transaction of its own inside it, which takes back that interview alone when it fails.
+        CTransaction batch(*connection);
+        while (next < numbers.size() && toMark.size() < kMostInOneCommit && !failed) {
+            const int32_t number = numbers[next++];
+            switch (Write(survey, *store, number, error)) {
+            case Outcome::Done: settled.insert(number); break;
+            case Outcome::Written: toMark.push_back(number); break;
+            default: failed = number; break;
+            }
+        }
+        if (!toMark.empty())
+            batch.Commit();
+        committed = true;
+    } catch (const CException& exception) {
+        error = exception.GetErrorMessage();
+    }
+    if (failed || !committed) {
+        if (IsLost(error))
+            return Outcome::NoAccess;
+        // A transaction that could not even begin stands for a failure of the first interview, which moves on.
+        if (next == first)
+            failed = numbers[next++];
+        // A commit that fails takes back every interview of the batch: they are tried again, like the one that failed.
+        std::vector<int32_t> refused = committed ? std::vector<int32_t>() : std::exchange(toMark, {});
+        if (failed)
+            refused.push_back(failed);
+        for (const int32_t number : refused) {
+            left.emplace(number, surveyId);
+            settled.insert(number);
+            if (m_reportedInterviews.insert(number).second)
+                Log(u"Interview " + NumberText(number) + u" of " + survey.GetSurveyName() + u" cannot be stored: " +
+                    error);
+        }
+    }
+    for (const int32_t number : toMark) {
+        settled.insert(number);
+        if (!m_files.MarkStored(survey, number, error)) {
+            // The database holds it, and the next attempt only makes the mark.
+            Log(u"Interview " + NumberText(number) + u" is stored, but cannot be marked so: " + error);
+            left.emplace(number, surveyId);
+            continue;
+        }
+        m_reportedInterviews.erase(number);
+    }
+    return failed || !committed ? Outcome::Failed : Outcome::Done;
 }
 
 HostSurvey* ResultDatabase::SurveyOf(int32_t surveyId) const
@@ -170,12 +250,12 @@ HostSurvey* ResultDatabase::SurveyOf(int32_t surveyId) const
     return nullptr;
 }
 
-ResultDatabase::Outcome ResultDatabase::Write(HostSurvey& survey, int32_t number)
+ResultDatabase::Outcome ResultDatabase::Write(HostSurvey& survey, CDBStructureSingle& store, int32_t number,
+                                              CString& error)
 {
     if (m_files.IsStored(survey, number))
         return Outcome::Done;
     HostInterview interview(survey, number);
-    CString error;
     if (!m_files.Read(interview, survey, number, error)) {
         Log(u"Interview " + NumberText(number) + u" cannot be stored: " + error);
         return Outcome::Done;
@@ -184,22 +264,18 @@ ResultDatabase::Outcome ResultDatabase::Write(HostSurvey& survey, int32_t number
     if (!interview.IsCompleted() || interview.GetCompletionState() == ForcedCompletionState::NoSave)
         return Outcome::Done;
 
-    Outcome failure = Outcome::Failed;
-    CDBStructureSingle* store = StoreOf(survey, failure);
-    if (!store)
-        return failure;
     bool written = false;
     try {
         // One transaction for the semi-open texts and the interview, so that the check below finds all or nothing.
         CTransaction transaction(*m_connection);
-        if (IsHeld(*store, number)) {
+        if (IsHeld(store, number)) {
             written = true;
         } else {
             int32_t key = number;
             std::vector<std::unique_ptr<CSemiOpen>> semiOpens;
-            written = store->WriteMasque(survey, interview, key, 0, 0, !interview.IsForcedIncomplete(), true, semiOpens,
-                                         nullptr);
-            error = store->GetLastError();
+            written = store.WriteMasque(survey, interview, key, 0, 0, !interview.IsForcedIncomplete(), true, semiOpens,
+                                        nullptr);
+            error = store.GetLastError();
         }
         if (written)
             transaction.Commit();
@@ -207,21 +283,7 @@ ResultDatabase::Outcome ResultDatabase::Write(HostSurvey& survey, int32_t number
         written = false;
         error = exception.GetErrorMessage();
     }
-    if (!written) {
-        if (IsLost(error))
-            return Outcome::NoAccess;
-        if (m_reportedInterviews.insert(number).second)
-            Log(u"Interview " + NumberText(number) + u" of " + survey.GetSurveyName() + u" cannot be stored: " + error);
-        return Outcome::Failed;
-    }
-
-    if (!m_files.MarkStored(survey, number, error)) {
-        // The database holds it, and the next attempt only makes the mark.
-        Log(u"Interview " + NumberText(number) + u" is stored, but cannot be marked so: " + error);
-        return Outcome::Failed;
-    }
-    m_reportedInterviews.erase(number);
-    return Outcome::Done;
+    return written ? Outcome::Written : Outcome::Failed;
 }
 
 bool ResultDatabase::IsHeld(const CDBStructureSingle& store, int32_t number) const
@@ -270,6 +332,10 @@ bool ResultDatabase::Connect()
             connection->Create(m_connectionText);
         else
             connection->Open(m_connectionText);
+        // Removed at each commit, SQLite's journal would cost a file's creation and removal in the data folder for
+        // every commit; kept and emptied, it costs neither, and the database file is the same.
+        if (connection->GetEngine() == DatabaseEngine::Sqlite)
+            connection->ExecuteNative(u"PRAGMA journal_mode=TRUNCATE");
     } catch (const CException& exception) {
         if (!m_reportedNoAccess)
             Log(u"The results database cannot be reached, and the finished interviews wait in their files: " +

@@ -8,6 +8,7 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/string.h"
 
@@ -62,6 +63,7 @@ private:
     /// What became of one interview.
     enum class Outcome {
         Done,     ///< Stored, or not to be stored.
+        Written,  ///< In the database once the transaction around it commits.
         Failed,   ///< The database refused this interview; it is tried again later.
         NoAccess  ///< The database cannot be reached; nothing more is tried until the wait is over.
     };
@@ -70,7 +72,12 @@ private:
     /// In the order of their numbers. Puts those that are not done into `left`, and gives false when the database
     /// cannot be reached.
     bool WriteWaiting(const std::map<int32_t, int32_t>& waiting, std::map<int32_t, int32_t>& left);
-    Outcome Write(HostSurvey& survey, int32_t number);
+    /// Writes, under one commit, interviews of the survey from `numbers[next]` on, and moves `next` past them. Puts
+    /// those that failed into `left`, and those that are over into `settled`.
+    Outcome WriteBatch(HostSurvey& survey, const std::vector<int32_t>& numbers, size_t& next,
+                       std::map<int32_t, int32_t>& left, std::set<int32_t>& settled);
+    /// Inside the batch's transaction. Failed with the reason in `error`.
+    Outcome Write(HostSurvey& survey, CDBStructureSingle& store, int32_t number, CString& error);
     HostSurvey* SurveyOf(int32_t surveyId) const;
     /// The store of the survey on an open connection, its tables verified; null when the database cannot be reached
     /// or refuses the tables.

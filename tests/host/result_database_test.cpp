@@ -398,6 +398,54 @@ TEST_P(HostResults, KeepsTypedOtherTextsAndStartParametersAsTyped)
     }
 }
 
+TEST_P(HostResults, StoresTheOthersOfTheInterviewsWaitingTogetherWhenTheDatabaseRefusesOne)
+{
+    if (GetParam() != DatabaseEngine::Sqlite)
+        GTEST_SKIP() << "the refusal is an SQLite trigger";
+    WriteSurvey("demo", survey);
+    const CString held = data.PathOf(u"held.db");
+    const CString connectionText = u"Provider=SQLite;data source=" + held + u";";
+    const std::vector<std::string> options = {"--database", ToUtf8(connectionText), "--database-retry", "1"};
+    CADOConnection().Create(connectionText);
+    Start(options);
+    const CString tables = u"SELECT COUNT(*) FROM sqlite_schema WHERE name = 'Velto0001Data'";
+    for (int wait = 0; wait < 300 && Query(tables, connectionText) != u"1"; ++wait)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    host->Stop(SIGKILL);
+    {
+        CADOConnection connection;
+        connection.Open(connectionText);
+        connection.ExecuteNative(u"CREATE TRIGGER Refuse BEFORE INSERT ON Velto0001Data WHEN NEW.OpenData = 'refused' "
+                                 u"BEGIN SELECT RAISE(ABORT, 'refused by the test'); END");
+    }
+
+    // Finished while the database is away, they all wait for the next start.
+    const std::filesystem::path file = ToUtf8(held);
+    std::filesystem::rename(file, file.string() + ".away");
+    Start(options);
+    const int first = Finish(u"first");
+    const int refused = Finish(u"refused");
+    const int third = Finish(u"third");
+    host->Stop(SIGKILL);
+    std::filesystem::rename(file.string() + ".away", file);
+
+    Start(options);
+    ASSERT_TRUE(WaitUntilStored({first, third})) << host->Errors();
+    EXPECT_FALSE(std::filesystem::exists(StoredMark(refused)));
+    EXPECT_THAT(host->Errors(), HasSubstr("Interview " + std::to_string(refused) + " of demo cannot be stored"));
+    EXPECT_EQ(Query(u"SELECT InterviewID FROM Velto0001Interview ORDER BY 1", connectionText),
+              Formatted(u"%d;%d", first, third));
+
+    {
+        CADOConnection connection;
+        connection.Open(connectionText);
+        connection.ExecuteNative(u"DROP TRIGGER Refuse");
+    }
+    ASSERT_TRUE(WaitUntilStored({refused})) << host->Errors();
+    EXPECT_EQ(Query(u"SELECT InterviewID, OpenData FROM Velto0001Data WHERE QuestionID = 3 ORDER BY 1", connectionText),
+              Formatted(u"%d,first;%d,refused;%d,third", first, refused, third));
+}
+
 TEST_P(HostResults, OpensAgainAConnectionThatTheServerHasDropped)
 {
     if (GetParam() == DatabaseEngine::Sqlite)
