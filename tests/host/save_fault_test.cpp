@@ -2,6 +2,7 @@
 
 #include <signal.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -9,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <mutex>
 #include <random>
 #include <thread>
 
@@ -413,6 +415,72 @@ TEST_F(SaveFaults, AcknowledgesNoPageThatTheFailedFlushOfAVoidMarkCovered)
     EXPECT_EQ(SavedInterview(refusedNumber)->GetReponse(1).GetReponse(), CString());
     EXPECT_EQ(SavedInterview(otherNumber)->GetReponse(0).GetReponse(), acknowledged ? u"1" : CString());
     host->Stop(SIGKILL);
+}
+
+// Interviews that finish together reach the results database together, while a write of the database finds the disk
+// full or a mark of stored results cannot be made, at a different taking of the step each round, and the host is
+// killed at times while it writes them, then started with the same fault. A mark never stands without the whole
+// interview in the database, and in the end every finished interview is there once, with its answers and its mark.
+TEST_F(SaveFaults, MarksAsStoredOnlyWhatTheResultsDatabaseHoldsWhicheverOfItsWritesFails)
+{
+    const std::vector<std::string> options = {"--database-retry", "1"};
+    std::mt19937 random(42);
+    std::map<int, CString> finished;
+    const auto expectMarkedOnlyWhenHeld = [&] {
+        for (const auto& [number, why] : finished) {
+            if (!std::filesystem::exists(StoredMark(number)))
+                continue;
+            const CString key = FromUtf8(std::to_string(number));
+            EXPECT_EQ(Results(u"SELECT COUNT(*) FROM Velto0001Interview WHERE InterviewID = " + key), u"1") << number;
+            EXPECT_EQ(Results(u"SELECT OpenData FROM Velto0001Data WHERE QuestionID = 3 AND InterviewID = " + key), why)
+                << number;
+        }
+    };
+    Start(options);
+    for (int round = 1; round <= 16; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        Fail(round % 4 == 0 ? "mark " + std::to_string(1 + random() % 4)
+                            : "database " + std::to_string(1 + random() % 24));
+        std::mutex lock;
+        std::vector<std::thread> walks;
+        for (int index = 0; index < 4; ++index) {
+            const CString why = FromUtf8("round " + std::to_string(round) + ", respondent " + std::to_string(index));
+            walks.emplace_back([&, why] {
+                Browser browser = NewBrowser();
+                Begin(browser);
+                browser.Submit({{u"U0", u"1"}});
+                browser.Submit({{u"C1", u"30"}});
+                const int number = NumberOf(browser);
+                browser.Submit({{u"S2", why}});
+                EXPECT_EQ(PageOf(browser), 3);
+                const std::lock_guard guard(lock);
+                finished.emplace(number, why);
+            });
+        }
+        for (std::thread& walk : walks)
+            walk.join();
+        std::this_thread::sleep_for(std::chrono::milliseconds(random() % 40));
+        if (random() % 2) {
+            host->Stop(SIGKILL);
+            expectMarkedOnlyWhenHeld();
+            Start(options);
+        }
+    }
+    host->Stop(SIGKILL);
+    expectMarkedOnlyWhenHeld();
+    Heal();
+    Start(options);
+    for (int wait = 0; wait < 500; ++wait) {
+        if (std::all_of(finished.begin(), finished.end(),
+                        [&](const auto& entry) { return std::filesystem::exists(StoredMark(entry.first)); }))
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    expectMarkedOnlyWhenHeld();
+    for (const auto& [number, why] : finished)
+        EXPECT_TRUE(std::filesystem::exists(StoredMark(number))) << number << host->Errors();
+    EXPECT_EQ(Results(u"SELECT COUNT(*) || ',' || COUNT(DISTINCT InterviewID) FROM Velto0001Interview"),
+              FromUtf8(std::to_string(finished.size()) + "," + std::to_string(finished.size())));
 }
 
 // A write of an interview file that stops halfway once its save is on disk: the page stands, the interview goes on

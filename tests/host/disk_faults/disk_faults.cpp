@@ -8,6 +8,9 @@
 //   allocate  the space for an interview file's new content cannot be had: the disk is full
 //   tear      a write of an interview file stops halfway, as a failing disk would leave it
 //   rename    a ".velto-*.tmp" file cannot be put in place
+//   database  a write to the results database in the data folder or to its journal finds the disk full, or a flush of
+//             either fails
+//   mark      the mark of an interview stored in the results database cannot be made: no descriptor is left
 //
 // Alone, the step fails every time; with N, only the N-th time that the step is taken after the control file got that
 // text, each line counting for itself. A line "wait STEP N MS" holds the N-th taking of the step for MS milliseconds
@@ -40,10 +43,10 @@
 
 namespace {
 
-enum class Step { None, Open, Write, Sync, Allocate, Tear, Rename };
+enum class Step { None, Open, Write, Sync, Allocate, Tear, Rename, Database, Mark };
 
 /// The files whose steps can fail, by the descriptors that are open on them.
-enum class Kind : uint8_t { Other, Temporary, Journal, Interview };
+enum class Kind : uint8_t { Other, Temporary, Journal, Interview, Database, Mark };
 
 template <class Function>
 Function* Next(const char* name)
@@ -73,6 +76,10 @@ Kind KindOf(const char* path)
         return Kind::Journal;
     if (name.starts_with("Intvw") && name.find('.') == std::string_view::npos)
         return Kind::Interview;
+    if (name.starts_with("Intvw") && name.ends_with(".stored"))
+        return Kind::Mark;
+    if (name == "results.db" || name == "results.db-journal")
+        return Kind::Database;
     return Kind::Other;
 }
 
@@ -117,7 +124,8 @@ bool Fails(Step step)
                 line.erase(0, 5);
             for (const auto& [name, value] : {std::pair{"open", Step::Open}, std::pair{"write", Step::Write},
                                               std::pair{"sync", Step::Sync}, std::pair{"allocate", Step::Allocate},
-                                              std::pair{"tear", Step::Tear}, std::pair{"rename", Step::Rename}}) {
+                                              std::pair{"tear", Step::Tear}, std::pair{"rename", Step::Rename},
+                                              std::pair{"database", Step::Database}, std::pair{"mark", Step::Mark}}) {
                 if (value != step || !line.starts_with(name))
                     continue;
                 taken.resize(std::max(taken.size(), index + 1));
@@ -243,6 +251,10 @@ int OpenWithFaults(OpenFunction* open, const char* path, int flags, mode_t mode)
         errno = EMFILE;
         return -1;
     }
+    if (kind == Kind::Mark && (flags & O_CREAT) && Fails(Step::Mark)) {
+        errno = EMFILE;
+        return -1;
+    }
     const int descriptor = open(path, flags, mode);
     if (descriptor >= 0 && descriptor < kDescriptors) {
         g_kinds[descriptor] = kind;
@@ -263,7 +275,8 @@ mode_t ModeOf(int flags, va_list arguments)
 bool WriteFails(int descriptor)
 {
     const Kind kind = KindOf(descriptor);
-    return (kind == Kind::Journal || kind == Kind::Temporary) && Fails(Step::Write);
+    return ((kind == Kind::Journal || kind == Kind::Temporary) && Fails(Step::Write)) ||
+           (kind == Kind::Database && Fails(Step::Database));
 }
 
 ssize_t WriteAt(WriteAtFunction* next, int descriptor, const void* bytes, size_t size, off_t offset)
@@ -286,7 +299,9 @@ ssize_t WriteAt(WriteAtFunction* next, int descriptor, const void* bytes, size_t
 int SyncWithFaults(SyncFunction* next, int descriptor)
 {
     const Kind kind = KindOf(descriptor);
-    const bool fails = kind != Kind::Other && Fails(Step::Sync);
+    const bool fails = kind == Kind::Database                      ? Fails(Step::Database)
+                       : kind != Kind::Other && kind != Kind::Mark ? Fails(Step::Sync)
+                                                                   : false;
     Flush flush = kind == Kind::Journal ? BeginJournalFlush(descriptor) : Flush{};
     const int result = fails ? -1 : next(descriptor);
     if (kind == Kind::Journal)
