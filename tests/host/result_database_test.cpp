@@ -398,52 +398,68 @@ TEST_P(HostResults, KeepsTypedOtherTextsAndStartParametersAsTyped)
     }
 }
 
+// Interviews that wait together for the database are written under one commit; one that the database refuses takes
+// back only its own rows, on either engine, and the others are stored and marked. While the table "Hold" has a row,
+// the database refuses every interview, so that those that finish meanwhile wait together for the next attempt.
 TEST_P(HostResults, StoresTheOthersOfTheInterviewsWaitingTogetherWhenTheDatabaseRefusesOne)
 {
-    if (GetParam() != DatabaseEngine::Sqlite)
-        GTEST_SKIP() << "the refusal is an SQLite trigger";
     WriteSurvey("demo", survey);
-    const CString held = data.PathOf(u"held.db");
-    const CString connectionText = u"Provider=SQLite;data source=" + held + u";";
-    const std::vector<std::string> options = {"--database", ToUtf8(connectionText), "--database-retry", "1"};
-    CADOConnection().Create(connectionText);
+    std::vector<std::string> options = DatabaseOptions();
+    options.insert(options.end(), {"--database-retry", "1"});
     Start(options);
-    const CString tables = u"SELECT COUNT(*) FROM sqlite_schema WHERE name = 'Velto0001Data'";
-    for (int wait = 0; wait < 300 && Query(tables, connectionText) != u"1"; ++wait)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    const int before = Finish(u"before");
+    ASSERT_TRUE(WaitUntilStored({before})) << host->Errors();
     host->Stop(SIGKILL);
+    Execute(u"CREATE TABLE Hold (Id INTEGER)");
+    Execute(u"INSERT INTO Hold VALUES (1)");
     {
         CADOConnection connection;
-        connection.Open(connectionText);
-        connection.ExecuteNative(u"CREATE TRIGGER Refuse BEFORE INSERT ON Velto0001Data WHEN NEW.OpenData = 'refused' "
-                                 u"BEGIN SELECT RAISE(ABORT, 'refused by the test'); END");
+        connection.Open(ConnectionText());
+        if (GetParam() == DatabaseEngine::Sqlite) {
+            connection.ExecuteNative(
+                u"CREATE TRIGGER Refuse BEFORE INSERT ON Velto0001Data WHEN NEW.OpenData = 'refused' OR "
+                u"EXISTS (SELECT 1 FROM Hold) BEGIN SELECT RAISE(ABORT, 'refused by the test'); END");
+        } else {
+            connection.ExecuteNative(
+                u"CREATE FUNCTION Refuse() RETURNS trigger AS $$ BEGIN IF NEW.OpenData = 'refused' OR EXISTS "
+                u"(SELECT 1 FROM Hold) THEN RAISE EXCEPTION 'refused by the test'; END IF; RETURN NEW; END $$ "
+                u"LANGUAGE plpgsql");
+            connection.ExecuteNative(
+                u"CREATE TRIGGER Refuse BEFORE INSERT ON Velto0001Data FOR EACH ROW EXECUTE FUNCTION Refuse()");
+        }
     }
 
-    // Finished while the database is away, they all wait for the next start.
-    const std::filesystem::path file = ToUtf8(held);
-    std::filesystem::rename(file, file.string() + ".away");
     Start(options);
     const int first = Finish(u"first");
     const int refused = Finish(u"refused");
     const int third = Finish(u"third");
-    host->Stop(SIGKILL);
-    std::filesystem::rename(file.string() + ".away", file);
-
-    Start(options);
+    // Each has been refused once, and waits for the next attempt with the others.
+    const std::vector<int> waiting = {first, refused, third};
+    for (int wait = 0; wait < 300; ++wait) {
+        const std::string errors = host->Errors();
+        if (std::all_of(waiting.begin(), waiting.end(), [&](int number) {
+                return errors.find("Interview " + std::to_string(number) + " of demo cannot be stored") !=
+                       std::string::npos;
+            }))
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    Execute(u"DELETE FROM Hold");
     ASSERT_TRUE(WaitUntilStored({first, third})) << host->Errors();
     EXPECT_FALSE(std::filesystem::exists(StoredMark(refused)));
     EXPECT_THAT(host->Errors(), HasSubstr("Interview " + std::to_string(refused) + " of demo cannot be stored"));
-    EXPECT_EQ(Query(u"SELECT InterviewID FROM Velto0001Interview ORDER BY 1", connectionText),
-              Formatted(u"%d;%d", first, third));
+    EXPECT_EQ(Query(u"SELECT InterviewID FROM Velto0001Interview ORDER BY 1"),
+              Formatted(u"%d;%d;%d", before, first, third));
 
     {
         CADOConnection connection;
-        connection.Open(connectionText);
-        connection.ExecuteNative(u"DROP TRIGGER Refuse");
+        connection.Open(ConnectionText());
+        connection.ExecuteNative(u"DROP TRIGGER Refuse" +
+                                 CString(GetParam() == DatabaseEngine::Sqlite ? u"" : u" ON Velto0001Data"));
     }
     ASSERT_TRUE(WaitUntilStored({refused})) << host->Errors();
-    EXPECT_EQ(Query(u"SELECT InterviewID, OpenData FROM Velto0001Data WHERE QuestionID = 3 ORDER BY 1", connectionText),
-              Formatted(u"%d,first;%d,refused;%d,third", first, refused, third));
+    EXPECT_EQ(Query(u"SELECT InterviewID, OpenData FROM Velto0001Data WHERE QuestionID = 3 ORDER BY 1"),
+              Formatted(u"%d,before;%d,first;%d,refused;%d,third", before, first, refused, third));
 }
 
 TEST_P(HostResults, OpensAgainAConnectionThatTheServerHasDropped)
