@@ -237,12 +237,19 @@ bool CMasqueSaisie::GetActiveScreen(std::shared_ptr<CEcranVirtual>& screen, CMas
         screen->FindEntryPositions(shown, *this);
         CMasqueLanguageContext cache;
         bool routed = false;
-        for (const int position : shown) {
+        const auto hasBefore = [&](int position) {
             routings.clear();
             AppendRoutingsOfEntry(position, routings);
-            routed = routed || std::ranges::any_of(routings, [](const CFiltre* each) { return each->IsBefore(); });
+            return std::ranges::any_of(routings, [](const CFiltre* each) { return each->IsBefore(); });
+        };
+        for (const int position : shown) {
+            routed = routed || hasBefore(position);
             IntegrerFiltre(position, true, RoutingTiming::Before, false, &cache, nullptr);
         }
+        // The preparation also applies the value routings of the entries between those shown, which no screen shows,
+        // and one that answers a shown entry takes it off a classic screen prepared again.
+        for (int position = m_position + 1; !routed && !shown.empty() && position < *shown.rbegin(); ++position)
+            routed = !shown.contains(position) && hasBefore(position);
         if (routed && m_positionMoves == moves)
             SettleBeforeRoutings(shown);
         if (m_positionMoves != moves || !IsAtScreen())

@@ -367,6 +367,35 @@ TEST_P(Navigation, ReadsTheSkipsOfAScreenAgainAndCountsOnceForEachShowing)
     }
 }
 
+// The screen of A, B and D is prepared with the value routings of every entry up to D, C's among them, which answers B
+// as the screen is first shown: a classic screen prepared again leaves the answered B out, and a reload must show
+// what the first request showed.
+TEST_P(Navigation, ShowsAScreenAsAReloadShowsItWhenAnEntryBetweenItsQuestionsAnswersOne)
+{
+    CQuestion& first = survey.Numeric(u"A");
+    CQuestion& answered = survey.Numeric(u"B");
+    CQuestion& between = survey.Multiple(u"C", {u"Yes", u"No"});
+    CQuestion& last = survey.Single(u"D", {u"Yes", u"No"});
+    CFiltre& set = survey.Routing(RoutingType::SetValue, between, nullptr, &answered);
+    set.SetValueIfTrue(u"9");
+    set.SetBefore(true);
+    set.SetAfter(false);
+    if (GetParam())
+        survey.Page({&first, &answered, &last});
+    else
+        survey.Screen({&first, &answered, &last});
+    InterviewWalker walk(survey.Prepare());
+    std::set<int> shown[2];
+    for (std::set<int>& entries : shown) {
+        std::shared_ptr<CEcranVirtual> screen;
+        ASSERT_TRUE(walk->GetActiveScreen(screen, nullptr, nullptr, true, true));
+        screen->FindEntryPositions(entries, walk.Interview());
+        EXPECT_EQ(walk.Current(), u"A");
+    }
+    EXPECT_EQ(shown[0], shown[1]);
+    EXPECT_EQ(walk.Entry(u"B").GetReponse(), u"9");
+}
+
 INSTANTIATE_TEST_SUITE_P(ScreensAndPages, Navigation, testing::Bool());
 
 /// The names of the screens that the walk shows, each answered with "1", up to the end or the tenth.

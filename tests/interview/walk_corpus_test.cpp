@@ -16,16 +16,23 @@ TEST(WalkCorpus, ClassicScreensAndPagesWalkAlike)
     int cut = 0;
     int screens = 0;
     std::string failed;
-    for (uint32_t seed = 1; seed <= kSurveys; ++seed) {
+    const auto check = [&](uint32_t seed) {
         WalkChoices choices(seed);
         const WalkReport report = CheckWalks(choices);
         if (!report.fault.empty() && ++failures <= 3)
             ADD_FAILURE() << "seed " << seed << ": " << report.fault;
         if (!report.fault.empty())
             failed += ' ' + std::to_string(seed);
+        return report;
+    };
+    for (uint32_t seed = 1; seed <= kSurveys; ++seed) {
+        const WalkReport report = check(seed);
         cut += report.cut;
         screens += report.screens;
     }
+    // Seeds of longer runs that drew a shape seldom drawn, and found a fault with it.
+    for (const uint32_t seed : {140968U, 227777U})
+        check(seed);
     EXPECT_EQ(failures, 0) << "seeds" << failed;
     // A walk cut short proves little, and a corpus of walks that hardly move proves nothing.
     EXPECT_LT(cut, static_cast<int>(kSurveys / 10));
