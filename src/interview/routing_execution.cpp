@@ -198,7 +198,10 @@ bool CMasqueSaisie::TakeAction(const CFiltre& routing, const RoutingRun& run)
     case RoutingType::GoTo: IntegrerFiltreAllerA(position, routing, impact, inclusive); break;
     case RoutingType::GoToWithoutSaving:
         IntegrerFiltreAllerA(position, routing, impact, inclusive);
-        if (!skipOnly)
+        // An interview read again from where it was stored keeps the completion that it was stored with. The skips of
+        // a screen read again as it is shown are the only Before routings read for their skips, and a jump taken there
+        // is taken for the first time, since its entry is skipped after it: the interview ends without being saved.
+        if (!skipOnly || timing == RoutingTiming::Before)
             IntegrerFiltreNoSave(position, routing);
         break;
     case RoutingType::GoToIncomplete:

@@ -367,6 +367,45 @@ TEST_P(Navigation, ReadsTheSkipsOfAScreenAgainAndCountsOnceForEachShowing)
     }
 }
 
+// A go-to that ends the interview as it jumps, taken on the screen's skips read again once B has hid itself, ends it
+// as the same go-to does when it holds from the first: the first request is the only one to take it, since A is then
+// skipped.
+TEST_P(Navigation, EndsTheInterviewAsAJumpTakenOnReadingTheSkipsOfAScreenAgainSays)
+{
+    const struct {
+        RoutingType type;
+        ForcedCompletionState ends;
+    } cases[] = {
+        {RoutingType::GoToWithoutSaving, ForcedCompletionState::NoSave},
+        {RoutingType::GoToIncomplete, ForcedCompletionState::Incomplete},
+    };
+    for (const auto& each : cases) {
+        for (const bool settled : {true, false}) {
+            SurveyBuilder built;
+            CQuestion& first = built.Numeric(u"A");
+            CQuestion& hidden = built.Numeric(u"B");
+            CQuestion& target = built.Numeric(u"C");
+            CQuestion& next = built.Numeric(u"D");
+            CFiltre& hide = built.Routing(RoutingType::Invisible, hidden, nullptr, &hidden);
+            CFiltre& jump = built.Routing(each.type, first,
+                                          settled ? NumericTest(hidden, ConditionType::Less, 7) : nullptr, &target);
+            for (CFiltre* routing : {&hide, &jump}) {
+                routing->SetBefore(true);
+                routing->SetAfter(false);
+            }
+            if (GetParam())
+                built.Page({&first, &hidden, &target}), built.Page({&next});
+            else
+                built.Screen({&first, &hidden, &target}), built.Screen({&next});
+            InterviewWalker walk(built.Prepare());
+            for (const char* request : {"first", "reload"}) {
+                EXPECT_EQ(Show(walk), u"C") << static_cast<int>(each.type) << ", " << request;
+                EXPECT_EQ(walk->GetCompletionState(), each.ends) << static_cast<int>(each.type) << ", " << request;
+            }
+        }
+    }
+}
+
 // The screen of A, B and D is prepared with the value routings of every entry up to D, C's among them, which answers B
 // as the screen is first shown: a classic screen prepared again leaves the answered B out, and a reload must show
 // what the first request showed.
