@@ -10,16 +10,24 @@
 #include "platform/encoding.h"
 #include "platform/markup.h"
 #include "platform/path.h"
+#include "screens/ecran.h"
+#include "screens/element.h"
+#include "screens/screen_group.h"
 #include "storage/questionnaire-file/file_fixture.h"
 #include "storage/questionnaire-file/tbl_ecran_odbc.h"
 #include "storage/questionnaire-file/tbl_element_odbc.h"
+#include "storage/questionnaire-file/tbl_error_message_odbc.h"
 #include "storage/questionnaire-file/tbl_filtre_odbc.h"
 #include "storage/questionnaire-file/tbl_generation_settings_odbc.h"
 #include "storage/questionnaire-file/tbl_internet_setting_odbc.h"
+#include "storage/questionnaire-file/tbl_language_odbc.h"
 #include "storage/questionnaire-file/tbl_modalite_odbc.h"
+#include "storage/questionnaire-file/tbl_propriete_odbc.h"
+#include "storage/questionnaire-file/tbl_question_caption_odbc.h"
 #include "storage/questionnaire-file/tbl_question_class_odbc.h"
 #include "storage/questionnaire-file/tbl_question_odbc.h"
 #include "storage/questionnaire-file/tbl_resource_odbc.h"
+#include "storage/questionnaire-file/tbl_response_caption_odbc.h"
 #include "storage/questionnaire-file/tbl_revision_odbc.h"
 #include "storage/questionnaire-file/tbl_tag_odbc.h"
 #include "storage/questionnaire-file/tbl_version_odbc.h"
@@ -638,6 +646,56 @@ TEST(QuestionnaireFile, GivesStoredAnswersByShortcut)
     EXPECT_EQ(answers, (CStringArray{u"untouched", u"Ann"}));
     EXPECT_EQ(file.Store().GetLastError(), u"No Question found for InLoop");
     EXPECT_FALSE(file.Store().ReadInterviewResponses(survey.Get(), key, {u"Unknown"}, answers));
+}
+
+using DesignersTexts = OnEachEngine;
+INSTANTIATE_TEST_SUITE_P(On, DesignersTexts, EachEngine(), EngineName);
+
+TEST_P(DesignersTexts, AreCutToTheirColumnsOnEveryEngineBeforeAPairThatWouldNotFit)
+{
+    // The tables of a questionnaire file, on a server too.
+    CDBStructureAdo store(m_connection, CDBStructureAdo::kNoSurvey, true);
+    store.OpenCatalog();
+    for (const auto create :
+         {CTblProprieteOdbc::CreateTable, CTblQuestionOdbc::CreateTable, CTblModaliteOdbc::CreateTable,
+          CTblFiltreOdbc::CreateTable, CTblErrorMessageOdbc::CreateTable, CTblLanguageOdbc::CreateTable,
+          CTblQuestionCaptionOdbc::CreateTable, CTblResponseCaptionOdbc::CreateTable, CTblVersionOdbc::CreateTable,
+          CTblInternetSettingOdbc::CreateTable, CTblQuestionClassOdbc::CreateTable, CTblRevisionOdbc::CreateTable,
+          CTblTagOdbc::CreateTable, CTblProprieteOdbc::AddPropriete1})
+        ASSERT_TRUE(create(&store)) << store.GetLastError();
+    const TemporaryFolder folder;
+    SurveyBuilder survey;
+    CQuestionnaire& saved = survey.Get();
+    const CString pairAt50 = CString(u'q', 49) + u"😀tail";
+    CQuestion& question = survey.Single(pairAt50, {u"A"});
+    CElement& element = *survey.Screen({&question}).GetAdrElement(0);
+    element.SetCodeSaisie(CString(u'e', 9) + u"😀");
+    CPolice font = element.GetPolice();
+    font.SetNom(CString(u'f', 300));
+    element.SetPolice(font);
+    saved.GetAdrScreenGroup(0)->SetName(CString(u'g', 60));
+    saved.GetInternetOptions().SetName(CString(u'w', 60));
+    saved.GetAdrResource(AddResource(saved, 3, folder.Write(u"cup.png", "png")))->SetMimeType(CString(u'm', 60));
+    auto version = std::make_unique<CVersion>();
+    version->SetId(4);
+    version->SetShortCaption(CString(u'v', 254) + u"😀");
+    saved.AddVersion(std::move(version));
+    saved.AddRevision(std::make_unique<CRevision>(1, CString(u'a', 300), COleDateTime(45000.0), u"6"));
+    ASSERT_TRUE(store.LirePropriete(saved));
+    ASSERT_TRUE(saved.SaveToZevFormat(&store)) << testing::PrintToString(saved.GetLastError());
+
+    CQuestionnaire read;
+    ASSERT_TRUE(read.Read(true, true, true, false, true, &store, kEnglish, true))
+        << testing::PrintToString(read.GetLastError());
+    EXPECT_EQ(read.GetQuestion(0).GetShortcut(), CString(u'q', 49));
+    ASSERT_EQ(read.GetScreenGroupCount(), 1);
+    EXPECT_EQ(read.GetScreenGroup(0).GetName(), CString(u'g', 50));
+    EXPECT_EQ(read.GetInternetOptions().GetName(), CString(u'w', 50));
+    EXPECT_EQ(read.GetAdrResource(0)->GetMimeType(), CString(u'm', 50));
+    EXPECT_EQ(read.GetAdrVersion(0)->GetShortCaption(), CString(u'v', 254));
+    EXPECT_EQ(read.GetAdrRevision(0)->GetAuthor(), CString(u'a', 255));
+    EXPECT_EQ(Query(u"SELECT CodeSaisie, PoliceNom FROM Element WHERE PoliceNom <> 'Times New Roman'"),
+              CString(u'e', 9) + u',' + CString(u'f', 255));
 }
 
 using SemiOpenAnswers = OnEachEngine;
