@@ -22,6 +22,16 @@ int32_t LongOf(const COleVariant& value, int32_t fallback = 0)
     return TruncateTo(CVeltoRecordset::NumberOr(value, fallback));
 }
 
+/// A position cut short names another entry, "Q:1" for "Q:12", or none; one that its column cannot hold whole is
+/// not kept, and a read leaves the interview where it would without one.
+CString StoredPosition(const Interview& interview)
+{
+    CString position = interview.GetCurrentPositionAsString();
+    if (position.GetLength() > kLastSeenQuestionSize)
+        position.Empty();
+    return position;
+}
+
 CString TextOf(const COleVariant& value)
 {
     return CStaticTools::VariantToString(value, true);
@@ -277,8 +287,7 @@ bool CDBStructureVirtual::WriteBackgroundData(CVeltoRecordset& mainTable, int32_
             mainTable.SetFieldValue(u"Guid", GetGUIDAsString(interview.GetGUID()));
         // Whether a table has these two depends on how it came to its version.
         if (IsWrittenIn(version, V503) && mainTable.FieldExists(u"LastSeenQuestion"))
-            mainTable.SetFieldValue(u"LastSeenQuestion",
-                                    FittedToColumn(interview.GetCurrentPositionAsString(), kLastSeenQuestionSize));
+            mainTable.SetFieldValue(u"LastSeenQuestion", StoredPosition(interview));
         if (IsWrittenIn(version, V503) && mainTable.FieldExists(u"DeviceId"))
             mainTable.SetFieldValue(u"DeviceId", FittedToColumn(interview.GetDeviceId(), kDeviceIdSize));
         if (IsWrittenIn(version, V504)) {

@@ -206,17 +206,29 @@ TEST_P(StoredInterview, StoresEveryTextThatARespondentOrAStartAddressGives)
     EXPECT_EQ(Query(u"SELECT LibelleSO FROM " + SemiOpenTable() + u" WHERE CodeQuestion<>-1"), CString(u'x', 254));
 }
 
-TEST_P(StoredInterview, CutsAPositionThatIsTooLongForItsColumn)
+TEST_P(StoredInterview, KeepsNoPositionThatIsTooLongForItsColumn)
 {
-    m_survey.Open(u"First");
-    const CString shortcut = CString(u'L', 254) + u"😀tail";
-    m_survey.Open(shortcut);
+    // Cut short, the position of the twelfth shop would name the first.
+    CStringArray shops;
+    for (int shop = 1; shop <= 12; ++shop)
+        shops.push_back(Formatted(u"Shop %d", shop));
+    m_survey.BeginLoop(u"Shops", LoopType::Table, shops);
+    const CString& shortcut = m_survey.Open(CString(u'S', 253)).GetShortcut();
+    m_survey.End();
+    m_survey.Open(u"Last");
     ASSERT_TRUE(Verify());
     InterviewWalker walk(m_survey.Get());
-    ASSERT_EQ(walk.Answer(u"text"), shortcut);
-    int32_t key = 0;
-    ASSERT_TRUE(Succeeds(Store().WriteMasque(m_survey.Get(), walk.Interview(), key, 0, 0, false, true, nullptr)));
-    EXPECT_EQ(Query(u"SELECT LastSeenQuestion FROM " + Table(1)), CString(u'L', 254));
+    for (int shop = 1; shop < 12; ++shop)
+        walk.Answer(u"text");
+    const int32_t key = Save(walk.Interview());
+    CMasqueSaisie read = Load(key);
+    EXPECT_NE(read.GetCurrentPositionAsString(), shortcut + u":1");
+    EXPECT_EQ(Query(u"SELECT LastSeenQuestion FROM " + Table(1)), u"");
+
+    walk.Answer(u"text");
+    ASSERT_EQ(walk.Current(), u"Last");
+    Save(walk.Interview(), key);
+    EXPECT_EQ(Load(key).GetCurrentPositionAsString(), u"Last");
 }
 
 TEST_P(StoredInterview, KeepsTheTimesOfTableLoopsThroughAReadAndASave)
