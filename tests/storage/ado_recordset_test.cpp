@@ -1,6 +1,12 @@
 #include "storage/ado_recordset.h"
 
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <random>
+
 #include "platform/database/ado_catalog.h"
+#include "platform/encoding.h"
 
 #include "support/printers.h"
 #include "support/test_database.h"
@@ -207,6 +213,70 @@ TEST_P(AdoRecordset, CutsABoundTimeToTheMillisecondOnEveryPath)
     EXPECT_EQ(fields.wMilliseconds, 999);
     ASSERT_TRUE(COleDateTime(stamps.rows[0][0].GetDouble()).GetAsPreciseSystemTime(fields));
     EXPECT_EQ(fields.wMilliseconds, 123);
+}
+
+TEST_P(AdoRecordset, CutsGeneratedTimesToTheMillisecondWhetherBoundOrWritten)
+{
+    // Times over the whole range of dates, those before 1899 included, with parts below the millisecond just above
+    // a whole one, just below the next and halfway, as well as none; every one is stored in its own millisecond, as a
+    // date and as a text, and a time that is read back is written back the same.
+    CADOTable table(u"Times");
+    table.AppendColumn({u"Id", DataType::Integer});
+    table.AppendColumn({u"Stamp", DataType::TimeStamp});
+    table.AppendColumn({u"Text", DataType::LongVarWChar});
+    CADOCatalog(m_connection).AppendTable(table);
+    constexpr uint32_t kSeed = 44;
+    constexpr int kCount = 300;
+    std::mt19937 random(kSeed);
+    const auto draw = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
+    std::vector<CString> expected;
+    // Two that are not left to chance: a whole millisecond that its number holds a little below, and a time before
+    // 1899 a little below midnight, which is the start of the next day.
+    const std::pair<COleDateTime, CString> kFixed[] = {
+        {COleDateTime(1997, 8, 3, 0, 29, 31) + COleDateTimeSpan(0.013 / kSecondsPerDay), u"1997-08-03 00:29:31.013"},
+        {COleDateTime(1850, 5, 1, 23, 59, 59) + COleDateTimeSpan(0.9999997 / kSecondsPerDay),
+         u"1850-05-02 00:00:00.000"},
+    };
+    for (const auto& [time, text] : kFixed) {
+        m_connection->Execute(u"INSERT INTO Times (Id, Stamp, Text) VALUES (?, ?, ?)",
+                              {static_cast<int>(expected.size()), COleVariant(time), COleVariant(time)});
+        expected.push_back(text);
+    }
+    for (int id = static_cast<int>(expected.size()); id < kCount; ++id) {
+        const int year = id % 4 == 0 ? draw(100, 1899) : draw(1900, 9999);
+        const bool isLastSecond = id % 3 == 0;
+        const COleDateTime seconds(year, draw(1, 12), draw(1, 28), isLastSecond ? 23 : draw(0, 23),
+                                   isLastSecond ? 59 : draw(0, 59), isLastSecond ? 59 : draw(0, 59));
+        const int milliseconds = id % 5 == 0 ? 999 : draw(0, 999);
+        // A number of days tells times apart only to a step of its own, forty microseconds at the end of the range;
+        // the parts near a whole millisecond keep a few steps from it.
+        const double magnitude = std::fabs(seconds.m_dt);
+        const double step = (std::nextafter(magnitude, 1e9) - magnitude) * kMillisecondsPerDay * 1000;
+        const double margin = std::max(20.0, 4 * step);
+        const double microseconds = std::array{0.0, margin, 500.0, 1000 - margin}[id % 4];
+        const COleDateTime time =
+            seconds + COleDateTimeSpan((milliseconds * 1000 + microseconds) / (kMillisecondsPerDay * 1000.0));
+        m_connection->Execute(u"INSERT INTO Times (Id, Stamp, Text) VALUES (?, ?, ?)",
+                              {id, COleVariant(time), COleVariant(time)});
+        expected.push_back(seconds.Format(u"%Y-%m-%d %H:%M:%S") + Formatted(u".%03d", milliseconds));
+    }
+    for (const Row& row : m_connection->Execute(u"SELECT Id, Stamp FROM Times").rows) {
+        m_connection->Execute(u"INSERT INTO Times (Id, Stamp, Text) VALUES (?, ?, ?)",
+                              {row[0].GetInteger() + kCount, row[1], row[1]});
+    }
+    const ResultSet rows = m_connection->Execute(u"SELECT Id, Stamp, Text FROM Times ORDER BY Id");
+    ASSERT_EQ(rows.rows.size(), 2 * expected.size());
+    for (const Row& row : rows.rows) {
+        const CString& wanted = expected.at(static_cast<size_t>(row[0].GetInteger() % kCount));
+        SCOPED_TRACE(testing::Message() << "seed " << kSeed << ", id " << row[0].GetInteger() << ": "
+                                        << ToUtf8(wanted));
+        EXPECT_EQ(row[2].GetText(), wanted);
+        SYSTEMTIME fields;
+        ASSERT_TRUE(COleDateTime(row[1].GetDouble()).GetAsPreciseSystemTime(fields));
+        EXPECT_EQ(Formatted(u"%04d-%02d-%02d %02d:%02d:%02d.%03d", fields.wYear, fields.wMonth, fields.wDay,
+                            fields.wHour, fields.wMinute, fields.wSecond, fields.wMilliseconds),
+                  wanted);
+    }
 }
 
 }  // namespace

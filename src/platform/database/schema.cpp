@@ -1,5 +1,6 @@
 #include "platform/database/schema.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <limits>
@@ -157,11 +158,21 @@ COleVariant ConvertToColumnType(const COleVariant& value, DataType type)
 CString SqlDateText(DATE date)
 {
     // A finer part than the millisecond is cut, as ParseSqlDate cuts it, so that the last instant of a day stays in
-    // that day whether a time is bound or written as text. The time is taken to the microsecond first, which is finer
-    // than the error of the number itself, so that a whole millisecond that it holds a little below stays whole.
-    const double day = std::trunc(date);
-    const double microseconds = std::round(std::fabs(date - day) * (kMillisecondsPerDay * 1000.0));
-    const double cut = std::floor(microseconds / 1000) / kMillisecondsPerDay;
+    // that day whether a time is bound or written as text. A number holds a whole millisecond only to within about a
+    // step of its own, which is more than half a microsecond in this century and forty at the end of the range; so a
+    // time less than two steps below a whole millisecond is that millisecond, and a time read back is written back the
+    // same.
+    const double magnitude = std::fabs(date);
+    const double step = std::nextafter(magnitude, std::numeric_limits<double>::infinity()) - magnitude;
+    const double tolerance = std::max(0.0005, 2 * step * kMillisecondsPerDay);
+    double day = std::trunc(date);
+    double milliseconds = std::floor(std::fabs(date - day) * kMillisecondsPerDay + tolerance);
+    if (milliseconds >= kMillisecondsPerDay) {
+        // The next day, also before 1899, whose days count their times forwards from their starts.
+        day += 1;
+        milliseconds = 0;
+    }
+    const double cut = milliseconds / kMillisecondsPerDay;
     SYSTEMTIME fields;
     if (!COleDateTime(day < 0 ? day - cut : day + cut).GetAsPreciseSystemTime(fields))
         ThrowMismatch();
