@@ -23,11 +23,12 @@ int32_t LongOf(const COleVariant& value, int32_t fallback = 0)
 }
 
 /// A position cut short names another entry, "Q:1" for "Q:12", or none; one that its column cannot hold whole is
-/// not kept, and a read leaves the interview where it would without one.
-CString StoredPosition(const Interview& interview)
+/// not kept, and a read leaves the interview where it would without one. The column of a table that an upgrade gave
+/// it is narrower than that of a new table.
+CString StoredPosition(const Interview& interview, int32_t columnSize)
 {
     CString position = interview.GetCurrentPositionAsString();
-    if (position.GetLength() > kLastSeenQuestionSize)
+    if (position.GetLength() > (columnSize > 0 ? columnSize : kLastSeenQuestionSize))
         position.Empty();
     return position;
 }
@@ -287,7 +288,8 @@ bool CDBStructureVirtual::WriteBackgroundData(CVeltoRecordset& mainTable, int32_
             mainTable.SetFieldValue(u"Guid", GetGUIDAsString(interview.GetGUID()));
         // Whether a table has these two depends on how it came to its version.
         if (IsWrittenIn(version, V503) && mainTable.FieldExists(u"LastSeenQuestion"))
-            mainTable.SetFieldValue(u"LastSeenQuestion", StoredPosition(interview));
+            mainTable.SetFieldValue(u"LastSeenQuestion",
+                                    StoredPosition(interview, mainTable.GetFieldSize(u"LastSeenQuestion")));
         if (IsWrittenIn(version, V503) && mainTable.FieldExists(u"DeviceId"))
             mainTable.SetFieldValue(u"DeviceId", FittedToColumn(interview.GetDeviceId(), kDeviceIdSize));
         if (IsWrittenIn(version, V504)) {

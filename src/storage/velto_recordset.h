@@ -30,6 +30,8 @@ public:
     virtual void SetFieldNull(const CString& field) { SetFieldValue(field, COleVariant::Null()); }
     virtual COleVariant GetFieldValue(const CString& field) = 0;
     virtual bool FieldExists(const CString& field) = 0;
+    /// The size that the column of a text field was made with, or 0 for a column of any length.
+    virtual int32_t GetFieldSize(const CString& field) = 0;
 
     /// A true Boolean is 255. A value that is no number gives the fallback.
     double GetFieldValueDouble(const CString& field, double fallback)
@@ -73,6 +75,7 @@ public:
     void SetFieldValue(const CString& field, int32_t value) override { ADO_Long(true, field, value); }
     COleVariant GetFieldValue(const CString& field) override { return Rows().GetValue(field); }
     bool FieldExists(const CString& field) override { return Rows().FindField(field) >= 0; }
+    int32_t GetFieldSize(const CString& field) override { return Rows().GetFields().at(Rows().FieldIndex(field)).size; }
 
 private:
     CString m_tableName;

@@ -231,6 +231,28 @@ TEST_P(StoredInterview, KeepsNoPositionThatIsTooLongForItsColumn)
     EXPECT_EQ(Load(key).GetCurrentPositionAsString(), u"Last");
 }
 
+TEST_P(StoredInterview, KeepsNoPositionThatIsTooLongForTheColumnOfAnUpgradedTable)
+{
+    // A table that its upgrade gave the position has a narrower column for it than a new table.
+    m_survey.BeginLoop(u"Shops", LoopType::Table, {u"A", u"B"});
+    const CString& shortcut = m_survey.Open(CString(u'S', 49)).GetShortcut();
+    m_survey.End();
+    m_survey.Open(u"Last");
+    ASSERT_TRUE(Verify());
+    Query(u"ALTER TABLE " + Table(1) + u" DROP COLUMN LastSeenQuestion");
+    const auto table = Store().NewVeltoTableDef(Store().GetResponseTableName(1));
+    ASSERT_TRUE(Store().TryCreateField(*table, u"LastSeenQuestion", ColumnType::Text, 50, false));
+
+    InterviewWalker walk(m_survey.Get());
+    walk.Answer(u"text");
+    ASSERT_EQ(walk->GetCurrentPositionAsString(), shortcut + u":2");
+    const int32_t key = Save(walk.Interview());
+    EXPECT_EQ(Query(u"SELECT LastSeenQuestion FROM " + Table(1)), u"");
+    walk.Answer(u"text");
+    Save(walk.Interview(), key);
+    EXPECT_EQ(Load(key).GetCurrentPositionAsString(), u"Last");
+}
+
 TEST_P(StoredInterview, KeepsTheTimesOfTableLoopsThroughAReadAndASave)
 {
     const CQuestion& days = m_survey.BeginLoop(u"Days", LoopType::Table, {u"Mon", u"Tue"});
