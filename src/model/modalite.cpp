@@ -7,6 +7,7 @@
 #include "model/memory_usage.h"
 #include "model/question.h"
 #include "model/xml_attribute.h"
+#include "platform/encoding.h"
 #include "questionnaire/questionnaire.h"
 
 namespace velto {
@@ -278,7 +279,7 @@ void CModalite::FromXML(CMarkup& xml, int32_t languageId)
     c.exclusive = ReadAttribute(xml, u"Exclusive", false);
     c.rotationBehaviour = ReadAttribute(xml, u"Behaviour", RotationBehaviour::Rotates);
     s.value = ReadAttribute(xml, u"Factor", kEmptyNumber);
-    s.entryCode = ReadAttribute(xml, u"EC", CString()).Left(kMaxEntryCodeLength);
+    s.entryCode = LeftWhole(ReadAttribute(xml, u"EC", CString()), kMaxEntryCodeLength);
     SetDeleted(ReadAttribute(xml, u"Deleted", false));
     c.selectable = ReadAttribute(xml, u"Selectable", true);
     c.baseType = ReadAttribute<int16_t>(xml, u"BaseType", 0);

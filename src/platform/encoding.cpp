@@ -175,4 +175,13 @@ void AppendCodePoint(CString& text, char32_t codePoint)
     }
 }
 
+CString LeftWhole(const CString& text, int count)
+{
+    if (count <= 0)
+        return {};
+    if (text.GetLength() <= count)
+        return text;
+    return text.Left(IsHighSurrogate(text[count - 1]) ? count - 1 : count);
+}
+
 }  // namespace velto

@@ -36,4 +36,8 @@ std::string EncodeText(std::u16string_view text, TextEncoding encoding);
 /// Appends one unit, or a surrogate pair above U+FFFF. `codePoint` is at most 0x10FFFF.
 void AppendCodePoint(CString& text, char32_t codePoint);
 
+/// The first `count` units of the text, or one fewer where the last of them would begin a surrogate pair, so that a
+/// cut never splits a character.
+CString LeftWhole(const CString& text, int count);
+
 }  // namespace velto

@@ -1,6 +1,7 @@
 #include <string>
 
 #include "model/question.h"
+#include "platform/encoding.h"
 #include "questionnaire/questionnaire.h"
 
 namespace velto {
@@ -42,7 +43,7 @@ CString NextFreeShortcut(const CString& taken, const std::set<CString>& used, in
             restarted = true;
         }
         if (stem.GetLength() + number.GetLength() > maxLength) {
-            stem = stem.Left(maxLength - number.GetLength());
+            stem = LeftWhole(stem, maxLength - number.GetLength());
             if (stem.IsEmpty())
                 stem = kFallbackShortcut;
         }
@@ -82,7 +83,7 @@ void CQuestionnaire::RemoveForbiddenCharactersFromShortcut(CString& shortcut)
 
 void CQuestionnaire::MakeShortcutUnique(const CString& wanted, CString& result, std::set<CString>& used, int maxLength)
 {
-    const CString cut = wanted.IsEmpty() ? CString(kFallbackShortcut) : wanted.Left(maxLength);
+    const CString cut = wanted.IsEmpty() ? CString(kFallbackShortcut) : LeftWhole(wanted, maxLength);
     result = used.contains(cut) ? NextFreeShortcut(cut, used, maxLength) : cut;
     used.insert(result);
 }

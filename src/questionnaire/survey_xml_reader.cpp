@@ -29,7 +29,7 @@ bool ReadList(CMarkup& xml, std::u16string_view list, std::u16string_view item, 
 
 CString ReadName(const CMarkup& xml)
 {
-    return xml.GetAttrib(u"Name").Left(kLongestName);
+    return LeftWhole(xml.GetAttrib(u"Name"), kLongestName);
 }
 
 bool ReadRoutings(CMarkup& xml, const CQuestion* question, CQuestionnaire& questionnaire)

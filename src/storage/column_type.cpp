@@ -1,12 +1,12 @@
 #include "storage/column_type.h"
 
+#include "platform/encoding.h"
+
 namespace velto {
 
 CString FittedToColumn(const CString& text, int32_t size)
 {
-    if (size <= 0 || text.GetLength() <= size)
-        return text;
-    return text.Left(IsHighSurrogate(text[size - 1]) ? size - 1 : size);
+    return size <= 0 ? text : LeftWhole(text, size);
 }
 
 DataType ToDataType(ColumnType type, bool access)

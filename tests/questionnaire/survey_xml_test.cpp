@@ -361,6 +361,20 @@ TEST(SurveyXml, KeepsTheOrderOfAMergingPageWhereverItsFreeElementsStand)
     }
 }
 
+TEST(SurveyXml, CutsItsLongNamesBeforeAPairThatWouldNotFit)
+{
+    const CString pairAt255 = CString(u'n', 254) + u"😀";
+    CQuestionnaire document;
+    ASSERT_TRUE(Import(document, Formatted(uR"(<Survey><Versions><Version ID="4" Name="%s"/></Versions>
+        <Tags><Tag ID="2" Name="%s"/></Tags>
+        <Questions><Question ID="1" Shortcut="A" ElementType="question" QuestionType="closed"><Modalities><Modality ID="1" EC="%s"><LongCaption>Tea</LongCaption></Modality></Modalities>
+        </Question></Questions></Survey>)",
+                                           pairAt255, pairAt255, pairAt255)));
+    EXPECT_EQ(document.GetAdrVersion(0)->GetShortCaption(), CString(u'n', 254));
+    EXPECT_EQ(document.GetAdrTag(0)->GetCaption(), CString(u'n', 254));
+    EXPECT_EQ(Named(document, u"A").GetModalite(0).GetEntryCode(), CString(u'n', 254));
+}
+
 TEST(SurveyXml, KeepsADeletedResponseDeleted)
 {
     SurveyBuilder survey;

@@ -107,6 +107,9 @@ TEST(Shortcuts, AreNumberedUntilTheyAreUnique)
         {u"Q99999999999999999999", {u"Q99999999999999999999"}, 50, u"Q100000000000000000000"},
         {u"123", {u"123"}, 3, u"124"},
         {u"999", {u"999"}, 3, u"1"},
+        // Not between the halves of a pair, which a script would no longer name the question by.
+        {CString(u'q', 49) + u"😀tail", {}, 50, CString(u'q', 49)},
+        {CString(u'q', 48) + u"😀", {CString(u'q', 48) + u"😀"}, 50, CString(u'q', 48) + u"1"},
     };
     for (auto [wanted, used, maxLength, expected] : cases) {
         CString result;
