@@ -113,17 +113,17 @@ TEST_P(PortalResources, AReadThatCannotTakeThemFailsWithItsReasonAndLeavesTheQue
     survey.Single(u"Q", {u"A"});
     Save(questionnaire);
 
-    SurveyBuilder bystander;
-    bystander.Single(u"Kept", {u"a", u"b"});
     const auto xmlOf = [](const CQuestionnaire& document) {
         CMarkup xml;
         document.GetQuestionsAsXML(xml, true, true);
         return xml.GetDoc();
     };
-    const CString kept = xmlOf(bystander.Get());
     // A table that a read cannot take: the resource files, the modules that the survey uses, its questions.
     for (const CString table : {u"ResourceFiles", u"SurveyRoutingModules", u"RoutingModules", u"Questions"}) {
         SCOPED_TRACE(ToUtf8(table));
+        SurveyBuilder bystander;
+        bystander.Single(u"Kept", {u"a", u"b"});
+        const CString kept = xmlOf(bystander.Get());
         m_connection->Execute(u"ALTER TABLE " + table + u" RENAME TO Away");
         CQuestionnaire& read = bystander.Get();
         read.SetId(questionnaire.GetId());
@@ -132,6 +132,10 @@ TEST_P(PortalResources, AReadThatCannotTakeThemFailsWithItsReasonAndLeavesTheQue
         read.SetId(-1);
         EXPECT_TRUE(xmlOf(read) == kept);
         m_connection->Execute(u"ALTER TABLE Away RENAME TO " + table);
+        // The reason of the failed read goes.
+        read.SetId(questionnaire.GetId());
+        EXPECT_TRUE(read.Read(true, true, true, false, true, &m_store, 0, true));
+        EXPECT_EQ(read.GetLastError(), u"");
     }
     EXPECT_EQ(Load(questionnaire.GetId())->GetResourceCount(), 2);
     // A module that the library no longer holds is no part of the survey that a read could miss.

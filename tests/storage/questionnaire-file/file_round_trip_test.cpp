@@ -573,9 +573,11 @@ TEST(QuestionnaireFile, FailsAtATableOfResourcesThatItCannotReadAndReadsNoneFrom
     EXPECT_TRUE(read.GetLastError().Contains(u"ReadResources")) << ToUtf8(read.GetLastError());
     EXPECT_EQ(read.GetNbreQuestion(), 0);
 
-    // A file whose screens were never saved has no table of resources.
+    // A file whose screens were never saved has no table of resources. The reason of the failed read goes.
     file.Query(u"DROP TABLE Resource");
-    EXPECT_EQ(ReadWhole(file.Path())->GetResourceCount(), 0);
+    EXPECT_TRUE(read.Read(file.Path(), true, true, true, false, true, DataBaseType::QuestionnaireFile, kEnglish, true));
+    EXPECT_EQ(read.GetLastError(), u"");
+    EXPECT_EQ(read.GetResourceCount(), 0);
 }
 
 TEST(QuestionnaireFile, FailsAtATableOfTypedAnswersThatItCannotReadAndReadsNoneFromAFileWithoutOne)
