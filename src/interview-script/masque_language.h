@@ -99,6 +99,9 @@ public:
     int GetRotatingResponse() const { return m_rotatingResponse; }
     /// The nesting counter of the translation that runs the script.
     int GetNesting() const { return m_runContext; }
+    /// Whether a compilation has looked for a file to import: what it read may change on the disk or in the
+    /// questionnaire's resources, so its script is not kept.
+    bool HasLookedForFiles() const { return m_lookedForFiles; }
 
     // The page that is being built or read. Each may be null.
 
@@ -370,6 +373,7 @@ private:
     TextTarget m_target = TextTarget::Plain;  ///< That of the translation that runs the script.
     CMixedText m_responseWrite;
     bool m_jsonShowsOutsideText = false;  ///< Set by the JSON of objects; see RunMethod.
+    bool m_lookedForFiles = false;
 };
 
 }  // namespace velto

@@ -191,6 +191,7 @@ bool CMasqueLanguage::ImportModule(CPrecompiledScript& script, const CString& na
 
 bool CMasqueLanguage::OpenRelativeFile(const CString& baseFile, const CString& fileName, CString& text)
 {
+    m_lookedForFiles = true;
     const CMediaResource* resource = FindResourceFile(*m_questionnaire, fileName, true);
     if (!resource)
         return CVeltoLanguage::OpenRelativeFile(baseFile, fileName, text);

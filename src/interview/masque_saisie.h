@@ -13,6 +13,7 @@
 
 #include "foundation/guid.h"
 #include "foundation/objet.h"
+#include "interview/caption_scripts.h"
 #include "interview/entry_error.h"
 #include "interview/entry_list.h"
 #include "interview/fraud_detection_state.h"
@@ -38,6 +39,7 @@ class CInternetOptions;
 class CInternetPageState;
 class CMarkup;
 class CMasqueAjaxImpact;
+class CMasqueLanguage;
 class CMasqueLanguageContext;
 class CMemFile;
 class CPrecompiledScript;
@@ -50,6 +52,7 @@ class CToken;
 class CTokenRunValue;
 class CWnd;
 struct ItemSummary;
+struct ScriptFault;
 enum class ScriptDialect;
 
 /// One interview ("masque de saisie", input mask) of one questionnaire, which must outlive it.
@@ -977,6 +980,10 @@ private:
     CMixedText TranslateDynamic(CMixedText text, TranslateContext context) const;
     CMixedText TranslateStatic(CMixedText text, TranslateContext context) const;
     CMixedText EvaluateMarkedExpression(const CString& expression, TranslateContext& context) const;
+    /// The caption script compiled for the language's context, kept for the next translation; null when it does not
+    /// compile, with the fault.
+    std::shared_ptr<const CPrecompiledScript> CompileCaptionScript(CMasqueLanguage& language, const CString& script,
+                                                                   bool emptyAllowed, ScriptFault& fault) const;
     /// `target` is the one of the whole text, which decides how a date answer reads.
     CMixedText ResolveName(const CString& name, const TranslateContext& context, TextTarget target) const;
     CMixedText GetMixedAnswerForCaption(int position, TextTarget target) const;
@@ -988,6 +995,7 @@ private:
     mutable int m_translationDepth = 0;
     /// The nesting ran away: nothing is translated until the work is back in the outermost text.
     mutable bool m_translationAbandoned = false;
+    mutable CCaptionScripts m_captionScripts;
 
     // ---- Resources. A host that serves them from elsewhere overrides the virtuals. ----
 

@@ -8,6 +8,8 @@
 #include "questionnaire/questionnaire.h"
 #include "routing/filtre.h"
 #include "screens/screen_group.h"
+#include "script/compilation.h"
+#include "script/precompiled_script.h"
 
 namespace velto {
 
@@ -159,6 +161,30 @@ void CMasqueSaisie::ReplaceString(CString& text, const CString& find, const CStr
     text.Replace(find, replacement);
 }
 
+std::shared_ptr<const CPrecompiledScript> CMasqueSaisie::CompileCaptionScript(CMasqueLanguage& language,
+                                                                              const CString& script, bool emptyAllowed,
+                                                                              ScriptFault& fault) const
+{
+    CCaptionScripts::Key key{m_questionnaire,
+                             m_questionnaire->GetQuestionsStamp(),
+                             GetLanguageId(),
+                             static_cast<int>(GetMode()),
+                             language.GetCurrentQuestion(),
+                             language.IsCurrentQMC(),
+                             language.IsCurrentQMP(),
+                             emptyAllowed,
+                             script};
+    if (auto kept = m_captionScripts.Find(key))
+        return kept;
+    auto compiled = std::make_shared<CPrecompiledScript>();
+    if (!language.Compile(script, ScriptMode::ByShortcut, *compiled, emptyAllowed, fault.code, fault.start,
+                          fault.length))
+        return nullptr;
+    if (!language.HasLookedForFiles())
+        m_captionScripts.Keep(std::move(key), compiled);
+    return compiled;
+}
+
 CMixedText CMasqueSaisie::TranslateInline(CMixedText text, TranslateContext context) const
 {
     const TranslationLevel level(*this);
@@ -176,15 +202,14 @@ CMixedText CMasqueSaisie::TranslateInline(CMixedText text, TranslateContext cont
     CMixedText result = standIns.Restore(CMixedText(std::move(head)));
     CMasqueLanguageContext cache;
     CMasqueLanguage language(*this, context, &cache);
-    CPrecompiledScript compiled;
-    int error = 0;
-    int start = 0;
-    int length = 0;
-    if (!language.Compile(script, ScriptMode::ByShortcut, compiled, true, error, start, length)) {
-        SendInlineScriptErrorToDebug(text.Text(), error, AdjustInLineScriptStart(start, positions), length,
-                                     context.position, context.pageState);
-    } else if (compiled.GetTokenCount() > 0) {
-        if (CTokenRunValue value; language.Run(compiled, value, error, ++context.nesting)) {
+    ScriptFault fault;
+    const std::shared_ptr<const CPrecompiledScript> compiled = CompileCaptionScript(language, script, true, fault);
+    if (!compiled) {
+        SendInlineScriptErrorToDebug(text.Text(), fault.code, AdjustInLineScriptStart(fault.start, positions),
+                                     fault.length, context.position, context.pageState);
+    } else if (compiled->GetTokenCount() > 0) {
+        int error = 0;
+        if (CTokenRunValue value; language.Run(*compiled, value, error, ++context.nesting)) {
             ++context.nesting;
             result.Append(TranslateMixed(standIns.Restore(language.GetMixedResponseWrite()), context));
         } else {
@@ -199,16 +224,15 @@ CMixedText CMasqueSaisie::EvaluateMarkedExpression(const CString& expression, Tr
 {
     CMasqueLanguageContext cache;
     CMasqueLanguage language(*this, context, &cache);
-    CPrecompiledScript compiled;
-    int error = 0;
-    int start = 0;
-    int length = 0;
-    if (!language.Compile(expression, ScriptMode::ByShortcut, compiled, false, error, start, length)) {
-        SendScriptErrorToDebug(expression, error, start, length);
+    ScriptFault fault;
+    const std::shared_ptr<const CPrecompiledScript> compiled = CompileCaptionScript(language, expression, false, fault);
+    if (!compiled) {
+        SendScriptErrorToDebug(expression, fault.code, fault.start, fault.length);
         return {};
     }
     CTokenRunValue value;
-    if (!language.Run(compiled, value, error, ++context.nesting)) {
+    int error = 0;
+    if (!language.Run(*compiled, value, error, ++context.nesting)) {
         SendScriptRunTimeErrorToDebug(expression, error);
         return {};
     }

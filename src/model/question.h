@@ -96,7 +96,11 @@ public:
     void SetNonReponse(bool value) { m_core.nonReponse = value; }
     /// A scale: the responses carry numeric values.
     bool EstEchelle() const { return m_core.echelle; }
-    void SetEchelle(bool value) { m_core.echelle = value; }
+    void SetEchelle(bool value)
+    {
+        m_core.echelle = value;
+        m_listLink.ValueChanged();
+    }
     /// Has a semi-open part.
     bool EstSemiOuverte() const { return m_core.semiOuverte; }
     void SetSemiOuverte(bool value) { m_core.semiOuverte = value; }
@@ -106,7 +110,13 @@ public:
     int32_t GetSemiOpenResponseId() const { return m_settings.semiOpenResponseId; }
     void SetSemiOpenResponseId(int32_t value) { m_settings.semiOpenResponseId = value; }
     bool EstMultiple() const { return m_core.multiple; }
-    void SetMultiple(bool value) { m_core.multiple = value; }
+    /// Told to the list, as SetTableau and SetEchelle are: a script compiled for the questionnaire takes the shape of
+    /// an answer, or what it may name, from them.
+    void SetMultiple(bool value)
+    {
+        m_core.multiple = value;
+        m_listLink.ValueChanged();
+    }
     /// The chosen responses are ranked.
     bool EstClasse() const { return m_core.classe; }
     void SetClasse(bool value) { m_core.classe = value; }
@@ -142,7 +152,11 @@ public:
     void SetPattern(const CString& value) { m_settings.pattern = value; }
     /// An open question that holds an array of texts.
     bool IsTableau() const { return m_core.tableau; }
-    void SetTableau(bool value) { m_core.tableau = value; }
+    void SetTableau(bool value)
+    {
+        m_core.tableau = value;
+        m_listLink.ValueChanged();
+    }
     bool IsUppercase() const { return m_core.uppercase; }
     void SetUppercase(bool value) { m_core.uppercase = value; }
     /// The search list of an open answer.

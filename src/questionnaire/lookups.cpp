@@ -45,6 +45,11 @@ uint64_t CQuestionnaire::GetQuestionPlacesStamp() const
     return m_index->QuestionPlacesStamp();
 }
 
+uint64_t CQuestionnaire::GetQuestionsStamp() const
+{
+    return m_index->QuestionsStamp();
+}
+
 bool CQuestionnaire::FindQuestionById(int32_t id, CQuestion*& question) const
 {
     int index = 0;

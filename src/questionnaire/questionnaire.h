@@ -243,6 +243,10 @@ public:
     /// Changes with every change of the question list's order and of a question's id, kind, indent or deletion, and
     /// is 0 until the change has been taken in.
     uint64_t GetQuestionPlacesStamp() const;
+    /// Changes with every change of the places, of a question's shortcut and of what it holds (its type, its most
+    /// responses, whether it is a scale): what a compiled script has taken from the questions holds while it is the
+    /// same. It brings the indexes up to date, so it is never 0.
+    uint64_t GetQuestionsStamp() const;
     const CQuestion& GetQuestion(int index) const { return *GetAdrQuestion(index); }
     CQuestion* GetAdrQuestion(int index) const { return At(m_questions, index).get(); }
     /// Keeps the question's id and leaves the highest id alone.

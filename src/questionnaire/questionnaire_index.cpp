@@ -100,8 +100,11 @@ const Index& CQuestionnaireIndex::Current(Index& index, const List& list, int ma
         const std::lock_guard lock(m_updateLock);
         if (staleFrom != CStaleMarks::kUpToDate) {
             index.Update(list, staleFrom, std::mem_fn(keyOf)...);
-            if (static_cast<const void*>(&list) == &m_questions && (mark == kIdMark || mark == kTreeMark))
-                m_questionPlaces = NewStamp();
+            if (static_cast<const void*>(&list) == &m_questions) {
+                if (mark == kIdMark || mark == kTreeMark)
+                    m_questionPlaces = NewStamp();
+                m_questionsChanged = NewStamp();
+            }
             staleFrom = CStaleMarks::kUpToDate;
         }
     }
@@ -148,6 +151,15 @@ uint64_t CQuestionnaireIndex::QuestionPlacesStamp() const
     CStaleMarks& marks = m_questions.GetStaleMarks();
     const bool current = marks[kIdMark] == CStaleMarks::kUpToDate && marks[kTreeMark] == CStaleMarks::kUpToDate;
     return current ? m_questionPlaces.load() : 0;
+}
+
+uint64_t CQuestionnaireIndex::QuestionsStamp()
+{
+    QuestionsById();
+    QuestionsByShortcut();
+    Tree();
+    Summaries();
+    return m_questionsChanged.load();
 }
 
 void CQuestionnaireIndex::BuildAll()

@@ -187,6 +187,9 @@ public:
     /// Changes whenever the question ids or the tree have changed, and is 0 until such a change has been taken in: a
     /// position found under a stamp other than 0 holds while the stamp is the same.
     uint64_t QuestionPlacesStamp() const;
+    /// Brings the indexes over the questions up to date, and gives what changes whenever they have changed: with the
+    /// places, with every key of a question and with every value that the summaries copy.
+    uint64_t QuestionsStamp();
 
 private:
     template <class Index, class List, class... KeyOf>
@@ -206,6 +209,8 @@ private:
     CKeyIndex<int32_t> m_elementsByQuestionId;
     /// Renewed at each update of the question ids or the tree, from a count that all questionnaires share.
     std::atomic<uint64_t> m_questionPlaces = 0;
+    /// Renewed at each update of any index over the questions, from the same count.
+    std::atomic<uint64_t> m_questionsChanged = 0;
 };
 
 }  // namespace velto

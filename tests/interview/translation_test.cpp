@@ -1,11 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <functional>
+#include <span>
+
 #include "foundation/property_list.h"
 #include "platform/database/driver.h"
 #include "platform/numbers.h"
 #include "support/interview_walker.h"
 #include "support/printers.h"
 #include "support/survey_builder.h"
+#include "support/temporary_folder.h"
 
 namespace velto {
 namespace {
@@ -129,6 +134,130 @@ TEST(CaptionScripts, WriteTheAnswerOfAQuestionNamedWithoutAMember)
     // Outside its loop a question has no one answer, and writes nothing; the rest of the caption stays.
     EXPECT_EQ(translate(u"N"), u"42||42");
     EXPECT_EQ(translate(u"Last"), u"42||");
+}
+
+/// A survey whose captions' scripts depend on the names, kinds, places and types of its questions. The other one has
+/// the same shortcuts with other types.
+void BuildCaptionSurvey(SurveyBuilder& survey, bool other)
+{
+    survey.Open(u"Name");
+    if (other)
+        survey.Open(u"N");
+    else
+        survey.Numeric(u"N");
+    survey.Single(u"C", {u"a", u"b", u"c"});
+    CQuestion& scale = survey.Single(u"S", {u"low", u"high"});
+    scale.SetEchelle(!other);
+    scale.GetAdrModalite(1)->SetValue(10);
+    survey.BeginLoop(u"Loop", LoopType::Table, {u"x", u"y"});
+    survey.Numeric(u"Inner");
+    survey.End();
+    survey.Open(u"Last");
+}
+
+/// An interview translates the same captions again after the questionnaire, the interview or a file that a caption's
+/// script imports has changed in any way that a compilation depends on: each time it writes what a copy of the
+/// interview, which has compiled nothing yet, writes.
+TEST(CaptionScripts, FollowEveryChangeOfWhatTheirCompilationDependsOn)
+{
+    const TemporaryFolder folder;
+    const CString library = folder.Write(u"lib.vs", "' Nothing but a comment\n");
+    const CString captions[] = {
+        u"{%= N + 1 %}",
+        u"{%= C.Value + 1 %}",
+        u"{%= C.Value.Count %}",
+        u"{%= Inner %}|{% Write(CurrentQuestion) %}",
+        u"{%= Name %}",
+        u"{%= Z %}",
+        u"{%= $$S$$ %}",
+        u"!!N + 1!!|!!Z!!",
+        u"{% ImportFile \"" + library + u"\" %}{%= 7 %}",
+        u"{%= Survey.Questions.Count %}",
+    };
+    struct Fixture {
+        SurveyBuilder survey;
+        SurveyBuilder other;
+        std::unique_ptr<InterviewWalker> walk;
+        std::vector<int> positions;
+        CQuestion& Question(const CString& shortcut)
+        {
+            int index = 0;
+            EXPECT_TRUE(survey.Get().FindQuestionByShortcut(shortcut, index, false)) << shortcut;
+            return *survey.Get().GetAdrQuestion(index);
+        }
+        void Answer()
+        {
+            for (const auto& [name, answer] :
+                 {std::pair{u"Name", u"Ann"}, {u"N", u"42"}, {u"C", u"2"}, {u"S", u"2"}, {u"Inner:1", u"7"}})
+                walk->Store(name, answer);
+        }
+        /// The captions at the last question and in the loop's first iteration, by `interview`.
+        CString TranslateAll(const CMasqueSaisie& interview, const std::span<const CString> texts) const
+        {
+            CString all;
+            for (const int position : positions) {
+                for (const CString& text : texts)
+                    all += interview.Translate(text, {.position = position}) + u"\n";
+            }
+            return all;
+        }
+    };
+    const struct {
+        const char16_t* edit;
+        bool changesCaptions;
+        std::function<void(Fixture&)> apply;
+    } cases[] = {
+        {u"a question is renamed", true, [](Fixture& f) { f.Question(u"N").SetShortcut(u"Z"); }},
+        {u"two questions swap names", true,
+         [](Fixture& f) {
+             f.Question(u"N").SetShortcut(u"Swap");
+             f.Question(u"Name").SetShortcut(u"N");
+             f.Question(u"Swap").SetShortcut(u"Name");
+         }},
+        {u"a number becomes an open question", true,
+         [](Fixture& f) { f.Question(u"N").SetTypeQuestion(QuestionType::Open); }},
+        {u"a single choice becomes a multiple one", true,
+         [](Fixture& f) {
+             f.Question(u"C").SetMultiple(true);
+             f.Question(u"C").SetNbMaxReponse(3);
+         }},
+        {u"a question leaves its loop", true, [](Fixture& f) { f.Question(u"Inner").SetIndent(1); }},
+        {u"a question is marked deleted", true, [](Fixture& f) { f.Question(u"N").SetDeleted(true); }},
+        {u"a scale stops being one", true, [](Fixture& f) { f.Question(u"S").SetEchelle(false); }},
+        {u"the questionnaire is assigned another in place", true, [](Fixture& f) { f.survey.Get() = f.other.Get(); }},
+        {u"the interview moves to another questionnaire", true,
+         [](Fixture& f) {
+             f.walk->Interview().SetQuestionnaire(&f.other.Get());
+             ASSERT_TRUE(f.walk->Interview().Creer(5, 1, true));
+             f.Answer();
+         }},
+        {u"the file that a caption imports is gone", true,
+         [&](Fixture&) { std::filesystem::remove(std::filesystem::path(library.GetString())); }},
+        {u"the language and the mode change", false,
+         [](Fixture& f) {
+             f.walk->Interview().SetLanguageId(f.walk->Interview().GetLanguageId() + 1);
+             f.walk->Interview().SetMode(InterviewMode::Windows);
+         }},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(CString(test.edit));
+        folder.Write(u"lib.vs", "' Nothing but a comment\n");
+        Fixture f;
+        BuildCaptionSurvey(f.survey, false);
+        BuildCaptionSurvey(f.other, true);
+        f.other.Prepare();
+        f.walk = std::make_unique<InterviewWalker>(f.survey.Prepare());
+        f.Answer();
+        f.positions = {f.walk->Position(u"Last"), f.walk->Position(u"Inner:1")};
+        const CMasqueSaisie& interview = f.walk->Interview();
+        const CString before = f.TranslateAll(interview, captions);
+        EXPECT_EQ(before, f.TranslateAll(CMasqueSaisie(interview), captions));
+        test.apply(f);
+        const CString after = f.TranslateAll(interview, captions);
+        EXPECT_EQ(after, f.TranslateAll(CMasqueSaisie(interview), captions));
+        if (test.changesCaptions)
+            EXPECT_NE(after, before);
+    }
 }
 
 TEST_F(Translation, FormsNoMarkerAcrossTheEdgeOfAnAnswer)
