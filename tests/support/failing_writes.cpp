@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "support/object_state.h"
 #include "support/printers.h"
 #include "support/test_database.h"
 
@@ -58,6 +59,12 @@ FailingWrites::FailingWrites(ConnectionPtr shared) : m_connection(std::move(shar
     }
 }
 
+void FailingWrites::SetHost(std::function<void()> begin, std::function<void()> rollBack)
+{
+    m_begin = std::move(begin);
+    m_rollBack = std::move(rollBack);
+}
+
 void FailingWrites::FailAt(int row)
 {
     m_connection->ExecuteNative(Formatted(u"UPDATE %s SET armed = %d, seen = 0", kCount, row));
@@ -83,9 +90,39 @@ CString FailingWrites::Snapshot() const
     return snapshot;
 }
 
+CString FailingWrites::Rows() const
+{
+    return WithoutTimes(Snapshot());
+}
+
+std::vector<FailingWrites::Sequence> FailingWrites::Sequences() const
+{
+    std::vector<Sequence> sequences;
+    if (m_connection->GetEngine() == DatabaseEngine::Sqlite)
+        return sequences;
+    const CString sql = u"SELECT quote_ident(sequencename), COALESCE(CAST(last_value AS TEXT), '') FROM pg_sequences "
+                        u"WHERE schemaname = current_schema()";
+    for (const Row& row : m_connection->ExecuteNative(sql).rows)
+        sequences.push_back({row[0].GetText(), row[1].GetText()});
+    return sequences;
+}
+
+void FailingWrites::SetBack(const std::vector<Sequence>& sequences)
+{
+    for (const Sequence& sequence : sequences) {
+        m_connection->ExecuteNative(
+            sequence.lastValue.IsEmpty()
+                ? Formatted(u"SELECT setval('%s', (SELECT start_value FROM pg_sequences WHERE schemaname = "
+                            u"current_schema() AND quote_ident(sequencename) = '%s'), false)",
+                            sequence.name, sequence.name)
+                : Formatted(u"SELECT setval('%s', %s, true)", sequence.name, sequence.lastValue));
+    }
+}
+
 int FailingWrites::FailEachWrite(const std::function<bool()>& operation, const std::function<CString()>& error)
 {
     const CString before = Snapshot();
+    const std::vector<Sequence> sequences = Sequences();
     for (int row = 1; row < kMostRuns; ++row) {
         FailAt(row);
         const bool done = operation();
@@ -93,6 +130,7 @@ int FailingWrites::FailEachWrite(const std::function<bool()>& operation, const s
         const CString reason = error();
         if (done)
             return row - 1;
+        SetBack(sequences);
         SCOPED_TRACE(testing::Message() << "row " << row << ": " << testing::PrintToString(reason));
         EXPECT_TRUE(reason.Contains(kRefusal));
         const CString after = Snapshot();
@@ -108,16 +146,25 @@ CString FailingWrites::TakeBackEachWay(const std::function<bool()>& operation, c
                                        const std::function<CString()>& error)
 {
     const CString before = state();
-    m_connection->BeginTrans();
+    const std::vector<Sequence> sequences = Sequences();
+    if (m_begin)
+        m_begin();
+    else
+        m_connection->BeginTrans();
     EXPECT_TRUE(operation()) << testing::PrintToString(error());
     const CString written = Snapshot();
-    m_connection->RollbackTrans();
-    EXPECT_EQ(state(), before) << "after the caller's rollback";
+    if (m_rollBack)
+        m_rollBack();
+    else
+        m_connection->RollbackTrans();
+    SetBack(sequences);
+    const CString undone = state();
+    EXPECT_TRUE(undone == before) << "after the caller's rollback:" << LinesApart(undone, before);
     const int failures = FailEachWrite(
         [&] {
             const bool done = operation();
-            if (!done)
-                EXPECT_EQ(state(), before) << "after a failed write";
+            if (const CString after = done ? before : state(); after != before)
+                ADD_FAILURE() << "after a failed write:" << LinesApart(after, before);
             return done;
         },
         error);

@@ -7,6 +7,7 @@
 #include "screens/dom_element.h"
 #include "storage/portal/portal_fixture.h"
 #include "support/failing_writes.h"
+#include "support/object_state.h"
 #include "web-pages/internet_theme.h"
 
 namespace velto {
@@ -18,185 +19,126 @@ using PortalTakenBack = PortalTest;
 constexpr int32_t kEditor = 2;
 INSTANTIATE_TEST_SUITE_P(On, PortalTakenBack, EachEngine(), EngineName);
 
-/// What the saves change in memory: "m" for each object marked as moved and "c" for each question marked as changed
-/// since a merge, "-" for one that is not, with a "*" after an element that is being moved; the codes of the resources;
-/// and who updated each object last.
-CString MovedFlags(const CQuestionnaire& questionnaire)
-{
-    const auto flag = [](const auto& object) { return object.HasMoved() ? u'm' : u'-'; };
-    CString flags = u"questions ";
-    for (int i = 0; i < questionnaire.GetNbreQuestion(); ++i) {
-        const CQuestion& question = questionnaire.GetQuestion(i);
-        flags += flag(question);
-        flags += u'(';
-        for (int j = 0; j < question.GetNbreModalite(); ++j)
-            flags += flag(question.GetModalite(j));
-        flags += u')';
+/// A survey saved in a portal database, with every save to be taken back, each after the change in memory that it
+/// saves. Two scenes made alike hold the same survey, so that a save taken back in one and retried can be compared
+/// with the same save made once in the other.
+struct PortalScene {
+    explicit PortalScene(const ConnectionPtr& connection) : store(connection)
+    {
+        survey.Routing(RoutingType::GoTo, first, nullptr, &last);
+        survey.Routing(RoutingType::GoTo, last, nullptr, &first);
+        survey.Pages();
+        questionnaire.AddRevision(std::make_unique<CRevision>(1, u"Ann", COleDateTime(2020, 1, 2, 0, 0, 0), u""));
+        auto tag = std::make_unique<CSurveyTag>();
+        tag->SetCaption(u"Key");
+        questionnaire.AddTag(std::move(tag));
+        auto questionClass = std::make_unique<CQuestionClass>();
+        questionClass->SetCaption(u"Brand");
+        questionnaire.AddQuestionClass(std::move(questionClass));
+        questionnaire.SetContextUserId(1);
+        saved = questionnaire.SaveToZevFormat(&store);
     }
-    flags += u" routings ";
-    for (int i = 0; i < questionnaire.GetNbreFiltre(); ++i)
-        flags += flag(questionnaire.GetFiltre(i));
-    flags += u" elements ";
-    for (int i = 0; i < questionnaire.GetDOMElementCount(); ++i) {
-        flags += flag(questionnaire.GetDOMElement(i));
-        flags += questionnaire.GetDOMElement(i).IsCurrentlyMoving() ? u"*" : u"";
-    }
-    flags += u" merges ";
-    for (int i = 0; i < questionnaire.GetNbreQuestion(); ++i)
-        flags += questionnaire.GetQuestion(i).HasMergeChanged() ? u'c' : u'-';
-    flags += u" codes";
-    for (int i = 0; i < questionnaire.GetResourceCount(); ++i)
-        flags.AppendFormat(u" %d", questionnaire.GetResource(i).GetCode());
-    flags.AppendFormat(u" updated by %d", questionnaire.GetUpdatedBy());
-    for (int i = 0; i < questionnaire.GetNbreQuestion(); ++i) {
-        const CQuestion& question = questionnaire.GetQuestion(i);
-        flags.AppendFormat(u" %d(", question.GetUpdatedBy());
-        for (int j = 0; j < question.GetNbreModalite(); ++j)
-            flags.AppendFormat(u" %d", question.GetModalite(j).GetUpdatedBy());
-        flags += u')';
-    }
-    for (int i = 0; i < questionnaire.GetNbreFiltre(); ++i)
-        flags.AppendFormat(u" %d", questionnaire.GetFiltre(i).GetUpdatedBy());
-    for (int i = 0; i < questionnaire.GetDOMElementCount(); ++i)
-        flags.AppendFormat(u" %d", questionnaire.GetDOMElement(i).GetUpdatedBy());
-    flags += u" revisions";
-    for (int i = 0; i < questionnaire.GetRevisionCount(); ++i) {
-        const CRevision& revision = questionnaire.GetRevision(i);
-        flags.AppendFormat(u" %d:%d/%d/%d", revision.GetId(), revision.GetCreatedBy(), revision.GetUpdatedBy(),
-                           revision.GetDeletedBy());
-    }
-    flags += u" tags";
-    for (int i = 0; i < questionnaire.GetTagCount(); ++i)
-        flags.AppendFormat(u" %d:%d", questionnaire.GetTag(i).GetId(), questionnaire.GetTag(i).GetUpdatedBy());
-    flags += u" classes";
-    for (int i = 0; i < questionnaire.GetQuestionClassCount(); ++i) {
-        const CQuestionClass& item = questionnaire.GetQuestionClass(i);
-        flags.AppendFormat(u" %d:%d", item.GetId(), item.GetUpdatedBy());
-    }
-    return flags;
-}
 
-// Every save of places, taken back by the host's rollback or by its own failure at any write, leaves the objects
-// marked as moved, so that the retry writes the places that the first attempt wrote.
-TEST_P(PortalTakenBack, PlaceSavesLeaveTheObjectsMovedAndARetryWritesThePlaces)
-{
+    struct Save {
+        const char* name;
+        std::function<void()> change;
+        std::function<bool()> save;
+    };
+    std::vector<Save> Saves();
+
     SurveyBuilder survey;
     CQuestionnaire& questionnaire = survey.Get();
     CQuestion& first = survey.Single(u"First", {u"Red", u"Green", u"Blue"});
-    survey.Numeric(u"Middle");
+    CQuestion& middle = survey.Numeric(u"Middle");
     CQuestion& last = survey.Open(u"Last");
-    survey.Routing(RoutingType::GoTo, first, nullptr, &last);
-    survey.Routing(RoutingType::GoTo, last, nullptr, &first);
-    survey.Pages();
-    questionnaire.AddRevision(std::make_unique<CRevision>(1, u"Ann", COleDateTime(2020, 1, 2, 0, 0, 0), u""));
-    auto tag = std::make_unique<CSurveyTag>();
-    tag->SetCaption(u"Key");
-    questionnaire.AddTag(std::move(tag));
-    auto questionClass = std::make_unique<CQuestionClass>();
-    questionClass->SetCaption(u"Brand");
-    questionnaire.AddQuestionClass(std::move(questionClass));
-    Save(questionnaire);
-    const CString places = u"SELECT Id, ParentId, Position FROM Questions ORDER BY Id";
-    const CString responsePlaces = u"SELECT Id, Position FROM Responses ORDER BY Id";
-    const CString routingPlaces = u"SELECT Id, Position FROM Routings ORDER BY Id";
+    CDBStructurePortal store;
+    bool saved = false;
+};
 
-    const struct {
-        const char* name;
-        std::function<void()> move;
-        std::function<bool()> save;
-        CString rows;
-    } saves[] = {
+std::vector<PortalScene::Save> PortalScene::Saves()
+{
+    return {
         {"SaveAllQuestionsLocation",
          [&] {
              questionnaire.MoveQuestions(0, {&last});
              last.SetMoved(true);
              first.SetMoved(true);
          },
-         [&] { return m_store.SaveAllQuestionsLocation(questionnaire, kEditor); }, places},
+         [&] { return store.SaveAllQuestionsLocation(questionnaire, kEditor); }},
         {"SaveQuestionLocation",
          [&] {
              questionnaire.MoveQuestions(questionnaire.GetNbreQuestion() - 1, {&last});
              last.SetMoved(true);
          },
-         [&] { return m_store.SaveQuestionLocation(last, kEditor); }, places},
+         [&] { return store.SaveQuestionLocation(last, kEditor); }},
         {"SaveAllModalityLocations",
          [&] {
              first.InsertModalite(0, first.RemoveModalite(2));
              for (int j = 0; j < first.GetNbreModalite(); ++j)
                  first.GetAdrModalite(j)->SetMoved(true);
          },
-         [&] { return m_store.SaveAllModalityLocations(first, kEditor); }, responsePlaces},
+         [&] { return store.SaveAllModalityLocations(first, kEditor); }},
         {"SaveAllFiltresLocation",
          [&] {
              for (int i = 0; i < questionnaire.GetNbreFiltre(); ++i)
                  questionnaire.GetAdrFiltre(i)->SetMoved(true);
          },
-         [&] { return m_store.SaveAllFiltresLocation(questionnaire, kEditor); }, routingPlaces},
+         [&] { return store.SaveAllFiltresLocation(questionnaire, kEditor); }},
         {"SaveDOMElement",
          [&] {
              questionnaire.GetAdrDOMElement(0)->SetClasses(u"wide");
              questionnaire.GetAdrDOMElement(0)->SetMoved(true);
          },
-         [&] { return m_store.SaveDOMElement(questionnaire, *questionnaire.GetAdrDOMElement(0), kEditor); },
-         u"SELECT Id, ParentId, Position, Classes FROM Elements ORDER BY Id"},
+         [&] { return store.SaveDOMElement(questionnaire, *questionnaire.GetAdrDOMElement(0), kEditor); }},
         {"SaveQuestions",
          [&] {
              last.SetMergeChanged(true);
              last.SetShortcut(u"Final");
          },
-         [&] { return m_store.SaveQuestions({&last}, kEditor); }, u"SELECT Id, Shortcut FROM Questions ORDER BY Id"},
+         [&] { return store.SaveQuestions({&last}, kEditor); }},
         {"SaveModalities", [&] { first.GetAdrModalite(0)->SetEntryCode(u"R"); },
-         [&] { return m_store.SaveModalities({first.GetAdrModalite(0)}, kEditor); }, responsePlaces},
+         [&] { return store.SaveModalities({first.GetAdrModalite(0)}, kEditor); }},
         {"SaveModaliteLocation", [&] { first.GetAdrModalite(1)->SetMoved(true); },
-         [&] { return m_store.SaveModaliteLocation(*first.GetAdrModalite(1), kEditor); }, responsePlaces},
-        {"SaveFiltres", [] {}, [&] { return m_store.SaveFiltres({questionnaire.GetAdrFiltre(0)}, kEditor); },
-         routingPlaces},
+         [&] { return store.SaveModaliteLocation(*first.GetAdrModalite(1), kEditor); }},
+        {"SaveFiltres", [] {}, [&] { return store.SaveFiltres({questionnaire.GetAdrFiltre(0)}, kEditor); }},
         {"SaveAllDOMElements",
          [&] {
              questionnaire.GetAdrDOMElement(1)->SetClasses(u"narrow");
              questionnaire.GetAdrDOMElement(1)->SetCurrentlyMoving(true);
          },
-         [&] { return m_store.SaveAllDOMElements(questionnaire, kEditor); },
-         u"SELECT Id, ParentId, Position, Classes FROM Elements ORDER BY Id"},
+         [&] { return store.SaveAllDOMElements(questionnaire, kEditor); }},
         {"SaveDOMElements", [] {},
-         [&] { return m_store.SaveDOMElements(questionnaire, {questionnaire.GetAdrDOMElement(0)}, kEditor); },
-         u"SELECT Id, ParentId, Position, Classes FROM Elements ORDER BY Id"},
+         [&] { return store.SaveDOMElements(questionnaire, {questionnaire.GetAdrDOMElement(0)}, kEditor); }},
         {"SaveToZevFormat", [&] { questionnaire.SetContextUserId(kEditor); },
-         [&] { return questionnaire.SaveToZevFormat(&m_store); }, u"SELECT Id, UpdatedBy FROM Surveys"},
-        {"SaveQuestion", [&] { first.SetShortcut(u"Opening"); }, [&] { return m_store.SaveQuestion(first, kEditor); },
-         u"SELECT Id, Shortcut FROM Questions ORDER BY Id"},
+         [&] { return questionnaire.SaveToZevFormat(&store); }},
+        {"SaveQuestion", [&] { first.SetShortcut(u"Opening"); }, [&] { return store.SaveQuestion(first, kEditor); }},
         {"SaveModalite", [&] { first.GetAdrModalite(1)->SetEntryCode(u"G"); },
-         [&] { return m_store.SaveModalite(*first.GetAdrModalite(1), kEditor); }, responsePlaces},
-        {"SaveFiltre", [] {}, [&] { return m_store.SaveFiltre(*questionnaire.GetAdrFiltre(1), kEditor); },
-         routingPlaces},
+         [&] { return store.SaveModalite(*first.GetAdrModalite(1), kEditor); }},
+        {"SaveFiltre", [] {}, [&] { return store.SaveFiltre(*questionnaire.GetAdrFiltre(1), kEditor); }},
         {"SaveRevision",
          [&] {
              questionnaire.AddRevision(
                  std::make_unique<CRevision>(2, u"Bea", COleDateTime(2021, 3, 4, 0, 0, 0), u"second"));
          },
-         [&] { return m_store.SaveRevision(questionnaire, *questionnaire.GetAdrRevision(1), kEditor); },
-         u"SELECT COUNT(*) FROM SurveyRevisions"},
+         [&] { return store.SaveRevision(questionnaire, *questionnaire.GetAdrRevision(1), kEditor); }},
         {"SaveTag", [&] { questionnaire.GetAdrTag(0)->SetDeleted(true); },
-         [&] { return m_store.SaveTag(questionnaire, questionnaire.GetAdrTag(0), kEditor); },
-         u"SELECT Id, IsDeleted FROM Tags ORDER BY Id"},
+         [&] { return store.SaveTag(questionnaire, questionnaire.GetAdrTag(0), kEditor); }},
         {"SaveQuestionClass", [&] { questionnaire.GetAdrQuestionClass(0)->SetCaption(u"Makes"); },
-         [&] { return m_store.SaveQuestionClass(questionnaire, *questionnaire.GetAdrQuestionClass(0), kEditor); },
-         u"SELECT Id, Name FROM Categories ORDER BY Id"},
+         [&] { return store.SaveQuestionClass(questionnaire, *questionnaire.GetAdrQuestionClass(0), kEditor); }},
         {"SaveMediaResource",
          [&] {
              const auto image = std::make_shared<CMediaResource>();
              image->SetFile({7, 0});
              questionnaire.AddResource(image);
          },
-         [&] { return m_store.SaveMediaResource(questionnaire, *questionnaire.GetAdrResource(0), kEditor); },
-         u"SELECT COUNT(*) FROM Resources"},
+         [&] { return store.SaveMediaResource(questionnaire, *questionnaire.GetAdrResource(0), kEditor); }},
         {"SaveTags",
          [&] {
              auto added = std::make_unique<CSurveyTag>();
              added->SetCaption(u"Second");
              questionnaire.AddTag(std::move(added));
          },
-         [&] { return m_store.SaveTags(questionnaire, kEditor); }, u"SELECT Id, Name, UpdatedBy FROM Tags ORDER BY Id"},
+         [&] { return store.SaveTags(questionnaire, kEditor); }},
         {"SaveQuestionClasses",
          [&] {
              auto added = std::make_unique<CQuestionClass>();
@@ -204,62 +146,82 @@ TEST_P(PortalTakenBack, PlaceSavesLeaveTheObjectsMovedAndARetryWritesThePlaces)
              questionnaire.AddQuestionClass(std::move(added));
              questionnaire.SetContextUserId(kEditor);
          },
-         [&] { return m_store.SaveQuestionClasses(questionnaire); }, u"SELECT Id, Name FROM Categories ORDER BY Id"},
+         [&] { return store.SaveQuestionClasses(questionnaire); }},
         {"SaveAllRevisions",
          [&] {
              questionnaire.AddRevision(
                  std::make_unique<CRevision>(3, u"Cid", COleDateTime(2022, 5, 6, 0, 0, 0), u"third"));
          },
-         [&] { return m_store.SaveAllRevisions(questionnaire); }, u"SELECT COUNT(*) FROM SurveyRevisions"},
+         [&] { return store.SaveAllRevisions(questionnaire); }},
         {"SaveVersions",
          [&] {
              auto version = std::make_unique<CVersion>();
              version->SetShortCaption(u"West");
              questionnaire.AddVersion(std::move(version));
          },
-         [&] { return m_store.SaveVersions(questionnaire); }, u"SELECT COUNT(*) FROM Scenarios"},
+         [&] { return store.SaveVersions(questionnaire); }},
         {"SaveVersion", [&] { questionnaire.GetAdrVersion(0)->SetShortCaption(u"Far west"); },
-         [&] { return m_store.SaveVersion(questionnaire, *questionnaire.GetAdrVersion(0), kEditor); },
-         u"SELECT COUNT(*) FROM Scenarios"},
+         [&] { return store.SaveVersion(questionnaire, *questionnaire.GetAdrVersion(0), kEditor); }},
         {"SaveErrorMessages",
          [&] {
              questionnaire.SetErrorMessages({{205752, u"new"}});
          },
-         [&] { return m_store.SaveErrorMessages(questionnaire); }, u"SELECT COUNT(*) FROM Surveys"},
+         [&] { return store.SaveErrorMessages(questionnaire); }},
         {"SaveInternetSettings",
          [&] { questionnaire.SetAdditionalOption(AdditionalOptionTypes::FinalPage, u"Thanks"); },
-         [&] { return m_store.SaveInternetSettings(questionnaire); }, u"SELECT COUNT(*) FROM Surveys"},
+         [&] { return store.SaveInternetSettings(questionnaire); }},
         {"SaveAdditionalOption", [] {},
-         [&] { return m_store.SaveAdditionalOption(questionnaire, AdditionalOptionTypes::FinalPage, u"Bye"); },
-         u"SELECT COUNT(*) FROM Surveys"},
+         [&] { return store.SaveAdditionalOption(questionnaire, AdditionalOptionTypes::FinalPage, u"Bye"); }},
         {"SaveAllResources",
          [&] {
              const auto image = std::make_shared<CMediaResource>();
              image->SetFile({8, 1});
              questionnaire.AddResource(image);
          },
-         [&] { return m_store.SaveAllResources(questionnaire, kEditor); }, u"SELECT COUNT(*) FROM Resources"},
+         [&] { return store.SaveAllResources(questionnaire, kEditor); }},
         {"SaveSurvey", [&] { questionnaire.SetName(u"Renamed"); },
-         [&] { return m_store.SaveSurvey(questionnaire, kEditor); }, u"SELECT Id, UpdatedBy FROM Surveys"},
+         [&] { return store.SaveSurvey(questionnaire, kEditor); }},
         {"SaveLanguages", [&] { survey.Language(SurveyBuilder::kFrench); },
-         [&] { return m_store.SaveLanguages(questionnaire); }, u"SELECT Id FROM Languages ORDER BY Id"},
+         [&] { return store.SaveLanguages(questionnaire); }},
+        {"HardDeleteSurvey", [] {}, [&] { return store.HardDeleteSurvey(questionnaire); }},
     };
+}
+
+// Every save, taken back by the host's rollback or by its own failure at any write, leaves every object in memory as
+// it was, field by field; and the retry stores what the same save makes of a fresh copy in a fresh database, rows and
+// ids alike, and leaves the objects as that save leaves the fresh copy.
+TEST_P(PortalTakenBack, EverySaveLeavesTheObjectsAsTheyWereAndARetryStoresWhatAFirstSaveStores)
+{
+    PortalScene taken(m_connection);
+    ASSERT_TRUE(taken.saved) << testing::PrintToString(taken.questionnaire.GetLastError());
+    TestDatabase freshDatabase(GetParam());
+    const ConnectionPtr freshConnection = freshDatabase.Connect();
+    CreatePortalSchema(*freshConnection);
+    PortalScene fresh(freshConnection);
+    ASSERT_TRUE(fresh.saved);
+
     FailingWrites failing(m_connection);
-    for (const auto& save : saves) {
-        SCOPED_TRACE(save.name);
-        save.move();
-        CString firstRows;
+    FailingWrites freshRows(freshConnection);
+    const std::vector<PortalScene::Save> saves = taken.Saves();
+    const std::vector<PortalScene::Save> freshSaves = fresh.Saves();
+    ASSERT_EQ(failing.Rows(), freshRows.Rows());
+    for (size_t i = 0; i < saves.size(); ++i) {
+        SCOPED_TRACE(saves[i].name);
+        saves[i].change();
         failing.TakeBackEachWay(
-            [&] {
-                const bool saved = save.save();
-                if (saved && firstRows.IsEmpty())
-                    firstRows = Query(save.rows);
-                return saved;
-            },
-            [&] { return MovedFlags(questionnaire); }, [&] { return m_store.GetLastError(); });
-        EXPECT_EQ(Query(save.rows), firstRows);
+            saves[i].save, [&] { return StateOf(taken.questionnaire); }, [&] { return taken.store.GetLastError(); });
+        freshSaves[i].change();
+        ASSERT_TRUE(freshSaves[i].save()) << testing::PrintToString(fresh.store.GetLastError());
+        const CString rows = failing.Rows();
+        const CString state = WithoutTimes(StateOf(taken.questionnaire));
+        EXPECT_TRUE(rows == freshRows.Rows()) << LinesApart(rows, freshRows.Rows());
+        EXPECT_TRUE(state == WithoutTimes(StateOf(fresh.questionnaire)))
+            << LinesApart(state, WithoutTimes(StateOf(fresh.questionnaire)));
+        // The survey's rows are gone after the last save, which deletes them.
+        if (i + 2 == saves.size()) {
+            EXPECT_EQ(Outline(*Load(taken.questionnaire.GetId())), Outline(taken.questionnaire));
+        }
     }
-    EXPECT_EQ(Outline(*Load(questionnaire.GetId())), Outline(questionnaire));
 }
 
 // The library saves give a new item the id of its row; a save that is taken back takes that id back, so that the
@@ -309,7 +271,6 @@ TEST_P(PortalTakenBack, LibrarySavesTakeBackTheIdsTheyGave)
             ids, [&] { return m_store.GetLastError(); });
         EXPECT_EQ(Query(save.rows), firstRows);
     }
-    // PostgreSQL does not give back the ids of rows that were taken back, so the retry's row names its own.
     EXPECT_EQ(ids(), Query(u"SELECT (SELECT Id FROM RoutingModules) || ' ' || (SELECT Id FROM Controls) || ' ' || "
                            u"(SELECT Id FROM PageTemplates) || ' ' || (SELECT Id FROM Themes)"));
 }
