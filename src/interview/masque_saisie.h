@@ -119,6 +119,10 @@ public:
         return m_semiOpenCodesBefore;
     }
     void ForgetSemiOpenCodesBefore() { m_semiOpenCodesBefore.Set(nullptr); }
+    /// Puts back the codes that a write gave the semi-open answers, and by which the entries name them, once a
+    /// rollback took that write back, the host's as well as the store's own. The next write does it first, and so does
+    /// the interview's file, which must not name rows that are gone or that another interview's answer took since.
+    void PutBackCodesOfATakenBackWrite();
     void SetSemiOpenCodesBefore(std::shared_ptr<const CSemiOpenCodes> before, CWorkMark work)
     {
         m_semiOpenCodesBefore.Set(std::move(before));

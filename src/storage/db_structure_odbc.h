@@ -78,6 +78,7 @@ public:
     {
         return Refuse(u"WriteMasque");
     }
+    using CDBStructureVirtual::WriteSeed;
     bool WriteSeed(const CQuestionnaire&, int32_t, int32_t&) override { return Refuse(u"WriteSeed"); }
     bool ReadMasque(CMasqueSaisie&, int32_t, bool) override { return Refuse(u"ReadMasque"); }
 

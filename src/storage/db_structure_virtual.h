@@ -9,6 +9,7 @@
 
 #include "foundation/guid.h"
 #include "platform/collections.h"
+#include "platform/database/work_mark.h"
 #include "platform/ole_variant.h"
 #include "storage/column_type.h"
 #include "storage/store_operation.h"
@@ -187,8 +188,12 @@ public:
     /// This form adds the new semi-open answers to the questionnaire, and replaces any key that is not stored.
     virtual bool WriteMasque(CQuestionnaire& questionnaire, CMasqueSaisie& interview, int32_t& key, int32_t callId,
                              int32_t interviewerCode, bool completed, bool writeDurations, const CDWordArray* tables);
-    /// Reserves the record of a new interview.
+    /// Reserves the record of a new interview and gives its key. The key is the caller's only once that record is
+    /// kept: a rollback of the host's transaction around the call takes the record back, and the database may then
+    /// give the key to another interview. The form with an undoable key reads as before once such a rollback took the
+    /// record back; a caller of the plain form that rolls back forgets the key itself.
     virtual bool WriteSeed(const CQuestionnaire& questionnaire, int32_t seed, int32_t& key);
+    bool WriteSeed(const CQuestionnaire& questionnaire, int32_t seed, CUndoable<int32_t>& key);
     /// `createFlag` is passed on to CMasqueSaisie::Creer.
     virtual bool ReadMasque(CMasqueSaisie& interview, int32_t key, bool createFlag);
     virtual bool WriteResult(const CQuestionnaire& questionnaire, int32_t key, int result, int subResult,

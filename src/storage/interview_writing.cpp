@@ -1,4 +1,5 @@
 #include "interview/masque_saisie.h"
+#include "interview/semi_open_codes.h"
 #include "model/question.h"
 #include "model/semi_open.h"
 #include "questionnaire/questionnaire.h"
@@ -24,80 +25,6 @@ struct TypedAnswers {
     std::vector<CSemiOpen*> all;
     std::vector<CSemiOpen*> unknown;
 };
-
-/// Whether an answer entry may name semi-open answers by codes that their saving changes.
-bool MayNameSemiOpens(const CMasqueSaisie& interview, int position)
-{
-    const CQuestion* question = interview.GetQuestionParNroReponse(position);
-    return question && question->EstAModalite() && question->EstSemiOuverte() &&
-           interview.GetReponse(position).EstTypeReponseAvecInformation();
-}
-
-}  // namespace
-
-/// The interview's semi-open answers and the codes by which its entries name them, as they were before a write, with
-/// what the write made of them. Once the write's rows are taken back, by its own failure or by the host's rollback, the
-/// new codes name rows that are gone, or that another answer stored later has taken: they are put back. Only what
-/// still reads as the write left it is put back, so that what the respondent has changed since stays.
-class CSemiOpenCodes {
-public:
-    explicit CSemiOpenCodes(const CMasqueSaisie& interview)
-    {
-        for (const auto& answer : interview.GetSemiOpens())
-            m_answers.push_back({*answer, 0});
-        for (int position = 0; !m_answers.empty() && position < interview.GetNbreReponse(); ++position) {
-            if (!MayNameSemiOpens(interview, position))
-                continue;
-            Entry& entry = m_entries.emplace_back(Entry{position, {}, {}});
-            interview.GetReponse(position).GetReponseAModalite(entry.before);
-        }
-    }
-
-    /// Notes what the write made of them, in the order of the answers before it.
-    void NoteWritten(const CMasqueSaisie& interview)
-    {
-        for (size_t index = 0; index < m_answers.size(); ++index)
-            m_answers[index].written = interview.GetSemiOpens()[index]->GetCode();
-        for (Entry& entry : m_entries)
-            interview.GetReponse(entry.position).GetReponseAModalite(entry.written);
-    }
-
-    void PutBack(CMasqueSaisie& interview) const
-    {
-        for (const Answer& answer : m_answers) {
-            const auto written = std::ranges::find_if(interview.GetSemiOpens(), [&](const auto& now) {
-                return now->GetCodeQuestion() == answer.before.GetCodeQuestion() && now->GetCode() == answer.written;
-            });
-            if (written != interview.GetSemiOpens().end())
-                **written = answer.before;
-        }
-        std::vector<int32_t> codes;
-        for (const Entry& entry : m_entries) {
-            codes.clear();
-            if (entry.position < interview.GetNbreReponse())
-                interview.GetReponse(entry.position).GetReponseAModalite(codes);
-            bool changed = false;
-            if (codes == entry.written)
-                interview.GetAdrReponse(entry.position)->SetReponseAModalite(entry.before, changed);
-        }
-    }
-
-private:
-    struct Answer {
-        CSemiOpen before;
-        int32_t written;
-    };
-    struct Entry {
-        int position;
-        std::vector<int32_t> before;
-        std::vector<int32_t> written;
-    };
-
-    std::vector<Answer> m_answers;
-    std::vector<Entry> m_entries;
-};
-
-namespace {
 
 /// Adds a row that the database numbers, and leaves it being edited.
 int32_t AddNumberedRow(Store& store, CVeltoRecordset& mainTable, int32_t seed, const COleDateTime& start)
@@ -163,10 +90,7 @@ bool CDBStructureVirtual::WriteWhole(CMasqueSaisie& interview, int32_t& key,
     // another interview now: the retry asks for a key as the first attempt did, and for new rows for its typed answers.
     if (interview.GetGivenKey().WasTakenBack(key))
         key = interview.GetGivenKey().Get();
-    if (const std::shared_ptr<const CSemiOpenCodes>& takenBack = interview.GetSemiOpenCodesBefore().Get()) {
-        takenBack->PutBack(interview);
-        interview.ForgetSemiOpenCodesBefore();
-    }
+    interview.PutBackCodesOfATakenBackWrite();
     const int32_t givenKey = key;
     const size_t givenCount = newSemiOpens.size();
     auto before = std::make_shared<CSemiOpenCodes>(interview);
@@ -251,6 +175,15 @@ bool CDBStructureVirtual::WriteSeed(const CQuestionnaire& questionnaire, int32_t
         }))
         return false;
     key = added;
+    return true;
+}
+
+bool CDBStructureVirtual::WriteSeed(const CQuestionnaire& questionnaire, int32_t seed, CUndoable<int32_t>& key)
+{
+    int32_t given = key.Get();
+    if (!WriteSeed(questionnaire, seed, given))
+        return false;
+    key.Set(given, MarkWork());
     return true;
 }
 

@@ -57,6 +57,7 @@ public:
 
     // ---- Administration ----
 
+    using CDBStructureVirtual::WriteSeed;
     bool WriteSeed(const CQuestionnaire& questionnaire, int32_t seed, int32_t& key) override;
     bool WriteResult(const CQuestionnaire& questionnaire, int32_t key, int result, int subResult,
                      int callCount) override;

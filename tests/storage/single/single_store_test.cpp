@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "platform/database/sql_dialect.h"
+#include "platform/file.h"
 #include "storage/single/db_structure_single.h"
 #include "support/failing_writes.h"
 #include "support/interview_walker.h"
@@ -480,6 +481,45 @@ TEST_P(SingleStore, ATypedTextThatARollbackTookBackIsStoredAgain)
     EXPECT_EQ(storedText(thirdKey), u"Chai;");
     EXPECT_EQ(storedText(secondKey), u"Yerba;");
     EXPECT_EQ(Query(u"SELECT COUNT(*) FROM Velto0012SemiOpen WHERE QuestionID<>-1"), u"3");
+}
+
+// The interview's file is kept between writes, and a host that reads an interview back from it holds no record of the
+// write that a rollback took back. So the file puts back the codes of the typed texts first, as the next write would,
+// and the interview read from it stores its text again rather than naming the row that another interview took since.
+TEST_P(SingleStore, TheFileOfAnInterviewWhoseWriteWasTakenBackNamesNoTakenBackText)
+{
+    CQuestion& drink = m_survey.Single(u"Drink", {u"Tea", u"Milk"});
+    drink.SetSemiOuverte(true);
+    Verify();
+    auto first = Interview({u"1"});
+    bool changed = false;
+    first->Entry(u"Drink").SetReponseAModalite(std::vector<int32_t>{-(*first)->AddSemiOpen(&drink, u"Mate")}, changed);
+    int32_t key = 0;
+    m_connection->BeginTrans();
+    ASSERT_TRUE(Write(m_store, *first, key)) << LastError();
+    m_connection->RollbackTrans();
+
+    CMemFile file;
+    ASSERT_TRUE((*first)->SaveToFile(file));
+    auto again = Interview({});
+    CMemFile record(file.Detach());
+    ASSERT_TRUE((*again)->ReadFromFile(record)) << (*again)->GetLastError();
+    auto other = Interview({u"1"});
+    other->Entry(u"Drink").SetReponseAModalite(std::vector<int32_t>{-(*other)->AddSemiOpen(&drink, u"Yerba")}, changed);
+    const int32_t otherKey = WriteNew(*other);
+    key = 0;
+    ASSERT_TRUE(Write(m_store, *again, key)) << LastError();
+    const auto storedText = [&](int32_t stored) {
+        const auto read = Read(m_store, stored);
+        std::vector<int32_t> codes;
+        read->Entry(u"Drink").GetReponseAModalite(codes);
+        CString text;
+        for (const int32_t code : codes)
+            text += (*read)->FindSemiOpenText(drink, code).value_or(Formatted(u"no text for %d", code)) + u';';
+        return text;
+    };
+    EXPECT_EQ(storedText(key), u"Mate;");
+    EXPECT_EQ(storedText(otherKey), u"Yerba;");
 }
 
 TEST_P(SingleStore, EightWritersKeepTheirOwnInterviews)
