@@ -637,6 +637,12 @@ private:
     void RunEndRoutings();
     /// Reads again the skips and jumps of the Before routings of the entries shown, after they have all run once.
     void SettleBeforeRoutings(const std::set<int>& shown);
+    /// The entries whose value routings, imports and Before routings one showing of a screen has run.
+    struct ShowingRuns {
+        std::set<int> updated;
+        std::set<int> imported;
+        std::set<int> routed;
+    };
     void AskAgain(int position);
     void RewindUpTo(int target);
     void AcceptAnswers(const std::set<int>& positions);
@@ -1271,6 +1277,8 @@ private:
     uint32_t m_positionMoves = 0;
     /// Counts the entries that a routing skipped or brought back; only a change of it means anything.
     uint32_t m_skipChanges = 0;
+    /// While GetActiveScreen shows a screen, what that showing has run; null otherwise.
+    ShowingRuns* m_showing = nullptr;
     SemiOpens m_semiOpens;
     int32_t m_lastSemiOpenCode = kSemiOpenCodeBase;
     bool m_created = false;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <unordered_set>
+#include <utility>
 
 #include "interview-script/masque_language_context.h"
 #include "interview/masque_saisie.h"
@@ -225,7 +226,15 @@ bool CMasqueSaisie::GetActiveScreen(std::shared_ptr<CEcranVirtual>& screen, CMas
     // The screen shown is always the one at the position, and a routing of the screen's own entries that runs as it
     // is shown may move that, or take out the entry there: the walk then goes on from where it was taken, as far as it
     // would go over entries. One that answers, skips or brings back another entry of the screen changes what the
-    // screen holds, which is then prepared again, so that the screen shown is the one that a reload shows.
+    // screen holds, which is then prepared again, so that the screen shown is the one that a reload shows. Those
+    // preparations are one showing, which applies the value routings and imports of each entry, and runs the Before
+    // routings of each entry shown, once; a walk on to another screen is a showing of its own.
+    ShowingRuns runs;
+    const struct Showing {
+        ShowingRuns*& member;
+        ShowingRuns* outer;
+        ~Showing() { member = outer; }
+    } showing{m_showing, std::exchange(m_showing, &runs)};
     std::vector<const CFiltre*> routings;
     for (int64_t allowance = kStepsPerEntry * GetNbreReponse();; --allowance) {
         if (allowance < 0 || !FindScreenFromPosition(screen, impact, errors, forDisplay, run))
@@ -244,7 +253,8 @@ bool CMasqueSaisie::GetActiveScreen(std::shared_ptr<CEcranVirtual>& screen, CMas
         };
         for (const int position : shown) {
             routed = routed || hasBefore(position);
-            IntegrerFiltre(position, true, RoutingTiming::Before, false, &cache, nullptr);
+            if (runs.routed.insert(position).second)
+                IntegrerFiltre(position, true, RoutingTiming::Before, false, &cache, nullptr);
         }
         // The preparation also applies the value routings of the entries between those shown, which no screen shows,
         // and one that answers a shown entry takes it off a classic screen prepared again.
@@ -252,8 +262,10 @@ bool CMasqueSaisie::GetActiveScreen(std::shared_ptr<CEcranVirtual>& screen, CMas
             routed = !shown.contains(position) && hasBefore(position);
         if (routed && m_positionMoves == moves)
             SettleBeforeRoutings(shown);
-        if (m_positionMoves != moves || !IsAtScreen())
+        if (m_positionMoves != moves || !IsAtScreen()) {
+            runs = {};
             continue;
+        }
         if (!routed)
             return true;
         std::shared_ptr<CEcranVirtual> again;

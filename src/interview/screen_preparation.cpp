@@ -307,15 +307,22 @@ void CMasqueSaisie::OpenShownEntries(const std::set<int>& shown, int stopFrom, b
 {
     if (shown.empty())
         return;
+    // A screen that its own routings changed as it was shown is prepared again, and is still shown once: what counts,
+    // calls out or imports has done so for this showing.
+    const auto once = [this](std::set<int> ShowingRuns::*runs, int position) {
+        return !m_showing || (m_showing->*runs).insert(position).second;
+    };
     if (forDisplay) {
-        for (int position = m_position + 1; position <= *shown.rbegin(); ++position)
-            IntegrerMisesAJour(position);
+        for (int position = m_position + 1; position <= *shown.rbegin(); ++position) {
+            if (once(&ShowingRuns::updated, position))
+                IntegrerMisesAJour(position);
+        }
     }
     const auto stop = shown.lower_bound(stopFrom);
     for (const int position : shown) {
         if (position >= stopFrom)
             GetAdrReponse(position)->SetArret(position == *stop);
-        if (GetReponse(position).EstTypeReponseARemplir())
+        if (GetReponse(position).EstTypeReponseARemplir() && once(&ShowingRuns::imported, position))
             DoODBCImport(position);
     }
 }

@@ -338,6 +338,65 @@ TEST_P(Navigation, ShowsAScreenAsAReloadShowsItWhenARoutingOfItChangesWhatAnEarl
     }
 }
 
+// A Before routing that counts does so as the walk arrives at its entry and again as the screen is shown, and one of
+// a later question of the screen as the screen is prepared and again as it is shown; a reload or a return arrives at
+// no entry. A screen that its own routings change, here D's answering C, is prepared again and still shown once.
+TEST_P(Navigation, CountsTheBeforeRoutingsOfAScreenOnceForEachTimeThatItIsShownOrArrivedAt)
+{
+    for (const bool answering : {false, true}) {
+        SurveyBuilder built;
+        CQuestion& first = built.Numeric(u"A");
+        CQuestion& opening = built.Numeric(u"B");
+        CQuestion& later = built.Numeric(u"C");
+        CQuestion& last = built.Numeric(u"D");
+        std::vector<CFiltre*> routings;
+        if (answering) {
+            routings.push_back(&built.Routing(RoutingType::SetValue, last, nullptr, &later));
+            routings.back()->SetValueIfTrue(u"7");
+        }
+        for (CQuestion* counting : {&first, &later}) {
+            CQuestion& counted = built.Numeric(u"N" + counting->GetShortcut());
+            routings.push_back(&built.Routing(RoutingType::SetValue, *counting, nullptr, &counted));
+            routings.back()->SetValueIfTrue(Formatted(u"^%d^ + 1", counted.GetCodeQuestion()));
+        }
+        for (CFiltre* routing : routings) {
+            routing->SetBefore(true);
+            routing->SetAfter(false);
+        }
+        if (GetParam()) {
+            built.Page({&opening, &later, &last});
+            built.Pages();
+        } else {
+            built.Screen({&opening, &later, &last});
+            built.Screens();
+        }
+        InterviewWalker walk(built.Prepare());
+        walk.Store(u"NA", u"0");
+        walk.Store(u"NC", u"0");
+        const struct {
+            const char* request;
+            const char16_t* shown;
+            const char16_t* counts;
+        } steps[] = {
+            {"first", u"A", u"2 0"},  {"reload", u"A", u"3 0"}, {"next", u"B", u"3 2"},
+            {"reload", u"B", u"3 4"}, {"back", u"A", u"4 4"},   {"next", u"B", u"4 6"},
+        };
+        for (const auto& step : steps) {
+            if (step.request == std::string_view("next"))
+                walk.Store(u"A", u"1");
+            else if (step.request == std::string_view("back"))
+                walk.BackTo(u"A");
+            EXPECT_EQ(Show(walk), step.shown) << step.request;
+            EXPECT_EQ(walk.Entry(u"NA").GetReponse() + u' ' + walk.Entry(u"NC").GetReponse(), step.counts)
+                << step.request << " to " << CString(step.shown) << (answering ? ", D answering C" : "");
+            // On a classic screen C, once answered, is passed over, and its routing runs only as the screen is
+            // prepared.
+            if (answering && step.shown == CString(u"B"))
+                break;
+        }
+    }
+}
+
 // The skips of an earlier question's Before routing are read again on what the later ones changed, while its routing
 // that counts does so once for each showing, as before: twice on the way to the screen, once for a reload.
 TEST_P(Navigation, ReadsTheSkipsOfAScreenAgainAndCountsOnceForEachShowing)

@@ -1,6 +1,7 @@
 // Generated surveys walked on classic screens and on DOM pages: both show the same screens in the same order, store the
-// same interview and end alike, a reload after any step shows the screen it showed, and a skip from the start acts as
-// one from before every entry. A failure names its seed, which draws the same survey again.
+// same interview and end alike, a reload after any step shows the screen it showed and runs what its entries run on
+// display once each, and a skip from the start acts as one from before every entry. A failure names its seed, which
+// draws the same survey again.
 
 #include <gtest/gtest.h>
 
@@ -15,6 +16,7 @@ TEST(WalkCorpus, ClassicScreensAndPagesWalkAlike)
     int failures = 0;
     int cut = 0;
     int screens = 0;
+    int counted = 0;
     std::string failed;
     const auto check = [&](uint32_t seed) {
         WalkChoices choices(seed);
@@ -29,6 +31,7 @@ TEST(WalkCorpus, ClassicScreensAndPagesWalkAlike)
         const WalkReport report = check(seed);
         cut += report.cut;
         screens += report.screens;
+        counted += report.counted;
     }
     // Seeds of longer runs that drew a shape seldom drawn, and found a fault with it.
     for (const uint32_t seed : {140968U, 227777U})
@@ -37,6 +40,7 @@ TEST(WalkCorpus, ClassicScreensAndPagesWalkAlike)
     // A walk cut short proves little, and a corpus of walks that hardly move proves nothing.
     EXPECT_LT(cut, static_cast<int>(kSurveys / 10));
     EXPECT_GT(screens, static_cast<int>(kSurveys * 3));
+    EXPECT_GT(counted, static_cast<int>(kSurveys / 10)) << "reloads counted on a later entry of the screen";
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "support/walk_corpus.h"
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <set>
@@ -483,6 +484,14 @@ std::unique_ptr<CQuestionnaire> Build(const SurveyPlan& plan, bool pages, bool s
     }
     for (; !open.empty(); open.pop_back())
         survey.End();
+    // On screens of several questions, each shown question outside chapters and loops has a Before routing that counts
+    // each of its runs in a question of its own that no screen shows, "K" and its name; CheckCounts reads them.
+    std::vector<std::pair<CQuestion*, CQuestion*>> counted;
+    for (int index = 0; grouped && index < static_cast<int>(plan.items.size()); ++index) {
+        const ItemPlan& item = plan.items[index];
+        if (item.shown && item.parent == -1 && item.kind != ItemKind::Loop)
+            counted.emplace_back(made[index], &survey.Numeric(u"K" + ItemName(index)));
+    }
 
     for (const RoutingPlan& routing : plan.routings) {
         const bool moved = silent && routing.start == kNoStartQuestion;
@@ -501,6 +510,12 @@ std::unique_ptr<CQuestionnaire> Build(const SurveyPlan& plan, bool pages, bool s
             built.SetValueIfTrue(Formatted(u"^%d^ + 1", target->GetCodeQuestion()));
         else if (!routing.value.IsEmpty())
             built.SetValueIfTrue(routing.value);
+    }
+    for (const auto& [question, counter] : counted) {
+        CFiltre& count = survey.Routing(RoutingType::SetValue, *question, nullptr, counter);
+        count.SetValueIfTrue(Formatted(u"^%d^ + 1", counter->GetCodeQuestion()));
+        count.SetBefore(true);
+        count.SetAfter(false);
     }
 
     std::vector<std::vector<const CQuestion*>> groups;
@@ -536,6 +551,8 @@ struct WalkTrace {
     bool gaveUp = false;
     /// A reload that gave another screen or position, or a screen that does not show its position.
     CString fault;
+    /// Reloads whose counts were checked on an entry after the position.
+    int counted = 0;
 };
 
 /// The answer to an entry on its `times`-th showing, from 0.
@@ -557,6 +574,63 @@ CString AnswerFor(const SurveyPlan& plan, CMasqueSaisie& interview, int position
             ++iteration;
     }
     return iteration < Number(answer) ? Formatted(u"%d", iteration + 1) : CString(u"-1");
+}
+
+bool IsCounter(const CString& name)
+{
+    return name.StartsWith(u"KQ");
+}
+
+/// The counters of a survey, by the entry whose Before routing counts each up.
+std::map<int, int> FindCounters(InterviewWalker& walk)
+{
+    std::map<int, int> counters;
+    for (int entry = 0; entry < walk->GetNbreReponse(); ++entry) {
+        if (const CString name = walk.Name(entry); IsCounter(name))
+            counters.emplace(walk.Position(name.Mid(1)), entry);
+    }
+    return counters;
+}
+
+/// All that the interview holds but its counters.
+CString Snapshot(InterviewWalker& walk)
+{
+    CMasqueSaisie& interview = walk.Interview();
+    CString text = Formatted(u"%d %d;", interview.GetReponseActive(), static_cast<int>(interview.GetCompletionState()));
+    for (int entry = 0; entry < interview.GetNbreReponse(); ++entry) {
+        const CReponse& each = interview.GetReponse(entry);
+        if (!IsCounter(walk.Name(entry)))
+            text += Formatted(u"%d %s %d %d %d;", static_cast<int>(each.GetTypeReponse()), each.GetReponse(),
+                              each.GetFilteringResponse(), static_cast<int>(each.GetFiltreID()), each.EstVisible());
+    }
+    return text;
+}
+
+/// A request that shows the screen at the position again arrives at no entry. It prepares the screen, which applies
+/// the value routings of the entries after the position up to the last shown, and runs the Before routings of the
+/// entries shown that take routings; each of them once, however often the screen is prepared. Empty when the counts
+/// of a reload that changed nothing else say so.
+CString CheckCounts(InterviewWalker& walk, const std::map<int, int>& counters, const std::map<int, int>& before,
+                    const std::set<int>& shown)
+{
+    CMasqueSaisie& interview = walk.Interview();
+    const int position = interview.GetReponseActive();
+    for (const auto& [entry, counter] : counters) {
+        // A go-to over the counter leaves it as it is, and takes its count when the go-to is undone.
+        if (interview.GetReponse(counter).EstTypeReponseSautee() ||
+            interview.GetReponse(counter).GetReponse().IsEmpty())
+            continue;
+        const CReponse& counted = interview.GetReponse(entry);
+        const bool runs = !counted.IsSkippedByRouting() &&
+                          (counted.GetTypeReponse() != EntryState::ReadOnly || !counted.GetReponse().IsEmpty());
+        const int expected = (entry > position && !shown.empty() && entry <= *shown.rbegin() ? 1 : 0) +
+                             (shown.contains(entry) && runs ? 1 : 0);
+        const int counts = Number(interview.GetReponse(counter).GetReponse()) - before.at(counter);
+        if (counts != expected)
+            return Formatted(u"the Before routing of %s counts %d on a reload, not %d", walk.Name(entry), counts,
+                             expected);
+    }
+    return {};
 }
 
 CString ScreenText(bool shown, int position, const std::set<int>& entries, InterviewWalker& walk)
@@ -582,6 +656,9 @@ WalkTrace Walk(const SurveyPlan& plan, const CQuestionnaire& questionnaire)
         if (!plan.items[index].preAnswer.IsEmpty())
             StoreAnswer(interview, walk.Position(ItemName(index)), plan.items[index].preAnswer);
     }
+    const std::map<int, int> counters = FindCounters(walk);
+    for (const auto& [entry, counter] : counters)
+        StoreAnswer(interview, counter, u"0");
     const int count = interview.GetNbreReponse();
     // The same for a survey with a silent first question.
     const size_t mostScreens = 4 * static_cast<size_t>(count - walk->GetQuestionnaire()->GetNbreQuestion() +
@@ -597,6 +674,10 @@ WalkTrace Walk(const SurveyPlan& plan, const CQuestionnaire& questionnaire)
             screen->FindEntryPositions(entries, interview);
         const CString seen = ScreenText(shown, position, entries, walk);
 
+        const CString before = Snapshot(walk);
+        std::map<int, int> counts;
+        for (const auto& [entry, counter] : counters)
+            counts[counter] = Number(interview.GetReponse(counter).GetReponse());
         std::shared_ptr<CEcranVirtual> again;
         const bool shownAgain = interview.GetActiveScreen(again, nullptr, nullptr, true, true);
         std::set<int> entriesAgain;
@@ -611,6 +692,15 @@ WalkTrace Walk(const SurveyPlan& plan, const CQuestionnaire& questionnaire)
             trace.fault = Formatted(u"after %d screens, %s, and on a reload %s", static_cast<int>(trace.steps.size()),
                                     seen, reloaded);
             break;
+        }
+        if (shown && !counters.empty() && Snapshot(walk) == before) {
+            trace.counted += std::ranges::any_of(
+                counters, [&](const auto& each) { return each.first > position && entries.contains(each.first); });
+            if (const CString fault = CheckCounts(walk, counters, counts, entries); !fault.IsEmpty()) {
+                trace.fault =
+                    Formatted(u"after %d screens, at %s, %s", static_cast<int>(trace.steps.size()), seen, fault);
+                break;
+            }
         }
         if (shown && !entries.contains(position)) {
             trace.fault = Formatted(u"the screen %s does not show its position", seen);
@@ -642,7 +732,9 @@ WalkTrace Walk(const SurveyPlan& plan, const CQuestionnaire& questionnaire)
                   static_cast<int>(interview.GetSecondaryInterviewCode()));
     for (int entry = 0; entry < count; ++entry) {
         const CReponse& each = interview.GetReponse(entry);
-        if (walk.Name(entry) == u"Z0")
+        // A classic screen passes over an entry that is answered and a page shows it, so that its Before routings
+        // run on pages alone, and the counters can differ.
+        if (walk.Name(entry) == u"Z0" || IsCounter(walk.Name(entry)))
             continue;
         trace.entries.push_back(Formatted(u"%s %d %s%s%s", walk.Name(entry), static_cast<int>(each.GetTypeReponse()),
                                           each.GetReponse(), each.IsSkippedByRouting() ? u" skipped" : u"",
@@ -750,6 +842,7 @@ WalkReport CheckWalks(WalkChoices& choices)
     if (plan.HasScreensOfSeveral()) {
         const WalkTrace grouped = Walk(plan, *Build(plan, false, false, true));
         const WalkTrace groupedPages = Walk(plan, *Build(plan, true, false, true));
+        report.counted = grouped.counted + groupedPages.counted;
         if (!grouped.fault.IsEmpty())
             fault = u"On classic screens of several questions " + grouped.fault;
         else if (!groupedPages.fault.IsEmpty())

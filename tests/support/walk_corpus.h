@@ -31,6 +31,8 @@ struct WalkReport {
     int screens = 0;
     /// The respondent kept going round a jump back, and the walks were cut at the same screen.
     bool cut = false;
+    /// Reloads of a screen of several questions at which the Before routings of a later one were counted.
+    int counted = 0;
 };
 
 /// Draws a survey of chapters, loops of each kind, questions with and without a screen, routings of each timing that
@@ -38,8 +40,10 @@ struct WalkReport {
 /// answers; then walks it on classic screens and on DOM pages, and again on screens and pages of several questions
 /// where the survey draws them. Both walks must show the same screens in the same order, store the same answers and
 /// states and end alike, and a second request for the screen after each step must give the same screen at the same
-/// position. A survey with start routings is walked a third time with those routings at a first question that nobody
-/// sees, and must walk as the first: a skip from the start is a skip from before every entry.
+/// position; on screens of several questions a Before routing that counts must count on that request once as the
+/// screen is prepared, for a question after the position, and once as it is shown. A survey with start routings is
+/// walked a third time with those routings at a first question that nobody sees, and must walk as the first: a skip
+/// from the start is a skip from before every entry.
 WalkReport CheckWalks(WalkChoices& choices);
 
 }  // namespace velto

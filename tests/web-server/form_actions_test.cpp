@@ -5,6 +5,7 @@
 
 #include "foundation/time_tools.h"
 #include "platform/numbers.h"
+#include "routing/value_scripts.h"
 #include "server_fixture.h"
 #include "support/package_builder.h"
 
@@ -522,6 +523,81 @@ TEST_F(ParallelRespondents, KeepApartOnDomPages)
         survey.Get().GetAdrDOMElement(index)->SetControlId(control);
     ExpectThemKeptApart([](int years) { return Formatted(u"<i>S2 Why %d and %d?</i>", years, years + 1); });
 }
+
+/// The parameter chooses DOM pages instead of classic screens.
+class ShownRoutings : public ServerTest, public testing::WithParamInterface<bool> {};
+
+// The page posted, a reload and a step back each show a screen once: a Before routing that counts, by a value or by a
+// script, does so as the walk arrives at its entry and again as the screen is shown, and one of a later question of
+// the screen, by a value, also as the screen is prepared.
+TEST_P(ShownRoutings, CountOnArrivalAndAsTheScreenIsShown)
+{
+    CQuestion& start = survey.Numeric(u"X");
+    CQuestion& first = survey.Numeric(u"A");
+    CQuestion& opening = survey.Numeric(u"B");
+    CQuestion& later = survey.Numeric(u"C");
+    survey.Numeric(u"D");
+    CQuestion& countedA = survey.Numeric(u"NA");
+    CQuestion& countedC = survey.Numeric(u"NC");
+    survey.Numeric(u"SA");
+    survey.Numeric(u"SC");
+    const auto before = [&](RoutingType type, const CQuestion& at, const CString& script, const CQuestion* target) {
+        CFiltre& routing = survey.Routing(type, at, nullptr, target);
+        routing.SetValueIfTrue(
+            type == RoutingType::RunScript
+                ? TranslatedScript(script, ScriptMode::ByShortcut, ScriptDialect::ReadWrite, survey.Get(), -1)
+                : script);
+        routing.SetBefore(true);
+        routing.SetAfter(false);
+    };
+    before(RoutingType::RunScript, start, u"NA.SetValue(0)\nNC.SetValue(0)\nSA.SetValue(0)\nSC.SetValue(0)", nullptr);
+    for (const auto& [at, counted] : {std::pair{&first, &countedA}, std::pair{&later, &countedC}}) {
+        before(RoutingType::SetValue, *at, Formatted(u"^%d^ + 1", counted->GetCodeQuestion()), counted);
+        const CString script = u"S" + at->GetShortcut();
+        before(RoutingType::RunScript, *at, script + u".SetValue(" + script + u".Value + 1)", nullptr);
+    }
+    if (GetParam()) {
+        PackageBuilder::Page("Frame").Master("main").AddTo(survey.Get());
+        const int32_t control = PackageBuilder::Control("Any")
+                                    .Output("main")
+                                    .Html("<i>{%= CurrentQuestion.InputName() %}</i>")
+                                    .AddTo(survey.Get())
+                                    .GetPortalId();
+        options.SetMainQmp(u"Frame");
+        survey.Page({&opening, &later});
+        survey.Pages();
+        survey.Get().SetPageIdFromInternetOptions();
+        for (int index = 0; index < survey.Get().GetDOMElementCount(); ++index)
+            survey.Get().GetAdrDOMElement(index)->SetControlId(control);
+    } else {
+        survey.Screen({&opening, &later});
+    }
+    Start();
+    const struct {
+        const char* request;
+        Fields posted;
+        int shown;
+        const char16_t* counts;
+    } steps[] = {
+        {"post", {{u"C0", u"1"}}, 1, u"2 0 2 0"},
+        {"reload", {}, 1, u"3 0 3 0"},
+        {"post", {{u"C1", u"1"}}, 2, u"3 2 3 1"},
+        {"reload", {}, 2, u"3 4 3 2"},
+        {"post", {{u"C2", u"1"}, {u"C3", u"1"}}, 4, u"3 4 3 2"},
+        {"back", {{u"Previous", u"<"}}, 2, u"3 6 3 3"},
+    };
+    for (const auto& step : steps) {
+        if (step.request == std::string_view("reload"))
+            Open(host->Follow({kAddress}));
+        else
+            Post(step.posted);
+        EXPECT_EQ(Interview().GetReponseActive(), step.shown) << step.request;
+        EXPECT_EQ(Answer(5) + u' ' + Answer(6) + u' ' + Answer(7) + u' ' + Answer(8), step.counts)
+            << step.request << " to " << step.shown;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(ScreensAndPages, ShownRoutings, testing::Bool());
 
 }  // namespace
 
