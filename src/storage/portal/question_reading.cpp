@@ -132,6 +132,17 @@ public:
             u"SurveyId = %ld AND QuestionId IN (SELECT Questions.Id FROM Questions WHERE Questions.SurveyId = %ld)",
             m_surveyId, m_surveyId);
         ReadRows<CTblResponsesPortal>(connection, filter, [&](const auto& row) { Take(row); });
+        // A live response whose question the survey does not hold, deleted or not, would be left out unseen.
+        const CString stray = Formatted(u"SurveyId = %ld AND (QuestionId IS NULL OR QuestionId NOT IN (SELECT "
+                                        u"Questions.Id FROM Questions WHERE Questions.SurveyId = %ld))",
+                                        m_surveyId, m_surveyId);
+        ReadRows<CTblResponsesPortal>(connection, stray, [&](const auto& row) {
+            if (!row.m_isDeleted)
+                throw CDatabaseError(CDatabaseError::Code::Failed,
+                                     Formatted(u"The response %ld names the question %ld, which is not in the survey: "
+                                               u"the survey's rows are damaged.",
+                                               row.m_id, ValueOr(row.m_questionId, 0)));
+        });
         ReadVersionsAndTags();
     }
 
@@ -157,7 +168,7 @@ public:
     void AddToQuestions()
     {
         for (auto& [questionId, list] : m_lists) {
-            for (const TreeStep& step : WalkTree(list.tree, m_deletedIds, u"response")) {
+            for (const TreeStep& step : WalkTree(list.tree, m_deletedIdsOf[questionId], u"response")) {
                 list.responses[step.row]->SetIndent(step.indent);
                 list.responses[step.row]->SetCurrentlyMoving(false);
                 list.question->AddModalite(std::move(list.responses[step.row]));
@@ -201,7 +212,7 @@ private:
         m_highestId = std::max(m_highestId, row.m_id);
         CQuestion* question = nullptr;
         if (row.m_isDeleted)
-            m_deletedIds.insert(row.m_id);
+            m_deletedIdsOf[row.m_questionId].insert(row.m_id);
         if (row.m_isDeleted || !m_questionnaire.FindQuestionById(row.m_questionId, question))
             return;
         auto response = std::make_unique<CModalite>();
@@ -245,7 +256,9 @@ private:
     int32_t m_surveyId;
     std::map<int32_t, List> m_lists;  ///< By question id.
     std::unordered_map<int32_t, CModalite*> m_responseOfId;
-    std::unordered_set<int32_t> m_deletedIds;
+    /// By question id: a response stands in its own question's tree alone, so a deleted response of another question
+    /// is no parent of it.
+    std::unordered_map<int32_t, std::unordered_set<int32_t>> m_deletedIdsOf;
     std::unordered_map<int32_t, int> m_resourceOfCode;
     int32_t m_highestId = 0;
 };

@@ -205,8 +205,8 @@ bool CDBStructurePortal::ReadSurvey(CQuestionnaire& questionnaire)
         questionnaire.SetPortalId(row->m_portalId);
         ReadDefaultControls(connection, questionnaire);
         ReadTemplateAndThemeProperties(connection, questionnaire);
-        ReadRoutingModules(questionnaire);
-        return true;
+        // Modules that could not be read would be missing from a read that answers true.
+        return ReadRoutingModules(questionnaire);
     });
 }
 

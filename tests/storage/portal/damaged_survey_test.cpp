@@ -132,6 +132,7 @@ TEST_P(PortalDamaged, RefusesARowThatNamesAParentItDoesNotHoldAndLeavesOutOneBel
     const int32_t surveyId = questionnaire.GetId();
     const CString responseA = Formatted(u"(SELECT Id FROM Responses WHERE QuestionId = %ld AND Position = 0)", first);
     const CString responseB = Formatted(u"(SELECT Id FROM Responses WHERE QuestionId = %ld AND Position = 1)", first);
+    const CString responseC = Formatted(u"(SELECT Id FROM Responses WHERE QuestionId = %ld AND Position = 0)", second);
     const CString all = Shape(questionnaire);
     const struct {
         std::vector<CString> changes;
@@ -145,6 +146,12 @@ TEST_P(PortalDamaged, RefusesARowThatNamesAParentItDoesNotHoldAndLeavesOutOneBel
         {{Formatted(u"UPDATE Responses SET ParentId = (SELECT Id FROM Responses WHERE QuestionId = %ld AND "
                     u"Position = 0) WHERE Id = %s",
                     second, responseB)},
+         {}},
+        // A response's question is its parent too, and one of another question is no parent of it, deleted or not.
+        {{u"UPDATE Responses SET QuestionId = 987654 WHERE Id = " + responseB}, {}},
+        {{u"UPDATE Responses SET QuestionId = NULL WHERE Id = " + responseB}, {}},
+        {{u"UPDATE Responses SET IsDeleted = 1 WHERE Id = " + responseC,
+          u"UPDATE Responses SET ParentId = " + responseC + u" WHERE Id = " + responseB},
          {}},
         {{Formatted(u"UPDATE Elements SET ParentId = 987654 WHERE Id = %ld", container)}, {}},
         {{Formatted(u"INSERT INTO Elements(SurveyId, Id, ParentId, Position) VALUES (%ld,8,9,0), (%ld,9,8,0)", surveyId,

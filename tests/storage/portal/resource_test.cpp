@@ -138,6 +138,16 @@ TEST_P(PortalResources, AReadThatCannotTakeThemFailsWithItsReasonAndLeavesTheQue
         EXPECT_EQ(read.GetLastError(), u"");
     }
     EXPECT_EQ(Load(questionnaire.GetId())->GetResourceCount(), 2);
+    // A read of the survey's row alone reads its modules too.
+    for (const CString table : {u"SurveyRoutingModules", u"RoutingModules"}) {
+        SCOPED_TRACE(ToUtf8(table));
+        m_connection->Execute(u"ALTER TABLE " + table + u" RENAME TO Away");
+        CQuestionnaire read;
+        read.SetId(questionnaire.GetId());
+        EXPECT_FALSE(m_store.ReadSurvey(read));
+        EXPECT_THAT(ToUtf8(read.GetLastError()), testing::HasSubstr("Error accessing database"));
+        m_connection->Execute(u"ALTER TABLE Away RENAME TO " + table);
+    }
     // A module that the library no longer holds is no part of the survey that a read could miss.
     m_connection->Execute(u"DELETE FROM RoutingModules");
     const auto read = Load(questionnaire.GetId());
