@@ -16,8 +16,9 @@ std::unique_ptr<CQuestionnaire> GeneratedSurvey(uint32_t seed, bool small = fals
 /// What becomes of a deleted response in a form.
 enum class DeletedResponses {
     Kept,
-    Live,     ///< The exchange archive and the questionnaire file keep no deleted flag of a response.
-    LeftOut,  ///< The portal keeps the rows of a deleted response, and a read leaves them out.
+    Live,     ///< The exchange archive keeps no deleted flag of a response.
+    LeftOut,  ///< The questionnaire file and the portal keep the rows of a deleted response, and a read leaves them
+              ///< out.
 };
 
 /// What a form leaves out of the fields below.

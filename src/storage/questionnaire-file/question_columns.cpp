@@ -159,7 +159,10 @@ void CDBStructureAdo::SaveQuestionInTbl(const CQuestionnaire& questionnaire, int
     LinkBasicQuestionColumns(record, IntoRow<CQuestion>{question});
     LinkFurtherQuestionColumns(record, IntoRow<CQuestion>{question});
     record.m_OrdreQuestion = index + 1;
-    record.m_EstSupprime = 0;
+    // A question flagged deleted keeps its row, marked as the row of one taken out of the questionnaire is, so that a
+    // read leaves it out as it leaves out those: the others then hang where they hang here, since a deleted item is
+    // no one's parent.
+    record.m_EstSupprime = question.IsDeleted() ? 1 : 0;
     record.m_LibelleCourt = FittedToColumn(question.GetShortcut(), kLongestShortcut);
     record.m_TypeQuestion = static_cast<int16_t>(question.GetTypeQuestion());
     record.m_BorneMin = StoredLowerBound(question);
@@ -197,7 +200,8 @@ void CDBStructureAdo::SaveModaliteInTbl(const CQuestionnaire& questionnaire, int
     LinkResponseColumns(record, IntoRow<CModalite>{response});
     record.m_CodeQuestion = response.GetQuestion()->GetCodeQuestion();
     record.m_OrdreModalite = static_cast<int16_t>(index + 1);
-    record.m_EstSupprime = false;
+    // A response flagged deleted is left out by a read, as one taken out of its question is.
+    record.m_EstSupprime = response.IsDeleted();
     record.m_LibelleModalite = response.GetLocalisedLongCaption(questionnaire.GetDefaultLanguageId());
     record.m_ValeurModalite = response.GetValue();
     record.m_CodeSaisie = FittedToColumn(response.GetEntryCode(), kLongestEntryCode);

@@ -355,6 +355,45 @@ TEST(QuestionnaireFile, MarksRemovedQuestionsAndNeverReusesTheirCodes)
     EXPECT_EQ(file.Query(marks), u"0,0,50;0,0,4");
 }
 
+TEST(QuestionnaireFile, MarksDeletedQuestionsAndResponsesAndReadsWithoutThem)
+{
+    TestQuestionnaireFile file;
+    SurveyBuilder survey;
+    survey.BeginChapter(u"Part");
+    survey.Single(u"Gone", {u"a"}).SetDeleted(true);
+    survey.Single(u"Kept", {u"b", u"c"}).GetAdrModalite(1)->SetDeleted(true);
+    survey.End();
+    survey.Single(u"Last", {u"d"});
+    Save(survey.Get(), file);
+    const CString marks =
+        u"SELECT Q.LibelleCourt, Q.EstSupprime, M.LibelleModalite, M.EstSupprime<>0 "
+        u"FROM Questionnaire Q, Modalite M WHERE Q.CodeQuestion=M.CodeQuestion ORDER BY M.CodeModalite";
+    EXPECT_EQ(file.Query(marks), u"Gone,1,a,0;Kept,0,b,0;Kept,0,c,1;Last,0,d,0");
+
+    const auto outline = [](const CQuestionnaire& questionnaire) {
+        CString text;
+        for (int index = 0; index < questionnaire.GetNbreQuestion(); ++index) {
+            const CQuestion& question = questionnaire.GetQuestion(index);
+            const int parent = questionnaire.GetParentQuestion(index);
+            text += question.GetShortcut() + u"<" +
+                    (parent < 0 ? CString(u"-") : questionnaire.GetQuestion(parent).GetShortcut()) + u">";
+            for (int at = 0; at < question.GetNbreModalite(); ++at)
+                text += u" " + question.GetModalite(at).GetLongCaption(kEnglish);
+            text += u";";
+        }
+        return text;
+    };
+    const auto read = ReadWhole(file.Path());
+    EXPECT_EQ(outline(*read), u"Part<->;Kept<Part> b;Last<-> d;");
+    EXPECT_EQ(read->GetQuestion(read->AppendQuestion(std::make_unique<CQuestion>())).GetCodeQuestion(), 5);
+
+    // What was read leaves the rows of the deleted ones marked, and it reads the same again.
+    read->RemoveQuestion(read->GetNbreQuestion() - 1);
+    Save(*read, file);
+    EXPECT_EQ(file.Query(marks), u"Gone,1,a,1;Kept,0,b,0;Kept,0,c,1;Last,0,d,0");
+    EXPECT_EQ(outline(*ReadWhole(file.Path())), outline(*read));
+}
+
 TEST(QuestionnaireFile, NamesTheResponseAtWhichASaveFailed)
 {
     TestQuestionnaireFile file;

@@ -9,12 +9,12 @@
 namespace velto {
 namespace {
 
-/// The file names the files of the resources, keeps classic screens only, and keeps no deleted flag of a response:
-/// every response reads back live.
+/// The file names the files of the resources, keeps classic screens only, and marks the rows of deleted responses,
+/// which a read leaves out.
 CString FileFieldsOf(const CQuestionnaire& questionnaire)
 {
     return FieldsOf(questionnaire,
-                    {.resourceBytes = false, .deletedResponses = DeletedResponses::Live, .pages = false});
+                    {.resourceBytes = false, .deletedResponses = DeletedResponses::LeftOut, .pages = false});
 }
 
 TEST(GeneratedQuestionnaires, ReadBackEqualFromAQuestionnaireFile)
