@@ -60,7 +60,10 @@ TextOrigins FitOrigins(TextOrigins origins, int length)
     }
     if (!HasOutsideUnits(origins))
         return {};
-    return TextOrigins(static_cast<size_t>(std::max(length, 0)), TextOrigin::Outside);
+    // Piped outside text is escaped on a page even where a script writes it as markup, and so stays piped here.
+    const bool isPiped = std::ranges::find(origins, TextOrigin::OutsidePiped) != origins.end();
+    return TextOrigins(static_cast<size_t>(std::max(length, 0)),
+                       isPiped ? TextOrigin::OutsidePiped : TextOrigin::Outside);
 }
 
 }  // namespace velto

@@ -14,6 +14,8 @@ enum class TextOrigin : uint8_t {
     Finished,       ///< Translated and escaped for its page already, whoever wrote it. The HTML target leaves it alone.
     OutsideScript,  ///< Outside text escaped for a string of a script already: a script block on a page takes it as it
                     ///< is, and everywhere else on a page it is outside text.
+    OutsidePiped,   ///< Outside text that a caption, a property or a theme value holds, which a script may write as
+                    ///< markup: it stays outside text there, "Write" too, and is escaped where it lands on the page.
 };
 
 /// One origin for each UTF-16 unit of a text, and empty while every unit is the author's, so that the author's texts
@@ -35,7 +37,7 @@ void AppendOrigins(TextOrigins& origins, int length, TextOrigin origin, int piec
 /// The origins of the units from `first` up to, not including, `end`; the bounds are clipped to the text.
 TextOrigins SliceOrigins(const TextOrigins& origins, int first, int end);
 /// Origins that fit a text of `length` units: those given when they do, or else, when they hold anything from
-/// outside, all the units as outside text, since nothing tells which of them came from where.
+/// outside, all the units as outside text, since nothing tells which of them came from where (piped, when any was).
 TextOrigins FitOrigins(TextOrigins origins, int length);
 
 }  // namespace velto

@@ -13,7 +13,8 @@
 namespace velto {
 namespace {
 
-/// What "Write" puts out: the respondent's text in it passes as HTML, though no marker in it runs.
+/// What "Write" puts out: the respondent's text in it passes as HTML, though no marker in it runs. What a caption or a
+/// property piped is the respondent's text inside the author's markup, and stays to be escaped where it lands.
 CMixedText Written(const CMixedText& value)
 {
     if (!value.HasOutsideText())
@@ -31,8 +32,22 @@ CMixedText Written(const CMixedText& value)
 }
 
 /// What "WriteEncoded" puts out: the value encoded for HTML, except what is HTML already, which is not encoded twice.
+/// On a page, outside text is left to the page, which escapes it once for the place where it lands: a script block,
+/// an address or a value without quotes each take another escape than element text.
 CMixedText WrittenEncoded(const CMixedText& value, TextTarget target)
 {
+    if (target == TextTarget::Html && value.HasOutsideText()) {
+        CMixedText result;
+        for (int first = 0, end = 0; first < value.GetLength(); first = end) {
+            end = value.StretchEnd(first);
+            const std::u16string_view stretch = value.Text().View().substr(first, end - first);
+            if (value.IsOutside(first))
+                result.Append(value, first, end);
+            else
+                result.Append(CStaticTools::MakeHtmlProof(stretch));
+        }
+        return result;
+    }
     CMixedText result;
     if (!value.HasOutsideText())
         result = CMixedText(CStaticTools::MakeHtmlProof(value.Text()));
@@ -195,7 +210,8 @@ bool CMasqueLanguage::RunProcedure(int index, const TokenList& tokens, SlotList&
         return CVeltoLanguage::RunProcedure(index, tokens, slots);
 
     const CMixedText text = MixedTextOf(call[0], GetLanguageID());
-    m_responseWrite.Append(id == MasqueProcedureId::WriteEncoded ? WrittenEncoded(text, m_target) : Written(text));
+    const TextTarget target = m_target == TextTarget::Plain ? GetCaptionTarget() : m_target;
+    m_responseWrite.Append(id == MasqueProcedureId::WriteEncoded ? WrittenEncoded(text, target) : Written(text));
     return true;
 }
 
@@ -207,7 +223,8 @@ TextTarget CMasqueLanguage::GetCaptionTarget() const
 CMixedText CMasqueLanguage::TranslateCaption(const CMixedText& caption, int entry, int nesting) const
 {
     const TranslateContext translation = {.position = entry, .nesting = nesting, .target = GetCaptionTarget()};
-    return Interview().TranslateMixed(caption, translation).EscapedWithOrigins(translation.target);
+    const CMixedText translated = Interview().TranslateMixed(caption, translation);
+    return translation.target == TextTarget::Html ? translated.Piped() : translated;
 }
 
 std::vector<const CObjet*> CMasqueLanguage::GetAllPageErrors() const

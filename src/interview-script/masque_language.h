@@ -339,7 +339,7 @@ protected:
 
     int32_t m_customSeed = 0;
     PropertyValues m_qmpProperties;  ///< Set by "CurrentQMP.SetProperty".
-    CString m_redirectUrl;           ///< Set by "CurrentQMP.Redirect", with the delay in seconds.
+    CMixedText m_redirectUrl;        ///< Set by "CurrentQMP.Redirect", with the delay in seconds.
     int m_redirectDelay = 0;
     /// For the values that "SetProperty" stored, see CInternetPageState::AddPropertyOrigins.
     std::map<CString, CMixedText> m_propertyOrigins;

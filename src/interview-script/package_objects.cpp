@@ -268,7 +268,7 @@ bool CMasqueLanguage::RunMethodQMX(CVeltoLanguage* language, int index, const To
         result.SetScalar(ValueType::Qmp, 0);
         break;
     case Method::Redirect:
-        dialect.m_redirectUrl = call.Text(1);
+        dialect.m_redirectUrl = CMixedText(call.Text(1), call.Origins(1));
         dialect.m_redirectDelay = RoundToInteger(call.Number(2));
         result.SetScalar(ValueType::Qmp, 0);
         break;
@@ -305,9 +305,15 @@ CString CMasqueLanguage::BuildMessagePage(const CString& message) const
     if (m_currentQmp->Run(*m_interview, output, head, page, foot, {}, state) != QmcErrorType::Success)
         return message;
     if (!m_redirectUrl.IsEmpty()) {
-        CString url = m_redirectUrl;
-        url.Replace(u"\"", u"&quot;");
-        head.AppendFormat(u"<meta http-equiv=\"refresh\" content=\"%d; URL=%s\">", m_redirectDelay, url);
+        // The address that an answer gives is escaped as any address on a page, so that it opens no script.
+        CMixedText url = m_redirectUrl;
+        url.Replace(u"\"", CMixedText(u"&quot;"));
+        CString opening;
+        opening.Format(u"<meta http-equiv=\"refresh\" content=\"%d; URL=", m_redirectDelay);
+        CMixedText refresh(std::move(opening));
+        refresh.Append(url);
+        refresh.Append(u"\">");
+        head += std::move(refresh).Escaped(TextTarget::Html);
     }
     CInternetOptions::ReplacePlaceholders(page, head, {}, message, foot);
     return page;

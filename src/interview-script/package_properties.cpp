@@ -109,7 +109,7 @@ CMixedText CPackageProperties::FindText(const CString& name, TextTarget target) 
 
 CMixedText CPackageProperties::GetText(const CString& name) const
 {
-    return FindText(name, TextTarget::Html).EscapedWithOrigins(TextTarget::Html);
+    return FindText(name, TextTarget::Html).Piped();
 }
 
 CMixedText CPackageProperties::GetJson(const CString& name, PropertyType type) const
@@ -138,12 +138,12 @@ void CPackageProperties::GetTypedValue(const CString& name, CTokenRunValue& valu
         value.SetValue(PropertyNumber(text, found->type).value_or(CTokenRunValue::kEmpty));
         break;
     case PropertyType::String:
-    case PropertyType::Color: SetMixedValue(value, found->text.EscapedWithOrigins(TextTarget::Html)); break;
+    case PropertyType::Color: SetMixedValue(value, found->text.Piped()); break;
     case PropertyType::File:
         if (const std::optional<CString> url = UrlByName(text))
             value.SetValue(*url);
         else
-            SetMixedValue(value, found->text.EscapedWithOrigins(TextTarget::Html));
+            SetMixedValue(value, found->text.Piped());
         break;
     case PropertyType::Question: {
         const int entry = FindEntry(text).value_or(-1);
@@ -172,13 +172,13 @@ int CPackageProperties::GetEntry(const CString& name) const
 CString CMasqueLanguage::GetQMCPropertyValue(const CString& name, const CInternetPageState* pageState,
                                              const CQmcControl* control, const CMasqueSaisie& interview)
 {
-    return CPackageProperties::OfControl(control, pageState, interview).GetText(name).Text();
+    return CPackageProperties::OfControl(control, pageState, interview).GetText(name).Escaped(TextTarget::Html);
 }
 
 CString CMasqueLanguage::GetQMPPropertyValue(const CString& name, const CInternetPageState* pageState,
                                              const CMasqueSaisie& interview)
 {
-    return CPackageProperties::OfPage(pageState, interview).GetText(name).Text();
+    return CPackageProperties::OfPage(pageState, interview).GetText(name).Escaped(TextTarget::Html);
 }
 
 void CMasqueLanguage::GetQMCPropertyValueAsVariant(const CString& name, const CInternetPageState* pageState,

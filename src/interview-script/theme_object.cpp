@@ -40,11 +40,11 @@ constexpr std::pair<Id, Prop> kMembers[] = {
     {Id::FontFamily, Prop::FontFamily},
 };
 
-/// A theme only exists for a page, so its values always go into HTML.
+/// A theme only exists for a page, so its values always go into HTML, which escapes what they pipe where they land.
 CMixedText Translated(const CString& text, const CMasqueSaisie& interview, int position)
 {
     const TranslateContext context = {.position = position, .target = TextTarget::Html};
-    return interview.TranslateMixed(CMixedText(text), context).EscapedWithOrigins(context.target);
+    return interview.TranslateMixed(CMixedText(text), context).Piped();
 }
 
 /// False, with the text as it was, when it is no colour.

@@ -234,14 +234,17 @@ struct CurlUrlParts {
     CString port;
 };
 
+/// Whether outside text is still to be escaped for its place on a page.
+bool IsRawOutside(TextOrigin origin)
+{
+    return origin == TextOrigin::Outside || origin == TextOrigin::OutsidePiped || origin == TextOrigin::OutsideScript;
+}
+
 /// Where each unit of the text stands on a page, read from all but its outside text, each stretch of which is one
 /// stand-in. What was escaped already counts as the markup that it is.
 std::vector<HtmlPlace> HtmlPlacesOf(const CMixedText& text)
 {
-    const auto isRaw = [&](int index) {
-        const TextOrigin origin = text.OriginAt(index);
-        return origin == TextOrigin::Outside || origin == TextOrigin::OutsideScript;
-    };
+    const auto isRaw = [&](int index) { return IsRawOutside(text.OriginAt(index)); };
     CString shape;
     std::vector<int> inShape(text.GetLength());
     for (int index = 0; index < text.GetLength(); ++index) {
@@ -257,12 +260,12 @@ std::vector<HtmlPlace> HtmlPlacesOf(const CMixedText& text)
 }
 
 /// Whether an address names a scheme other than http and https, as a browser reads it: the blanks and controls before
-/// it are dropped, and tabs and line breaks anywhere in it.
+/// it are dropped, and tabs and line breaks anywhere in it. A refresh also drops a quote before the address.
 bool NamesOtherScheme(std::u16string_view address)
 {
     CString scheme;
     size_t at = 0;
-    while (at < address.size() && address[at] <= u' ')
+    while (at < address.size() && (address[at] <= u' ' || address[at] == u'\'' || address[at] == u'"'))
         ++at;
     for (; at < address.size(); ++at) {
         const char16_t unit = address[at];
@@ -287,9 +290,7 @@ bool NamesOtherScheme(std::u16string_view address)
 /// path of the page's own site.
 int EncodedInAddressEnd(const CMixedText& text, const std::vector<HtmlPlace>& places, int index, int end)
 {
-    const auto isRaw = [&](int at) {
-        return text.OriginAt(at) == TextOrigin::Outside || text.OriginAt(at) == TextOrigin::OutsideScript;
-    };
+    const auto isRaw = [&](int at) { return IsRawOutside(text.OriginAt(at)); };
     if (places.empty() || places[index].context != HtmlContext::Url || !isRaw(index))
         return index;
     // A stretch that is encoded is taken whole, so that one whose first unit was not stands as it is.
@@ -453,7 +454,7 @@ void CMixedText::EscapeInto(TextTarget target, CString& out, TextOrigins* origin
     // What the JSON target escaped is a script's string now, which a script block on a page takes as it is.
     const auto escapedOrigin = [&](int index) {
         const TextOrigin origin = OriginAt(index);
-        if (target == TextTarget::JsonString && origin == TextOrigin::Outside)
+        if (target == TextTarget::JsonString && (origin == TextOrigin::Outside || origin == TextOrigin::OutsidePiped))
             return TextOrigin::OutsideScript;
         return target == TextTarget::Html && origin != TextOrigin::Finished ? TextOrigin::OutsideMarkup : origin;
     };
@@ -498,6 +499,28 @@ void CMixedText::EscapeInto(TextTarget target, CString& out, TextOrigins* origin
             }
         }
     }
+}
+
+CString CMixedText::EscapedAsAttributes() const
+{
+    if (IsFinished(TextTarget::Html))
+        return m_text;
+    // Read alone, the attributes would be element text. They are read in a tag written around them, and the tag,
+    // which the escape leaves as it is, is taken off again.
+    constexpr std::u16string_view kOpening = u"<p ";
+    CMixedText tag{CString(kOpening)};
+    tag.Append(*this);
+    tag.Append(u">");
+    CString out;
+    tag.EscapeInto(TextTarget::Html, out, nullptr);
+    return out.Mid(CountOf(kOpening), out.GetLength() - CountOf(kOpening) - 1);
+}
+
+CMixedText CMixedText::Piped() const
+{
+    CMixedText piped = *this;
+    std::ranges::replace(piped.m_origins, TextOrigin::Outside, TextOrigin::OutsidePiped);
+    return piped;
 }
 
 CStringArray CMixedText::SplitArguments() const

@@ -56,6 +56,12 @@ public:
     /// The same, for a script that asked for the text: what was outside text stays so, and what the HTML target
     /// escaped is HTML already.
     CMixedText EscapedWithOrigins(TextTarget target) const;
+    /// As Escaped for the HTML target, for the attributes that the page writes inside a tag of its own, a table cell's
+    /// say: outside text in a value without quotes there adds no attribute.
+    CString EscapedAsAttributes() const;
+    /// The same text, for a value of markup that a script reads for a page: its raw outside units are piped, so that
+    /// the page escapes them once, for the place where the value lands, however the script writes it.
+    CMixedText Piped() const;
     /// As SplitProgramArguments, but only the author's blanks, quotes and backslashes count.
     CStringArray SplitArguments() const;
     /// Why the address must not be sent, empty when it may. Its scheme and the "//" after it must be the author's, and

@@ -188,6 +188,12 @@ void KeepOriginalCaptions(CEcran& screen)
         screen.NumberLiveCaptions();
 }
 
+/// Whether a text may hold a marker that translating it resolves.
+bool HoldsMarker(const CString& text)
+{
+    return text.Contains(u'?') || text.Contains(u'!') || text.Contains(u'%');
+}
+
 void TranslateElements(CEcran& screen, const CMasqueSaisie& interview, const std::set<int>& shown,
                        const EntryErrorList* errors)
 {
@@ -203,10 +209,21 @@ void TranslateElements(CEcran& screen, const CMasqueSaisie& interview, const std
         if (element->EstSupprime())
             continue;
         const int position = element->GetPositionSaisie() == -1 ? screenPosition : element->GetPositionSaisie();
-        for (CString* text : {element->GetAdrLibelle(), element->GetAdrHTMLBefore(), element->GetAdrHTMLAfter(),
-                              element->GetAdrHTMLCell(), element->GetAdrHTMLControl(), element->GetAdrHTMLLine()}) {
+        for (CString* text : {element->GetAdrLibelle(), element->GetAdrHTMLBefore(), element->GetAdrHTMLAfter()}) {
             if (!text->IsEmpty())
                 interview.TraduireLibelle(*text, position, 0, element->GetCodeModalite(), nullptr, &state, target);
+        }
+        // These are attributes, which the page writes inside the tag of the cell, the control or the line.
+        for (CString* text : {element->GetAdrHTMLCell(), element->GetAdrHTMLControl(), element->GetAdrHTMLLine()}) {
+            if (target != TextTarget::Html || !HoldsMarker(*text))
+                interview.TraduireLibelle(*text, position, 0, element->GetCodeModalite(), nullptr, &state, target);
+            else
+                *text = interview
+                            .TranslateMixed(CMixedText(*text), {.position = position,
+                                                                .responseCode = element->GetCodeModalite(),
+                                                                .pageState = &state,
+                                                                .target = target})
+                            .EscapedAsAttributes();
         }
     }
 }

@@ -66,6 +66,45 @@ bool HasRawContent(const CString& tag)
     return std::ranges::find(kRawTags, tag.View()) != std::end(kRawTags);
 }
 
+/// Where the address begins in the value of a refresh, "5; url='next'" say, as a browser reads it; npos when the value
+/// has no delay in front and so refreshes nothing. The delay may also stand alone before the address, without "url=".
+size_t RefreshAddressStart(std::u16string_view value)
+{
+    size_t at = 0;
+    const auto skipBlanks = [&] {
+        while (at < value.size() && IsTagSpace(value[at]))
+            ++at;
+    };
+    const auto isLetter = [&](size_t index, char16_t lower) {
+        return index < value.size() && ToLower(value[index]) == lower;
+    };
+    skipBlanks();
+    if (at == value.size() || !(IsAsciiDigit(value[at]) || value[at] == u'.'))
+        return std::u16string_view::npos;
+    while (at < value.size() && (IsAsciiDigit(value[at]) || value[at] == u'.'))
+        ++at;
+    if (at < value.size() && !IsTagSpace(value[at]) && value[at] != u';' && value[at] != u',')
+        return std::u16string_view::npos;
+    skipBlanks();
+    if (at < value.size() && (value[at] == u';' || value[at] == u','))
+        ++at;
+    skipBlanks();
+    if (isLetter(at, u'u') && isLetter(at + 1, u'r') && isLetter(at + 2, u'l')) {
+        const size_t address = at;
+        at += 3;
+        skipBlanks();
+        if (at < value.size() && value[at] == u'=') {
+            ++at;
+            skipBlanks();
+        } else {
+            at = address;
+        }
+    }
+    if (at < value.size() && (value[at] == u'\'' || value[at] == u'"'))
+        ++at;
+    return at;
+}
+
 class Reader {
 public:
     explicit Reader(std::u16string_view markup) : m_markup(markup) { m_places.resize(markup.size()); }
@@ -100,7 +139,21 @@ private:
 
     HtmlPlace ValuePlace(bool isUnquoted) const
     {
+        // The content of a meta tag that refreshes the page to an address holds that address after its delay.
+        if (m_addressStart != std::u16string_view::npos && m_next >= m_addressStart)
+            return {HtmlContext::Url, isUnquoted, m_addressStart == m_next, true};
         return {ValueContext(m_attribute), isUnquoted, m_valueStart == m_next, true};
+    }
+
+    void BeginValue(size_t start)
+    {
+        m_valueStart = start;
+        m_addressStart = std::u16string_view::npos;
+        if (m_tag == u"meta" && m_attribute == u"content") {
+            const size_t address = RefreshAddressStart(m_markup.substr(start));
+            if (address != std::u16string_view::npos)
+                m_addressStart = start + address;
+        }
     }
 
     void Step(char16_t unit)
@@ -198,7 +251,6 @@ private:
         case State::BeforeValue:
             if (IsTagSpace(unit))
                 return Take(tag);
-            m_valueStart = m_next + 1;
             if (unit == u'"') {
                 m_state = State::DoubleQuotedValue;
             } else if (unit == u'\'') {
@@ -207,10 +259,11 @@ private:
                 Take(tag);
                 return EndTag();
             } else {
-                m_valueStart = m_next;
+                BeginValue(m_next);
                 m_state = State::UnquotedValue;
                 return;
             }
+            BeginValue(m_next + 1);
             return Take(tag);
         case State::DoubleQuotedValue:
         case State::SingleQuotedValue:
@@ -279,6 +332,7 @@ private:
     CString m_attribute;
     bool m_isEndTag = false;
     size_t m_valueStart = 0;
+    size_t m_addressStart = std::u16string_view::npos;  ///< Where a refresh's address begins in the value being read.
 };
 
 }  // namespace

@@ -65,6 +65,17 @@ CString PageRecord::Translate(const CMixedText& text, int entry, int32_t respons
     return interview->TranslateMixed(text, context).Escaped(context.target);
 }
 
+CString PageRecord::TranslateAttributes(const CMixedText& text, int entry, int32_t responseCode) const
+{
+    if (!interview || text.IsEmpty())
+        return text.Text();
+    const TranslateContext context{.position = entry < 0 ? GetCurrentEntry() : entry,
+                                   .responseCode = responseCode,
+                                   .pageState = &state,
+                                   .target = TextTarget::Html};
+    return interview->TranslateMixed(text, context).EscapedAsAttributes();
+}
+
 CString PageRecord::Translate(const CMixedText& text, WithPageState withState) const
 {
     return Translate(text, GetCurrentEntry(), -1, withState);

@@ -52,6 +52,8 @@ struct PageRecord {
     /// Resolves the author's markers, for HTML. Without an interview the text stays as it is.
     CString Translate(const CMixedText& text, int entry, int32_t responseCode,
                       WithPageState withState = WithPageState::Yes) const;
+    /// The same for the attributes of a tag that the page writes around them, a cell's say.
+    CString TranslateAttributes(const CMixedText& text, int entry = -1, int32_t responseCode = -1) const;
     /// The same for a text of the page as a whole, at the interview's current entry.
     CString Translate(const CMixedText& text, WithPageState withState = WithPageState::Yes) const;
     CString Translate(const CString& text, WithPageState withState = WithPageState::Yes) const;

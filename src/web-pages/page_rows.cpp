@@ -74,7 +74,7 @@ void AddCell(PageRecord& page, const CElement& element, Row& row)
     const int entry = element.GetPositionSaisie();
     CMixedText style(item.style);
     ExtractStyleAttributeFromTD(item.cell, style);
-    CMixedText attributes(page.Translate(item.cell, entry, element.GetCodeModalite()));
+    CMixedText attributes(page.TranslateAttributes(item.cell, entry, element.GetCodeModalite()));
     if (CountsAsControl(element.GetType()))
         AddClasses(attributes, Formatted(u"velto-control velto-question-%d", entry));
     row.cells.push_back({&element, attributes.Text(), style.Text(), std::move(html)});
@@ -240,8 +240,8 @@ CString PrepareScreen_GetRow(PageRecord& page, const CDWordArray& line, bool isF
         row.headerText = page.Translate(options.GetHeaderColumnText());
     for (const uint32_t index : line)
         AddCell(page, page.screen.GetElement(static_cast<int>(index)), row);
-    row.headerCell = page.Translate(options.GetHeaderColumnTD());
-    row.defaultCell = page.Translate(options.GetDefaultTD());
+    row.headerCell = page.TranslateAttributes(CMixedText(options.GetHeaderColumnTD()));
+    row.defaultCell = page.TranslateAttributes(CMixedText(options.GetDefaultTD()));
 
     CString html;
     switch (options.GetPageLayout()) {

@@ -255,9 +255,9 @@ private:
     /// A list item keeps the attributes of its cell as the author wrote them.
     void TranslateAttributes(StyledPane& styled, int entry, int32_t responseCode) const
     {
-        styled.id = Finished(m_page.Translate(styled.id, entry, responseCode));
+        styled.id = Finished(m_page.TranslateAttributes(styled.id, entry, responseCode));
         if (!m_isList)
-            styled.cell = Finished(m_page.Translate(styled.cell, entry, responseCode));
+            styled.cell = Finished(m_page.TranslateAttributes(styled.cell, entry, responseCode));
     }
 
     CString GetColumnHeader(StyledPane& styled) const
@@ -330,7 +330,7 @@ private:
     {
         ResponseInput input{styled.texts, Finished(styled.pane.IsTextVisible() ? styled.pane.GetText() : CString())};
         if (!m_isList) {
-            input.texts.inControl = Finished(m_page.Translate(input.texts.inControl, styled.entry, -1));
+            input.texts.inControl = Finished(m_page.TranslateAttributes(input.texts.inControl, styled.entry, -1));
             ExtractClassAttributeFromTD(input.texts.inControl, input.classes);
         }
         AddHandlerForClosed(m_page, styled.entry, m_question);

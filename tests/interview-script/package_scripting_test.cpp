@@ -153,15 +153,16 @@ TEST_F(PackageScripting, KeepsAnAnswerInsideItsPropertyValue)
     m_element.SetExtensionProperty(u"odd", u"??Name??");
     m_survey.Routing(RoutingType::SetQmxProperties, *m_shown)
         .SetValueIfTrue(u"CurrentQMP.SetProperty(\"title\", ^1^.Value)");
-    Start(u"\"\\\n</script>!!1+1!!");
+    const CString answer = u"\"\\\n</script>!!1+1!!";
+    Start(answer);
     const CString json = u"\\\"\\\\\\n\\u003c/script>\\u0021\\u00211+1\\u0021\\u0021";
     const CString html = u"&quot;&#92;&#10;&lt;/script&gt;&#33;&#33;1+1&#33;&#33;";
     Expect({
         {u"CurrentQMC.PropsToJsonObject({\"label\";\"odd\"})",
          u"{\"label\":\"Hi " + json + u"\",\"odd\":\"" + json + u"\"}"},
         {u"CurrentQMP.PropsToJsonArray()", u"[\"" + json + u"\"]"},
-        {u"CurrentQMC.PropValue(\"label\")", u"Hi " + html},
-        {u"CurrentQMP.PropValue(\"title\")", html},
+        {u"CurrentQMC.PropValue(\"label\")", u"Hi " + answer},
+        {u"CurrentQMP.PropValue(\"title\")", answer},
     });
     EXPECT_EQ(m_interview->Translate(u"{%= CurrentQMC.PropValue(\"label\") %}",
                                      {.pageState = &m_state, .target = TextTarget::Html}),
@@ -182,6 +183,21 @@ TEST_F(PackageScripting, KeepsAnAnswerInsideItsPropertyValue)
     };
     for (const auto& [page, html] : pages)
         EXPECT_EQ(m_interview->Translate(page, {.pageState = &m_state, .target = TextTarget::Html}), html);
+
+    // The answer in a property is escaped for the place in the page where the property lands, however it is written.
+    const CString script = u"\\u0022\\u005c\\u000a\\u003c\\u002fscript\\u003e\\u0021\\u00211\\u002b1\\u0021\\u0021";
+    const CString unquoted = u"&#34;&#92;&#10;&#60;&#47;script&#62;&#33;&#33;1&#43;1&#33;&#33;";
+    const std::pair<CString, CString> places[] = {
+        {u"<script>var s = \"{%= CurrentQMC.PropValue(\"label\") %}\";</script>",
+         u"<script>var s = \"Hi " + script + u"\";</script>"},
+        {u"<script>var s = '{%= CurrentQMC.Var(\"label\") %}';</script>",
+         u"<script>var s = 'Hi " + script + u"';</script>"},
+        {u"<p title={%= CurrentQMP.PropValue(\"title\") %}>", u"<p title=" + unquoted + u">"},
+        {u"<p title={%:= CurrentQMP.PropValue(\"title\") %}>", u"<p title=" + unquoted + u">"},
+        {u"<p>{%:= CurrentQMC.Properties[2].Value %}</p>", u"<p>Hi " + html + u"</p>"},
+    };
+    for (const auto& [page, html] : places)
+        EXPECT_EQ(m_interview->Translate(page, {.pageState = &m_state, .target = TextTarget::Html}), html);
 }
 
 TEST_F(PackageScripting, KeepsTheAuthorsMarkupAroundAnAnswerInAPropertyValue)
@@ -200,9 +216,12 @@ TEST_F(PackageScripting, KeepsTheAuthorsMarkupAroundAnAnswerInAPropertyValue)
         SCOPED_TRACE(ToUtf8(answer));
         Start(answer);
         Expect({
-            {u"CurrentQMP.PropValue(\"title\")", html},
+            {u"CurrentQMP.PropValue(\"title\")", u"<i>Thanks " + answer + u"</i>"},
             {u"CurrentQMP.PropsToJsonObject(1)", u"\"title\":\"" + json + u"\""},
         });
+        EXPECT_EQ(m_interview->Translate(u"{%:= CurrentQMP.PropValue(\"title\") %}",
+                                         {.pageState = &m_state, .target = TextTarget::Html}),
+                  html);
     }
 }
 
@@ -213,6 +232,28 @@ TEST_F(PackageScripting, BuildsAMessagePage)
         {u"CurrentQMP.SetProperty(\"title\", \"Bye\").Redirect(\"a\\\"b\", 2.5).ShowMessage(\"Thanks\")",
          u"Bye<meta http-equiv=\"refresh\" content=\"3; URL=a&quot;b\">Thanks</form>"},
     });
+}
+
+TEST_F(PackageScripting, RefreshesAMessagePageOnlyToAnAddressOnTheWebThatAnAnswerGives)
+{
+    const struct {
+        CString answer;
+        CString url;
+    } cases[] = {
+        {u"https://panel.example/back?a=1&b=2\"", u"https://panel.example/back&#63;a=1&amp;b=2&quot;"},
+        {u"javascript:alert(1)", u"javascript%3Aalert%281%29"},
+        {u" JavaScript:alert(1)", u"%20JavaScript%3Aalert%281%29"},
+    };
+    for (const auto& [answer, url] : cases) {
+        Start(answer);
+        Expect({
+            {u"CurrentQMP.Redirect(\"\" + CurrentQMC.Var(\"source\"), 0).ShowMessage(\"Thanks\")",
+             u"T<meta http-equiv=\"refresh\" content=\"0; URL=" + url + u"\">Thanks</form>"},
+            {u"CurrentQMP.Redirect(\"/next?id=\" + CurrentQMC.Var(\"source\"), 0).ShowMessage(\"\")",
+             u"T<meta http-equiv=\"refresh\" content=\"0; URL=/next?id=" + EscapeOutsideText(answer, TextTarget::Url) +
+                 u"\"></form>"},
+        });
+    }
 }
 
 TEST_F(PackageScripting, ReadsTheTheme)
@@ -228,8 +269,12 @@ TEST_F(PackageScripting, ReadsTheTheme)
         {u"Theme.ErrorColor + Theme.PropValue(\"ErrorColor\")", red + red},
         {u"Theme.BlackColor", CInternetTheme::GetPropColor(0x64030201)},
         {u"Theme.WhiteColor + Theme.Var(\"WhiteColor\").ToString()", u"0,0,0,0snow"},
-        {u"Theme.NormalFS + Theme.LargeFS + Theme.PropValue(\"none\")", u"&lt;??Name??"},
+        {u"Theme.NormalFS + Theme.LargeFS + Theme.PropValue(\"none\")", u"<??Name??"},
     });
+    // The answer is escaped for the style sheet in which the theme's value lands.
+    EXPECT_EQ(m_interview->Translate(u"<style>p { font-size: {%= Theme.NormalFS %} }</style>",
+                                     {.pageState = &m_state, .target = TextTarget::Html}),
+              u"<style>p { font-size: \\00003c  }</style>");
     m_state = {};
     Expect({{u"Theme.ErrorColor", u""}});
 }

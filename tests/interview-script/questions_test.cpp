@@ -224,10 +224,15 @@ TEST_F(QuestionsInScripts, SeeThePageThatIsBeingBuilt)
              {
                  {u"CurrentQuestions.Errors.Count * 10 + Age.Errors.Count + Why.Errors.Count", u"21"},
                  {u"Dim all = CurrentQuestions.Errors\nall[2].Message", u"Age"},
-                 {u"Brands.LongCaption", u"<i>&lt;b&gt;.</i>"},
+                 {u"Brands.LongCaption", u"<i><b>.</i>"},
              },
              &page);
     ExpectAt(u"Brands", {{u"Brands.LongCaption", u"<i><b>.</i>"}});
+    // The answer that the caption pipes is escaped where the page puts it, also where a block writes it as markup.
+    EXPECT_EQ(
+        Interview().Translate(u"{%:= Brands.LongCaption %}",
+                              {.position = walk->Position(u"Brands"), .pageState = &page, .target = TextTarget::Html}),
+        u"<i>&lt;b&gt;.</i>");
 }
 
 TEST_F(QuestionsInScripts, AreWrittenAsJsonThatAPostedValueCannotBreak)

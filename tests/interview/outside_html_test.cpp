@@ -7,13 +7,18 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <random>
 
 #include "interview-script/masque_language.h"
+#include "interview-script/masque_language_context.h"
 #include "interview/outside_text.h"
 #include "platform/encoding.h"
+#include "screens/dom_element.h"
 #include "support/interview_walker.h"
+#include "support/package_builder.h"
 #include "support/survey_builder.h"
+#include "web-pages/internet_page_state.h"
 
 namespace velto {
 namespace {
@@ -42,6 +47,7 @@ const Pattern kPatterns[] = {
     {"document", u"<iframe id=\"m\" srcdoc=\"<p title='a\u00A4b'></p>\"></iframe>", u"a\u00A4b"},
     {"document", u"<iframe id=\"m\" srcdoc=a\u00A4b></iframe>", u"a\u00A4b"},
     {"address", u"<a id=\"m\" href=\u00A4>x</a>", u"\u00A4"},
+    {"refresh", u"<meta id=\"m\" http-equiv=\"refresh\" content=\"0; url=\u00A4\">", u"\u00A4"},
     {"query", u"<a id=\"m\" href=\"https://panel.example/p?q=a\u00A4b&amp;k=1\">x</a>", u"a\u00A4b"},
     {"query", u"<a id=\"m\" href=https://panel.example/p?q={\u00A4}>x</a>", u"{\u00A4}"},
     {"path", u"<img id=\"m\" alt=\"\" src='https://panel.example/a/b\u00A4c/d?k=1'>", u"b\u00A4c"},
@@ -66,7 +72,7 @@ const Pattern kPatterns[] = {
     {"code", u"<p id=\"m\"><!-- a\u00A4b --></p>", nullptr},
 };
 
-const char16_t* const kPieces[] = {
+const std::u16string_view kPieces[] = {
     u"\"",
     u"'",
     u"`",
@@ -121,6 +127,11 @@ const char16_t* const kPieces[] = {
     u"\u00A0",
     u"script",
     u"style",
+    // Units that no page holds as they are: a browser reads them as the replacement character.
+    std::u16string_view(u"\0", 1),
+    u"\xD800",
+    u"\xDFFF",
+    u"a\xDBFF",
 };
 
 /// A text that no parser reads specially: every unit an escape of the JSON string it stands in.
@@ -136,6 +147,15 @@ std::string JsonText(const CString& text)
     return json + "\"";
 }
 
+/// The ways by which outside text reaches the page besides standing in it as a stretch of its own: a caption's marker,
+/// a block that writes an answer, and a property of a design package that pipes the answer, written either way.
+const char16_t* const kPaths[] = {
+    u"??Q??",
+    u"{%= Q.Value %}",
+    u"{%= CurrentQMC.PropValue(\"p\") %}",
+    u"{%:= CurrentQMC.Var(\"p\") %}",
+};
+
 /// The pattern's markup with the outside text in place of the marker, escaped for the page; as a script escaped it
 /// for a string of its own, JSON say, when `asJson`.
 CString Escaped(const Pattern& pattern, const CString& outside, bool asJson = false)
@@ -147,6 +167,23 @@ CString Escaped(const Pattern& pattern, const CString& outside, bool asJson = fa
                        : CMixedText::Outside(outside));
     text.Append(markup.View().substr(marker + 1));
     return text.Escaped(TextTarget::Html);
+}
+
+/// The pattern's markup as a page writes it whose tag holds attributes that were translated on their own, those of a
+/// table cell say; nothing when the marker stands in no attributes of a paragraph's tag.
+std::optional<CString> EscapedAsAttributes(const Pattern& pattern, const CString& outside)
+{
+    const CString markup = pattern.markup;
+    constexpr std::u16string_view kOpening = u"<p ";
+    constexpr int kLength = static_cast<int>(kOpening.size());
+    const int marker = markup.Find(kMarker);
+    const int end = markup.Find(u'>');
+    if (!markup.View().starts_with(kOpening) || end < marker)
+        return std::nullopt;
+    CMixedText attributes(markup.Mid(kLength, marker - kLength));
+    attributes.Append(CMixedText::Outside(outside));
+    attributes.Append(markup.View().substr(marker + 1, end - marker - 1));
+    return CString(kOpening) + attributes.EscapedAsAttributes() + markup.Mid(end);
 }
 
 CString Page(const CString& body)
@@ -162,11 +199,54 @@ int CountOf(const CString& text, std::u16string_view sought)
     return count;
 }
 
-TEST(OutsideHtml, EscapesOnceForEachPlaceAndFormsNoMarker)
+/// An open question whose answer a control's property pipes, on the page of a later question.
+class OutsideHtml : public testing::Test {
+protected:
+    OutsideHtml()
+    {
+        m_survey.Open(u"Q");
+        m_survey.Open(u"Last");
+        PackageBuilder control = PackageBuilder::Control("Box");
+        control.Property("p", "string", "??Q??");
+        m_element.SetControlId(control.AddTo(m_survey.Get()).GetPortalId());
+        m_walk.emplace(m_survey.Prepare());
+        m_element.SetPositionSaisie(m_walk->Position(u"Last"));
+        m_element.SetSelectedOutput(0);
+        m_state = CInternetPageState(&m_errors, nullptr, nullptr, nullptr, nullptr, nullptr, &m_element);
+        CMasqueLanguageContext cache;
+        m_element.CElementVirtual::RunSetQmxProperties(m_walk->Interview(), m_state, cache, 0);
+        m_state.SetElement(&m_element);
+    }
+
+    /// The pattern's markup with the path in place of the marker, translated for the page with the answer stored;
+    /// false when the answer is refused or not stored as it was typed.
+    bool Translated(const Pattern& pattern, const CString& path, const CString& answer, CString& page)
+    {
+        const int position = m_walk->Position(u"Q");
+        if (!StoreAnswer(m_walk->Interview(), position, answer) ||
+            m_walk->Interview().GetReponse(position).GetReponse() != answer)
+            return false;
+        CString markup = pattern.markup;
+        markup.Replace(CString(kMarker), path);
+        page = m_walk->Interview().Translate(
+            markup, {.position = m_walk->Position(u"Last"), .pageState = &m_state, .target = TextTarget::Html});
+        return true;
+    }
+
+    SurveyBuilder m_survey;
+    std::optional<InterviewWalker> m_walk;
+    CDOMElement m_element;
+    EntryErrorList m_errors;
+    CInternetPageState m_state;
+};
+
+TEST_F(OutsideHtml, EscapesOnceForEachPlaceAndFormsNoMarker)
 {
     std::mt19937 random(43);
     std::string cases = "[\n";
     constexpr int kCases = 3000;
+    int throughPaths = 0;
+    int asAttributes = 0;
     for (int index = 0; index < kCases; ++index) {
         const Pattern& pattern = kPatterns[index % std::size(kPatterns)];
         CString outside;
@@ -175,7 +255,25 @@ TEST(OutsideHtml, EscapesOnceForEachPlaceAndFormsNoMarker)
         // In a script's string, what a script escaped for one already stands as it is.
         const CString kind = CString(FromUtf8(pattern.kind));
         const bool asJson = (kind == u"script" || kind == u"handler") && random() % 2 == 0;
-        const CString page = Page(Escaped(pattern, outside, asJson));
+        // Every other case reaches the page through a caption, a block or a property, and some through the
+        // attributes of a tag that the page writes around them.
+        const size_t way = random() % (2 * std::size(kPaths));
+        CString page;
+        CString harmless;
+        if (way < std::size(kPaths) && Translated(pattern, kPaths[way], u"x", harmless) &&
+            Translated(pattern, kPaths[way], outside, page)) {
+            ++throughPaths;
+        } else if (const auto attributes = EscapedAsAttributes(pattern, outside);
+                   way == std::size(kPaths) && attributes) {
+            page = *attributes;
+            harmless = *EscapedAsAttributes(pattern, u"x");
+            ++asAttributes;
+        } else {
+            page = Escaped(pattern, outside, asJson);
+            harmless = Escaped(pattern, u"x");
+        }
+        page = Page(page);
+        harmless = Page(harmless);
         SCOPED_TRACE(ToUtf8(page));
         // The patterns hold no marker of their own.
         for (const std::u16string_view marker : {u"{%", u"%}", u"!!", u"??"})
@@ -184,9 +282,12 @@ TEST(OutsideHtml, EscapesOnceForEachPlaceAndFormsNoMarker)
         expected.Replace(CString(kMarker), outside);
         cases += index ? ",\n" : "";
         cases += "{\"kind\":\"" + std::string(pattern.kind) + "\",\"page\":" + JsonText(page) +
-                 ",\"harmless\":" + JsonText(Page(Escaped(pattern, u"x"))) +
+                 ",\"harmless\":" + JsonText(harmless) +
                  ",\"expected\":" + (pattern.expected ? JsonText(expected) : "null") + "}";
     }
+    // Most answers are stored as typed and come back through every path.
+    EXPECT_GT(throughPaths, kCases / 3);
+    EXPECT_GT(asAttributes, kCases / 100);
     if (const char* const file = std::getenv("VELTO_HTML_CASES"))
         std::ofstream(file) << cases << "\n]\n";
 }
@@ -245,6 +346,24 @@ TEST_F(OutsideHtmlCaptions, EscapeAnAnswerForTheScriptOrStyleBlockThatItStandsIn
         EXPECT_EQ(Translate(answer, caption), html) << ToUtf8(caption);
 }
 
+TEST_F(OutsideHtmlCaptions, EscapeWhatABlockWritesForThePlaceItLandsIn)
+{
+    const struct {
+        CString answer;
+        CString caption;
+        CString html;
+    } cases[] = {
+        {u"x onclick=alert(1)", u"<p title={%= Q.Value %}>", u"<p title=x&#32;onclick&#61;alert&#40;1&#41;>"},
+        {u"javascript:alert(1)", u"<a href=\"{%= Q.Value %}\">", u"<a href=\"javascript%3Aalert%281%29\">"},
+        {u"a\"b", u"<script>var s = \"{%= Q.Value %}\";</script>", u"<script>var s = \"a\\u0022b\";</script>"},
+        {u"a\"b", u"<p>{%= \"<\" + Q.Value %}</p>", u"<p>&lt;a&quot;b</p>"},
+        // What the block writes as it is stays the respondent's markup, as the author asked.
+        {u"<b>", u"<p>{%:= Q.Value %}</p>", u"<p><b></p>"},
+    };
+    for (const auto& [answer, caption, html] : cases)
+        EXPECT_EQ(Translate(answer, caption), html) << ToUtf8(caption);
+}
+
 TEST_F(OutsideHtmlCaptions, OpenOnlyAnAddressOnTheWebWhereAnAnswerGivesItWhole)
 {
     const struct {
@@ -261,7 +380,16 @@ TEST_F(OutsideHtmlCaptions, OpenOnlyAnAddressOnTheWebWhereAnAnswerGivesItWhole)
     for (const auto& [answer, href] : cases) {
         EXPECT_EQ(Translate(answer, u"<a href=\"??Q??\">back</a>"), u"<a href=\"" + href + u"\">back</a>")
             << ToUtf8(answer);
+        // A refresh opens the address after its delay as a link does.
+        EXPECT_EQ(Translate(answer, u"<meta http-equiv=\"refresh\" content=\"3;URL=??Q??\">"),
+                  u"<meta http-equiv=\"refresh\" content=\"3;URL=" + href + u"\">")
+            << ToUtf8(answer);
     }
+    EXPECT_EQ(Translate(u"'javascript:alert(1)", u"<meta http-equiv=\"refresh\" content=\"0; url=??Q??\">"),
+              u"<meta http-equiv=\"refresh\" content=\"0; url=%27javascript%3Aalert%281%29\">");
+    // Elsewhere the content of a meta tag is text.
+    EXPECT_EQ(Translate(u"javascript:alert(1)", u"<meta name=\"description\" content=\"??Q??\">"),
+              u"<meta name=\"description\" content=\"javascript:alert(1)\">");
 }
 
 }  // namespace

@@ -99,7 +99,11 @@ protected:
         brand.SetSemiOuverte(true);
         screen = &survey.Screen({&line});
         CQuestion& area = survey.Open(u"Area");
-        SurveyBuilder::Element(*screen, Type::Open, &area).SetEditHeight(3);
+        CElement& areaInput = SurveyBuilder::Element(*screen, Type::Open, &area);
+        areaInput.SetEditHeight(3);
+        // Attributes without quotes of the area's line and control, and of every cell below.
+        areaInput.SetHTMLLine(u"title=??Q1??");
+        areaInput.SetHTMLControl(u" title=??Q1??");
         for (const Type type : {Type::ComboBox, Type::ListBox, Type::SemiOpen, Type::ResponseBlock})
             SurveyBuilder::Element(*screen, type, &brand);
         SurveyBuilder::Element(*screen, Type::ResponseBlock, &area);
@@ -124,7 +128,7 @@ protected:
 
         options.SetUsedInLocal(true);
         options.SetResponseSkin(u"??Q1??");
-        options.SetDefaultTD(u"title=\"??Q1??\" class=\"own\"");
+        options.SetDefaultTD(u"title=??Q1?? class=\"own\"");
         options.SetAfterContent(u"<u>??Q1?\?</u>");
         options.SetErrorDisplayType(Options::ErrorDisplayType::AllInAlert);
     }

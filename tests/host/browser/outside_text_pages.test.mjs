@@ -42,10 +42,12 @@ function outline(document) {
     return parts;
 }
 
-/** The value of a string of a style sheet, its quotes taken off. */
+/** The value of a string of a style sheet, its quotes taken off. An escape of no character is the replacement one. */
 function cssString(literal) {
+    const character = (code) => code === 0 || (code >= 0xD800 && code <= 0xDFFF) || code > 0x10FFFF
+        ? '\uFFFD' : String.fromCodePoint(code);
     return literal.slice(1, -1).replace(/\\([0-9a-fA-F]{1,6})[ \t\n]?|\\(.)/gs,
-        (escape, hex, unit) => hex ? String.fromCodePoint(parseInt(hex, 16)) : unit);
+        (escape, hex, unit) => hex ? character(parseInt(hex, 16)) : unit);
 }
 
 /** What the page gives back in the author's place, as a browser or the script on it reads it. */
@@ -60,6 +62,14 @@ function readBack(kind, element) {
         const href = attribute('href');
         assert.match(new URL(href, 'https://panel.example/').protocol, /^https?:$/);
         return href;
+    }
+    case 'refresh': {
+        // A browser takes the address after the delay, its blanks and a quote dropped, and opens a page on the web.
+        const content = attribute('content');
+        assert.ok(content.startsWith('0; url='));
+        const address = content.slice('0; url='.length);
+        assert.match(new URL(address.replace(/^[\t\n\f\r ]*['"]?/, ''), 'https://panel.example/').protocol, /^https?:$/);
+        return address;
     }
     case 'query': {
         const url = new URL(attribute('href'));
@@ -96,19 +106,28 @@ test('gives back outside text in its place and changes nothing else on the page'
         const cases = JSON.parse(readFileSync(file, 'utf8'));
         assert.ok(cases.length >= 1000, `only ${cases.length} cases were made`);
         const faults = [];
-        for (const { kind, page, harmless, expected } of cases) {
+        for (const { kind, page, harmless, expected: typed } of cases) {
             try {
-                const document = parse(page);
-                assert.equal(outline(document).join(''), outline(parse(harmless)).join(''));
-                if (expected !== null) {
+                // The page is sent in UTF-8, in which a lone surrogate is the replacement character.
+                const document = parse(page.toWellFormed());
+                assert.equal(outline(document).join(''), outline(parse(harmless.toWellFormed())).join(''));
+                if (typed !== null) {
+                    const expected = typed.toWellFormed();
                     const element = [...elements(document)].find((candidate) =>
                         candidate.attrs.some((attribute) => attribute.name === 'id' && attribute.value === 'm'));
                     // A browser reads a CR, alone or before an LF, as one line break wherever references count.
-                    const isMarkup = ['text', 'attribute', 'address', 'document'].includes(kind);
+                    // It drops a NUL that stands as it is in the text of an element, and reads one anywhere else in
+                    // the markup, a reference to one, or the escape of one in a style sheet, as the replacement
+                    // character.
+                    const isMarkup = ['text', 'attribute', 'address', 'refresh', 'document'].includes(kind);
+                    const isStyle = ['style', 'declaration'].includes(kind);
                     const read = readBack(kind, element);
+                    const nul = kind === 'text' && element.tagName === 'p' && page.includes('\0') ? '' : '\uFFFD';
+                    const shown = isMarkup ? expected.replace(/\r\n?/g, '\n') : expected;
                     // An address that the respondent gave whole comes back as it was, or encoded as a whole.
-                    if (kind !== 'address' || read !== encodeURIComponent(expected).replace(/[!'()*]/g, escape))
-                        assert.equal(read, isMarkup ? expected.replace(/\r\n?/g, '\n') : expected);
+                    const isAddress = kind === 'address' || kind === 'refresh';
+                    if (!isAddress || read !== encodeURIComponent(expected).replace(/[!'()*]/g, escape))
+                        assert.equal(read, isMarkup || isStyle ? shown.replaceAll('\0', nul) : shown);
                 }
             } catch (error) {
                 faults.push(`${kind}: ${JSON.stringify(page)}: ${error.message.replace(/\s+/g, ' ').slice(0, 400)}`);
