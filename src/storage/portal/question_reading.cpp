@@ -30,9 +30,9 @@ public:
     {
         const int32_t surveyId = questionnaire.GetId();
         ReadRows<CTblQuestionsPortal>(connection, OfSurvey(surveyId), [&](auto& row) { Take(row, questionnaire); });
-        if (m_entries.empty())
+        if (m_indexOfId.empty())
             return;
-        const CString ids = IdList(m_tree, &TreeRow::id);
+        const CString ids = KeyList(m_indexOfId);
         ReadChildRows(connection, Formatted(u"SurveyId = %ld AND QuestionId IN (%s)", surveyId, ids));
         for (const auto& [id, scenarios] :
              ReadScenarios(connection, OfEntities(surveyId, ScenarioEntityType::Question, ids)))
@@ -49,7 +49,7 @@ public:
 
     void AddTo(CQuestionnaire& questionnaire)
     {
-        for (const TreeStep& step : WalkTree(m_tree, m_deletedIds, u"question")) {
+        for (const TreeStep& step : WalkTree(m_tree, u"question")) {
             Entry& entry = m_entries[step.row];
             CQuestion& question = *entry.question;
             FromPortalQuestionSettings(entry.settings, question);
@@ -83,7 +83,9 @@ private:
     {
         m_highestId = std::max(m_highestId, row.m_id);
         if (row.m_isDeleted) {
-            m_deletedIds.insert(row.m_id);
+            // Kept for its place: what was saved below it while it was live stands where it stood.
+            m_tree.push_back({row.m_id, ValueOr(row.m_parentId, 0), row.m_position, true});
+            m_entries.push_back({nullptr, true});
             return;
         }
         auto question = std::make_unique<CQuestion>();
@@ -116,9 +118,8 @@ private:
     }
 
     std::vector<Entry> m_entries;
-    std::vector<TreeRow> m_tree;  ///< Parallel to the entries.
-    std::unordered_map<int32_t, size_t> m_indexOfId;
-    std::unordered_set<int32_t> m_deletedIds;
+    std::vector<TreeRow> m_tree;            ///< Parallel to the entries.
+    std::map<int32_t, size_t> m_indexOfId;  ///< Of the live questions.
     int32_t m_highestId = 0;
 };
 
@@ -168,7 +169,7 @@ public:
     void AddToQuestions()
     {
         for (auto& [questionId, list] : m_lists) {
-            for (const TreeStep& step : WalkTree(list.tree, m_deletedIdsOf[questionId], u"response")) {
+            for (const TreeStep& step : WalkTree(list.tree, u"response")) {
                 list.responses[step.row]->SetIndent(step.indent);
                 list.responses[step.row]->SetCurrentlyMoving(false);
                 list.question->AddModalite(std::move(list.responses[step.row]));
@@ -211,10 +212,17 @@ private:
     {
         m_highestId = std::max(m_highestId, row.m_id);
         CQuestion* question = nullptr;
-        if (row.m_isDeleted)
-            m_deletedIdsOf[row.m_questionId].insert(row.m_id);
-        if (row.m_isDeleted || !m_questionnaire.FindQuestionById(row.m_questionId, question))
+        if (!m_questionnaire.FindQuestionById(row.m_questionId, question))
             return;
+        List& list = m_lists[row.m_questionId];
+        list.question = question;
+        if (row.m_isDeleted) {
+            // A response stands in its own question's tree alone, so a deleted response of another question is no
+            // place of it.
+            list.tree.push_back({row.m_id, ValueOr(row.m_parentId, 0), row.m_position, true});
+            list.responses.push_back(nullptr);
+            return;
+        }
         auto response = std::make_unique<CModalite>();
         response->SetQuestion(question);
         ReadResponseColumns(row, *response);
@@ -228,8 +236,6 @@ private:
         }
 
         m_responseOfId[row.m_id] = response.get();
-        List& list = m_lists[row.m_questionId];
-        list.question = question;
         list.tree.push_back({row.m_id, ValueOr(row.m_parentId, 0), row.m_position});
         list.responses.push_back(std::move(response));
     }
@@ -256,9 +262,6 @@ private:
     int32_t m_surveyId;
     std::map<int32_t, List> m_lists;  ///< By question id.
     std::unordered_map<int32_t, CModalite*> m_responseOfId;
-    /// By question id: a response stands in its own question's tree alone, so a deleted response of another question
-    /// is no parent of it.
-    std::unordered_map<int32_t, std::unordered_set<int32_t>> m_deletedIdsOf;
     std::unordered_map<int32_t, int> m_resourceOfCode;
     int32_t m_highestId = 0;
 };

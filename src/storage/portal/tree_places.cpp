@@ -18,12 +18,19 @@ public:
     TreePlace Next(int32_t id, int indent, bool deleted)
     {
         TreePlace place{0, m_levels[indent].count};
-        if (const Level& above = m_levels[indent - 1]; above.count > 0 && (indent > 1 || !m_topHasNoParent)) {
+        const bool mayHaveParent = indent > 1 || !m_topHasNoParent;
+        if (const Level& above = m_levels[indent - 1]; above.count > 0 && mayHaveParent) {
             place.parentId = above.latestId;
             place.position -= above.countBelowAtLatest;
+        } else if (const auto latest = m_latest.find(indent - 1); latest != m_latest.end() && mayHaveParent) {
+            // Only deleted items stand above: the item is then the deleted one's, so that a read gives it its indent
+            // again, where the top would have made it shallower.
+            place.parentId = latest->second.id;
+            place.position -= latest->second.countBelow;
         } else {
             CADORecordset::SetNull(place.parentId);
         }
+        m_latest[indent] = {id, m_levels[indent + 1].count};
         if (!deleted)
             m_levels[indent] = {m_levels[indent].count + 1, id, m_levels[indent + 1].count};
         return place;
@@ -37,8 +44,15 @@ private:
         int32_t countBelowAtLatest = 0;
     };
 
+    /// The latest item of one indent, deleted or not.
+    struct Latest {
+        int32_t id;
+        int32_t countBelow;
+    };
+
     bool m_topHasNoParent;
     std::unordered_map<int, Level> m_levels;
+    std::unordered_map<int, Latest> m_latest;
 };
 
 [[noreturn]] void ThrowNotInList()
@@ -111,8 +125,7 @@ void RequireBelowDeleted(const std::unordered_map<int32_t, int32_t>& parentOfUnr
     }
 }
 
-std::vector<TreeStep> WalkTree(const std::vector<TreeRow>& rows, const std::unordered_set<int32_t>& deletedIds,
-                               std::u16string_view what)
+std::vector<TreeStep> WalkTree(const std::vector<TreeRow>& rows, std::u16string_view what)
 {
     std::unordered_map<int32_t, std::vector<int>> childrenOf;
     for (int i = 0; i < CountOf(rows); ++i)
@@ -122,29 +135,31 @@ std::vector<TreeStep> WalkTree(const std::vector<TreeRow>& rows, const std::unor
     // Each list of children is taken once, so no cycle of ids can keep the walk going.
     const auto pushChildren = [&](int32_t id, int parent, int indent) {
         std::vector<int> children = std::exchange(childrenOf[id], {});
-        std::ranges::stable_sort(children, {}, [&](int row) { return rows[row].position; });
+        // A deleted row counts no sibling, so one that has the position of a live sibling stood before it.
+        std::ranges::stable_sort(children, {},
+                                 [&](int row) { return std::pair(rows[row].position, !rows[row].deleted); });
         for (auto child = children.rbegin(); child != children.rend(); ++child)
             waiting.push_back({*child, parent, static_cast<int16_t>(indent)});
     };
 
     std::vector<TreeStep> steps;
+    std::vector<bool> reached(rows.size());
     pushChildren(0, -1, 1);
     while (!waiting.empty()) {
         const TreeStep step = waiting.back();
         waiting.pop_back();
-        steps.push_back(step);
-        pushChildren(rows[step.row].id, step.row, step.indent + 1);
+        reached[static_cast<size_t>(step.row)] = true;
+        const TreeRow& row = rows[static_cast<size_t>(step.row)];
+        if (!row.deleted)
+            steps.push_back(step);
+        pushChildren(row.id, row.deleted ? -1 : step.row, step.indent + 1);
     }
-    if (steps.size() < rows.size()) {
-        std::vector<bool> reached(rows.size());
-        for (const TreeStep& step : steps)
-            reached[static_cast<size_t>(step.row)] = true;
-        std::unordered_map<int32_t, int32_t> parentOfUnreached;
-        for (size_t i = 0; i < rows.size(); ++i) {
-            if (!reached[i])
-                parentOfUnreached[rows[i].id] = rows[i].parentId;
-        }
-        RequireBelowDeleted(parentOfUnreached, deletedIds, what);
+    for (size_t i = 0; i < rows.size(); ++i) {
+        if (!reached[i] && !rows[i].deleted)
+            throw CDatabaseError(CDatabaseError::Code::Failed,
+                                 Formatted(u"The %s %ld names the parent %ld, which does not lead to the top of the "
+                                           u"survey: the survey's rows are damaged.",
+                                           what, rows[i].id, rows[i].parentId));
     }
     return steps;
 }

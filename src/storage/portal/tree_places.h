@@ -61,12 +61,13 @@ struct TreeRow {
     int32_t id;
     int32_t parentId;  ///< 0 at the top.
     int32_t position;
+    bool deleted = false;
 };
 
 /// Indexes into the rows.
 struct TreeStep {
     int row;
-    int parent;  ///< -1 at the top.
+    int parent;  ///< -1 at the top, and below a deleted row.
     int16_t indent;
 };
 
@@ -77,9 +78,10 @@ struct TreeStep {
 void RequireBelowDeleted(const std::unordered_map<int32_t, int32_t>& parentOfUnreached,
                          const std::unordered_set<int32_t>& deletedIds, std::u16string_view what);
 
-/// Each row before its descendants; siblings by position, then in the order given. A row that the top does not lead
-/// to must stand below a deleted one (RequireBelowDeleted).
-std::vector<TreeStep> WalkTree(const std::vector<TreeRow>& rows, const std::unordered_set<int32_t>& deletedIds,
-                               std::u16string_view what);
+/// The rows that are not deleted, each before its descendants; siblings by position, then in the order given. A
+/// deleted row is no one's parent in the questionnaire, so what stands below it is walked in its place, with the
+/// indent it had. A live row that the top does not lead to names a parent that the survey does not hold, or one below
+/// itself: the rows are damaged, so this throws CDatabaseError, naming the row as one of `what`.
+std::vector<TreeStep> WalkTree(const std::vector<TreeRow>& rows, std::u16string_view what);
 
 }  // namespace velto

@@ -53,9 +53,12 @@ CString RowsOf(const TableLayout& table, const CString& surveyId)
     return {};
 }
 
-/// The ids of the rows of a tree that are neither deleted nor below a deleted row: a read takes each of them.
+/// The ids of the rows of a tree that a read takes: the live ones, and for page elements only those that no deleted
+/// element stands above.
 CString KeptIds(const CString& table, const CString& surveyId)
 {
+    if (table != u"Elements")
+        return u"SELECT Id FROM " + table + u" WHERE SurveyId = " + surveyId + u" AND IsDeleted = 0";
     const CString ofSurvey = table + u".SurveyId = " + surveyId;
     return u"SELECT Id FROM " + table + u" WHERE " + ofSurvey +
            u" AND Id NOT IN (WITH RECURSIVE Gone(Id) AS (SELECT Id FROM " + table + u" WHERE " + ofSurvey +
@@ -110,7 +113,8 @@ CString Shape(const CQuestionnaire& questionnaire)
 }
 
 // A row whose parent the survey does not hold, or that is its own ancestor, is damage: the read fails and names it.
-// One below a deleted row is left out with it, as deleting the row meant.
+// A page element below a deleted one is left out with it, as deleting it meant; a question or a response below a
+// deleted one keeps its place.
 TEST_P(PortalDamaged, RefusesARowThatNamesAParentItDoesNotHoldAndLeavesOutOneBelowADeletedRow)
 {
     SurveyBuilder survey;
@@ -157,14 +161,17 @@ TEST_P(PortalDamaged, RefusesARowThatNamesAParentItDoesNotHoldAndLeavesOutOneBel
         {{Formatted(u"INSERT INTO Elements(SurveyId, Id, ParentId, Position) VALUES (%ld,8,9,0), (%ld,9,8,0)", surveyId,
                     surveyId)},
          {}},
-        // A question with response texts below a deleted one fails the read instead: the texts are read for every
-        // response of a live question, and name responses that were not read.
+        // A deleted question or response is no one's parent: what stands below it stands in its place.
         {{Formatted(u"UPDATE Questions SET IsDeleted = 1 WHERE Id = %ld", first),
           Formatted(u"UPDATE Questions SET ParentId = %ld WHERE Id = %ld", first, third)},
-         u"Second:2 e1 e2 e3 "},
+         u"Third:0 Second:2 e1 e2 e3 "},
+        {{Formatted(u"UPDATE Questions SET IsDeleted = 1, ParentId = 987654 WHERE Id = %ld", first),
+          Formatted(u"UPDATE Questions SET ParentId = %ld WHERE Id = %ld", first, third)},
+         {}},
         {{u"UPDATE Responses SET IsDeleted = 1 WHERE Id = " + responseA,
           u"UPDATE Responses SET ParentId = " + responseA + u" WHERE Id = " + responseB},
-         u"First:0 Second:2 Third:0 e1 e2 e3 "},
+         u"First:1 Second:2 Third:0 e1 e2 e3 "},
+        // A page element below a deleted one is hidden with it, and left out.
         {{Formatted(u"INSERT INTO Elements(SurveyId, Id, ParentId, Position, IsDeleted) VALUES (%ld,8,NULL,0,1), "
                     u"(%ld,9,8,0,0)",
                     surveyId, surveyId)},
@@ -187,6 +194,73 @@ TEST_P(PortalDamaged, RefusesARowThatNamesAParentItDoesNotHoldAndLeavesOutOneBel
                 << ToUtf8(read->GetLastError());
             EXPECT_EQ(ToUtf8(XmlOf(*read)), ToUtf8(kept));
         }
+    }
+}
+
+/// "Shortcut/indent[caption/indent ...] " for each question that is not deleted, its responses likewise.
+CString TreeOf(const CQuestionnaire& questionnaire)
+{
+    CString tree;
+    for (int index = 0; index < questionnaire.GetNbreQuestion(); ++index) {
+        const CQuestion& question = questionnaire.GetQuestion(index);
+        if (question.IsDeleted())
+            continue;
+        tree.AppendFormat(u"%s/%d[", question.GetShortcut(), question.GetIndent());
+        for (int at = 0; at < question.GetNbreModalite(); ++at) {
+            if (const CModalite& response = question.GetModalite(at); !response.IsDeleted())
+                tree.AppendFormat(u"%s/%d ", response.GetLongCaption(SurveyBuilder::kEnglish), response.GetIndent());
+        }
+        tree += u"] ";
+    }
+    return tree;
+}
+
+// A deleted question or response is no one's parent: what stands after it keeps its place and its indent, however the
+// rows of the two were saved, whole or one at a time.
+TEST_P(PortalDamaged, ReadsWhatStandsBelowADeletedQuestionOrResponseWhereItStood)
+{
+    enum class Saving { Whole, TheDeletedOne, TheDeletedOnesPlace };
+    const struct {
+        CString name;
+        Saving saving;
+        bool deleteTheChapter;  ///< Else the first response of Pick.
+    } cases[] = {
+        {u"a chapter saved whole", Saving::Whole, true},
+        {u"a chapter saved alone", Saving::TheDeletedOne, true},
+        {u"a chapter's place saved alone", Saving::TheDeletedOnesPlace, true},
+        {u"a response saved whole", Saving::Whole, false},
+        {u"a response saved alone", Saving::TheDeletedOne, false},
+        {u"a response's place saved alone", Saving::TheDeletedOnesPlace, false},
+    };
+    for (const auto& [name, saving, deleteTheChapter] : cases) {
+        SCOPED_TRACE(ToUtf8(name));
+        SurveyBuilder survey;
+        CQuestion& chapter = survey.BeginChapter(u"Part");
+        CQuestion& pick = survey.Single(u"Pick", {u"a", u"b", u"c"});
+        survey.End();
+        survey.Open(u"After");
+        pick.GetAdrModalite(1)->SetIndent(2);
+        CQuestionnaire& questionnaire = survey.Get();
+        CModalite& heading = *pick.GetAdrModalite(0);
+        if (saving != Saving::Whole) {
+            ASSERT_NO_FATAL_FAILURE(Save(questionnaire));
+        }
+        if (deleteTheChapter)
+            chapter.SetDeleted(true);
+        else
+            heading.SetDeleted(true);
+        switch (saving) {
+        case Saving::Whole: ASSERT_NO_FATAL_FAILURE(Save(questionnaire)); break;
+        case Saving::TheDeletedOne:
+            ASSERT_TRUE(deleteTheChapter ? m_store.SaveQuestion(chapter, 1) : m_store.SaveModalite(heading, 1));
+            break;
+        case Saving::TheDeletedOnesPlace:
+            ASSERT_TRUE(deleteTheChapter ? m_store.SaveQuestionLocation(chapter, 1)
+                                         : m_store.SaveModaliteLocation(heading, 1));
+            break;
+        }
+        const auto read = Load(questionnaire.GetId());
+        EXPECT_EQ(ToUtf8(TreeOf(*read)), ToUtf8(TreeOf(questionnaire))) << ToUtf8(read->GetLastError());
     }
 }
 

@@ -341,16 +341,17 @@ TEST_P(PortalSurvey, OrdersRowsByPositionAndSurvivesOddOnes)
     m_connection->Execute(u"INSERT INTO QuestionCategories(SurveyId, QuestionId, CategoryId) VALUES (1,2,7), (1,2,3)");
 
     const auto read = Load(1);
-    ASSERT_EQ(Outline(*read), u"B/1 Twin/1 C/1 A/1 Child/2 Grandchild/3 Zero/1 ");
+    // A deleted question is no one's parent: what stands below it keeps its place and its indent.
+    ASSERT_EQ(Outline(*read), u"Orphan/2 B/1 Twin/1 C/1 A/1 Child/2 Grandchild/3 Zero/1 ");
     EXPECT_EQ(read->GetCodeQuestionMax(), 99);
-    EXPECT_EQ(read->GetQuestion(0).GetLongCaption(kEnglish), u"b");
-    EXPECT_EQ(read->GetQuestion(1).GetLongCaption(kEnglish), u"t");
-    EXPECT_EQ(read->GetQuestion(0).GetQuestionClass(), 1);
-    EXPECT_FALSE(read->GetQuestion(4).EstVisible());
-    EXPECT_TRUE(read->GetQuestion(5).EstVisible());
+    EXPECT_EQ(read->GetQuestion(1).GetLongCaption(kEnglish), u"b");
+    EXPECT_EQ(read->GetQuestion(2).GetLongCaption(kEnglish), u"t");
+    EXPECT_EQ(read->GetQuestion(1).GetQuestionClass(), 1);
+    EXPECT_FALSE(read->GetQuestion(5).EstVisible());
+    EXPECT_TRUE(read->GetQuestion(6).EstVisible());
 
     CString responses;
-    const CQuestion& withResponses = read->GetQuestion(0);
+    const CQuestion& withResponses = read->GetQuestion(1);
     for (int i = 0; i < withResponses.GetNbreModalite(); ++i) {
         const CModalite& response = withResponses.GetModalite(i);
         responses.AppendFormat(u"%d/%d/%s ", response.GetCode(), response.GetIndent(),
