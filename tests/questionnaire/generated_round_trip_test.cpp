@@ -58,8 +58,7 @@ TEST(GeneratedQuestionnaires, ReadBackEqualFromTheSurveyXmlAndTheExchangeArchive
         ASSERT_TRUE(fromArchive.ReadFromExchangeFormat(folder.Write(u"survey.qex", Archive(*original)), folder.Path()))
             << ToUtf8(fromArchive.GetLastError());
         // The archive keeps no deleted flag of a response: every response reads back live.
-        ASSERT_EQ(ToUtf8(FieldsOf(fromArchive)),
-                  ToUtf8(FieldsOf(*original, {.deletedResponses = DeletedResponses::Live})));
+        ASSERT_EQ(ToUtf8(FieldsOf(fromArchive)), ToUtf8(FieldsOf(*original, {.deleted = Deleted::Live})));
         // And the archive of what was read is the same again.
         ASSERT_EQ(Archive(fromArchive), Archive(*original));
     }
@@ -124,8 +123,7 @@ public:
         // A file of its own: rewriting one file makes the system write each version out to the disk.
         const CString path = folder.Write(Formatted(u"read%d.qex", ++m_reads).View(), bytes);
         const bool whole = read->ReadFromExchangeFormat(path, folder.Path());
-        Expect(*read, whole,
-               damaged ? std::nullopt : std::optional<Carried>({.deletedResponses = DeletedResponses::Live}));
+        Expect(*read, whole, damaged ? std::nullopt : std::optional<Carried>({.deleted = Deleted::Live}));
     }
 
     void ExpectXml(const std::string& bytes, bool damaged) const

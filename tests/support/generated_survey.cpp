@@ -67,15 +67,21 @@ private:
                 response.SetEntryCode(Formatted(u"E%d", index));
             if (Pick(5) == 0)
                 response.SetDeleted(true);
+            // Below the one before, which may be deleted.
+            if (index > 0 && Pick(4) == 0)
+                response.SetIndent(2);
         }
         Translate(question);
         if (question.EstAModalite())
             m_closed.push_back(&question);
     }
 
+    /// Some items are deleted, chapters and loops among them, whose items stay live.
     void AddItems(int depth, int count)
     {
         for (int item = 0; item < count; ++item) {
+            const bool deleted = Pick(6) == 0;
+            const int before = m_survey.Get().GetNbreQuestion();
             const int kind = Pick(depth < 2 ? 10 : 5);
             switch (kind) {
             case 0: Decorate(m_survey.Single(Name(), Captions(2 + Pick(3)))); break;
@@ -101,6 +107,8 @@ private:
                 break;
             }
             }
+            if (deleted)
+                m_survey.Get().GetAdrQuestion(before)->SetDeleted(true);
         }
     }
 
@@ -194,24 +202,27 @@ CString FieldsOf(const CQuestionnaire& document, Carried carried)
         text += Formatted(u"language %ld %d\n", id, id == document.GetDefaultLanguageId());
     for (int index = 0; index < document.GetNbreQuestion(); ++index) {
         const CQuestion& question = document.GetQuestion(index);
+        if (carried.deleted == Deleted::LeftOut && question.IsDeleted())
+            continue;
         // A chapter has no question type.
-        text += Formatted(u"question %ld %s kind %d type %d indent %d link %d from %ld\n", question.GetCodeQuestion(),
-                          question.GetShortcut(), static_cast<int>(question.GetTypeElement()),
-                          question.IsChapter() ? 0 : static_cast<int>(question.GetTypeQuestion()), question.GetIndent(),
-                          static_cast<int>(question.GetTypeLiaison()),
-                          question.GetTypeLiaison() == LinkType::None ? 0 : question.GetCodeQuestionSource());
+        text += Formatted(
+            u"question %ld %s kind %d type %d indent %d deleted %d link %d from %ld\n", question.GetCodeQuestion(),
+            question.GetShortcut(), static_cast<int>(question.GetTypeElement()),
+            question.IsChapter() ? 0 : static_cast<int>(question.GetTypeQuestion()), question.GetIndent(),
+            carried.deleted == Deleted::Kept && question.IsDeleted(), static_cast<int>(question.GetTypeLiaison()),
+            question.GetTypeLiaison() == LinkType::None ? 0 : question.GetCodeQuestionSource());
         for (const int32_t id : languages)
             text += Formatted(u"  caption %ld %s\n", id, question.GetLongCaption(id));
         for (int at = 0; at < question.GetNbreModalite(); ++at) {
             const CModalite& response = question.GetModalite(at);
-            if (carried.deletedResponses == DeletedResponses::LeftOut && response.IsDeleted())
+            if (carried.deleted == Deleted::LeftOut && response.IsDeleted())
                 continue;
             const int resource = response.GetResource();
             const int32_t media =
                 resource >= 0 && resource < document.GetResourceCount() ? document.GetResource(resource).GetId() : -1;
-            text +=
-                Formatted(u"  response %ld code %s deleted %d media %ld", response.GetCode(), response.GetEntryCode(),
-                          carried.deletedResponses == DeletedResponses::Kept && response.IsDeleted(), media);
+            text += Formatted(u"  response %ld code %s indent %d deleted %d media %ld", response.GetCode(),
+                              response.GetEntryCode(), response.GetIndent(),
+                              carried.deleted == Deleted::Kept && response.IsDeleted(), media);
             for (const int32_t id : languages)
                 text += u" " + response.GetLongCaption(id);
             text += u"\n";

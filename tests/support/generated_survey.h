@@ -8,23 +8,22 @@
 namespace velto {
 
 /// A questionnaire drawn from a seed: nested chapters, loops of the four kinds, up to three languages, deleted
-/// responses, links to earlier and later questions, a routing or two, a picture, and classic screens or DOM pages with
-/// a merging page whose free element holds a caption of each of its questions.
-/// A small one has one or two items at the top.
+/// questions and responses, links to earlier and later questions, a routing or two, a picture, and classic screens or
+/// DOM pages with a merging page whose free element holds a caption of each of its questions. A small one has one or
+/// two items at the top.
 std::unique_ptr<CQuestionnaire> GeneratedSurvey(uint32_t seed, bool small = false);
 
-/// What becomes of a deleted response in a form.
-enum class DeletedResponses {
+/// What becomes of a deleted question or response in a form.
+enum class Deleted {
     Kept,
-    Live,     ///< The exchange archive keeps no deleted flag of a response.
-    LeftOut,  ///< The questionnaire file and the portal keep the rows of a deleted response, and a read leaves them
-              ///< out.
+    Live,     ///< The exchange archive keeps no deleted flag.
+    LeftOut,  ///< The questionnaire file and the portal keep the rows of a deleted item, and a read leaves them out.
 };
 
 /// What a form leaves out of the fields below.
 struct Carried {
     bool resourceBytes = true;  ///< The Survey XML and the questionnaire file name the files of the resources.
-    DeletedResponses deletedResponses = DeletedResponses::Kept;
+    Deleted deleted = Deleted::Kept;
     bool pages = true;    ///< The questionnaire file keeps classic screens only.
     bool screens = true;  ///< The portal keeps DOM pages only.
 };

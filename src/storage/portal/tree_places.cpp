@@ -19,20 +19,27 @@ public:
     {
         TreePlace place{0, m_levels[indent].count};
         const bool mayHaveParent = indent > 1 || !m_topHasNoParent;
-        if (const Level& above = m_levels[indent - 1]; above.count > 0 && mayHaveParent) {
-            place.parentId = above.latestId;
-            place.position -= above.countBelowAtLatest;
-        } else if (const auto latest = m_latest.find(indent - 1); latest != m_latest.end() && mayHaveParent) {
-            // Only deleted items stand above: the item is then the deleted one's, so that a read gives it its indent
-            // again, where the top would have made it shallower.
+        const Level& above = m_levels[indent - 1];
+        const auto latest = m_latest.find(indent - 1);
+        // The questionnaire gives an item the latest live item one indent up as its parent, wherever that stands. Where
+        // an item further up has come since, and a deleted item of that indent stands between, the item is the deleted
+        // one's: a read then gives it its place and its indent again, where the live one would have moved it up to
+        // itself, and the top would have made it shallower.
+        const bool belowDeleted = latest != m_latest.end() && latest->second.deleted &&
+                                  (above.count == 0 || HasComeSince(above.latestSequence, indent - 1));
+        if (belowDeleted && mayHaveParent) {
             place.parentId = latest->second.id;
             place.position -= latest->second.countBelow;
+        } else if (above.count > 0 && mayHaveParent) {
+            place.parentId = above.latestId;
+            place.position -= above.countBelowAtLatest;
         } else {
             CADORecordset::SetNull(place.parentId);
         }
-        m_latest[indent] = {id, m_levels[indent + 1].count};
+        ++m_sequence;
+        m_latest[indent] = {id, m_levels[indent + 1].count, m_sequence, deleted};
         if (!deleted)
-            m_levels[indent] = {m_levels[indent].count + 1, id, m_levels[indent + 1].count};
+            m_levels[indent] = {m_levels[indent].count + 1, id, m_levels[indent + 1].count, m_sequence};
         return place;
     }
 
@@ -42,17 +49,28 @@ private:
         int32_t count = 0;
         int32_t latestId = 0;
         int32_t countBelowAtLatest = 0;
+        int64_t latestSequence = 0;
     };
 
     /// The latest item of one indent, deleted or not.
     struct Latest {
         int32_t id;
         int32_t countBelow;
+        int64_t sequence;
+        bool deleted;
     };
+
+    /// Whether an item less indented than `indent` has come after the item numbered `sequence`.
+    bool HasComeSince(int64_t sequence, int indent) const
+    {
+        return std::ranges::any_of(
+            m_latest, [&](const auto& item) { return item.first < indent && item.second.sequence > sequence; });
+    }
 
     bool m_topHasNoParent;
     std::unordered_map<int, Level> m_levels;
     std::unordered_map<int, Latest> m_latest;
+    int64_t m_sequence = 0;
 };
 
 [[noreturn]] void ThrowNotInList()

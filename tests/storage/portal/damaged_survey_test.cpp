@@ -264,6 +264,26 @@ TEST_P(PortalDamaged, ReadsWhatStandsBelowADeletedQuestionOrResponseWhereItStood
     }
 }
 
+// The questionnaire gives a question the latest live one an indent up as its parent, here Inner in the first chapter;
+// saved below it, Kept would read back in the first chapter.
+TEST_P(PortalDamaged, KeepsTheOrderOfWhatStandsBelowADeletedQuestionAfterAnotherChapter)
+{
+    SurveyBuilder survey;
+    survey.BeginChapter(u"First");
+    survey.BeginChapter(u"Inner");
+    survey.Open(u"Early");
+    survey.End();
+    survey.End();
+    survey.BeginChapter(u"Second");
+    survey.BeginChapter(u"Gone").SetDeleted(true);
+    survey.Open(u"Kept");
+    survey.End();
+    survey.End();
+    CQuestionnaire& questionnaire = survey.Get();
+    const auto read = SaveAndLoad(questionnaire);
+    EXPECT_EQ(ToUtf8(TreeOf(*read)), "First/1[] Inner/2[] Early/3[] Second/1[] Kept/3[] ");
+}
+
 // A store cannot tell a changed value from the one saved, but it can tell a row that nothing leads to: a read takes
 // every live question, response, page element and routing that the rows hold, or fails with a reason and leaves the
 // questionnaire as it was.

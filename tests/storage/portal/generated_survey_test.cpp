@@ -17,7 +17,7 @@ TEST_P(PortalGenerated, ReadsBackEqualWhatItSaved)
         const auto read = Load(original->GetId());
         // The portal keeps DOM pages only, and a read leaves out the responses that are deleted.
         ASSERT_EQ(ToUtf8(FieldsOf(*read, {.screens = false})),
-                  ToUtf8(FieldsOf(*original, {.deletedResponses = DeletedResponses::LeftOut, .screens = false})));
+                  ToUtf8(FieldsOf(*original, {.deleted = Deleted::LeftOut, .screens = false})));
     }
 }
 

@@ -13,8 +13,7 @@ namespace {
 /// which a read leaves out.
 CString FileFieldsOf(const CQuestionnaire& questionnaire)
 {
-    return FieldsOf(questionnaire,
-                    {.resourceBytes = false, .deletedResponses = DeletedResponses::LeftOut, .pages = false});
+    return FieldsOf(questionnaire, {.resourceBytes = false, .deleted = Deleted::LeftOut, .pages = false});
 }
 
 TEST(GeneratedQuestionnaires, ReadBackEqualFromAQuestionnaireFile)
