@@ -14,7 +14,9 @@ namespace velto {
 namespace {
 
 /// What "Write" puts out: the respondent's text in it passes as HTML, though no marker in it runs. What a caption or a
-/// property piped is the respondent's text inside the author's markup, and stays to be escaped where it lands.
+/// property piped is the respondent's text inside the author's markup, and stays to be escaped where it lands; so does
+/// the JSON that properties give, which is a script's string and no markup, and which a quote of the respondent's
+/// would end in a string or an attribute in single quotes.
 CMixedText Written(const CMixedText& value)
 {
     if (!value.HasOutsideText())
@@ -24,9 +26,8 @@ CMixedText Written(const CMixedText& value)
         const TextOrigin origin = value.OriginAt(first);
         for (end = first + 1; end < value.GetLength() && value.OriginAt(end) == origin;)
             ++end;
-        result.Append(
-            value.Text().View().substr(first, end - first),
-            origin == TextOrigin::Outside || origin == TextOrigin::OutsideScript ? TextOrigin::OutsideMarkup : origin);
+        result.Append(value.Text().View().substr(first, end - first),
+                      origin == TextOrigin::Outside ? TextOrigin::OutsideMarkup : origin);
     }
     return result;
 }

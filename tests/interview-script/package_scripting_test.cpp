@@ -200,6 +200,25 @@ TEST_F(PackageScripting, KeepsAnAnswerInsideItsPropertyValue)
         EXPECT_EQ(m_interview->Translate(page, {.pageState = &m_state, .target = TextTarget::Html}), html);
 }
 
+TEST_F(PackageScripting, WritesTheJsonOfPropertiesForThePlaceItLandsInHoweverABlockWritesIt)
+{
+    m_element.SetExtensionProperty(u"odd", u"??Name??");
+    // A property that pipes another one.
+    m_element.SetExtensionProperty(u"label", u"<b>{%:= CurrentQMC.PropValue(\"odd\") %}</b>");
+    Start(u"a'b\"c");
+    const std::pair<CString, CString> pages[] = {
+        {u"<script>var p = JSON.parse('{%:= CurrentQMC.PropsToJsonObject({\"odd\"}) %}');</script>",
+         u"<script>var p = JSON.parse('{\"odd\":\"a\\u0027b\\\"c\"}');</script>"},
+        {u"<p data-p='{%:= CurrentQMC.PropsToJsonObject({\"odd\"}) %}'>",
+         u"<p data-p='{\"odd\":\"a&#39;b&#92;&quot;c\"}'>"},
+        {u"<p data-p={%:= CurrentQMC.PropsToJsonArray({\"odd\"}) %}>", u"<p data-p=[\"a&#39;b&#92;&#34;c\"]>"},
+        {u"<script>var p = {%:= CurrentQMC.PropsToJsonObject({\"label\"}) %};</script>",
+         u"<script>var p = {\"label\":\"<b>a\\u0027b\\\"c</b>\"};</script>"},
+    };
+    for (const auto& [page, html] : pages)
+        EXPECT_EQ(m_interview->Translate(page, {.pageState = &m_state, .target = TextTarget::Html}), html);
+}
+
 TEST_F(PackageScripting, KeepsTheAuthorsMarkupAroundAnAnswerInAPropertyValue)
 {
     m_survey.Routing(RoutingType::SetQmxProperties, *m_shown)
