@@ -183,14 +183,22 @@ bool CEvaluator::RunToken(int& index, int64_t& steps)
 }
 
 /// The result of an operation that did not tell where each unit of it came from could come from any of its operands:
-/// when one of them held outside text, all of its texts are taken as outside text.
+/// when one of them held outside text, all of its texts are taken as outside text, and as piped when any was, which
+/// the page escapes even where a script writes it as markup.
 void CEvaluator::MixOrigins(int index, CTokenRunValue& result) const
 {
     const CToken& token = *m_tokens[index];
+    bool holdsOutside = false;
     for (int operand = 0; operand < token.GetParameterCount(); ++operand) {
-        if (m_slots[token.GetParameter(operand)]->HoldsOutsideText())
-            return result.MarkAllOutside();
+        const CTokenRunValue& value = *m_slots[token.GetParameter(operand)];
+        if (!value.HoldsOutsideText())
+            continue;
+        if (value.HoldsPipedText())
+            return result.MarkAllOutside(TextOrigin::OutsidePiped);
+        holdsOutside = true;
     }
+    if (holdsOutside)
+        result.MarkAllOutside();
 }
 
 void CEvaluator::RunOperator(int index, const CToken& token)

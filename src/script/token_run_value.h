@@ -215,9 +215,12 @@ public:
             return false;
         return HasChildren() || (ShowsOwnText() && !m_text.IsEmpty());
     }
-    /// Makes every author's unit of every text in the value, at any depth and dictionary keys included, outside text.
-    /// For a result that mixes its inputs so that no unit can be traced back to one of them.
-    void MarkAllOutside();
+    /// Whether a unit of a text anywhere in the value, at any depth, is outside text that a caption, a property or a
+    /// theme value piped.
+    bool HoldsPipedText() const;
+    /// Makes every author's unit of every text in the value, at any depth and dictionary keys included, outside text
+    /// of `origin`. For a result that mixes its inputs so that no unit can be traced back to one of them.
+    void MarkAllOutside(TextOrigin origin = TextOrigin::Outside);
 
     // Getters
 

@@ -52,13 +52,42 @@ bool CTokenRunValue::ChildrenHoldOutsideText() const
     return false;
 }
 
-void CTokenRunValue::MarkAllOutside()
+bool CTokenRunValue::HoldsPipedText() const
 {
-    const auto mark = [](TextOrigins& origins, int length) {
+    const auto isPiped = [](const TextOrigins& origins) {
+        return std::ranges::find(origins, TextOrigin::OutsidePiped) != origins.end();
+    };
+    if (isPiped(m_origins))
+        return true;
+    if (!HasChildren())
+        return false;
+    const NestingGuard nesting;
+    if (nesting.IsTooDeep())
+        return true;
+    for (const Element& element : m_elements) {
+        if (element.value->HoldsPipedText())
+            return true;
+    }
+    if (m_members) {
+        for (const auto& [key, origins] : m_members->keyOrigins) {
+            if (isPiped(origins))
+                return true;
+        }
+        for (const auto& [key, member] : *m_members) {
+            if (member->HoldsPipedText())
+                return true;
+        }
+    }
+    return false;
+}
+
+void CTokenRunValue::MarkAllOutside(TextOrigin origin)
+{
+    const auto mark = [origin](TextOrigins& origins, int length) {
         if (origins.empty())
-            origins.assign(static_cast<size_t>(length), TextOrigin::Outside);
+            origins.assign(static_cast<size_t>(length), origin);
         else
-            std::ranges::replace(origins, TextOrigin::Author, TextOrigin::Outside);
+            std::ranges::replace(origins, TextOrigin::Author, origin);
     };
     if (ShowsOwnText() && !m_text.IsEmpty()) {
         mark(m_origins, m_text.GetLength());
@@ -70,7 +99,7 @@ void CTokenRunValue::MarkAllOutside()
     if (nesting.IsTooDeep())
         return SetRunError();
     for (const Element& element : m_elements)
-        element.value->MarkAllOutside();
+        element.value->MarkAllOutside(origin);
     if (m_members) {
         for (const auto& [key, member] : *m_members) {
             if (!key.IsEmpty()) {
@@ -78,7 +107,7 @@ void CTokenRunValue::MarkAllOutside()
                 mark(origins, key.GetLength());
                 SetKeyOrigins(key, std::move(origins));
             }
-            member->MarkAllOutside();
+            member->MarkAllOutside(origin);
         }
     }
 }

@@ -244,6 +244,21 @@ TEST_F(PackageScripting, KeepsTheAuthorsMarkupAroundAnAnswerInAPropertyValue)
     }
 }
 
+TEST_F(PackageScripting, EscapesAPipedAnswerWhateverAScriptMakesOfIt)
+{
+    m_element.SetExtensionProperty(u"logo", u"??Name??");
+    Start(u"<b>");
+    const std::pair<CString, CString> pages[] = {
+        // An operation that does not follow its units gives all of its text as piped.
+        {u"<p>{%:= CurrentQMC.PropValue(\"label\").ReplaceRegexp(\"z\", \"y\") %}</p>", u"<p>Hi &lt;b&gt;</p>"},
+        {u"<p>{%:= CurrentQMC.PropValue(\"label\").ToUpperCase() %}</p>", u"<p>HI &lt;B&gt;</p>"},
+        // A file that names no resource of the survey is the text as typed.
+        {u"<p>{%:= CurrentQMC.Var(\"logo\") %}</p>", u"<p>&lt;b&gt;</p>"},
+    };
+    for (const auto& [page, html] : pages)
+        EXPECT_EQ(m_interview->Translate(page, {.pageState = &m_state, .target = TextTarget::Html}), html);
+}
+
 TEST_F(PackageScripting, BuildsAMessagePage)
 {
     Start(u"Ann");
