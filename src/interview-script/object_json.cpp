@@ -52,11 +52,12 @@ CString CMasqueLanguage::GetPropertyAsJson(const CObjet* object)
     const CPackageProperties values = property->IsForControl()
                                           ? CPackageProperties::OfControl(m_currentQmc, m_pageState, *m_interview)
                                           : CPackageProperties::OfPage(m_pageState, *m_interview);
+    // The value is given as the page shows it, the answers that it pipes escaped in its markup, as a caption is.
     const CMixedText value = values.GetText(id);
     m_jsonShowsOutsideText |= value.HasOutsideText();
     return ObjectOf({AddJSONProperty(u"id", id),
                      AddJSONProperty(u"type", Property::GetTypeAsString(property->GetType())),
-                     ValueMember(value.Text(), property->GetType())});
+                     ValueMember(value.Escaped(TextTarget::Html), property->GetType())});
 }
 
 CString CMasqueLanguage::GetContentAsJson(const CObjet* object)

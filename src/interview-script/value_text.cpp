@@ -173,13 +173,14 @@ CString CMasqueLanguage::GetQuestionAsJSON(int index, int entry)
     if (index < 0)
         return JsonObject({});
     const CQuestion& question = m_questionnaire->GetQuestion(index);
-    // A caption may write its own question, which would never end.
+    // A caption may write its own question, which would never end. It is given as the page shows it, the answers that
+    // it pipes escaped in its markup, which a page's script may set as a part of the page.
     const auto caption = [&](const CString& text) {
         if (m_runContext > kDeepestTranslatedCaptions)
             return text;
         CMixedText translated = TranslateCaption(CMixedText(text), entry, m_runContext);
         m_jsonShowsOutsideText |= translated.HasOutsideText();
-        return std::move(translated).Escaped(TextTarget::Plain);
+        return std::move(translated).Escaped(GetCaptionTarget());
     };
     CStringArray members = {
         Member(u"shortcut", question.GetShortcut()),

@@ -254,6 +254,9 @@ TEST_F(PackageScripting, EscapesAPipedAnswerWhateverAScriptMakesOfIt)
         {u"<p>{%:= CurrentQMC.PropValue(\"label\").ToUpperCase() %}</p>", u"<p>HI &lt;B&gt;</p>"},
         // A file that names no resource of the survey is the text as typed.
         {u"<p>{%:= CurrentQMC.Var(\"logo\") %}</p>", u"<p>&lt;b&gt;</p>"},
+        // The JSON of a property holds its value as the page shows it, as that of a question holds its captions.
+        {u"<p>{%:= CurrentQMC.GetProperty(\"label\").ToString() %}</p>",
+         u"<p>{\"id\":\"label\",\"type\":\"string\",\"value\":\"Hi &lt;b&gt;\"}</p>"},
     };
     for (const auto& [page, html] : pages)
         EXPECT_EQ(m_interview->Translate(page, {.pageState = &m_state, .target = TextTarget::Html}), html);

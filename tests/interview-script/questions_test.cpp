@@ -233,6 +233,11 @@ TEST_F(QuestionsInScripts, SeeThePageThatIsBeingBuilt)
         Interview().Translate(u"{%:= Brands.LongCaption %}",
                               {.position = walk->Position(u"Brands"), .pageState = &page, .target = TextTarget::Html}),
         u"<i>&lt;b&gt;.</i>");
+    // The JSON of a question holds its captions as the page shows them, which a page's script may set as markup.
+    const CString json =
+        Interview().Translate(u"<script>var q = {%:= Brands.ToString() %};</script>",
+                              {.position = walk->Position(u"Brands"), .pageState = &page, .target = TextTarget::Html});
+    EXPECT_TRUE(json.Contains(u"\"longCaption\":\"<i>&lt;b&gt;.</i>\"")) << ToUtf8(json);
 }
 
 TEST_F(QuestionsInScripts, AreWrittenAsJsonThatAPostedValueCannotBreak)
