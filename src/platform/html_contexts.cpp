@@ -66,6 +66,24 @@ bool HasRawContent(const CString& tag)
     return std::ranges::find(kRawTags, tag.View()) != std::end(kRawTags);
 }
 
+/// Whether an address that a value begins with runs as a script, as one of the javascript scheme does: a browser drops
+/// the blanks and controls before it, and tabs and line breaks anywhere in it, and decodes its percent escapes before
+/// it runs it. The value so far is read, up to the end of its scheme.
+bool RunsAsScript(std::u16string_view value)
+{
+    constexpr std::u16string_view kScheme = u"javascript:";
+    size_t matched = 0;
+    for (size_t at = 0; at < value.size() && matched < kScheme.size(); ++at) {
+        const char16_t unit = value[at];
+        if ((matched == 0 && unit <= u' ') || unit == u'\t' || unit == u'\n' || unit == u'\r')
+            continue;
+        if (ToLower(unit) != kScheme[matched])
+            return false;
+        ++matched;
+    }
+    return matched == kScheme.size();
+}
+
 /// Where the address begins in the value of a refresh, "5; url='next'" say, as a browser reads it; npos when the value
 /// has no delay in front and so refreshes nothing. The delay may also stand alone before the address, without "url=".
 size_t RefreshAddressStart(std::u16string_view value)
@@ -142,7 +160,11 @@ private:
         // The content of a meta tag that refreshes the page to an address holds that address after its delay.
         if (m_addressStart != std::u16string_view::npos && m_next >= m_addressStart)
             return {HtmlContext::Url, isUnquoted, m_addressStart == m_next, true};
-        return {ValueContext(m_attribute), isUnquoted, m_valueStart == m_next, true};
+        // What an address of the javascript scheme holds after its scheme is a script, as an event handler is.
+        const HtmlContext context = ValueContext(m_attribute);
+        if (context == HtmlContext::Url && RunsAsScript(m_markup.substr(m_valueStart, m_next - m_valueStart)))
+            return {HtmlContext::Script, isUnquoted, false, true};
+        return {context, isUnquoted, m_valueStart == m_next, true};
     }
 
     void BeginValue(size_t start)

@@ -47,6 +47,8 @@ const Pattern kPatterns[] = {
     {"document", u"<iframe id=\"m\" srcdoc=\"<p title='a\u00A4b'></p>\"></iframe>", u"a\u00A4b"},
     {"document", u"<iframe id=\"m\" srcdoc=a\u00A4b></iframe>", u"a\u00A4b"},
     {"address", u"<a id=\"m\" href=\u00A4>x</a>", u"\u00A4"},
+    {"script address", u"<a id=\"m\" href=\"javascript:s = 'a\u00A4b'\">x</a>", u"a\u00A4b"},
+    {"script address", u"<a id=\"m\" href=\tJavaScript:s=\"a\u00A4b\">x</a>", u"a\u00A4b"},
     {"refresh", u"<meta id=\"m\" http-equiv=\"refresh\" content=\"0; url=\u00A4\">", u"\u00A4"},
     {"query", u"<a id=\"m\" href=\"https://panel.example/p?q=a\u00A4b&amp;k=1\">x</a>", u"a\u00A4b"},
     {"query", u"<a id=\"m\" href=https://panel.example/p?q={\u00A4}>x</a>", u"{\u00A4}"},
@@ -361,6 +363,26 @@ TEST_F(OutsideHtmlCaptions, EscapeWhatABlockWritesForThePlaceItLandsIn)
         {u"<b>", u"<p>{%:= Q.Value %}</p>", u"<p><b></p>"},
     };
     for (const auto& [answer, caption, html] : cases)
+        EXPECT_EQ(Translate(answer, caption), html) << ToUtf8(caption);
+}
+
+TEST_F(OutsideHtmlCaptions, EscapeAnAnswerForTheScriptOfAnAddressThatRunsOne)
+{
+    // A browser decodes the address's percent escapes before it runs the script, and so would run the answer's quote.
+    const CString answer = u"');alert(1)//%27";
+    const CString script = u"\\u0027\\u0029\\u003balert\\u00281\\u0029\\u002f\\u002f\\u002527";
+    const struct {
+        CString caption;
+        CString html;
+    } cases[] = {
+        {u"<a href=\"javascript:go('??Q?\?')\">x</a>", u"<a href=\"javascript:go('" + script + u"')\">x</a>"},
+        {u"<a href=javascript:go('??Q?\?')>x</a>", u"<a href=javascript:go('" + script + u"')>x</a>"},
+        {u"<form action=' Java\tScript:go(\"!!Q!!\")'>", u"<form action=' Java\tScript:go(\"" + script + u"\")'>"},
+        // Any other address takes the answer percent-encoded.
+        {u"<a href=\"https://panel.example/?q=??Q??\">x</a>",
+         u"<a href=\"https://panel.example/?q=%27%29%3Balert%281%29%2F%2F%2527\">x</a>"},
+    };
+    for (const auto& [caption, html] : cases)
         EXPECT_EQ(Translate(answer, caption), html) << ToUtf8(caption);
 }
 

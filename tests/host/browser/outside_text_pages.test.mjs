@@ -63,6 +63,24 @@ function readBack(kind, element) {
         assert.match(new URL(href, 'https://panel.example/').protocol, /^https?:$/);
         return href;
     }
+    case 'script address': {
+        // A browser takes the blanks, tabs and line breaks out of the address, decodes its percent escapes and runs
+        // what follows its scheme.
+        const address = attribute('href').replace(/^[\0- ]+/, '').replace(/[\t\n\r]/g, '');
+        assert.match(address, /^javascript:/i);
+        const bytes = Buffer.from(address.slice('javascript:'.length), 'utf8');
+        const decoded = [];
+        for (let at = 0; at < bytes.length; ++at) {
+            const hex = bytes.subarray(at + 1, at + 3).toString('latin1');
+            if (bytes[at] === 0x25 && /^[0-9a-fA-F]{2}$/.test(hex)) {
+                decoded.push(parseInt(hex, 16));
+                at += 2;
+            } else {
+                decoded.push(bytes[at]);
+            }
+        }
+        return vm.runInNewContext(`var s; ${new TextDecoder().decode(Buffer.from(decoded))}; s`);
+    }
     case 'refresh': {
         // A browser takes the address after the delay, its blanks and a quote dropped, and opens a page on the web.
         const content = attribute('content');
