@@ -118,8 +118,10 @@ std::vector<int> GetCellWidths(const CInternetOptions& options, const std::vecto
 /// "Write the start of the table".
 void EcrireTableauDebut(CString& html, const PageRecord& page)
 {
-    html.AppendFormat(u"<table %s border=\"0\" cellpadding=\"0\" cellspacing=\"0\" width=\"100%%\">\r\n",
-                      page.Translate(page.options.GetTableTag(), WithPageState::No));
+    // The author's attributes are translated in the tag, where an answer in them is escaped as an attribute.
+    html += page.Translate(Formatted(u"<table %s border=\"0\" cellpadding=\"0\" cellspacing=\"0\" width=\"100%%\">\r\n",
+                                     page.options.GetTableTag()),
+                           WithPageState::No);
 }
 
 /// "Write the end of the table".

@@ -25,7 +25,8 @@ CString BuildQuotaPage(const CHttpMasqueSaisie& interview, int position, const C
                           CInternetOptions::GetCharsetString(interview.GetCharset()));
     page += u"<script language=\"JavaScript1.1\" type=\"text/javascript\">function LoadFormVelto(){}</script>\r\n"
             u"</head>\r\n";
-    page.AppendFormat(u"<body %s onLoad=\"LoadFormVelto();\">\r\n", translated(options.GetBodyTag()));
+    // The author's attributes are translated in the tag, where an answer in them is escaped as an attribute.
+    page += translated(Formatted(u"<body %s onLoad=\"LoadFormVelto();\">\r\n", options.GetBodyTag()));
     page += translated(options.GetHeader());
     page += options.GetBeforeError();
     page += options.GetBetweenError().IsEmpty() ? CString(u"<p>") : options.GetBetweenError();

@@ -173,6 +173,25 @@ TEST_F(InterviewEnding, AQuotaStopWithoutAPageOfTheSurveysOwnKeepsTheMessageOfTh
     EXPECT_EQ(InterviewFile(address.number), stopped);
 }
 
+TEST_F(InterviewEnding, AQuotaStopWithoutAPageOfTheSurveysOwnTakesAnAnswerInItsBodyTagAsAnAttribute)
+{
+    options().SetBodyTag(u"class=??Why??");
+    WriteSurvey("demo", survey);
+    WriteQuota("demo", QuotaOnGender(1));
+    Start();
+    Browser first = NewBrowser();
+    Browser second = NewBrowser();
+    for (Browser* browser : {&first, &second}) {
+        Begin(*browser);
+        browser->Submit({{u"U0", u"1"}});
+        browser->Submit({{u"C1", u"30"}});
+    }
+    first.Submit({{u"S2", u"first"}});
+    const std::string stop = second.Submit({{u"S2", u"x onmouseover=alert(1)"}}).body;
+    ASSERT_THAT(stop, HasSubstr("Pallax for Velto"));
+    EXPECT_THAT(stop, HasSubstr("<body class=x&#32;onmouseover&#61;alert&#40;1&#41; onLoad="));
+}
+
 TEST_F(InterviewEnding, AFinishedInterviewOpenedAgainShowsItsEndAndChangesNothing)
 {
     WriteSurvey("demo", survey);

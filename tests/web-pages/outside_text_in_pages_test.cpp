@@ -129,6 +129,7 @@ protected:
         options.SetUsedInLocal(true);
         options.SetResponseSkin(u"??Q1??");
         options.SetDefaultTD(u"title=??Q1?? class=\"own\"");
+        options.SetTableTag(u"title=??Q1??");
         options.SetAfterContent(u"<u>??Q1?\?</u>");
         options.SetErrorDisplayType(Options::ErrorDisplayType::AllInAlert);
     }
