@@ -192,6 +192,15 @@ private:
                 m_next += 3;
                 std::fill_n(m_places.begin() + m_next - 3, 3, tag);
                 m_state = State::Comment;
+                // "<!-->" and "<!--->" are comments that end there.
+                for (const std::u16string_view end : {u">", u"->"}) {
+                    if (At(end)) {
+                        std::fill_n(m_places.begin() + m_next, end.size(), tag);
+                        m_next += end.size();
+                        m_state = State::Data;
+                        break;
+                    }
+                }
             } else if (unit == u'!' || unit == u'?') {
                 Take(tag);
                 m_state = State::BogusComment;
@@ -307,11 +316,14 @@ private:
             }
             return;
         case State::Comment:
-            if (At(u"-->")) {
-                std::fill_n(m_places.begin() + m_next, 3, HtmlPlace{});
-                m_next += 3;
-                m_state = State::Data;
-                return;
+            // A browser also ends a comment at "--!>".
+            for (const std::u16string_view end : {u"-->", u"--!>"}) {
+                if (At(end)) {
+                    std::fill_n(m_places.begin() + m_next, end.size(), HtmlPlace{});
+                    m_next += end.size();
+                    m_state = State::Data;
+                    return;
+                }
             }
             return Take();
         case State::BogusComment:

@@ -47,6 +47,9 @@ const Pattern kPatterns[] = {
     {"document", u"<iframe id=\"m\" srcdoc=\"<p title='a\u00A4b'></p>\"></iframe>", u"a\u00A4b"},
     {"document", u"<iframe id=\"m\" srcdoc=a\u00A4b></iframe>", u"a\u00A4b"},
     {"address", u"<a id=\"m\" href=\u00A4>x</a>", u"\u00A4"},
+    // Comments that end where a browser ends them, before an address.
+    {"address", u"<!--><a id=\"m\" href=\"\u00A4\">x</a><!--->", u"\u00A4"},
+    {"address", u"<p><!-- a --!><a id=\"m\" href=\u00A4>x</a></p>", u"\u00A4"},
     {"script address", u"<a id=\"m\" href=\"javascript:s = 'a\u00A4b'\">x</a>", u"a\u00A4b"},
     {"script address", u"<a id=\"m\" href=\tJavaScript:s=\"a\u00A4b\">x</a>", u"a\u00A4b"},
     {"refresh", u"<meta id=\"m\" http-equiv=\"refresh\" content=\"0; url=\u00A4\">", u"\u00A4"},
@@ -384,6 +387,15 @@ TEST_F(OutsideHtmlCaptions, EscapeAnAnswerForTheScriptOfAnAddressThatRunsOne)
     };
     for (const auto& [caption, html] : cases)
         EXPECT_EQ(Translate(answer, caption), html) << ToUtf8(caption);
+}
+
+TEST_F(OutsideHtmlCaptions, EscapeAnAnswerAfterACommentWhereABrowserEndsIt)
+{
+    for (const CString comment : {u"<!-->", u"<!--->", u"<!-- a --!>"}) {
+        EXPECT_EQ(Translate(u"javascript:alert(1)", comment + u"<a href=\"??Q??\">x</a>"),
+                  comment + u"<a href=\"javascript%3Aalert%281%29\">x</a>")
+            << ToUtf8(comment);
+    }
 }
 
 TEST_F(OutsideHtmlCaptions, OpenOnlyAnAddressOnTheWebWhereAnAnswerGivesItWhole)
