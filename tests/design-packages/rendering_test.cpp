@@ -212,6 +212,15 @@ TEST_F(PackageRendering, RunsTheFilesMarkersButNoneInAnAnswer)
               u"<img src=\"/res/C/f\" alt=\"" + answer + u"\"></img>\r\n");
 }
 
+TEST_F(PackageRendering, EscapesAnAnswerThatAFileWritesForThePlaceWhereItLands)
+{
+    m_interview = Start(u"a\" b");
+    EXPECT_EQ(Run(PackageBuilder::Control("C").Html(
+                      "<script>var s = \"{%= ^Name^.Value %}\";</script><p title={%= ^Name^.Value %}>"))
+                  .html,
+              u"<script>var s = \"a\\u0022\\u0020b\";</script><p title=a&#34;&#32;b>");
+}
+
 TEST_F(PackageRendering, CompilesAFileThatFailsToCompileOnlyOnce)
 {
     const CMediaResource& resource = PackageBuilder::Control("C").Html("a{%= 1 + %}b").AddTo(m_survey.Get());

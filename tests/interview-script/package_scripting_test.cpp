@@ -253,13 +253,24 @@ TEST_F(PackageScripting, EscapesAPipedAnswerWhateverAScriptMakesOfIt)
         {u"<p>{%:= CurrentQMC.PropValue(\"label\").ReplaceRegexp(\"z\", \"y\") %}</p>", u"<p>Hi &lt;b&gt;</p>"},
         {u"<p>{%:= CurrentQMC.PropValue(\"label\").ToUpperCase() %}</p>", u"<p>HI &lt;B&gt;</p>"},
         // A file that names no resource of the survey is the text as typed.
-        {u"<p>{%:= CurrentQMC.Var(\"logo\") %}</p>", u"<p>&lt;b&gt;</p>"},
+        {u"<script>var s = '{%:= CurrentQMC.Var(\"logo\") %}';</script>",
+         u"<script>var s = '\\u003cb\\u003e';</script>"},
         // The JSON of a property holds its value as the page shows it, as that of a question holds its captions.
         {u"<p>{%:= CurrentQMC.GetProperty(\"label\").ToString() %}</p>",
          u"<p>{\"id\":\"label\",\"type\":\"string\",\"value\":\"Hi &lt;b&gt;\"}</p>"},
     };
     for (const auto& [page, html] : pages)
         EXPECT_EQ(m_interview->Translate(page, {.pageState = &m_state, .target = TextTarget::Html}), html);
+}
+
+TEST_F(PackageScripting, GivesTheValueOfAPropertyToTheRendererAsThePageShowsIt)
+{
+    m_survey.Routing(RoutingType::SetQmxProperties, *m_shown)
+        .SetValueIfTrue(u"CurrentQMP.SetProperty(\"title\", \"<i>\" + ^1^.Value + \"</i>\")");
+    Start(u"<b>");
+    const CQmcControl* control = m_element.GetQMCControl(m_survey.Get());
+    EXPECT_EQ(CMasqueLanguage::GetQMCPropertyValue(u"label", &m_state, control, *m_interview), u"Hi &lt;b&gt;");
+    EXPECT_EQ(CMasqueLanguage::GetQMPPropertyValue(u"title", &m_state, *m_interview), u"<i>&lt;b&gt;</i>");
 }
 
 TEST_F(PackageScripting, BuildsAMessagePage)

@@ -398,6 +398,15 @@ TEST_F(OutsideHtmlCaptions, EscapeAnAnswerAfterACommentWhereABrowserEndsIt)
     }
 }
 
+TEST_F(OutsideHtmlCaptions, TakeAnAnswerAfterTheAuthorsQuoteInARefreshAsTheWholeAddress)
+{
+    const CString caption = u"<meta http-equiv=\"refresh\" content=\"0; url='??Q??'\">";
+    EXPECT_EQ(Translate(u"https://panel.example/back", caption),
+              u"<meta http-equiv=\"refresh\" content=\"0; url='https://panel.example/back'\">");
+    EXPECT_EQ(Translate(u"javascript:alert(1)", caption),
+              u"<meta http-equiv=\"refresh\" content=\"0; url='javascript%3Aalert%281%29'\">");
+}
+
 TEST_F(OutsideHtmlCaptions, OpenOnlyAnAddressOnTheWebWhereAnAnswerGivesItWhole)
 {
     const struct {

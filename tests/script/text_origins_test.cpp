@@ -16,12 +16,12 @@ namespace {
 using Value = CTokenRunValue;
 
 /// Origins written one letter for each unit: a for the author's, o for outside text, m for outside markup, f for a
-/// finished text. Empty origins give an empty string.
+/// finished text, s for a script's string, p for piped outside text. Empty origins give an empty string.
 std::string Letters(const TextOrigins& origins)
 {
     std::string letters;
     for (const TextOrigin origin : origins)
-        letters += "aomf"[static_cast<int>(origin)];
+        letters += "aomfsp"[static_cast<int>(origin)];
     return letters;
 }
 
@@ -29,7 +29,7 @@ TextOrigins FromLetters(std::string_view letters)
 {
     TextOrigins origins;
     for (const char letter : letters)
-        origins.push_back(static_cast<TextOrigin>(std::string_view("aomf").find(letter)));
+        origins.push_back(static_cast<TextOrigin>(std::string_view("aomfsp").find(letter)));
     return origins;
 }
 
@@ -168,6 +168,8 @@ TEST(TextOriginsOfValues, OutsideSettersMarkWhatTheyAreGivenAndOnlyThat)
     // Origins that do not fit the text cannot say which units came from where: all are taken as outside text.
     EXPECT_EQ(Letters(Mixed(u"Hi Bob", "ooo").GetTextOrigins()), "oooooo");
     EXPECT_EQ(Letters(Mixed(u"Hi", "aaaa").GetTextOrigins()), "");
+    // Piped when any was, which a page escapes even where a script writes it as markup.
+    EXPECT_EQ(Letters(Mixed(u"Hi Bob", "aop").GetTextOrigins()), "pppppp");
 
     Value texts;
     texts.SetValue(CStringArray{u"ab", u"", u"c"}, TextOrigin::Outside);
@@ -239,6 +241,13 @@ TEST(TextOriginsOfValues, MarkingAllOutsideReachesEveryTextAndOnlyTexts)
     markup.SetValue(CString(u"<i>x"), FromLetters("mmma"));
     dictionary.SetPropertyAdr(u"html", Value::NewCopy(markup));
     EXPECT_TRUE(dictionary.HoldsOutsideText());
+
+    EXPECT_FALSE(dictionary.HoldsPipedText());
+    Value piped = dictionary;
+    piped.FindProperty(u"html")->SetValue(CString(u"<i>x"), FromLetters("aaap"));
+    EXPECT_TRUE(piped.HoldsPipedText());
+    piped.MarkAllOutside(TextOrigin::OutsidePiped);
+    EXPECT_EQ(Letters(piped.FindProperty(u"html")->GetTextOrigins()), "pppp");
 
     dictionary.MarkAllOutside();
     const Value::ValueList elements = dictionary.FindProperty(u"list")->PrepareValuesForOperation().List();

@@ -106,6 +106,10 @@ protected:
         areaInput.SetHTMLControl(u" title=??Q1??");
         for (const Type type : {Type::ComboBox, Type::ListBox, Type::SemiOpen, Type::ResponseBlock})
             SurveyBuilder::Element(*screen, type, &brand);
+        // Attributes without quotes of the cells and the inputs of the last block.
+        CElement& block = *screen->GetAdrElement(screen->GetNbreElement() - 1);
+        block.SetRBStyleTD(PaneStyleKind::Zone, kAllPanes, u"title=??Q1??");
+        block.SetRBStyleInControl(PaneStyleKind::Zone, kAllPanes, u"title=??Q1??");
         SurveyBuilder::Element(*screen, Type::ResponseBlock, &area);
         SurveyBuilder::Element(*screen, Type::ResponseBlock, &line).SetRBHtmlType(CElement::Markup::List);
         CElement& broadcast = SurveyBuilder::Element(*screen, Type::Broadcast, &line);
@@ -130,6 +134,8 @@ protected:
         options.SetResponseSkin(u"??Q1??");
         options.SetDefaultTD(u"title=??Q1?? class=\"own\"");
         options.SetTableTag(u"title=??Q1??");
+        options.SetHeaderColumn(true);
+        options.SetHeaderColumnTD(u"title=??Q1??");
         options.SetAfterContent(u"<u>??Q1?\?</u>");
         options.SetErrorDisplayType(Options::ErrorDisplayType::AllInAlert);
     }
