@@ -41,29 +41,27 @@ fs::path StoredMarkOf(const HostSurvey& survey, int32_t number)
     return survey.GetInterviewFolder() / (std::string(kFilePrefix) + std::to_string(number) + ".stored");
 }
 
-/// How far a write in place came.
-enum class InPlace {
-    Written,
-    /// Nothing of the file changed.
-    Untouched,
-    /// The file may hold part of the new content.
-    Torn,
-};
-
-/// Writes the whole file over the old one, without a flush: the journal holds the content until the file is on disk.
-InPlace WriteInPlace(const fs::path& file, std::string_view bytes, int& failure)
+/// Opens an interview file for a write in place and takes the space for its new content, so that a full disk or a
+/// want of descriptors shows before anything of the file changes. -1, with the system's error, when either fails.
+int OpenInPlace(const fs::path& file, size_t size, int& failure)
 {
     const int descriptor = ::open(file.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
     if (descriptor < 0) {
         failure = errno;
-        return InPlace::Untouched;
+        return -1;
     }
-    // The space first, so that a full disk leaves the file as it was.
-    if (::fallocate(descriptor, FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(bytes.size())) != 0 && errno != EOPNOTSUPP) {
+    if (::fallocate(descriptor, FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(size)) != 0 && errno != EOPNOTSUPP) {
         failure = errno;
         ::close(descriptor);
-        return InPlace::Untouched;
+        return -1;
     }
+    return descriptor;
+}
+
+/// Writes the whole file over the old one through a descriptor of OpenInPlace, which it closes, without a flush: the
+/// journal holds the content until the file is on disk. False when the file may hold part of the new content.
+bool WriteInPlace(int descriptor, std::string_view bytes)
+{
     bool whole = true;
     for (off_t offset = 0; whole && offset < static_cast<off_t>(bytes.size());) {
         const ssize_t written = ::pwrite(descriptor, bytes.data() + offset, bytes.size() - offset, offset);
@@ -73,9 +71,7 @@ InPlace WriteInPlace(const fs::path& file, std::string_view bytes, int& failure)
             whole = false;
     }
     whole = whole && ::ftruncate(descriptor, static_cast<off_t>(bytes.size())) == 0;
-    failure = errno;
-    whole = ::close(descriptor) == 0 && whole;
-    return whole ? InPlace::Written : InPlace::Torn;
+    return ::close(descriptor) == 0 && whole;
 }
 
 /// Flushes the files, and the folders that hold them, whose names were created since they were last flushed.
@@ -233,26 +229,28 @@ bool InterviewFiles::Write(CMasqueSaisie& interview, const HostSurvey& survey, b
     }
     const int32_t number = interview.GetSeed();
     const fs::path file = FileOf(survey, number);
+    const std::string_view bytes = record.GetBytes();
+    // The file is opened, and its space taken, before the save goes to the journal: these are the steps that fail and
+    // leave the file as it was. Once the journal holds the save, its page stands whatever the write of the file does,
+    // and a save is refused only while nothing of it can be on disk, so that no crash brings a refused page back.
+    int code = 0;
+    const int descriptor = OpenInPlace(file, bytes.size(), code);
     SaveJournal::Ticket ticket;
     std::string failure;
-    if (!m_journal.Append(RelativePath(file), record.GetBytes(), ticket, failure)) {
-        error = FromUtf8(failure);
-        return false;
-    }
-    int code = 0;
-    InPlace written = WriteInPlace(file, record.GetBytes(), code);
-    if (written == InPlace::Untouched && m_journal.Void(ticket)) {
+    if (descriptor < 0 || !m_journal.Append(RelativePath(file), bytes, ticket, failure)) {
+        if (descriptor >= 0)
+            ::close(descriptor);
         std::error_code unused;
         if (created)
             fs::remove(file, unused);
-        m_journal.Finish(ticket);
-        error = FromUtf8("cannot write " + file.string() + ": " + std::strerror(code));
+        error = FromUtf8(descriptor < 0 ? "cannot write " + file.string() + ": " + std::strerror(code) : failure);
         return false;
     }
+    const bool written = WriteInPlace(descriptor, bytes);
     {
         // Written or not, the record is on disk and stands: until the file holds it, it is read from here.
         const std::lock_guard lock(m_unwrittenLock);
-        if (written == InPlace::Written)
+        if (written)
             m_unwritten.erase(number);
         else
             m_unwritten[number] = {file, record.Detach()};
@@ -329,7 +327,10 @@ void InterviewFiles::WriteAgain(int32_t number)
             unwritten = found->second;
     }
     int code = 0;
-    if (!unwritten || WriteInPlace(unwritten->file, unwritten->bytes, code) != InPlace::Written)
+    if (!unwritten)
+        return;
+    const int descriptor = OpenInPlace(unwritten->file, unwritten->bytes.size(), code);
+    if (descriptor < 0 || !WriteInPlace(descriptor, unwritten->bytes))
         return;
     const std::lock_guard lock(m_unwrittenLock);
     m_unwritten.erase(number);

@@ -23,12 +23,14 @@ constexpr const char* kJournalNames[] = {"save-journal-1", "save-journal-2"};
 
 /// What a record is. The numbers are stored in the journal.
 enum class RecordKind : uint32_t {
-    Void = 0,  ///< A save whose file was left as it was: it counts for nothing.
+    /// A save that counts for nothing, voided in place after its file was left as it was. No save is voided any more,
+    /// since none is refused once it is on disk, but a journal that an older host left may hold such records.
+    Void = 0,
     Save = 1,
 };
 
 /// A record: this header in the machine's byte order, the file's path, then its content. The checksum covers all but
-/// the magic and the kind, so that a record can be voided in place and a torn one is known.
+/// the magic and the kind, so that a record voided in place still reads as whole and a torn one is known.
 struct Header {
     uint32_t magic;
     uint32_t kind;
@@ -77,12 +79,6 @@ bool WriteAt(int descriptor, std::string_view bytes, uint64_t offset)
         offset += static_cast<uint64_t>(written);
     }
     return true;
-}
-
-bool WriteVoidMark(int descriptor, uint64_t offset)
-{
-    const auto kind = static_cast<uint32_t>(RecordKind::Void);
-    return WriteAt(descriptor, {reinterpret_cast<const char*>(&kind), sizeof kind}, offset + offsetof(Header, kind));
 }
 
 std::optional<std::string> ReadAll(int descriptor)
@@ -262,7 +258,7 @@ bool SaveJournal::AwaitFlush(std::unique_lock<std::mutex>& lock, Journal& journa
     journal.waiting.push_back(&waiter);
     while (waiter.state == Waiter::State::Waiting) {
         // One flush at a time, of either journal: of two flushes of one file the system tells a failed write to only
-        // one, which may not be the one that it concerns, and the marks of both journals are settled by the flusher.
+        // one, which may not be the one that it concerns.
         if (m_journals[0].flushing || m_journals[1].flushing) {
             m_flushed.wait(lock);
             continue;
@@ -270,9 +266,8 @@ bool SaveJournal::AwaitFlush(std::unique_lock<std::mutex>& lock, Journal& journa
         // This save flushes for all that wait: those that come meanwhile share the next flush.
         journal.flushing = true;
         const std::vector<Waiter*> group = std::exchange(journal.waiting, {});
-        const bool settled = SettleVoids();
         lock.unlock();
-        const bool flushed = settled && ::fdatasync(journal.descriptor) == 0;
+        const bool flushed = ::fdatasync(journal.descriptor) == 0;
         failure = errno;
         lock.lock();
         journal.flushing = false;
@@ -287,44 +282,6 @@ bool SaveJournal::AwaitFlush(std::unique_lock<std::mutex>& lock, Journal& journa
         m_flushed.notify_all();
     }
     return waiter.state == Waiter::State::Flushed;
-}
-
-bool SaveJournal::Void(const Ticket& ticket)
-{
-    std::unique_lock lock(m_lock);
-    if (!WriteVoidMark(m_journals[ticket.journal].descriptor, ticket.offset))
-        return false;
-    // Unflushed, the mark still holds against a crash of the host, which leaves the system's cache to the disk; against
-    // a power loss, once a flush covers it. A system may drop what a failed flush covered, and a later flush does not
-    // write it, so the mark stays unsettled, and every group of saves writes it again and stands only with it. Its
-    // flush here is a group of its own, in turn with the others, so that its failure refuses what it covered. Should
-    // it fail, a machine's crash before the next group brings the record back, as if it had come before the refusal:
-    // nothing that is acknowledged after the refusal is on disk without the mark.
-    m_journals[ticket.journal].unsettled.insert(ticket.offset);
-    Journal& journal = m_journals[m_current];
-    // A save under way: the journal is not emptied beneath the flush.
-    ++journal.saves;
-    Waiter waiter{journal.size};
-    int failure = 0;
-    AwaitFlush(lock, journal, waiter, failure);
-    --journal.saves;
-    return true;
-}
-
-bool SaveJournal::SettleVoids()
-{
-    for (Journal& journal : m_journals) {
-        if (journal.unsettled.empty())
-            continue;
-        for (const uint64_t offset : journal.unsettled) {
-            if (!WriteVoidMark(journal.descriptor, offset))
-                return false;
-        }
-        if (::fdatasync(journal.descriptor) != 0)
-            return false;
-        journal.unsettled.clear();
-    }
-    return true;
 }
 
 void SaveJournal::Finish(const Ticket& ticket)
@@ -351,9 +308,7 @@ void SaveJournal::EndCheckpoint(Files files, bool flushed)
     const std::lock_guard lock(m_lock);
     Journal& resting = m_journals[1 - m_current];
     if (flushed && ::ftruncate(resting.descriptor, 0) == 0 && ::fdatasync(resting.descriptor) == 0) {
-        // Emptied, the journal holds no record that a mark could void.
         resting.size = 0;
-        resting.unsettled.clear();
         return;
     }
     resting.files.merge(files);

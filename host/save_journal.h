@@ -52,10 +52,6 @@ public:
     /// records before it. False with the reason; the journal then holds nothing of it, nor of any record that shared
     /// its failed flush.
     bool Append(const std::string& file, std::string_view bytes, Ticket& ticket, std::string& error);
-    /// Makes a record that is on disk count for nothing, for a file that could not be written and is as it was. False
-    /// when the mark could not be made, and the record stands. Returns once a flush covered the mark; a mark whose
-    /// flush failed is written and flushed again before any later save is acknowledged.
-    bool Void(const Ticket& ticket);
     /// The save of the ticket is over: its file is written, or its content waits elsewhere to be written.
     void Finish(const Ticket& ticket);
 
@@ -81,8 +77,6 @@ private:
         bool uncut = false;
         std::vector<Waiter*> waiting;
         Files files;
-        /// The records voided whose marks a failed flush may have left off the disk, by their offsets.
-        std::set<uint64_t> unsettled;
     };
 
     /// Drops everything from `offset` on.
@@ -90,9 +84,6 @@ private:
     /// Puts `waiter`, whose flush is due, among those of `journal`, and returns once a flush of theirs is over: true
     /// when it succeeded, false with the system's error in `failure` when it did not. Under the lock.
     bool AwaitFlush(std::unique_lock<std::mutex>& lock, Journal& journal, Waiter& waiter, int& failure);
-    /// Writes the unsettled marks of both journals again and flushes them. False when one could not be made durable.
-    /// Under the lock, by the one that flushes.
-    bool SettleVoids();
 
     const std::filesystem::path m_folder;
     std::mutex m_lock;

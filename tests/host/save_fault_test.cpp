@@ -117,25 +117,40 @@ std::string JournalRecord(uint64_t sequence, std::string_view name, std::string_
     return record;
 }
 
-// Respondents whose saves fail at random steps of random pages, who reload after each error and post again, and a
-// host killed at random moments, or the power lost, also while its saves fail. The file keeps exactly the pages that
-// were acknowledged, and the final page shows only for an interview whose complete is in the file and then in the
-// results.
-TEST_F(SaveFaults, KeepsExactlyThePagesThatItAcknowledgedWhicheverSaveFails)
+/// The generated runs of saves that fail, by groups of seeds that run beside each other.
+class SaveFaultSeeds : public SaveFaults, public testing::WithParamInterface<uint32_t> {
+protected:
+    static constexpr uint32_t kSeeds = 12;
+};
+INSTANTIATE_TEST_SUITE_P(From, SaveFaultSeeds, testing::Values(1u, 13u, 25u, 37u));
+
+// Respondents whose saves fail at random steps of random pages, one step or several, each time or at one taking, so
+// that one failure can follow another within a save; who reload after each error and post again; and a host killed
+// at random moments, or the power lost, also while its saves fail. After every restart the file holds no page that was
+// refused, the file keeps exactly the pages that were acknowledged, and the final page shows only for an interview
+// whose complete is in the file and then in the results.
+TEST_P(SaveFaultSeeds, KeepsExactlyThePagesThatItAcknowledgedWhicheverSaveFails)
 {
-    constexpr const char* kSteps[] = {"open", "write", "sync", "allocate"};
+    constexpr const char* kSteps[] = {"open", "write", "sync", "allocate", "tear"};
     WatchFlushes();
     Start();
-    for (uint32_t seed = 1; seed <= 16; ++seed) {
+    for (uint32_t seed = GetParam(); seed < GetParam() + kSeeds; ++seed) {
         SCOPED_TRACE("seed " + std::to_string(seed));
         std::mt19937 random(seed);
         const auto chance = [&](int inTen) { return std::uniform_int_distribution(0, 9)(random) < inTen; };
-        // Arms a fault for the next request, or none.
+        // Arms the faults of the next request, or none.
         const auto maybeFail = [&] {
-            const bool failing = chance(4);
-            if (failing)
-                Fail(kSteps[std::uniform_int_distribution(0, 3)(random)]);
-            return failing;
+            if (!chance(4))
+                return false;
+            std::string faults;
+            for (int line = 0, lines = std::uniform_int_distribution(1, 3)(random); line < lines; ++line) {
+                faults += kSteps[std::uniform_int_distribution(0, 4)(random)];
+                if (const int nth = std::uniform_int_distribution(0, 2)(random))
+                    faults += " " + std::to_string(nth);
+                faults += "\n";
+            }
+            Fail(faults);
+            return true;
         };
         Browser browser = NewBrowser();
         std::string address;
@@ -170,7 +185,8 @@ TEST_F(SaveFaults, KeepsExactlyThePagesThatItAcknowledgedWhicheverSaveFails)
                                      : FromUtf8("attempt " + std::to_string(posts));
                 fields = {{kFields[shown], value}};
             }
-            const bool failing = maybeFail();
+            // A fault armed before that has not been taken yet may take this request.
+            const bool failing = maybeFail() || std::filesystem::exists(control);
             const HttpReply reply = browser.Submit(fields);
             const bool refused = IsRefused(reply);
             ASSERT_TRUE(!refused || failing) << reply.body;
@@ -180,21 +196,34 @@ TEST_F(SaveFaults, KeepsExactlyThePagesThatItAcknowledgedWhicheverSaveFails)
                 acknowledged[kFields[shown]] = value;
             if (refused || chance(2)) {
                 // The respondent reloads the address, at times after the host was killed and started again.
-                if (chance(4)) {
-                    if (chance(5))
+                if (chance(refused ? 8 : 2)) {
+                    if (chance(6))
                         LosePower();
                     else
                         host->Stop(SIGKILL);
                     Heal();
                     Start();
                     browser = NewBrowser();
+                    // What the file holds after the restart is what was acknowledged, and nothing that was refused.
+                    const auto saved = SavedInterview(number);
+                    for (int index = 0; index < 3; ++index) {
+                        const auto kept = acknowledged.find(kFields[index]);
+                        ASSERT_EQ(saved->GetReponse(index).GetReponse(),
+                                  kept == acknowledged.end() ? CString() : kept->second)
+                            << index;
+                    }
                 }
                 Heal();
                 browser.Get(address);
             }
         }
         Heal();
-
+        // A write of the file that tore holds its page in the journal alone, which is what a restart reads.
+        if (chance(5))
+            LosePower();
+        else
+            host->Stop(SIGKILL);
+        Start();
         ExpectCompleted(number, acknowledged);
     }
 }
@@ -341,50 +370,57 @@ TEST_F(SaveFaults, KeepsTheAcknowledgedPagesWhicheverTakingOfAStepFails)
     }
 }
 
-// A refused page whose void mark could not be flushed: the first fault leaves the interview's file as it was, so that
-// the save is refused and its record in the journal voided, and the flush of that mark fails too. Then another
-// respondent's page is acknowledged, and the power goes: of the journals only what their flushes covered is left, and
-// what a failed flush covered is lost unless it was written again. The refused page does not come back, and the page
-// acknowledged after it stands.
-TEST_F(SaveFaults, KeepsARefusedPageOutAfterAPowerLossThoughItsVoidMarkFailedToFlush)
+// A page refused because its interview's file cannot be written, while a flush of the journal fails too: the first
+// fault leaves the file as it was, the second takes the second flush. Then the power goes, at once or after another
+// respondent's page was acknowledged: of the journals only what their flushes covered is left, and what a failed flush
+// covered is lost unless it was written again. The refused page does not come back, and a page acknowledged after it
+// stands.
+TEST_F(SaveFaults, KeepsARefusedPageOutAfterAPowerLossThoughAFlushFailsToo)
 {
     WatchFlushes();
-    // The first flush is the one of the save's record, the second the one of its void mark.
     for (const char* faults : {"open 1\nsync 2", "allocate 1\nsync 2"}) {
-        SCOPED_TRACE(faults);
-        Start();
-        Browser refused = NewBrowser();
-        Begin(refused);
-        const int number = NumberOf(refused);
-        const std::string address =
-            "/cgi-bin/VeltoExt.dll?Action=DoInterview&Survey=demo&Intvw=" + ToUtf8(refused.Field(u"Intvw"));
-        refused.Submit({{u"U0", u"2"}});
-        ASSERT_EQ(PageOf(refused), 1);
-        Fail(faults);
-        ASSERT_TRUE(IsRefused(refused.Submit({{u"C1", u"30"}})));
-        Heal();
-        Browser next = NewBrowser();
-        Begin(next);
-        next.Submit({{u"U0", u"1"}});
-        ASSERT_EQ(PageOf(next), 1);
+        for (const bool another : {true, false}) {
+            SCOPED_TRACE(std::string(faults) + (another ? ", another page acknowledged" : ", the power lost at once"));
+            Start();
+            Browser refused = NewBrowser();
+            Begin(refused);
+            const int number = NumberOf(refused);
+            const std::string address =
+                "/cgi-bin/VeltoExt.dll?Action=DoInterview&Survey=demo&Intvw=" + ToUtf8(refused.Field(u"Intvw"));
+            refused.Submit({{u"U0", u"2"}});
+            ASSERT_EQ(PageOf(refused), 1);
+            Fail(faults);
+            ASSERT_TRUE(IsRefused(refused.Submit({{u"C1", u"30"}})));
+            Heal();
+            int next = 0;
+            if (another) {
+                Browser browser = NewBrowser();
+                Begin(browser);
+                browser.Submit({{u"U0", u"1"}});
+                ASSERT_EQ(PageOf(browser), 1);
+                next = NumberOf(browser);
+            }
 
-        LosePower();
-        Start();
-        Browser again = NewBrowser();
-        again.Get(address);
-        EXPECT_EQ(PageOf(again), 1) << ToUtf8(again.Page());
-        EXPECT_EQ(SavedInterview(number)->GetReponse(1).GetReponse(), CString());
-        EXPECT_EQ(SavedInterview(NumberOf(next))->GetReponse(0).GetReponse(), u"1");
-        host->Stop(SIGKILL);
+            LosePower();
+            Start();
+            Browser again = NewBrowser();
+            again.Get(address);
+            EXPECT_EQ(PageOf(again), 1) << ToUtf8(again.Page());
+            EXPECT_EQ(SavedInterview(number)->GetReponse(1).GetReponse(), CString());
+            if (another) {
+                EXPECT_EQ(SavedInterview(next)->GetReponse(0).GetReponse(), u"1");
+            }
+            host->Stop(SIGKILL);
+        }
     }
 }
 
-// The flush of a refused save's void mark, while another respondent's page waits for its own flush: the first
-// respondent's file cannot be opened, and the flush of the mark fails while the other page's record is already in the
-// journal. A failed flush is told to only one of the flushes of a file that run at once, and what it covered may be
-// lost, so the other page is acknowledged only by a flush that succeeds after its record was written. After a power
-// loss the page acknowledged stands and the refused one does not come back.
-TEST_F(SaveFaults, AcknowledgesNoPageThatTheFailedFlushOfAVoidMarkCovered)
+// A failed flush of the journal while another respondent's page waits for its own: the first respondent's record is
+// written and its flush held, then failed, while the other page's record is written after it. A failed flush is told
+// to only one of the flushes of a file that run at once, and what it covered may be lost, so the other page is
+// acknowledged only by a flush that succeeds after its record was written. After a power loss the page acknowledged
+// stands and the refused one does not come back.
+TEST_F(SaveFaults, AcknowledgesNoPageThatAFailedFlushCovered)
 {
     WatchFlushes();
     Start();
@@ -397,9 +433,8 @@ TEST_F(SaveFaults, AcknowledgesNoPageThatTheFailedFlushOfAVoidMarkCovered)
     ASSERT_EQ(PageOf(other), 0);
     const int refusedNumber = NumberOf(refused);
     const int otherNumber = NumberOf(other);
-    // The refused save's record is flushed first; its file's open is held, then fails. Meanwhile the other page's
-    // record is written and its flush held, past the failing flush of the mark.
-    Fail("wait open 1 1500\nopen 1\nwait sync 2 3000\nsync 3");
+    // The refused save's flush is held, then fails; meanwhile the other page's record is written.
+    Fail("wait sync 1 1500\nsync 1");
     std::thread second([&] {
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
         other.Submit({{u"U0", u"1"}});
