@@ -2,9 +2,10 @@
 
 #include <signal.h>
 
-#include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <filesystem>
+#include <mutex>
 #include <random>
 #include <thread>
 
@@ -244,14 +245,27 @@ TEST_F(InterviewEnding, AFinishedInterviewOpenedAgainShowsItsEndAndChangesNothin
 }
 
 // A web-service answer that comes after the end, of a complete or of a quota stop, among the other ways of coming
-// back, at times that the seed gives: the file keeps the end as it was, and the results keep what was typed.
+// back, at times that the seed gives: the file keeps the end as it was, and the results keep what was typed. The
+// service holds each answer until the interview has ended, since an answer that came before would rightly be taken by
+// the interview that is still going on, however slowly the host runs.
 TEST_F(InterviewEnding, AWebServiceAnswerAfterTheEndChangesNothing)
 {
-    std::atomic<int> delay{0};
+    std::mutex lock;
+    std::condition_variable letGo;
+    int answersLetGo = 0;
+    int answers = 0;
     const CLoopbackHttpServer service([&](const ReceivedHttpRequest&) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(delay.load()));
+        std::unique_lock guard(lock);
+        // Bounded, so that a test that fails before it lets the answer go still ends.
+        letGo.wait_for(guard, std::chrono::seconds(60), [&] { return answersLetGo > answers; });
+        ++answers;
         return HttpResponseBytes(200, "from the service");
     });
+    const auto answerNow = [&] {
+        const std::lock_guard guard(lock);
+        ++answersLetGo;
+        letGo.notify_all();
+    };
     CFiltre& call = survey.Routing(RoutingType::WebService, gender, nullptr, &why);
     call.SetWsURL(service.Url(u"/late"));
     call.SetWsMethod(u"GET");
@@ -266,7 +280,8 @@ TEST_F(InterviewEnding, AWebServiceAnswerAfterTheEndChangesNothing)
         SCOPED_TRACE("seed " + std::to_string(seed));
         std::mt19937 random(seed);
         const bool stopped = seed % 2 == 0;
-        delay = std::uniform_int_distribution(600, 1500)(random);
+        // The answer goes after so many moments of coming back, the first of them before it.
+        const int answerAfter = std::uniform_int_distribution(1, 6)(random);
         Browser browser = NewBrowser();
         Begin(browser);
         const CString firstPage = browser.Page();
@@ -279,8 +294,14 @@ TEST_F(InterviewEnding, AWebServiceAnswerAfterTheEndChangesNothing)
         ASSERT_EQ(browser.Page(), stopped ? u"The quota is full" : u"Thank you");
         const std::string record = InterviewFile(address.number);
 
-        const std::string dropped = "Web service answer dropped for interview " + std::to_string(address.number);
-        for (int round = 0; round < 40 && host->Errors().find(dropped) == std::string::npos; ++round) {
+        const std::string dropped =
+            "Web service answer dropped for interview " + std::to_string(address.number) + ", which has ended";
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        for (int round = 0;
+             host->Errors().find(dropped) == std::string::npos && std::chrono::steady_clock::now() < deadline;
+             ++round) {
+            if (round == answerAfter)
+                answerNow();
             std::this_thread::sleep_for(std::chrono::milliseconds(std::uniform_int_distribution(0, 300)(random)));
             if (std::uniform_int_distribution(0, 2)(random) == 0)
                 ComeBack(browser, address, firstPage, "1");
