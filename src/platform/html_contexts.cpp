@@ -123,6 +123,51 @@ size_t RefreshAddressStart(std::u16string_view value)
     return at;
 }
 
+/// Whether the meta tag whose name begins at `tagStart` refreshes the page, by the first http-equiv attribute among
+/// its attributes, wherever it stands, in any case and quoting. A value that outside text fills, or that a reference
+/// may spell, is taken to refresh: the address is then percent-encoded as any refresh's is.
+bool MetaRefreshes(std::u16string_view markup, size_t tagStart)
+{
+    size_t at = tagStart;
+    while (at < markup.size() && !IsTagSpace(markup[at]) && markup[at] != u'/' && markup[at] != u'>')
+        ++at;
+    while (at < markup.size() && markup[at] != u'>') {
+        if (IsTagSpace(markup[at]) || markup[at] == u'/') {
+            ++at;
+            continue;
+        }
+        const size_t nameStart = at;
+        ++at;  // A name may begin with "=".
+        while (at < markup.size() && !IsTagSpace(markup[at]) && markup[at] != u'/' && markup[at] != u'>' &&
+               markup[at] != u'=')
+            ++at;
+        const std::u16string_view name = markup.substr(nameStart, at - nameStart);
+        while (at < markup.size() && IsTagSpace(markup[at]))
+            ++at;
+        std::u16string_view value;
+        if (at < markup.size() && markup[at] == u'=') {
+            ++at;
+            while (at < markup.size() && IsTagSpace(markup[at]))
+                ++at;
+            if (at < markup.size() && (markup[at] == u'"' || markup[at] == u'\'')) {
+                const size_t close = markup.find(markup[at], at + 1);
+                const size_t end = close == std::u16string_view::npos ? markup.size() : close;
+                value = markup.substr(at + 1, end - at - 1);
+                at = end + 1;
+            } else {
+                const size_t valueStart = at;
+                while (at < markup.size() && !IsTagSpace(markup[at]) && markup[at] != u'>')
+                    ++at;
+                value = markup.substr(valueStart, at - valueStart);
+            }
+        }
+        if (EqualsNoCase(name, u"http-equiv"))
+            return EqualsNoCase(value, u"refresh") || value.find(kHtmlStandIn) != value.npos ||
+                   value.find(u'&') != value.npos;
+    }
+    return false;
+}
+
 class Reader {
 public:
     explicit Reader(std::u16string_view markup) : m_markup(markup) { m_places.resize(markup.size()); }
@@ -171,7 +216,7 @@ private:
     {
         m_valueStart = start;
         m_addressStart = std::u16string_view::npos;
-        if (m_tag == u"meta" && m_attribute == u"content") {
+        if (!m_isEndTag && m_tag == u"meta" && m_attribute == u"content" && MetaRefreshes(m_markup, m_tagStart)) {
             const size_t address = RefreshAddressStart(m_markup.substr(start));
             if (address != std::u16string_view::npos)
                 m_addressStart = start + address;
@@ -352,6 +397,7 @@ private:
     {
         m_isEndTag = isEndTag;
         m_tag.Empty();
+        m_tagStart = m_next;
         m_state = State::TagName;
         if (m_markup[m_next] == u'/')
             Take({HtmlContext::Tag});
@@ -362,6 +408,7 @@ private:
     size_t m_next = 0;
     State m_state = State::Data;
     CString m_tag;
+    size_t m_tagStart = 0;  ///< Where the name of the tag being read begins.
     CString m_rawTag;
     CString m_attribute;
     bool m_isEndTag = false;

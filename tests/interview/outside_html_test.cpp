@@ -77,6 +77,15 @@ const Pattern kPatterns[] = {
     {"code", u"<p id=\"m\"><!-- a\u00A4b --></p>", nullptr},
 };
 
+/// Shapes drawn after those above, with draws of their own: the content of a meta tag, which only a refresh reads as
+/// an address, wherever its http-equiv stands.
+const Pattern kMetaPatterns[] = {
+    {"content", u"<meta id=\"m\" name=\"description\" content=\"5; a\u00A4b\">", u"5; a\u00A4b"},
+    {"content", u"<meta id=\"m\" http-equiv=\"content-language\" content=5;\u00A4>", u"5;\u00A4"},
+    {"refresh", u"<meta id=\"m\" content=\"0; url=\u00A4\" http-equiv=Refresh>", u"\u00A4"},
+    {"refresh", u"<meta id=\"m\" content='0; url=\u00A4' HTTP-EQUIV=\"REFRESH\">", u"\u00A4"},
+};
+
 const std::u16string_view kPieces[] = {
     u"\"",
     u"'",
@@ -247,13 +256,11 @@ protected:
 
 TEST_F(OutsideHtml, EscapesOnceForEachPlaceAndFormsNoMarker)
 {
-    std::mt19937 random(43);
     std::string cases = "[\n";
-    constexpr int kCases = 3000;
+    int count = 0;
     int throughPaths = 0;
     int asAttributes = 0;
-    for (int index = 0; index < kCases; ++index) {
-        const Pattern& pattern = kPatterns[index % std::size(kPatterns)];
+    const auto check = [&](const Pattern& pattern, std::mt19937& random) {
         CString outside;
         for (int pieces = 1 + static_cast<int>(random() % 4); pieces > 0; --pieces)
             outside += kPieces[random() % std::size(kPieces)];
@@ -285,14 +292,24 @@ TEST_F(OutsideHtml, EscapesOnceForEachPlaceAndFormsNoMarker)
             EXPECT_EQ(CountOf(page, marker), 0) << ToUtf8(marker);
         CString expected = pattern.expected ? CString(pattern.expected) : CString();
         expected.Replace(CString(kMarker), outside);
-        cases += index ? ",\n" : "";
+        cases += count++ ? ",\n" : "";
         cases += "{\"kind\":\"" + std::string(pattern.kind) + "\",\"page\":" + JsonText(page) +
                  ",\"harmless\":" + JsonText(harmless) +
                  ",\"expected\":" + (pattern.expected ? JsonText(expected) : "null") + "}";
-    }
+    };
+    std::mt19937 random(43);
+    constexpr int kCases = 3000;
+    for (int index = 0; index < kCases; ++index)
+        check(kPatterns[index % std::size(kPatterns)], random);
     // Most answers are stored as typed and come back through every path.
     EXPECT_GT(throughPaths, kCases / 3);
     EXPECT_GT(asAttributes, kCases / 100);
+
+    // The shapes added since, with draws of their own.
+    std::mt19937 more(4302);
+    constexpr int kMoreCases = 500;
+    for (int index = 0; index < kMoreCases; ++index)
+        check(kMetaPatterns[index % std::size(kMetaPatterns)], more);
     if (const char* const file = std::getenv("VELTO_HTML_CASES"))
         std::ofstream(file) << cases << "\n]\n";
 }

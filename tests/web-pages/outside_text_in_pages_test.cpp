@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <map>
 
 #include "page_fixture.h"
 #include "platform/numbers.h"
@@ -235,6 +236,27 @@ TEST_F(OutsideTextInPages, IsNotEvaluatedAfterAScriptHasWrittenIt)
 {
     SurveyBuilder::Element(*screen, Type::Caption).SetLibelle(u"<s>{% Write(Q1.Value) %}</s>");
     EXPECT_EQ(ParsedPage(PageAfter(u"!!1+1!!")).All(u"s").at(0).text, u"!!1+1!!");
+}
+
+TEST_F(OutsideTextInPages, IsAnAddressInTheContentOfAMetaTagOnlyWhereItRefreshes)
+{
+    SurveyBuilder::Element(*screen, Type::Caption)
+        .SetLibelle(u"<meta id=\"d\" name=\"description\" content=\"5; ??Q1??\">"
+                    u"<meta id=\"a\" content=\"0; url=??Q1??\" http-equiv=Refresh>"
+                    u"<meta id=\"b\" content='0;??Q1?\?' HTTP-EQUIV=\"REFRESH\">"
+                    u"<meta id=\"c\" http-equiv='refresh' content=1,??Q1?\?>"
+                    u"<meta id=\"e\" http-equiv=\"content-language\" content=\"5; ??Q1??\">");
+    const ParsedPage page(PageAfter(u"javascript:alert(1)"));
+    std::map<CString, CString> contents;
+    for (const auto& element : page.All(u"meta")) {
+        if (element.Has(u"id"))
+            contents[element[u"id"]] = element[u"content"];
+    }
+    EXPECT_EQ(contents, (std::map<CString, CString>{{u"a", u"0; url=javascript%3Aalert%281%29"},
+                                                    {u"b", u"0;javascript%3Aalert%281%29"},
+                                                    {u"c", u"1,javascript%3Aalert%281%29"},
+                                                    {u"d", u"5; javascript:alert(1)"},
+                                                    {u"e", u"5; javascript:alert(1)"}}));
 }
 
 TEST_F(OutsideTextInPages, IsNoCodeBetweenTheAuthorsMarkers)

@@ -56,6 +56,8 @@ function readBack(kind, element) {
     switch (kind) {
     case 'text': return text(element);
     case 'attribute': return attribute('title');
+    // The content of a meta tag that does not refresh the page is text.
+    case 'content': return attribute('content');
     case 'address': {
         // Whatever the respondent wrote, the link opens a page on the web: an address of another scheme is encoded
         // into a path of the page's own site.
@@ -137,7 +139,7 @@ test('gives back outside text in its place and changes nothing else on the page'
                     // It drops a NUL that stands as it is in the text of an element, and reads one anywhere else in
                     // the markup, a reference to one, or the escape of one in a style sheet, as the replacement
                     // character.
-                    const isMarkup = ['text', 'attribute', 'address', 'refresh', 'document'].includes(kind);
+                    const isMarkup = ['text', 'attribute', 'content', 'address', 'refresh', 'document'].includes(kind);
                     const isStyle = ['style', 'declaration'].includes(kind);
                     const read = readBack(kind, element);
                     const nul = kind === 'text' && element.tagName === 'p' && page.includes('\0') ? '' : '\uFFFD';
