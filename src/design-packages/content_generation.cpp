@@ -78,14 +78,20 @@ private:
         return m_interview.Translate(text, PageTranslation(m_position, &m_state, 0));
     }
 
+    /// The values are translated in the list, which is escaped as a whole inside the tag: a value read on its own
+    /// would be element text, though it may be an address or an event handler.
     CString CreateAttributeList(std::optional<std::u16string_view> excluded = std::nullopt) const
     {
-        CString list;
+        const TranslateContext context = PageTranslation(m_position, &m_state, 0);
+        CMixedText list;
         for (const auto& [name, value] : m_content.attributes) {
-            if (!excluded || !EqualsNoCase(name, *excluded))
-                list.AppendFormat(u" %s=\"%s\"", name, Translate(value));
+            if (!excluded || !EqualsNoCase(name, *excluded)) {
+                list.Append(Formatted(u" %s=\"", name));
+                list.Append(m_interview.TranslateMixed(CMixedText(value), context));
+                list.Append(u"\"");
+            }
         }
-        return list;
+        return list.EscapedAsAttributes();
     }
 
     CString& Target() const

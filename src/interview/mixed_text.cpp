@@ -241,14 +241,19 @@ bool IsRawOutside(TextOrigin origin)
 }
 
 /// Where each unit of the text stands on a page, read from all but its outside text, each stretch of which is one
-/// stand-in. What was escaped already counts as the markup that it is.
-std::vector<HtmlPlace> HtmlPlacesOf(const CMixedText& text)
+/// stand-in; a stretch that goes on across one of the breaks between the pieces of the text is two. What was escaped
+/// already counts as the markup that it is.
+std::vector<HtmlPlace> HtmlPlacesOf(const CMixedText& text, std::span<const int> breaks)
 {
     const auto isRaw = [&](int index) { return IsRawOutside(text.OriginAt(index)); };
     CString shape;
     std::vector<int> inShape(text.GetLength());
+    size_t nextBreak = 0;
     for (int index = 0; index < text.GetLength(); ++index) {
-        if (!isRaw(index) || index == 0 || !isRaw(index - 1))
+        bool isBreak = false;
+        for (; nextBreak < breaks.size() && breaks[nextBreak] <= index; ++nextBreak)
+            isBreak = isBreak || breaks[nextBreak] == index;
+        if (!isRaw(index) || index == 0 || !isRaw(index - 1) || isBreak)
             shape += isRaw(index) ? kHtmlStandIn : text.Text()[index];
         inShape[index] = shape.GetLength() - 1;
     }
@@ -449,6 +454,12 @@ CMixedText CMixedText::EscapedWithOrigins(TextTarget target) const
 
 void CMixedText::EscapeInto(TextTarget target, CString& out, TextOrigins* origins) const
 {
+    EscapeInto(target, out, origins, {}, nullptr);
+}
+
+void CMixedText::EscapeInto(TextTarget target, CString& out, TextOrigins* origins, std::span<const int> breaks,
+                            std::vector<int>* offsets) const
+{
     // What the HTML target made of outside text is HTML now, and what the URL target encoded is finished: a signed
     // address that goes into another one must stay as it was signed. The other targets leave its kind as it was.
     // What the JSON target escaped is a script's string now, which a script block on a page takes as it is.
@@ -458,15 +469,26 @@ void CMixedText::EscapeInto(TextTarget target, CString& out, TextOrigins* origin
             return TextOrigin::OutsideScript;
         return target == TextTarget::Html && origin != TextOrigin::Finished ? TextOrigin::OutsideMarkup : origin;
     };
-    const std::vector<HtmlPlace> places = target == TextTarget::Html ? HtmlPlacesOf(*this) : std::vector<HtmlPlace>();
+    const std::vector<HtmlPlace> places =
+        target == TextTarget::Html ? HtmlPlacesOf(*this, breaks) : std::vector<HtmlPlace>();
     const auto mark = [&](TextOrigin origin) {
         if (origins)
             origins->resize(out.Units().size(), origin);
     };
+    size_t nextBreak = 0;
+    const auto markBreaks = [&](int upTo) {
+        for (; nextBreak < breaks.size() && breaks[nextBreak] <= upTo; ++nextBreak) {
+            if (offsets)
+                offsets->push_back(out.GetLength());
+        }
+    };
     out.Preallocate(out.GetLength() + GetLength());
     mark(TextOrigin::Author);
     for (int first = 0, end = 0; first < GetLength(); first = end) {
+        markBreaks(first);
         end = StretchEnd(first);
+        if (nextBreak < breaks.size())
+            end = std::min(end, breaks[nextBreak]);
         const std::u16string_view stretch = m_text.View().substr(first, end - first);
         if (!IsOutside(first)) {
             out += stretch;
@@ -499,6 +521,31 @@ void CMixedText::EscapeInto(TextTarget target, CString& out, TextOrigins* origin
             }
         }
     }
+    markBreaks(GetLength());
+}
+
+CStringArray CMixedText::EscapedInTurn(std::span<const CMixedText> texts)
+{
+    CMixedText joined;
+    for (const CMixedText& text : texts)
+        joined.Append(text);
+    CStringArray escaped;
+    if (joined.IsFinished(TextTarget::Html)) {
+        for (const CMixedText& text : texts)
+            escaped.push_back(text.Text());
+        return escaped;
+    }
+    std::vector<int> breaks;
+    for (size_t index = 0, start = 0; index + 1 < texts.size(); ++index)
+        breaks.push_back(static_cast<int>(start += texts[index].GetLength()));
+    CString out;
+    std::vector<int> offsets;
+    joined.EscapeInto(TextTarget::Html, out, nullptr, breaks, &offsets);
+    offsets.insert(offsets.begin(), 0);
+    offsets.push_back(out.GetLength());
+    for (size_t index = 0; index < texts.size(); ++index)
+        escaped.push_back(out.Mid(offsets[index], offsets[index + 1] - offsets[index]));
+    return escaped;
 }
 
 CString CMixedText::EscapedAsAttributes() const

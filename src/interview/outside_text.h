@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -59,6 +60,10 @@ public:
     /// As Escaped for the HTML target, for the attributes that the page writes inside a tag of its own, a table cell's
     /// say: outside text in a value without quotes there adds no attribute.
     CString EscapedAsAttributes() const;
+    /// Texts that the page writes one after another, each escaped for the HTML target where it lands. The markup that
+    /// the page puts between them is whole and leaves a reader where it found it, so they are read as one: a tag, a
+    /// value or a script that the author opens in one and ends in another holds outside text of each as what it is.
+    static CStringArray EscapedInTurn(std::span<const CMixedText> texts);
     /// The same text, for a value of markup that a script reads for a page: its raw outside units are piped, so that
     /// the page escapes them once, for the place where the value lands, however the script writes it.
     CMixedText Piped() const;
@@ -81,6 +86,10 @@ private:
     bool IsFinished(TextTarget target) const;
     /// Appends the finished text to `out`, and when `origins` is not null, the origins of what it appends.
     void EscapeInto(TextTarget target, CString& out, TextOrigins* origins) const;
+    /// The same, for a text joined from pieces that begin at `breaks`, in order: no stretch of outside text is taken
+    /// across a break, and `offsets` gets where the finished form of each of those pieces begins in `out`.
+    void EscapeInto(TextTarget target, CString& out, TextOrigins* origins, std::span<const int> breaks,
+                    std::vector<int>* offsets) const;
 
     CString m_text;
     TextOrigins m_origins;  ///< One for each unit; empty while there is no outside text.

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <array>
 
 #include "design-packages/qmc_control.h"
 #include "interview/masque_saisie.h"
@@ -191,7 +192,17 @@ void KeepOriginalCaptions(CEcran& screen)
 /// Whether a text may hold a marker that translating it resolves.
 bool HoldsMarker(const CString& text)
 {
-    return text.Contains(u'?') || text.Contains(u'!') || text.Contains(u'%');
+    return std::ranges::any_of(text.Units(),
+                               [](char16_t unit) { return unit == u'?' || unit == u'!' || unit == u'%'; });
+}
+
+/// Whether the page shows the element's caption between the author's texts before and after it.
+bool ShowsCaptionBetween(ScreenElementType type)
+{
+    using enum ScreenElementType;
+    return type == Caption || type == OptionButton || type == CheckBox || type == ExclusiveCheckBox ||
+           type == Recording || type == Broadcast || type == SelectPicture || type == SelectVideo ||
+           type == SelectSound;
 }
 
 void TranslateElements(CEcran& screen, const CMasqueSaisie& interview, const std::set<int>& shown,
@@ -209,21 +220,50 @@ void TranslateElements(CEcran& screen, const CMasqueSaisie& interview, const std
         if (element->EstSupprime())
             continue;
         const int position = element->GetPositionSaisie() == -1 ? screenPosition : element->GetPositionSaisie();
-        for (CString* text : {element->GetAdrLibelle(), element->GetAdrHTMLBefore(), element->GetAdrHTMLAfter()}) {
-            if (!text->IsEmpty())
-                interview.TraduireLibelle(*text, position, 0, element->GetCodeModalite(), nullptr, &state, target);
+        const TranslateContext context{
+            .position = position, .responseCode = element->GetCodeModalite(), .pageState = &state, .target = target};
+        std::array<CString*, 3> inTurn{element->GetAdrHTMLBefore(), element->GetAdrLibelle(),
+                                       element->GetAdrHTMLAfter()};
+        size_t count = inTurn.size();
+        if (!ShowsCaptionBetween(element->GetType())) {
+            if (HoldsMarker(*inTurn[1]))
+                *inTurn[1] = interview.Translate(*inTurn[1], context);
+            inTurn[1] = inTurn[2];
+            count = 2;
+        }
+        std::array<bool, 3> marked{};
+        for (size_t index = 0; index < count; ++index)
+            marked[index] = HoldsMarker(*inTurn[index]);
+        if (target != TextTarget::Html) {
+            for (size_t index = 0; index < count; ++index) {
+                if (marked[index])
+                    *inTurn[index] = interview.Translate(*inTurn[index], context);
+            }
+        } else if (std::ranges::find(marked, true) != marked.end()) {
+            // The page writes these one after another, with markup of its own between them, and a tag or a value
+            // that the author opens in one may end in another: each is escaped where it lands in all of them.
+            std::array<CMixedText, 3> texts;
+            bool holdsOutsideText = false;
+            for (size_t index = 0; index < count; ++index) {
+                texts[index] = marked[index] ? interview.TranslateMixed(CMixedText(*inTurn[index]), context)
+                                             : CMixedText(std::move(*inTurn[index]));
+                holdsOutsideText = holdsOutsideText || texts[index].HasOutsideText();
+            }
+            if (!holdsOutsideText) {
+                for (size_t index = 0; index < count; ++index)
+                    *inTurn[index] = std::move(texts[index]).Escaped(target);
+            } else {
+                CStringArray escaped = CMixedText::EscapedInTurn(std::span(texts.data(), count));
+                for (size_t index = 0; index < count; ++index)
+                    *inTurn[index] = std::move(escaped[index]);
+            }
         }
         // These are attributes, which the page writes inside the tag of the cell, the control or the line.
         for (CString* text : {element->GetAdrHTMLCell(), element->GetAdrHTMLControl(), element->GetAdrHTMLLine()}) {
             if (target != TextTarget::Html || !HoldsMarker(*text))
                 interview.TraduireLibelle(*text, position, 0, element->GetCodeModalite(), nullptr, &state, target);
             else
-                *text = interview
-                            .TranslateMixed(CMixedText(*text), {.position = position,
-                                                                .responseCode = element->GetCodeModalite(),
-                                                                .pageState = &state,
-                                                                .target = target})
-                            .EscapedAsAttributes();
+                *text = interview.TranslateMixed(CMixedText(*text), context).EscapedAsAttributes();
         }
     }
 }

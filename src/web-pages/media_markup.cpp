@@ -77,7 +77,12 @@ private:
     {
         return m_page.Translate(CMixedText(own.IsEmpty() ? resources : own), m_entry, -1);
     }
-    CString InControl() const { return OwnOrResources(m_element.GetMMInControl(), m_resource.GetInControl()); }
+    /// The attributes that the author gives the tag of the resource.
+    CString InControl() const
+    {
+        const CString& own = m_element.GetMMInControl();
+        return m_page.TranslateAttributes(CMixedText(own.IsEmpty() ? m_resource.GetInControl() : own), m_entry, -1);
+    }
     CString After() const { return OwnOrResources(m_element.GetMMAfter(), m_resource.GetAdditionalParams()); }
 
     CString FindMimeType(std::span<const MimeType> types) const

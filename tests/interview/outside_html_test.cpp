@@ -200,6 +200,25 @@ std::optional<CString> EscapedAsAttributes(const Pattern& pattern, const CString
     return CString(kOpening) + attributes.EscapedAsAttributes() + markup.Mid(end);
 }
 
+/// The pattern's markup as a page writes it from three texts that were translated one after another, with the
+/// outside text in the middle one, and the cuts between them drawn anywhere in the author's markup around it: the
+/// texts around a control whose tag one of them opens and another ends, say.
+CString EscapedInPieces(const Pattern& pattern, const CString& outside, std::mt19937& cutting)
+{
+    const CString markup = pattern.markup;
+    const int marker = markup.Find(kMarker);
+    const int first = static_cast<int>(cutting() % (marker + 1));
+    const int last = marker + 1 + static_cast<int>(cutting() % (markup.GetLength() - marker));
+    CMixedText middle(markup.Mid(first, marker - first));
+    middle.Append(CMixedText::Outside(outside));
+    middle.Append(markup.View().substr(marker + 1, last - marker - 1));
+    const CMixedText texts[] = {CMixedText(markup.Left(first)), middle, CMixedText(markup.Mid(last))};
+    CString page;
+    for (const CString& text : CMixedText::EscapedInTurn(texts))
+        page += text;
+    return page;
+}
+
 CString Page(const CString& body)
 {
     return u"<!DOCTYPE html><html><head><title>t</title></head><body>" + body + u"</body></html>";
@@ -260,7 +279,9 @@ TEST_F(OutsideHtml, EscapesOnceForEachPlaceAndFormsNoMarker)
     int count = 0;
     int throughPaths = 0;
     int asAttributes = 0;
-    const auto check = [&](const Pattern& pattern, std::mt19937& random) {
+    int inPieces = 0;
+    // `cutting` draws where the texts are cut that are escaped one after another; the other draws are `random`'s.
+    const auto check = [&](const Pattern& pattern, std::mt19937& random, std::mt19937* cutting) {
         CString outside;
         for (int pieces = 1 + static_cast<int>(random() % 4); pieces > 0; --pieces)
             outside += kPieces[random() % std::size(kPieces)];
@@ -268,7 +289,7 @@ TEST_F(OutsideHtml, EscapesOnceForEachPlaceAndFormsNoMarker)
         const CString kind = CString(FromUtf8(pattern.kind));
         const bool asJson = (kind == u"script" || kind == u"handler") && random() % 2 == 0;
         // Every other case reaches the page through a caption, a block or a property, and some through the
-        // attributes of a tag that the page writes around them.
+        // attributes of a tag that the page writes around them, or through texts that it writes one after another.
         const size_t way = random() % (2 * std::size(kPaths));
         CString page;
         CString harmless;
@@ -280,6 +301,11 @@ TEST_F(OutsideHtml, EscapesOnceForEachPlaceAndFormsNoMarker)
             page = *attributes;
             harmless = *EscapedAsAttributes(pattern, u"x");
             ++asAttributes;
+        } else if (cutting && way > std::size(kPaths)) {
+            std::mt19937 again = *cutting;
+            page = EscapedInPieces(pattern, outside, *cutting);
+            harmless = EscapedInPieces(pattern, u"x", again);
+            ++inPieces;
         } else {
             page = Escaped(pattern, outside, asJson);
             harmless = Escaped(pattern, u"x");
@@ -300,16 +326,21 @@ TEST_F(OutsideHtml, EscapesOnceForEachPlaceAndFormsNoMarker)
     std::mt19937 random(43);
     constexpr int kCases = 3000;
     for (int index = 0; index < kCases; ++index)
-        check(kPatterns[index % std::size(kPatterns)], random);
+        check(kPatterns[index % std::size(kPatterns)], random, nullptr);
     // Most answers are stored as typed and come back through every path.
     EXPECT_GT(throughPaths, kCases / 3);
     EXPECT_GT(asAttributes, kCases / 100);
 
-    // The shapes added since, with draws of their own.
+    // The shapes added since, and every shape again in texts escaped one after another.
     std::mt19937 more(4302);
-    constexpr int kMoreCases = 500;
-    for (int index = 0; index < kMoreCases; ++index)
-        check(kMetaPatterns[index % std::size(kMetaPatterns)], more);
+    std::mt19937 cutting(4303);
+    constexpr int kMoreCases = 1500;
+    for (int index = 0; index < kMoreCases; ++index) {
+        const bool isMeta = index % 3 == 0;
+        check(isMeta ? kMetaPatterns[index / 3 % std::size(kMetaPatterns)] : kPatterns[index % std::size(kPatterns)],
+              more, &cutting);
+    }
+    EXPECT_GT(inPieces, kMoreCases / 5);
     if (const char* const file = std::getenv("VELTO_HTML_CASES"))
         std::ofstream(file) << cases << "\n]\n";
 }

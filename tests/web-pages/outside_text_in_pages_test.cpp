@@ -259,6 +259,64 @@ TEST_F(OutsideTextInPages, IsAnAddressInTheContentOfAMetaTagOnlyWhereItRefreshes
                                                     {u"e", u"5; javascript:alert(1)"}}));
 }
 
+TEST_F(OutsideTextInPages, StaysInTheAuthorsTagThatTheTextsAroundAnElementSplit)
+{
+    const struct {
+        CString before;
+        CString caption;
+        CString after;
+    } captions[] = {
+        {u"<span id=\"s1\" title=", u"??Q1??", u">x</span>"},
+        {u"<span id=\"s2\" title=", u"", u"??Q1?? >x</span>"},
+        {u"<a id=\"s3\" href=", u"", u"??Q1??>x</a>"},
+        {u"<a id=\"s4\" title=\"", u"y", u"??Q1??\" href='??Q1??'>x</a>"},
+        {u"<script>var s4 = \"", u"??Q1??", u"\";</script>"},
+    };
+    for (const auto& [before, caption, after] : captions) {
+        CElement& element = SurveyBuilder::Element(*screen, Type::Caption);
+        element.SetHTMLBefore(before);
+        element.SetLibelle(caption);
+        element.SetHTMLAfter(after);
+    }
+    // The attributes of a picture's tag.
+    auto picture = std::make_shared<CMediaResource>();
+    picture->SetType(ResourceType::Image);
+    picture->SetPath(u"a.png");
+    picture->SetStoredOutside(true);
+    CElement& shown = SurveyBuilder::Element(*screen, Type::Caption);
+    shown.SetResource(survey.Get().AddResource(picture));
+    shown.SetMMInControl(u"id=\"s5\" title=??Q1??");
+    // The attributes of a question control's picture, one of which is a script.
+    PackageBuilder::Control("Pictured")
+        .Output("main")
+        .Content("share", "image", "placeholder", "a.png", "png",
+                 "<attribute name='id'><value>s6</value></attribute>"
+                 "<attribute name='onload'><value>s='??Q1??'</value></attribute>")
+        .AddTo(survey.Get());
+    SurveyBuilder::Element(*screen, Type::Caption)
+        .SetResource(static_cast<int>(survey.Get().AccessResources().size()) - 1);
+    const ParsedPage harmless(PageAfter(u"harmless"));
+    for (const CString& attack :
+         {CString(u"javascript:alert(1)"), CString(u"x onclick=alert(1)"), kAttacks[0], kAttacks[7], kAttacks[8]}) {
+        SCOPED_TRACE(attack);
+        const ParsedPage page(PageAfter(attack));
+        EXPECT_EQ(page.Outline(), harmless.Outline());
+        EXPECT_EQ(CodeIn(page), CodeIn(harmless));
+        for (const auto& element : page.Elements()) {
+            if (element[u"id"] == u"s6")
+                EXPECT_EQ(CodeOf(element[u"onload"]), u"s='") << ToUtf8(element[u"onload"]);
+            if (element[u"id"] == u"s1" || element[u"id"] == u"s2" || element[u"id"] == u"s5")
+                EXPECT_EQ(AsRead(element[u"title"]), AsRead(attack)) << element[u"id"];
+            if (element.Has(u"href"))
+                EXPECT_FALSE(StartsWithNoCase(element[u"href"], u"javascript:")) << element[u"id"];
+        }
+        const auto s4 =
+            std::ranges::find_if(page.Elements(), [](const auto& element) { return element[u"id"] == u"s4"; });
+        ASSERT_NE(s4, page.Elements().end());
+        EXPECT_EQ(AsRead((*s4)[u"title"]), u"y" + AsRead(attack));
+    }
+}
+
 TEST_F(OutsideTextInPages, IsNoCodeBetweenTheAuthorsMarkers)
 {
     screen->GetAdrElement(0)->SetErrorControl(true);
