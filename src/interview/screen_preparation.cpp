@@ -180,6 +180,10 @@ void KeepOriginalCaptions(CEcran& screen)
 {
     bool live = false;
     for (const auto& element : screen.GetElements()) {
+        // The caption of a broadcast also names its file in what the page asks the desktop program, which is
+        // translated for that of its own.
+        if (!element->EstSupprime() && element->GetType() == ScreenElementType::Broadcast)
+            element->SetOriginalLibelle(element->GetLibelle());
         if (!element->EstSupprime() && element->IsCaptionUpdate()) {
             element->SetOriginalLibelle(element->GetLibelle());
             live = true;

@@ -155,7 +155,10 @@ public:
     }
 
     CString PrepareScreen_GetItemRecording() { return WithMedia(AddRecordingControl); }
-    CString PrepareScreen_GetItemBroadcast() { return WithMedia(AddBroadcastControl); }
+    CString PrepareScreen_GetItemBroadcast()
+    {
+        return WithMedia([&](const InputControl& control) { return AddBroadcastControl(m_page, control); });
+    }
 
     CString PrepareScreen_GetItemSelectMedia()
     {

@@ -64,7 +64,17 @@ CString EscapeForClickScript(const CString& html)
         }
         rest.remove_prefix(std::max<size_t>(reference.length, 1));
     }
+    // An author's "{" before an encoded answer would open a script block for a later pass over the page.
+    escaped.Replace(u"{%", u"{\\u0025");
     return escaped;
+}
+
+/// A value of the action text, which the desktop program reads as a query: outside text in it is percent-encoded, so
+/// that it neither ends the value nor adds a parameter.
+CString ActionValue(const PageRecord& page, const CElement& element, const CString& text)
+{
+    return EscapeForClickScript(
+        page.TranslateForQuery(CMixedText(text), element.GetPositionSaisie(), element.GetCodeModalite()));
 }
 
 /// `action` is escaped already.
@@ -85,8 +95,7 @@ CString GetCaptureParameters(const PageRecord& page, const CElement& element)
     properties.SetString(element.GetMMInControl());
     // Translated before it is escaped, or a piped answer could end the script string.
     const auto text = [&](std::u16string_view name) {
-        return EscapeForClickScript(page.Translate(CMixedText(properties.GetPropertyString(name)),
-                                                   element.GetPositionSaisie(), element.GetCodeModalite()));
+        return ActionValue(page, element, properties.GetPropertyString(name));
     };
 
     const CaptureType type{properties.GetPropertyShort(u"CAPType", 0)};
@@ -111,9 +120,14 @@ CMixedText AddRecordingControl(const InputControl& control)
     return Join(control.texts.before, Finished(control.element.GetLibelle()), link, control.texts.after, u"\r\n");
 }
 
-CMixedText AddBroadcastControl(const InputControl& control)
+CMixedText AddBroadcastControl(const PageRecord& page, const InputControl& control)
 {
-    const CString file = EscapeForClickScript(control.element.GetLibelle());
+    // The caption shown was translated for the page when the screen was prepared, which leaves no telling of the
+    // respondent's units in it; the file name is translated again from the caption as the author wrote it.
+    const CElement& element = control.element;
+    const CString file = page.interview && !element.GetOriginalLibelle().IsEmpty()
+                             ? ActionValue(page, element, element.GetOriginalLibelle())
+                             : EscapeForClickScript(element.GetLibelle());
     return HostActionControl(control, u"admsg_Action=StartStopBroadcast&Filename=" + file, u"Start / stop recording");
 }
 

@@ -33,7 +33,7 @@ CMixedText AddHierarchicalFilterControl(const PageRecord& page, const InputContr
 
 // These three ask the desktop program that shows the page to act.
 CMixedText AddRecordingControl(const InputControl& control);
-CMixedText AddBroadcastControl(const InputControl& control);
+CMixedText AddBroadcastControl(const PageRecord& page, const InputControl& control);
 CMixedText AddMediaControl(const PageRecord& page, const InputControl& control);
 
 }  // namespace velto

@@ -76,6 +76,17 @@ CString PageRecord::TranslateAttributes(const CMixedText& text, int entry, int32
     return interview->TranslateMixed(text, context).EscapedAsAttributes();
 }
 
+CString PageRecord::TranslateForQuery(const CMixedText& text, int entry, int32_t responseCode) const
+{
+    if (!interview || text.IsEmpty())
+        return text.Text();
+    const TranslateContext context{.position = entry < 0 ? GetCurrentEntry() : entry,
+                                   .responseCode = responseCode,
+                                   .pageState = &state,
+                                   .target = TextTarget::Url};
+    return interview->TranslateMixed(text, context).Escaped(context.target);
+}
+
 CString PageRecord::Translate(const CMixedText& text, WithPageState withState) const
 {
     return Translate(text, GetCurrentEntry(), -1, withState);

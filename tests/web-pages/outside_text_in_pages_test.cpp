@@ -99,6 +99,7 @@ protected:
         CQuestion& brand = survey.Single(u"Brand", {u"<i>??Q1?\?</i>"});
         brand.SetSemiOuverte(true);
         screen = &survey.Screen({&line});
+        lineQuestion = &line;
         CQuestion& area = survey.Open(u"Area");
         CElement& areaInput = SurveyBuilder::Element(*screen, Type::Open, &area);
         areaInput.SetEditHeight(3);
@@ -204,6 +205,7 @@ protected:
     }
 
     CEcran* screen = nullptr;
+    CQuestion* lineQuestion = nullptr;
 };
 
 TEST_F(OutsideTextInPages, StaysTextInTheClassicFrame)
@@ -315,6 +317,58 @@ TEST_F(OutsideTextInPages, StaysInTheAuthorsTagThatTheTextsAroundAnElementSplit)
         ASSERT_NE(s4, page.Elements().end());
         EXPECT_EQ(AsRead((*s4)[u"title"]), u"y" + AsRead(attack));
     }
+}
+
+/// The keys and values of the action texts that the controls of the page send to the desktop program showing it.
+std::vector<CStringArray> HostActions(const ParsedPage& page)
+{
+    std::vector<CStringArray> actions;
+    for (const auto& element : page.Elements()) {
+        const CString script = element[u"onclick"];
+        constexpr std::u16string_view kOpening = u"window.navigate('";
+        if (!script.View().starts_with(kOpening))
+            continue;
+        CString action;
+        for (size_t at = kOpening.size(); at < script.View().size() && script[static_cast<int>(at)] != u'\'';) {
+            const std::u16string_view rest = script.View().substr(at);
+            if (rest.starts_with(u"\\u") && rest.size() >= 6) {
+                action += static_cast<char16_t>(std::stoi(ToUtf8(CString(rest.substr(2, 4))), nullptr, 16));
+                at += 6;
+            } else if (rest.starts_with(u"\\") && rest.size() >= 2) {
+                action += rest[1];
+                at += 2;
+            } else {
+                action += rest[0];
+                ++at;
+            }
+        }
+        CStringArray pairs;
+        for (int start = 0; start <= action.GetLength();) {
+            const int end = action.Find(u'&', start) < 0 ? action.GetLength() : action.Find(u'&', start);
+            pairs.push_back(action.Mid(start, end - start));
+            start = end + 1;
+        }
+        actions.push_back(pairs);
+    }
+    return actions;
+}
+
+TEST_F(OutsideTextInPages, AddsNoParameterToWhatAControlAsksTheDesktopProgram)
+{
+    SurveyBuilder::Element(*screen, Type::SelectPicture, lineQuestion)
+        .SetMMInControl(u"CAPType = \"2\" CAPUrl = \"ftp://??Q1??\" CAPUser = \"u-??Q1??\" CAPPwd = \"{??Q1??\" "
+                        u"CAPPort = \"21\"");
+    const CString html = PageAfter(u"=x&Mode=9&pwd=y%41\\'");
+    const CString encoded = u"%3Dx%26Mode%3D9%26pwd%3Dy%2541%5C%27";
+    EXPECT_EQ(HostActions(ParsedPage(html)),
+              (std::vector<CStringArray>{
+                  {u"admsg_Action=StartStopBroadcast", u"Filename=" + encoded},
+                  {u"admsg_Action=SelectFile", u"Mode=2", u"Position=1", u"Type=1", u"user=" + encoded, u"pwd="},
+                  {u"admsg_Action=SelectFile", u"Mode=0", u"Position=1", u"Type=2", u"url=ftp://" + encoded,
+                   u"user=u-" + encoded, u"pwd={" + encoded, u"port=21"},
+              }));
+    // The brace before the encoded answer opens no script block for a later pass over the page.
+    EXPECT_THAT(html, Not(Holds(u"{%")));
 }
 
 TEST_F(OutsideTextInPages, IsNoCodeBetweenTheAuthorsMarkers)
