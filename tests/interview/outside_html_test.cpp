@@ -162,12 +162,16 @@ std::string JsonText(const CString& text)
 }
 
 /// The ways by which outside text reaches the page besides standing in it as a stretch of its own: a caption's marker,
-/// a block that writes an answer, and a property of a design package that pipes the answer, written either way.
+/// a block that writes an answer, a property of a design package and another question's caption that pipe the answer,
+/// written either way.
 const char16_t* const kPaths[] = {
     u"??Q??",
     u"{%= Q.Value %}",
     u"{%= CurrentQMC.PropValue(\"p\") %}",
     u"{%:= CurrentQMC.Var(\"p\") %}",
+    // Another question's caption, and an operation that does not follow the origins of its units.
+    u"{%:= Piped.LongCaption %}",
+    u"{%:= CurrentQMC.PropValue(\"p\").ReplaceRegexp(\"z\", \"z\") %}",
 };
 
 /// The pattern's markup with the outside text in place of the marker, escaped for the page; as a script escaped it
@@ -238,6 +242,7 @@ protected:
     OutsideHtml()
     {
         m_survey.Open(u"Q");
+        m_survey.Open(u"Piped").SetLongCaption(SurveyBuilder::kEnglish, u"??Q??");
         m_survey.Open(u"Last");
         PackageBuilder control = PackageBuilder::Control("Box");
         control.Property("p", "string", "??Q??");
