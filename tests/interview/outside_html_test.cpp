@@ -442,6 +442,39 @@ TEST_F(OutsideHtmlCaptions, EscapeAnAnswerForTheScriptOfAnAddressThatRunsOne)
         EXPECT_EQ(Translate(answer, caption), html) << ToUtf8(caption);
 }
 
+/// Texts that a page writes one after another: each gets back its own units, and answers at the ends of two of them
+/// are read where they land in the whole.
+TEST(OutsideHtmlInTurn, KeepEachTextsUnitsAndReadTheAnswersAtTheirEndsWhereTheyLand)
+{
+    const auto text = [](std::u16string_view author, std::u16string_view outside = {},
+                         std::u16string_view afterwards = {}) {
+        CMixedText mixed{CString(author)};
+        mixed.Append(CMixedText::Outside(CString(outside)));
+        mixed.Append(CString(afterwards));
+        return mixed;
+    };
+    const struct {
+        std::vector<CMixedText> texts;
+        CStringArray expected;
+    } cases[] = {
+        // The author's units of two texts in a row stay in each, though the page writes its markup between them.
+        {{text(u"<b title=\""), text(u"y"), text(u"", u"\" x", u"\">")}, {u"<b title=\"", u"y", u"&quot; x\">"}},
+        // An address that one answer begins and the next goes on with: what the second adds is no part of the
+        // scheme that the first begins.
+        {{text(u"<a href=\"", u"javascript"), text(u"", u":alert(1)", u"\">x</a>")},
+         {u"<a href=\"javascript", u"%3Aalert%281%29\">x</a>"}},
+        {{text(u"<a href=", u"java"), text(u"", u"script:"), text(u"", u"alert(1)", u">x</a>")},
+         {u"<a href=java", u"script%3A", u"alert%281%29>x</a>"}},
+        // An answer in each of three texts, in a value without quotes that the first opens and the last ends.
+        {{text(u"<i title=", u"a b"), text(u"", u"\"c"), text(u"", u"'d", u" class=k>x</i>")},
+         {u"<i title=a&#32;b", u"&#34;c", u"&#39;d class=k>x</i>"}},
+    };
+    for (const auto& [texts, expected] : cases) {
+        const CStringArray escaped = CMixedText::EscapedInTurn(texts);
+        EXPECT_EQ(escaped, expected) << ToUtf8(escaped.back());
+    }
+}
+
 TEST_F(OutsideHtmlCaptions, EscapeAnAnswerAfterACommentWhereABrowserEndsIt)
 {
     for (const CString comment : {u"<!-->", u"<!--->", u"<!-- a --!>"}) {

@@ -247,7 +247,12 @@ TEST_F(OutsideTextInPages, IsAnAddressInTheContentOfAMetaTagOnlyWhereItRefreshes
                     u"<meta id=\"a\" content=\"0; url=??Q1??\" http-equiv=Refresh>"
                     u"<meta id=\"b\" content='0;??Q1?\?' HTTP-EQUIV=\"REFRESH\">"
                     u"<meta id=\"c\" http-equiv='refresh' content=1,??Q1?\?>"
-                    u"<meta id=\"e\" http-equiv=\"content-language\" content=\"5; ??Q1??\">");
+                    u"<meta id=\"e\" http-equiv=\"content-language\" content=\"5; ??Q1??\">"
+                    // An http-equiv that the answer fills, or that a reference spells, and one after a quoted value
+                    // that holds what looks like another.
+                    u"<meta id=\"f\" http-equiv=\"??Q1??\" content=\"0; url=??Q1??\">"
+                    u"<meta id=\"g\" http-equiv=\"&#82;efresh\" content=\"0; url=??Q1??\">"
+                    u"<meta id=\"h\" name='x http-equiv=y' http-equiv=refresh content=\"0; url=??Q1??\">");
     const ParsedPage page(PageAfter(u"javascript:alert(1)"));
     std::map<CString, CString> contents;
     for (const auto& element : page.All(u"meta")) {
@@ -258,7 +263,10 @@ TEST_F(OutsideTextInPages, IsAnAddressInTheContentOfAMetaTagOnlyWhereItRefreshes
                                                     {u"b", u"0;javascript%3Aalert%281%29"},
                                                     {u"c", u"1,javascript%3Aalert%281%29"},
                                                     {u"d", u"5; javascript:alert(1)"},
-                                                    {u"e", u"5; javascript:alert(1)"}}));
+                                                    {u"e", u"5; javascript:alert(1)"},
+                                                    {u"f", u"0; url=javascript%3Aalert%281%29"},
+                                                    {u"g", u"0; url=javascript%3Aalert%281%29"},
+                                                    {u"h", u"0; url=javascript%3Aalert%281%29"}}));
 }
 
 TEST_F(OutsideTextInPages, StaysInTheAuthorsTagThatTheTextsAroundAnElementSplit)
@@ -317,6 +325,22 @@ TEST_F(OutsideTextInPages, StaysInTheAuthorsTagThatTheTextsAroundAnElementSplit)
         ASSERT_NE(s4, page.Elements().end());
         EXPECT_EQ(AsRead((*s4)[u"title"]), u"y" + AsRead(attack));
     }
+}
+
+TEST_F(OutsideTextInPages, IsReadWithoutTheCaptionOfAnElementThatShowsNone)
+{
+    // The input stands between the texts, in the author's comment; its caption, which would end the script, is not on
+    // the page.
+    CElement& input = SurveyBuilder::Element(*screen, Type::Open, lineQuestion);
+    input.SetHTMLBefore(u"<script>/*");
+    input.SetLibelle(u"</script>");
+    input.SetHTMLAfter(u"*/ var n = ??Q1??;</script>");
+    const ParsedPage page(PageAfter(u"alert(1)"));
+    const auto script = std::ranges::find_if(page.Elements(), [](const auto& element) {
+        return element.tag == u"script" && element.text.Contains(u"var n");
+    });
+    ASSERT_NE(script, page.Elements().end());
+    EXPECT_EQ(CodeOf(script->text).Find(u'('), -1) << ToUtf8(script->text);
 }
 
 /// The keys and values of the action texts that the controls of the page send to the desktop program showing it.
