@@ -637,11 +637,17 @@ private:
     void RunEndRoutings();
     /// Reads again the skips and jumps of the Before routings of the entries shown, after they have all run once.
     void SettleBeforeRoutings(const std::set<int>& shown);
+    /// Reads again the Before routings of an entry that this showing has run: its skips, jumps and completion, and
+    /// each value routing whose condition no longer gives the value that it gave. True when a value was set again.
+    bool ReadBeforeRoutingsAgain(int position, CMasqueLanguageContext& cache);
     /// The entries whose value routings, imports and Before routings one showing of a screen has run.
     struct ShowingRuns {
         std::set<int> updated;
         std::set<int> imported;
         std::set<int> routed;
+        /// Whether the condition of a value routing held when the Before routings of its entry last ran it, by position
+        /// and routing id.
+        std::map<std::pair<int, int32_t>, bool> values;
     };
     void AskAgain(int position);
     void RewindUpTo(int target);

@@ -284,21 +284,22 @@ void CMasqueSaisie::SettleBeforeRoutings(const std::set<int>& shown)
 {
     // The Before routings of a screen run once in the order of its entries, so those of an earlier entry decided on
     // what a later one's then changed: a value it set, an entry it skipped or brought back. A reload would run them on
-    // what the screen holds now, so their skips and jumps are read again on it, as often as one reading changes what
-    // the next one sees. Only what decides which entries are asked runs again: a routing that sets a value, counts,
-    // calls out or imports has run once for this showing, as it does on every request. A chain of skips across the
-    // screen settles within one reading for each of its entries; routings that keep undoing each other's skips never
-    // settle, and are left as the last reading has them.
+    // what the screen holds now, so they are read again on it, as often as one reading changes what the next one
+    // sees. Only what a reload would change is read again: the skips, jumps and completion, and a value that the
+    // routing's condition now gives otherwise; what counts, calls out or imports has run once for this showing, as it
+    // does on every request. A chain of skips across the screen settles within one reading for each of its entries;
+    // routings that keep undoing each other never settle, and are left as the last reading has them.
     const uint32_t moves = m_positionMoves;
     for (size_t reading = 0; reading <= shown.size(); ++reading) {
         const uint32_t changes = m_skipChanges;
         CMasqueLanguageContext cache;
+        bool setAgain = false;
         for (const int position : shown) {
-            IntegrerFiltre(position, false, RoutingTiming::Before, true, &cache, nullptr);
+            setAgain = ReadBeforeRoutingsAgain(position, cache) || setAgain;
             if (m_positionMoves != moves)
                 return;
         }
-        if (m_skipChanges == changes)
+        if (m_skipChanges == changes && !setAgain)
             return;
     }
 }

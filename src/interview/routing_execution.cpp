@@ -168,6 +168,29 @@ bool CMasqueSaisie::IsRoutingExecuted(int position, RoutingTiming timing, bool s
     return (whateverTheEntry || AcceptsRoutings(m_entries[position], timing)) && GetQuestionParNroReponse(position);
 }
 
+bool CMasqueSaisie::ReadBeforeRoutingsAgain(int position, CMasqueLanguageContext& cache)
+{
+    // What a reload would change, and nothing else: the skips and jumps, the completion that a routing marks and
+    // undoes, and a value that the routing's condition now gives otherwise. A value routing whose condition gives what
+    // it gave has done its work for this showing, and one that counts must not count again.
+    bool setAgain = false;
+    for (const CFiltre* routing : GetRoutingsOfEntry(position)) {
+        if (!IsRoutingExecuted(position, RoutingTiming::Before, false, *routing, nullptr))
+            continue;
+        const RoutingType type = routing->GetTypeFiltre();
+        if (type == RoutingType::SetValue || type == RoutingType::SetValueAndSkip) {
+            const auto set = m_showing->values.find({position, routing->GetCodeFiltre()});
+            if (set != m_showing->values.end() && set->second == ConditionHolds(position, *routing, &cache))
+                continue;
+            EvaluateRouting(position, RoutingTiming::Before, false, false, *routing, nullptr, &cache);
+            setAgain = true;
+        } else if (type == RoutingType::Complete || IndexOf(kSkipOnlyTypes, type) >= 0) {
+            EvaluateRouting(position, RoutingTiming::Before, true, false, *routing, nullptr, &cache);
+        }
+    }
+    return setAgain;
+}
+
 bool CMasqueSaisie::ConditionHolds(int position, const CFiltre& routing, CMasqueLanguageContext* cache) const
 {
     const CConditionVirtual* condition = routing.GetConditionObject();
@@ -182,7 +205,13 @@ bool CMasqueSaisie::EvaluateRouting(int position, RoutingTiming timing, bool ski
     const RoutingRun run{position, timing, skipOnly, execute, cache, live ? impact : nullptr};
 
     bool succeeded = true;
-    if (ConditionHolds(position, routing, cache))
+    const bool holds = ConditionHolds(position, routing, cache);
+    // What the value routings of a screen shown have given, for the Before routings of its entries read again.
+    const RoutingType type = routing.GetTypeFiltre();
+    if (m_showing && timing == RoutingTiming::Before &&
+        (type == RoutingType::SetValue || type == RoutingType::SetValueAndSkip))
+        m_showing->values[{position, routing.GetCodeFiltre()}] = holds;
+    if (holds)
         succeeded = TakeAction(routing, run);
     else
         TakeContraryAction(routing, run);

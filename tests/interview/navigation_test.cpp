@@ -494,6 +494,47 @@ TEST_P(Navigation, ShowsAScreenAsAReloadShowsItWhenAnEntryBetweenItsQuestionsAns
     EXPECT_EQ(walk.Entry(u"B").GetReponse(), u"9");
 }
 
+// Once B has hidden itself, the skips of the screen are read again, and A's routing then holds: the routing that
+// marks the interview complete, or sets a value, does on the first request what a reload does.
+TEST_P(Navigation, MarksAndSetsAsAReloadDoesWhenARoutingOfTheScreenChangesWhatAnEarlierOneDecides)
+{
+    const struct {
+        RoutingType type;
+        ForcedCompletionState ends;
+        const char16_t* value;
+    } cases[] = {
+        {RoutingType::Complete, ForcedCompletionState::Complete, u""},
+        {RoutingType::SetValue, ForcedCompletionState::None, u"5"},
+        {RoutingType::SetValueAndSkip, ForcedCompletionState::None, u"5"},
+    };
+    for (const auto& each : cases) {
+        SurveyBuilder built;
+        CQuestion& first = built.Numeric(u"A");
+        CQuestion& hidden = built.Numeric(u"B");
+        CQuestion& last = built.Numeric(u"C");
+        CQuestion& set = built.Numeric(u"N");
+        CFiltre& hide = built.Routing(RoutingType::Invisible, hidden, nullptr, &hidden);
+        CFiltre& act = built.Routing(each.type, first, NumericTest(hidden, ConditionType::Less, 7),
+                                     each.type == RoutingType::Complete ? nullptr : &set);
+        act.SetValueIfTrue(u"5");
+        for (CFiltre* routing : {&hide, &act}) {
+            routing->SetBefore(true);
+            routing->SetAfter(false);
+        }
+        if (GetParam())
+            built.Page({&first, &hidden, &last});
+        else
+            built.Screen({&first, &hidden, &last});
+        InterviewWalker walk(built.Prepare());
+        for (const char* request : {"first", "reload"}) {
+            EXPECT_EQ(Show(walk), u"A") << static_cast<int>(each.type) << ", " << request;
+            EXPECT_EQ(walk->GetCompletionState(), each.ends) << static_cast<int>(each.type) << ", " << request;
+            EXPECT_EQ(walk.Entry(u"N").GetReponse(), CString(each.value))
+                << static_cast<int>(each.type) << ", " << request;
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(ScreensAndPages, Navigation, testing::Bool());
 
 /// The names of the screens that the walk shows, each answered with "1", up to the end or the tenth.
