@@ -227,8 +227,14 @@ bool CMasqueRWLanguage::RunMethodInterviewRW(CVeltoLanguage* language, int index
         return true;
 
     switch (id) {
-    case Id::SetLanguage: writer->SetLanguage(call.Text(1)); break;
-    case Id::SetScenario: writer->SetScenario(call.Text(1)); break;
+    case Id::SetLanguage:
+        if (!writer->m_skipsAndJumps)
+            writer->SetLanguage(call.Text(1));
+        break;
+    case Id::SetScenario:
+        if (!writer->m_skipsAndJumps)
+            writer->SetScenario(call.Text(1));
+        break;
     case Id::SetPosition: writer->SetPosition(call.Entry(1)); break;
     case Id::GoTo:
         writer->GoTo(call.Integer(1) == kEndOfSurveyEntry ? call.Interview().GetNbreReponse() : call.Entry(1));

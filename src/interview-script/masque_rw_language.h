@@ -20,6 +20,14 @@ public:
     /// Only compiles.
     CMasqueRWLanguage(const CQuestionnaire& questionnaire, int32_t questionId);
 
+    /// From now on only "Skip", "SkipAndKeepData", "GoTo" and the order of the entries act: the language and the
+    /// scenario stay as they are, as do the values.
+    void KeepToSkipsAndJumps()
+    {
+        m_skipOnly = true;
+        m_skipsAndJumps = true;
+    }
+
     /// The entries that carry the routing's marks after a "Skip", "SkipAndKeepData" or "GoTo" of this object's runs.
     std::set<int>& GetImpactedResponses() { return m_impactedResponses; }
 
@@ -77,6 +85,7 @@ private:
 
     CMasqueSaisie* m_writableInterview = nullptr;
     bool m_skipOnly = false;
+    bool m_skipsAndJumps = false;
     CMasqueAjaxImpact* m_impact = nullptr;
     std::set<int> m_impactedResponses;
 };

@@ -648,7 +648,11 @@ private:
         /// Whether the condition of a value routing held when the Before routings of its entry last ran it, by position
         /// and routing id.
         std::map<std::pair<int, int32_t>, bool> values;
+        /// While the Before routings of an entry are read again.
+        bool reading = false;
     };
+    /// While the Before routings of an entry shown are read again, a script routing acts on its skips and jumps alone.
+    bool IsReadingAgain() const { return m_showing && m_showing->reading; }
     void AskAgain(int position);
     void RewindUpTo(int target);
     void AcceptAnswers(const std::set<int>& positions);

@@ -124,21 +124,28 @@ void CMasqueSaisie::IntegrerSpecifierValeur(int position, const CFiltre& routing
 void CMasqueSaisie::IntegrerRunVeltoScript(int position, const CFiltre& routing, bool skipOnly,
                                            CMasqueLanguageContext* cache, CMasqueAjaxImpact* impact)
 {
+    // A script read again as its screen is shown has already run for this showing, and reported what it reports:
+    // only its skips and jumps are read on what the screen holds now.
+    const bool again = IsReadingAgain();
     const CPrecompiledScript* script = nullptr;
     if (!routing.GetRWVeltoScriptCompiledStack(script, *m_questionnaire)) {
-        ReportRoutingScriptFault(routing, routing.GetValueIfTrue(), ScriptDialect::ReadWrite, false);
+        if (!again)
+            ReportRoutingScriptFault(routing, routing.GetValueIfTrue(), ScriptDialect::ReadWrite, false);
         return;
     }
     std::set<int> skippedBefore;
     FindImpactFromVeltoScript(position, routing, skippedBefore);
-    if (routing.IsDebugIfTrue())
+    if (routing.IsDebugIfTrue() && !again)
         SendRoutingDebugPoint(position, routing, DebugBranch::IfTrue);
 
     CMasqueRWLanguage language(*this, position, routing.GetCodeFiltre(), cache, skipOnly, impact);
+    if (again)
+        language.KeepToSkipsAndJumps();
     CTokenRunValue result;
     int error = 0;
     if (!language.Run(*script, result, error, 0)) {
-        SendScriptRunTimeErrorToDebug({}, error);
+        if (!again)
+            SendScriptRunTimeErrorToDebug({}, error);
         return;
     }
 

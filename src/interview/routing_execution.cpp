@@ -173,6 +173,10 @@ bool CMasqueSaisie::ReadBeforeRoutingsAgain(int position, CMasqueLanguageContext
     // What a reload would change, and nothing else: the skips and jumps, the completion that a routing marks and
     // undoes, and a value that the routing's condition now gives otherwise. A value routing whose condition gives what
     // it gave has done its work for this showing, and one that counts must not count again.
+    const struct Reading {
+        bool& reading;
+        ~Reading() { reading = false; }
+    } reading{m_showing->reading = true};
     bool setAgain = false;
     for (const CFiltre* routing : GetRoutingsOfEntry(position)) {
         if (!IsRoutingExecuted(position, RoutingTiming::Before, false, *routing, nullptr))

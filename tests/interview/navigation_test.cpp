@@ -5,6 +5,7 @@
 #include <latch>
 #include <thread>
 
+#include "routing/value_scripts.h"
 #include "screens/dom_element.h"
 #include "screens/ecran.h"
 #include "support/interview_walker.h"
@@ -532,6 +533,37 @@ TEST_P(Navigation, MarksAndSetsAsAReloadDoesWhenARoutingOfTheScreenChangesWhatAn
             EXPECT_EQ(walk.Entry(u"N").GetReponse(), CString(each.value))
                 << static_cast<int>(each.type) << ", " << request;
         }
+    }
+}
+
+// A script of A skips C once B has hidden itself; as the skips of the screen are read again it skips C, and what else
+// it does, count and change the language, it has done once for the showing.
+TEST_P(Navigation, ReadsAScriptAgainForItsSkipsAlone)
+{
+    CQuestion& first = survey.Numeric(u"A");
+    CQuestion& hidden = survey.Numeric(u"B");
+    CQuestion& skipped = survey.Numeric(u"C");
+    survey.Numeric(u"N");
+    CFiltre& hide = survey.Routing(RoutingType::Invisible, hidden, nullptr, &hidden);
+    CFiltre& script = survey.Routing(RoutingType::RunScript, first, nullptr, nullptr);
+    script.SetValueIfTrue(TranslatedScript(u"N.SetValue(N.Value + 1)\nInterview.SetLanguage(\"xx\")\nIf B.Value < 7 "
+                                           u"Then\nC.Skip()\nEndIf",
+                                           ScriptMode::ByShortcut, ScriptDialect::ReadWrite, survey.Get(), -1));
+    for (CFiltre* routing : {&hide, &script}) {
+        routing->SetBefore(true);
+        routing->SetAfter(false);
+    }
+    if (GetParam())
+        survey.Page({&first, &hidden, &skipped});
+    else
+        survey.Screen({&first, &hidden, &skipped});
+    InterviewWalker walk(survey.Prepare());
+    walk.Store(u"N", u"0");
+    for (const auto& [counts, errors] : {std::pair{u"2", 2U}, std::pair{u"3", 3U}}) {
+        EXPECT_EQ(Show(walk), u"A");
+        EXPECT_EQ(walk.State(u"C"), EntryState::Skipped);
+        EXPECT_EQ(walk.Entry(u"N").GetReponse(), counts);
+        EXPECT_EQ(walk->GetErrors().size(), errors);
     }
 }
 
