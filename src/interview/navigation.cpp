@@ -228,7 +228,8 @@ bool CMasqueSaisie::GetActiveScreen(std::shared_ptr<CEcranVirtual>& screen, CMas
     // would go over entries. One that answers, skips or brings back another entry of the screen changes what the
     // screen holds, which is then prepared again, so that the screen shown is the one that a reload shows. Those
     // preparations are one showing, which applies the value routings and imports of each entry, and runs the Before
-    // routings of each entry shown, once; a walk on to another screen is a showing of its own.
+    // routings of each entry shown, once, also when a jump forward walks on to another entry of the same screen; a
+    // jump back asks again, and is a showing of its own.
     ShowingRuns runs;
     const struct Showing {
         ShowingRuns*& member;
@@ -242,6 +243,7 @@ bool CMasqueSaisie::GetActiveScreen(std::shared_ptr<CEcranVirtual>& screen, CMas
         if (!forDisplay || !run)
             return true;
         const uint32_t moves = m_positionMoves;
+        const int departure = m_position;
         std::set<int> shown;
         screen->FindEntryPositions(shown, *this);
         CMasqueLanguageContext cache;
@@ -263,7 +265,8 @@ bool CMasqueSaisie::GetActiveScreen(std::shared_ptr<CEcranVirtual>& screen, CMas
         if (routed && m_positionMoves == moves)
             SettleBeforeRoutings(shown);
         if (m_positionMoves != moves || !IsAtScreen()) {
-            runs = {};
+            if (m_position < departure)
+                runs = {};
             continue;
         }
         if (!routed)

@@ -536,6 +536,56 @@ TEST_P(Navigation, MarksAndSetsAsAReloadDoesWhenARoutingOfTheScreenChangesWhatAn
     }
 }
 
+// A go-to from A to C taken as the screen is shown, once B has hidden itself, walks on to C, which the showing has
+// prepared and shown already: it is not shown a second time. C's value routing counts as the screen is prepared for A,
+// as the walk arrives at C and as it is shown, its script as the walk arrives and as it is shown; a go-to that holds
+// from the first arrives at C at once. A script read again for its skips counts nothing and reports nothing again.
+TEST_P(Navigation, CountsOnceForTheShowingOfAScreenThatAJumpForwardOfItsOwnWalksOnTo)
+{
+    const struct {
+        bool whileShown;
+        const char16_t* counts[2];
+    } cases[] = {
+        {true, {u"3 2 2", u"4 3 3"}},
+        {false, {u"2 2 2", u"3 3 3"}},
+    };
+    for (const auto& each : cases) {
+        SurveyBuilder built;
+        CQuestion& first = built.Numeric(u"A");
+        CQuestion& hidden = built.Numeric(u"B");
+        CQuestion& last = built.Numeric(u"C");
+        CQuestion& counted = built.Numeric(u"N");
+        built.Numeric(u"S");
+        CFiltre& hide = built.Routing(RoutingType::Invisible, hidden, nullptr, &hidden);
+        CFiltre& jump = built.Routing(RoutingType::GoTo, first,
+                                      each.whileShown ? NumericTest(hidden, ConditionType::Less, 7) : nullptr, &last);
+        CFiltre& count = built.Routing(RoutingType::SetValue, last, nullptr, &counted);
+        count.SetValueIfTrue(Formatted(u"^%d^ + 1", counted.GetCodeQuestion()));
+        // Its error on an unknown language tells each time that it runs.
+        CFiltre& script = built.Routing(RoutingType::RunScript, last, nullptr, nullptr);
+        script.SetValueIfTrue(TranslatedScript(u"S.SetValue(S.Value + 1)\nInterview.SetLanguage(\"xx\")",
+                                               ScriptMode::ByShortcut, ScriptDialect::ReadWrite, built.Get(), -1));
+        for (CFiltre* routing : {&hide, &jump, &count, &script}) {
+            routing->SetBefore(true);
+            routing->SetAfter(false);
+        }
+        if (GetParam())
+            built.Page({&first, &hidden, &last});
+        else
+            built.Screen({&first, &hidden, &last});
+        InterviewWalker walk(built.Prepare());
+        walk.Store(u"N", u"0");
+        walk.Store(u"S", u"0");
+        for (const char16_t* counts : each.counts) {
+            EXPECT_EQ(Show(walk), u"C");
+            EXPECT_EQ(walk.Entry(u"N").GetReponse() + u' ' + walk.Entry(u"S").GetReponse() +
+                          Formatted(u" %d", static_cast<int>(walk->GetErrors().size())),
+                      counts)
+                << (each.whileShown ? "taken as shown" : "taken on arrival");
+        }
+    }
+}
+
 // A script of A skips C once B has hidden itself; as the skips of the screen are read again it skips C, and what else
 // it does, count and change the language, it has done once for the showing.
 TEST_P(Navigation, ReadsAScriptAgainForItsSkipsAlone)
