@@ -232,9 +232,20 @@ private:
         WriteObjects(m_archive, m_document.m_routings,
                      [](const CFiltre& routing) { return !routing.IsDeleted() && !routing.IsImplicit(); });
         m_archive.SerializeArray(m_document.m_screens);
-        if (Has(kWithPages))
-            WriteObjects(m_archive, m_document.m_domElements,
-                         [](const CDOMElement& element) { return !element.IsDeleted(); });
+        // What stands below a deleted element is hidden with it; written without it, it would come back at the top.
+        // Parents that lead in a circle are no tree: the walk stops after as many steps as there are elements, and
+        // such an element is written, so that a read refuses the archive.
+        if (Has(kWithPages)) {
+            const size_t elements = m_document.m_domElements.size();
+            WriteObjects(m_archive, m_document.m_domElements, [elements](const CDOMElement& element) {
+                const CDOMElement* above = &element;
+                for (size_t steps = 0; above && steps <= elements; ++steps, above = above->GetParent()) {
+                    if (above->IsDeleted())
+                        return false;
+                }
+                return true;
+            });
+        }
     }
 
     void WriteQuota()

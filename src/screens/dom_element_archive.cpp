@@ -42,9 +42,15 @@ void CDOMElement::TransferFamilyIds(CArchive& archive)
 {
     if (archive.IsStoring()) {
         archive << (m_parent ? m_parent->GetId() : -1);
-        archive.WriteCount(m_children.size());
-        for (const CDOMElement* child : m_children)
-            archive << child->GetId();
+        // A deleted element is not written, nor what it hides, so its id would name nothing.
+        std::vector<int32_t> ids;
+        for (const CDOMElement* child : m_children) {
+            if (!child->IsDeleted())
+                ids.push_back(child->GetId());
+        }
+        archive.WriteCount(ids.size());
+        for (const int32_t id : ids)
+            archive << id;
         return;
     }
     if (const auto parentId = archive.Read<int32_t>(); parentId == -1)

@@ -417,10 +417,10 @@ TEST(ExchangeArchive, ReadsARepeatedPageElementIdAsANewOne)
     ASSERT_EQ(read.GetDOMElementCount(), 2);
     EXPECT_EQ(read.GetDOMElement(1).GetId(), 3);
     EXPECT_EQ(read.GetDOMElement(1).GetParent(), &read.GetDOMElement(0));
+    // The save leaves out what the deleted element hides with it, where it would have come back at the top.
     CQuestionnaire again;
     ASSERT_EQ(Load(again, Saved(read)), Cause::None);
-    ASSERT_EQ(again.GetDOMElementCount(), 1);
-    EXPECT_EQ(again.GetDOMElement(0).GetParent(), nullptr);
+    EXPECT_EQ(again.GetDOMElementCount(), 0);
 }
 
 TEST(ExchangeArchive, NumbersNewObjectsAboveThoseThatArePresent)

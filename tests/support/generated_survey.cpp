@@ -178,6 +178,22 @@ private:
             caption.SetQuestionId(question->GetCodeQuestion());
             shared.RawAdoptChild(-1, &caption);
         }
+        // A deleted element on a page hides what stands below it: one put there, or the merging page that a page
+        // deserted, which keeps the shared element below it.
+        if (const int deleted = Pick(3); deleted == 1) {
+            CDOMElement* deserter = mergingPage.GetChild(static_cast<int>(mergingPage.GetChildren().size()) - 1);
+            deserter->Orphan();
+            Named(document, top[1]->GetShortcut()).SetMergingPageElementId(-1);
+            document.TryDeleteDesertedMergingPage(&mergingPage);
+        } else if (deleted == 2) {
+            int index = 0;
+            document.FindDOMElementPageByQuestionId(top[static_cast<size_t>(Pick(CountOf(top)))]->GetCodeQuestion(),
+                                                    index);
+            CDOMElement& gone = AppendElement(document, CDOMElement::Type::Container);
+            document.GetAdrDOMElement(index)->RawAdoptChild(Pick(2) - 1, &gone);
+            gone.SetDeleted(true);
+            gone.RawAdoptChild(-1, &AppendElement(document, CDOMElement::Type::Container));
+        }
     }
 
     std::mt19937 m_random;
@@ -187,6 +203,14 @@ private:
     int m_count = 0;
     bool m_small = false;
 };
+
+/// Whether a live element stands anywhere below `element`.
+bool HidesALiveElement(const CDOMElement& element)
+{
+    return std::ranges::any_of(element.GetChildren(), [](const CDOMElement* child) {
+        return !child->IsDeleted() || HidesALiveElement(*child);
+    });
+}
 
 }  // namespace
 
@@ -250,6 +274,11 @@ CString FieldsOf(const CQuestionnaire& document, Carried carried)
     }
     if (carried.pages)
         text += u"pages " + TreesOf(document) + u"\n";
+    for (int index = 0; carried.hiddenElements && index < document.GetDOMElementCount(); ++index) {
+        const CDOMElement& element = document.GetDOMElement(index);
+        if (element.IsDeleted() && HidesALiveElement(element))
+            text += Formatted(u"hidden %s\n", TreeOf(element));
+    }
     for (int index = 0; index < document.GetResourceCount(); ++index) {
         const CMediaResource& resource = document.GetResource(index);
         if (resource.IsDeleted())

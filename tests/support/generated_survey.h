@@ -26,6 +26,8 @@ struct Carried {
     Deleted deleted = Deleted::Kept;
     bool pages = true;    ///< The questionnaire file keeps classic screens only.
     bool screens = true;  ///< The portal keeps DOM pages only.
+    /// The page elements that a deleted one hides: the portal keeps them below it, the other forms leave them out.
+    bool hiddenElements = false;
 };
 
 /// Every field that the forms of a questionnaire carry, one line for each object.

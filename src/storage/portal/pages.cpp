@@ -1,4 +1,5 @@
 #include <set>
+#include <unordered_set>
 
 #include "questionnaire/questionnaire.h"
 #include "screens/dom_element.h"
@@ -45,34 +46,52 @@ struct StoredElement {
 
 using ElementsById = std::map<int32_t, CDOMElement*>;
 
-/// Links the trees and gives their elements; one that no root leads to must stand below a deleted one, and is left
-/// out with it.
-ElementsById LinkTrees(const std::map<int32_t, StoredElement>& stored, const std::unordered_set<int32_t>& deletedIds)
+/// Links the trees and gives their elements. A deleted element hides what stands below it, and is kept, deleted, when
+/// something live does, so that it stays hidden where it stood; one with nothing live below it is left out. A live one
+/// that no root leads to names a parent that the survey does not hold, or one below itself: the rows are damaged.
+ElementsById LinkTrees(const std::map<int32_t, StoredElement>& stored)
 {
     std::unordered_map<int32_t, std::vector<CDOMElement*>> childrenOf;
     for (const auto& [id, item] : stored)
         childrenOf[item.parentId].push_back(item.element.get());
 
-    ElementsById linked;
+    // Each element before its descendants, and each list of children in its order.
+    std::vector<CDOMElement*> reached;
     std::vector<CDOMElement*> waiting = std::exchange(childrenOf[kNone], {});
     while (!waiting.empty()) {
         CDOMElement* element = waiting.back();
         waiting.pop_back();
-        linked[element->GetId()] = element;
-
+        reached.push_back(element);
         std::vector<CDOMElement*>& children = childrenOf[element->GetId()];
-        std::ranges::stable_sort(children, {},
-                                 [&](const CDOMElement* child) { return stored.at(child->GetId()).position; });
-        element->AppendChildren(children);
+        // A deleted element counts no sibling, so one that has the position of a live sibling stood before it.
+        std::ranges::stable_sort(children, {}, [&](const CDOMElement* child) {
+            return std::pair(stored.at(child->GetId()).position, !child->IsDeleted());
+        });
         waiting.insert(waiting.end(), children.begin(), children.end());
     }
-    if (linked.size() < stored.size()) {
-        std::unordered_map<int32_t, int32_t> parentOfUnreached;
-        for (const auto& [id, item] : stored) {
-            if (!linked.contains(id))
-                parentOfUnreached[id] = item.parentId;
-        }
-        RequireBelowDeleted(parentOfUnreached, deletedIds, u"page element");
+    std::unordered_set<const CDOMElement*> kept;
+    for (auto element = reached.rbegin(); element != reached.rend(); ++element) {
+        const auto& children = childrenOf[(*element)->GetId()];
+        if (!(*element)->IsDeleted() ||
+            std::ranges::any_of(children, [&](const CDOMElement* child) { return kept.contains(child); }))
+            kept.insert(*element);
+    }
+    for (const auto& [id, item] : stored) {
+        if (!item.element->IsDeleted() && !kept.contains(item.element.get()))
+            throw CDatabaseError(CDatabaseError::Code::Failed,
+                                 Formatted(u"The page element %ld names the parent %ld, which does not lead to the top "
+                                           u"of the survey: the survey's rows are damaged.",
+                                           id, item.parentId));
+    }
+
+    ElementsById linked;
+    for (CDOMElement* element : reached) {
+        if (!kept.contains(element))
+            continue;
+        linked[element->GetId()] = element;
+        std::vector<CDOMElement*> children = childrenOf[element->GetId()];
+        std::erase_if(children, [&](const CDOMElement* child) { return !kept.contains(child); });
+        element->AppendChildren(children);
     }
     return linked;
 }
@@ -80,23 +99,19 @@ ElementsById LinkTrees(const std::map<int32_t, StoredElement>& stored, const std
 ElementsById ReadElements(const ConnectionPtr& connection, CQuestionnaire& questionnaire)
 {
     std::map<int32_t, StoredElement> stored;
-    std::unordered_set<int32_t> deletedIds;
     int32_t highestId = 0;
     ReadRows<CTblElementsPortal>(connection, OfSurvey(questionnaire.GetId()), [&](const auto& row) {
         highestId = std::max(highestId, row.m_id);
-        if (row.m_isDeleted) {
-            deletedIds.insert(row.m_id);
-            return;
-        }
         auto element = std::make_unique<CDOMElement>(false);
         LinkElementColumns(row, IntoObject<CDOMElement>{*element});
         element->SetType(FromPortalElementType(row.m_type));
         ReadStamps(row, *element);
+        element->SetDeleted(row.m_isDeleted != 0);
         const int32_t position = std::max(row.m_position, kNone);
         stored[row.m_id] = {std::move(element), ValueOr(row.m_parentId, kNone), static_cast<uint32_t>(position)};
     });
 
-    const ElementsById elements = LinkTrees(stored, deletedIds);
+    const ElementsById elements = LinkTrees(stored);
     for (const auto& [id, element] : elements)
         questionnaire.AddDOMElement(std::move(stored[id].element));
     questionnaire.SetCodeDOMElementMax(std::max(questionnaire.GetCodeDOMElementMax(), highestId));

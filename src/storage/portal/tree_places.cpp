@@ -125,24 +125,6 @@ const CQuestionnaire* FindQuestionnaire(const CModalite& response)
     return response.GetQuestion() ? response.GetQuestion()->GetQuestionnaire() : nullptr;
 }
 
-void RequireBelowDeleted(const std::unordered_map<int32_t, int32_t>& parentOfUnreached,
-                         const std::unordered_set<int32_t>& deletedIds, std::u16string_view what)
-{
-    for (const auto& [id, parentId] : parentOfUnreached) {
-        int32_t above = parentId;
-        // Parents that lead back to the row itself are no tree, so the hops are bounded.
-        for (size_t hops = 0; !deletedIds.contains(above); ++hops) {
-            const auto next = parentOfUnreached.find(above);
-            if (next == parentOfUnreached.end() || hops == parentOfUnreached.size())
-                throw CDatabaseError(CDatabaseError::Code::Failed,
-                                     Formatted(u"The %s %ld names the parent %ld, which is neither in the survey nor "
-                                               u"deleted: the survey's rows are damaged.",
-                                               what, id, parentId));
-            above = next->second;
-        }
-    }
-}
-
 std::vector<TreeStep> WalkTree(const std::vector<TreeRow>& rows, std::u16string_view what)
 {
     std::unordered_map<int32_t, std::vector<int>> childrenOf;

@@ -3,7 +3,6 @@
 #include <cstdint>
 #include <string_view>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 // The model keeps a tree as a list with indents, the portal as rows with a parent and a position. These convert.
@@ -70,13 +69,6 @@ struct TreeStep {
     int parent;  ///< -1 at the top, and below a deleted row.
     int16_t indent;
 };
-
-/// The rows of a tree that a walk from its top did not reach, by id, with their parents' ids: each must stand below a
-/// deleted row, whose id is among `deletedIds`, and is left out with it. Any other names a parent that the survey does
-/// not hold, or one below itself: the rows are damaged, and what hangs below it would be lost unseen, so this throws
-/// CDatabaseError, naming the row as one of `what`.
-void RequireBelowDeleted(const std::unordered_map<int32_t, int32_t>& parentOfUnreached,
-                         const std::unordered_set<int32_t>& deletedIds, std::u16string_view what);
 
 /// The rows that are not deleted, each before its descendants; siblings by position, then in the order given. A
 /// deleted row is no one's parent in the questionnaire, so what stands below it is walked in its place, with the

@@ -1,5 +1,6 @@
 // A survey whose rows are damaged reads whole or not at all.
 
+#include <functional>
 #include <random>
 
 #include "foundation/static_tools.h"
@@ -7,6 +8,7 @@
 #include "platform/markup.h"
 #include "screens/dom_element.h"
 #include "storage/portal/portal_fixture.h"
+#include "support/document_outlines.h"
 #include "support/generated_survey.h"
 
 namespace velto {
@@ -53,17 +55,15 @@ CString RowsOf(const TableLayout& table, const CString& surveyId)
     return {};
 }
 
-/// The ids of the rows of a tree that a read takes: the live ones, and for page elements only those that no deleted
-/// element stands above.
+/// The ids of the rows of a tree that a read takes: the live ones, and the deleted page elements above them.
 CString KeptIds(const CString& table, const CString& surveyId)
 {
     if (table != u"Elements")
         return u"SELECT Id FROM " + table + u" WHERE SurveyId = " + surveyId + u" AND IsDeleted = 0";
-    const CString ofSurvey = table + u".SurveyId = " + surveyId;
-    return u"SELECT Id FROM " + table + u" WHERE " + ofSurvey +
-           u" AND Id NOT IN (WITH RECURSIVE Gone(Id) AS (SELECT Id FROM " + table + u" WHERE " + ofSurvey +
-           u" AND IsDeleted <> 0 UNION SELECT " + table + u".Id FROM " + table + u" JOIN Gone ON " + table +
-           u".ParentId = Gone.Id WHERE " + ofSurvey + u") SELECT Id FROM Gone)";
+    return u"WITH RECURSIVE Up(Id, ParentId) AS (SELECT Id, ParentId FROM Elements WHERE SurveyId = " + surveyId +
+           u" AND IsDeleted = 0 UNION SELECT Elements.Id, Elements.ParentId FROM Elements JOIN Up ON Elements.Id = "
+           u"Up.ParentId WHERE Elements.SurveyId = " +
+           surveyId + u") SELECT DISTINCT Id FROM Up";
 }
 
 bool IsNumber(ColumnType type)
@@ -171,11 +171,15 @@ TEST_P(PortalDamaged, RefusesARowThatNamesAParentItDoesNotHoldAndLeavesOutOneBel
         {{u"UPDATE Responses SET IsDeleted = 1 WHERE Id = " + responseA,
           u"UPDATE Responses SET ParentId = " + responseA + u" WHERE Id = " + responseB},
          u"First:1 Second:2 Third:0 e1 e2 e3 "},
-        // A page element below a deleted one is hidden with it, and left out.
+        // A page element below a deleted one is hidden with it, and the deleted one is kept for it.
         {{Formatted(u"INSERT INTO Elements(SurveyId, Id, ParentId, Position, IsDeleted) VALUES (%ld,8,NULL,0,1), "
+                    u"(%ld,9,8,0,0), (%ld,10,NULL,0,1), (%ld,11,10,0,1)",
+                    surveyId, surveyId, surveyId, surveyId)},
+         all + u"e8 e9 "},
+        {{Formatted(u"INSERT INTO Elements(SurveyId, Id, ParentId, Position, IsDeleted) VALUES (%ld,8,987654,0,1), "
                     u"(%ld,9,8,0,0)",
                     surveyId, surveyId)},
-         all},
+         {}},
     };
     ASSERT_EQ(all, u"First:2 Second:2 Third:0 e1 e2 e3 ");
     const CString kept = XmlOf(*Bystander(surveyId));
@@ -282,6 +286,57 @@ TEST_P(PortalDamaged, KeepsTheOrderOfWhatStandsBelowADeletedQuestionAfterAnother
     CQuestionnaire& questionnaire = survey.Get();
     const auto read = SaveAndLoad(questionnaire);
     EXPECT_EQ(ToUtf8(TreeOf(*read)), "First/1[] Inner/2[] Early/3[] Second/1[] Kept/3[] ");
+}
+
+/// "type#id(children)" for each tree of page elements, deleted ones marked "-".
+CString ElementTreesOf(const CQuestionnaire& questionnaire)
+{
+    const std::function<CString(const CDOMElement&)> tree = [&](const CDOMElement& element) {
+        CString children;
+        for (const CDOMElement* child : element.GetChildren())
+            children += tree(*child);
+        return Formatted(u"%s%d#%d(%s)", element.IsDeleted() ? u"-" : u"", element.GetType(), element.GetId(),
+                         children);
+    };
+    CString trees;
+    for (int index = 0; index < questionnaire.GetDOMElementCount(); ++index) {
+        if (const CDOMElement& element = questionnaire.GetDOMElement(index); !element.GetParent())
+            trees += tree(element);
+    }
+    return trees;
+}
+
+// A merging page that keeps one page is deleted, and the free element that held the questions' captions stays below
+// it, hidden with it: a read gives it back there, where it was, and leaves out a deleted element with nothing live
+// below it.
+TEST_P(PortalDamaged, KeepsThePageElementsBelowADeletedOneHiddenWhereTheyStood)
+{
+    SurveyBuilder survey;
+    survey.Open(u"A");
+    survey.Open(u"B");
+    CQuestionnaire& questionnaire = survey.Get();
+    GivePages(questionnaire);
+    CDOMElement& mergingPage = MergePages(questionnaire, u"AB");
+    CDOMElement& shared = AppendElement(questionnaire, CDOMElement::Type::Container);
+    mergingPage.RawAdoptChild(1, &shared);
+    for (const CString shortcut : {u"A", u"B"}) {
+        CDOMElement& caption = AppendElement(questionnaire, CDOMElement::Type::Caption);
+        caption.SetQuestionId(Named(questionnaire, shortcut).GetCodeQuestion());
+        caption.SetLanguageCaption(kEnglish, shortcut);
+        shared.RawAdoptChild(-1, &caption);
+    }
+    AppendElement(questionnaire, CDOMElement::Type::Page).SetDeleted(true);
+    ASSERT_NO_FATAL_FAILURE(Save(questionnaire));
+    PageOf(questionnaire, u"B").Orphan();
+    Named(questionnaire, u"B").SetMergingPageElementId(-1);
+    ASSERT_TRUE(questionnaire.TryDeleteDesertedMergingPage(&mergingPage));
+    ASSERT_TRUE(mergingPage.IsDeleted());
+
+    const CString expected = ElementTreesOf(questionnaire);
+    ASSERT_THAT(ToUtf8(expected), testing::HasSubstr("-5#"));
+    const auto read = SaveAndLoad(questionnaire);
+    EXPECT_EQ(ToUtf8(ElementTreesOf(*read)), ToUtf8(expected.Left(expected.ReverseFind(u'-'))));
+    EXPECT_EQ(ToUtf8(XmlOf(*read)), ToUtf8(XmlOf(questionnaire)));
 }
 
 // A store cannot tell a changed value from the one saved, but it can tell a row that nothing leads to: a read takes

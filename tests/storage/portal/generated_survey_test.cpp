@@ -16,8 +16,8 @@ TEST_P(PortalGenerated, ReadsBackEqualWhatItSaved)
         ASSERT_NO_FATAL_FAILURE(Save(*original));
         const auto read = Load(original->GetId());
         // The portal keeps DOM pages only, and a read leaves out the responses that are deleted.
-        ASSERT_EQ(ToUtf8(FieldsOf(*read, {.screens = false})),
-                  ToUtf8(FieldsOf(*original, {.deleted = Deleted::LeftOut, .screens = false})));
+        ASSERT_EQ(ToUtf8(FieldsOf(*read, {.screens = false, .hiddenElements = true})),
+                  ToUtf8(FieldsOf(*original, {.deleted = Deleted::LeftOut, .screens = false, .hiddenElements = true})));
     }
 }
 
