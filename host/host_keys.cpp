@@ -21,6 +21,8 @@ constexpr std::string_view kAlphabet = "abcdefghijklmnopqrstuvwxyz0123456789";
 constexpr size_t kSecretLength = 64;
 /// Of the HMAC, in bytes: 128 bits are far beyond guessing.
 constexpr size_t kCodeBytes = 16;
+/// Codes kept at most; beyond, they are all forgotten and computed again as they are asked for.
+constexpr size_t kMostCodesKept = 1 << 16;
 
 std::optional<std::string> RandomText(size_t length)
 {
@@ -144,6 +146,21 @@ std::optional<int32_t> InterviewTicket::Read(const CString& text) const
 }
 
 std::string InterviewTicket::CodeOf(int32_t number) const
+{
+    {
+        const std::lock_guard lock(m_codesLock);
+        if (const auto found = m_codes.find(number); found != m_codes.end())
+            return found->second;
+    }
+    std::string code = ComputedCodeOf(number);
+    const std::lock_guard lock(m_codesLock);
+    if (m_codes.size() >= kMostCodesKept)
+        m_codes.clear();
+    m_codes.emplace(number, code);
+    return code;
+}
+
+std::string InterviewTicket::ComputedCodeOf(int32_t number) const
 {
     const std::string message = "Intvw " + std::to_string(number);
     const Sha256Digest digest = HmacSha256(AsBytes(m_secret), AsBytes(message));

@@ -2,8 +2,10 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <unordered_map>
 
 #include "platform/string.h"
 
@@ -23,7 +25,7 @@ struct HostKeys {
 };
 
 /// The "Intvw" text of an interview: its number, "-", and a code of it under the secret. It is the only proof of a
-/// request's right to an interview, so it must not be guessable from the number.
+/// request's right to an interview, so it must not be guessable from the number. Any thread.
 class InterviewTicket {
 public:
     explicit InterviewTicket(std::string secret) : m_secret(std::move(secret)) {}
@@ -34,8 +36,13 @@ public:
 
 private:
     std::string CodeOf(int32_t number) const;
+    std::string ComputedCodeOf(int32_t number) const;
 
     std::string m_secret;
+    /// The codes of the interviews lately in use: a page asks for its interview's code several times, and each HMAC
+    /// costs more than the rest of the host's own work on the request.
+    mutable std::mutex m_codesLock;
+    mutable std::unordered_map<int32_t, std::string> m_codes;
 };
 
 }  // namespace velto::host
