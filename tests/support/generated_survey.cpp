@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <random>
+#include <utility>
+#include <vector>
 
 #include "model/language.h"
 #include "routing/condition.h"
@@ -212,6 +214,33 @@ bool HidesALiveElement(const CDOMElement& element)
     });
 }
 
+/// The indent that each item of a list reads back with from a form that cannot carry an indent below a deleted item:
+/// one below its nearest live ancestor.
+template <class Item>
+std::vector<int> LiveIndents(const std::vector<const Item*>& items)
+{
+    std::vector<std::pair<const Item*, int>> open;  // The ancestors of the next item, with the indents they read at.
+    std::vector<int> indents;
+    for (const Item* item : items) {
+        while (!open.empty() && open.back().first->GetIndent() >= item->GetIndent())
+            open.pop_back();
+        int indent = item->GetIndent();
+        if (open.empty() || open.back().first->GetIndent() == indent - 1) {
+            indent = 1;
+            for (auto above = open.rbegin(); above != open.rend(); ++above) {
+                if (!above->first->IsDeleted()) {
+                    indent = above->second + 1;
+                    break;
+                }
+            }
+            indent = std::min<int>(indent, item->GetIndent());
+        }
+        open.emplace_back(item, indent);
+        indents.push_back(indent);
+    }
+    return indents;
+}
+
 }  // namespace
 
 CString FieldsOf(const CQuestionnaire& document, Carried carried)
@@ -224,15 +253,24 @@ CString FieldsOf(const CQuestionnaire& document, Carried carried)
     CString text;
     for (const int32_t id : languages)
         text += Formatted(u"language %ld %d\n", id, id == document.GetDefaultLanguageId());
+    std::vector<const CQuestion*> questions;
+    for (int index = 0; index < document.GetNbreQuestion(); ++index)
+        questions.push_back(&document.GetQuestion(index));
+    const std::vector<int> questionIndents = LiveIndents(questions);
     for (int index = 0; index < document.GetNbreQuestion(); ++index) {
         const CQuestion& question = document.GetQuestion(index);
         if (carried.deleted == Deleted::LeftOut && question.IsDeleted())
             continue;
+        std::vector<const CModalite*> responses;
+        for (int at = 0; at < question.GetNbreModalite(); ++at)
+            responses.push_back(&question.GetModalite(at));
+        const std::vector<int> responseIndents = LiveIndents(responses);
         // A chapter has no question type.
         text += Formatted(
             u"question %ld %s kind %d type %d indent %d deleted %d link %d from %ld\n", question.GetCodeQuestion(),
             question.GetShortcut(), static_cast<int>(question.GetTypeElement()),
-            question.IsChapter() ? 0 : static_cast<int>(question.GetTypeQuestion()), question.GetIndent(),
+            question.IsChapter() ? 0 : static_cast<int>(question.GetTypeQuestion()),
+            carried.indentBelowDeleted ? question.GetIndent() : questionIndents[static_cast<size_t>(index)],
             carried.deleted == Deleted::Kept && question.IsDeleted(), static_cast<int>(question.GetTypeLiaison()),
             question.GetTypeLiaison() == LinkType::None ? 0 : question.GetCodeQuestionSource());
         for (const int32_t id : languages)
@@ -244,9 +282,10 @@ CString FieldsOf(const CQuestionnaire& document, Carried carried)
             const int resource = response.GetResource();
             const int32_t media =
                 resource >= 0 && resource < document.GetResourceCount() ? document.GetResource(resource).GetId() : -1;
-            text += Formatted(u"  response %ld code %s indent %d deleted %d media %ld", response.GetCode(),
-                              response.GetEntryCode(), response.GetIndent(),
-                              carried.deleted == Deleted::Kept && response.IsDeleted(), media);
+            text += Formatted(
+                u"  response %ld code %s indent %d deleted %d media %ld", response.GetCode(), response.GetEntryCode(),
+                carried.indentBelowDeleted ? response.GetIndent() : responseIndents[static_cast<size_t>(at)],
+                carried.deleted == Deleted::Kept && response.IsDeleted(), media);
             for (const int32_t id : languages)
                 text += u" " + response.GetLongCaption(id);
             text += u"\n";

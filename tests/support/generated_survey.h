@@ -28,6 +28,8 @@ struct Carried {
     bool screens = true;  ///< The portal keeps DOM pages only.
     /// The page elements that a deleted one hides: the portal keeps them below it, the other forms leave them out.
     bool hiddenElements = false;
+    /// The portal keeps no item below a deleted one: a live item reads back one below its nearest live ancestor.
+    bool indentBelowDeleted = true;
 };
 
 /// Every field that the forms of a questionnaire carry, one line for each object.

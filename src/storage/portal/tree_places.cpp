@@ -1,6 +1,8 @@
 #include "storage/portal/tree_places.h"
 
 #include <algorithm>
+#include <map>
+#include <optional>
 #include <utility>
 
 #include "model/question.h"
@@ -17,60 +19,52 @@ public:
 
     TreePlace Next(int32_t id, int indent, bool deleted)
     {
-        TreePlace place{0, m_levels[indent].count};
+        while (!m_open.empty() && m_open.back().indent >= indent)
+            m_open.pop_back();
         const bool mayHaveParent = indent > 1 || !m_topHasNoParent;
-        const Level& above = m_levels[indent - 1];
-        const auto latest = m_latest.find(indent - 1);
-        // The questionnaire gives an item the latest live item one indent up as its parent, wherever that stands. Where
-        // an item further up has come since, and a deleted item of that indent stands between, the item is the deleted
-        // one's: a read then gives it its place and its indent again, where the live one would have moved it up to
-        // itself, and the top would have made it shallower.
-        const bool belowDeleted = latest != m_latest.end() && latest->second.deleted &&
-                                  (above.count == 0 || HasComeSince(above.latestSequence, indent - 1));
-        if (belowDeleted && mayHaveParent) {
-            place.parentId = latest->second.id;
-            place.position -= latest->second.countBelow;
-        } else if (above.count > 0 && mayHaveParent) {
-            place.parentId = above.latestId;
-            place.position -= above.countBelowAtLatest;
-        } else {
-            CADORecordset::SetNull(place.parentId);
+        const Open* parent = nullptr;
+        if (mayHaveParent && !m_open.empty() && m_open.back().indent == indent - 1) {
+            // The portal application leaves out a row below a deleted one, so a row is saved below its nearest live
+            // ancestor: it stays in its own chapter, one indent higher for each deleted one between, where below the
+            // deleted one it would be lost to that program and below the latest live item an indent up, wherever that
+            // stands, it would move into another chapter.
+            for (auto above = m_open.rbegin(); above != m_open.rend() && !parent; ++above) {
+                if (!above->deleted && (above->indent > 0 || !m_topHasNoParent))
+                    parent = &*above;
+            }
+        } else if (const auto latest = m_latestLive.find(indent - 1); mayHaveParent && latest != m_latestLive.end()) {
+            // No item an indent up stands above it: the latest live one of that indent is its parent, as in the
+            // questionnaire.
+            parent = &latest->second;
         }
-        ++m_sequence;
-        m_latest[indent] = {id, m_levels[indent + 1].count, m_sequence, deleted};
-        if (!deleted)
-            m_levels[indent] = {m_levels[indent].count + 1, id, m_levels[indent + 1].count, m_sequence};
+        TreePlace place{0, 0};
+        if (parent)
+            place.parentId = parent->id;
+        else
+            CADORecordset::SetNull(place.parentId);
+        int32_t& siblings = m_childCount[parent ? std::optional(parent->id) : std::nullopt];
+        place.position = siblings;
+        m_open.push_back({id, indent, deleted});
+        if (!deleted) {
+            ++siblings;
+            m_latestLive.insert_or_assign(indent, m_open.back());
+        }
         return place;
     }
 
 private:
-    /// The items of one indent so far, without the deleted ones.
-    struct Level {
-        int32_t count = 0;
-        int32_t latestId = 0;
-        int32_t countBelowAtLatest = 0;
-        int64_t latestSequence = 0;
+    struct Open {
+        int32_t id = 0;
+        int indent = 0;
+        bool deleted = false;
     };
-
-    /// The latest item of one indent, deleted or not.
-    struct Latest {
-        int32_t id;
-        int32_t countBelow;
-        int64_t sequence;
-        bool deleted;
-    };
-
-    /// Whether an item less indented than `indent` has come after the item numbered `sequence`.
-    bool HasComeSince(int64_t sequence, int indent) const
-    {
-        return std::ranges::any_of(
-            m_latest, [&](const auto& item) { return item.first < indent && item.second.sequence > sequence; });
-    }
 
     bool m_topHasNoParent;
-    std::unordered_map<int, Level> m_levels;
-    std::unordered_map<int, Latest> m_latest;
-    int64_t m_sequence = 0;
+    /// The items that the next one may stand below, each below the one before.
+    std::vector<Open> m_open;
+    std::unordered_map<int, Open> m_latestLive;
+    /// The live items placed below each parent so far; no parent at the top.
+    std::map<std::optional<int32_t>, int32_t> m_childCount;
 };
 
 [[noreturn]] void ThrowNotInList()

@@ -219,8 +219,10 @@ CString TreeOf(const CQuestionnaire& questionnaire)
     return tree;
 }
 
-// A deleted question or response is no one's parent: what stands after it keeps its place and its indent, however the
-// rows of the two were saved, whole or one at a time.
+// A deleted question or response is no one's parent: what stands after it keeps its place, however the rows of the two
+// were saved, whole or one at a time. A whole save puts it below its nearest live ancestor, one indent higher, since
+// the portal application shows nothing below a deleted row; rows that an earlier save wrote below the one deleted
+// since read back with their indent.
 TEST_P(PortalDamaged, ReadsWhatStandsBelowADeletedQuestionOrResponseWhereItStood)
 {
     enum class Saving { Whole, TheDeletedOne, TheDeletedOnesPlace };
@@ -264,12 +266,18 @@ TEST_P(PortalDamaged, ReadsWhatStandsBelowADeletedQuestionOrResponseWhereItStood
             break;
         }
         const auto read = Load(questionnaire.GetId());
-        EXPECT_EQ(ToUtf8(TreeOf(*read)), ToUtf8(TreeOf(questionnaire))) << ToUtf8(read->GetLastError());
+        const CString expected = saving != Saving::Whole ? TreeOf(questionnaire)
+                                 : deleteTheChapter      ? u"Pick/1[a/1 b/2 c/1 ] After/1[] "
+                                                         : u"Part/1[] Pick/2[b/1 c/1 ] After/1[] ";
+        EXPECT_EQ(ToUtf8(TreeOf(*read)), ToUtf8(expected)) << ToUtf8(read->GetLastError());
+        if (saving == Saving::Whole)
+            EXPECT_EQ(ToUtf8(LiveRowsBelowDeletedOnes(questionnaire.GetId())), "");
     }
 }
 
 // The questionnaire gives a question the latest live one an indent up as its parent, here Inner in the first chapter;
-// saved below it, Kept would read back in the first chapter.
+// saved below it, Kept would read back in the first chapter, and saved below Gone the portal application would not
+// show it.
 TEST_P(PortalDamaged, KeepsTheOrderOfWhatStandsBelowADeletedQuestionAfterAnotherChapter)
 {
     SurveyBuilder survey;
@@ -285,7 +293,8 @@ TEST_P(PortalDamaged, KeepsTheOrderOfWhatStandsBelowADeletedQuestionAfterAnother
     survey.End();
     CQuestionnaire& questionnaire = survey.Get();
     const auto read = SaveAndLoad(questionnaire);
-    EXPECT_EQ(ToUtf8(TreeOf(*read)), "First/1[] Inner/2[] Early/3[] Second/1[] Kept/3[] ");
+    EXPECT_EQ(ToUtf8(TreeOf(*read)), "First/1[] Inner/2[] Early/3[] Second/1[] Kept/2[] ");
+    EXPECT_EQ(ToUtf8(LiveRowsBelowDeletedOnes(questionnaire.GetId())), "");
 }
 
 /// "type#id(children)" for each tree of page elements, deleted ones marked "-".

@@ -14,10 +14,15 @@ TEST_P(PortalGenerated, ReadsBackEqualWhatItSaved)
         SCOPED_TRACE(seed);
         const std::unique_ptr<CQuestionnaire> original = GeneratedSurvey(seed);
         ASSERT_NO_FATAL_FAILURE(Save(*original));
+        EXPECT_EQ(ToUtf8(LiveRowsBelowDeletedOnes(original->GetId())), "");
         const auto read = Load(original->GetId());
-        // The portal keeps DOM pages only, and a read leaves out the responses that are deleted.
-        ASSERT_EQ(ToUtf8(FieldsOf(*read, {.screens = false, .hiddenElements = true})),
-                  ToUtf8(FieldsOf(*original, {.deleted = Deleted::LeftOut, .screens = false, .hiddenElements = true})));
+        // The portal keeps DOM pages only, a read leaves out the items that are deleted, and what stood below one
+        // reads back below its nearest live ancestor.
+        ASSERT_EQ(
+            ToUtf8(FieldsOf(*read, {.screens = false, .hiddenElements = true})),
+            ToUtf8(FieldsOf(
+                *original,
+                {.deleted = Deleted::LeftOut, .screens = false, .hiddenElements = true, .indentBelowDeleted = false})));
     }
 }
 

@@ -50,6 +50,23 @@ protected:
         return counts;
     }
 
+    /// "Table:id " for each live question or response of a survey whose parent row is deleted, which the portal
+    /// application does not show: it leaves out every row below a deleted one.
+    CString LiveRowsBelowDeletedOnes(int32_t surveyId) const
+    {
+        CString rows;
+        for (const CString table : {u"Questions", u"Responses"}) {
+            const CString found =
+                Query(u"SELECT Child.Id FROM " + table + u" Child JOIN " + table +
+                      u" Parent ON Parent.SurveyId = Child.SurveyId AND Parent.Id = Child.ParentId "
+                      u"WHERE Child.SurveyId = " +
+                      Formatted(u"%ld", surveyId) + u" AND Child.IsDeleted = 0 AND Parent.IsDeleted <> 0");
+            if (!found.IsEmpty())
+                rows += table + u':' + found + u' ';
+        }
+        return rows;
+    }
+
     /// Every row that belongs to one survey, table by table.
     CString RowsOfSurvey(int32_t surveyId) const
     {
