@@ -563,6 +563,20 @@ CString CMixedText::EscapedAsAttributes() const
     return out.Mid(CountOf(kOpening), out.GetLength() - CountOf(kOpening) - 1);
 }
 
+CString CMixedText::EscapedAsScript() const
+{
+    if (IsFinished(TextTarget::Html))
+        return m_text;
+    constexpr std::u16string_view kOpening = u"<script>";
+    constexpr std::u16string_view kClosing = u"</script>";
+    CMixedText block{CString(kOpening)};
+    block.Append(*this);
+    block.Append(kClosing);
+    CString out;
+    block.EscapeInto(TextTarget::Html, out, nullptr);
+    return out.Mid(CountOf(kOpening), out.GetLength() - CountOf(kOpening) - CountOf(kClosing));
+}
+
 CMixedText CMixedText::Piped() const
 {
     CMixedText piped = *this;

@@ -60,6 +60,8 @@ public:
     /// As Escaped for the HTML target, for the attributes that the page writes inside a tag of its own, a table cell's
     /// say: outside text in a value without quotes there adds no attribute.
     CString EscapedAsAttributes() const;
+    /// The same for a script that the page writes in a block of its own.
+    CString EscapedAsScript() const;
     /// Texts that the page writes one after another, each escaped for the HTML target where it lands. The markup that
     /// the page puts between them is whole and leaves a reader where it found it, so they are read as one: a tag, a
     /// value or a script that the author opens in one and ends in another holds outside text of each as what it is.

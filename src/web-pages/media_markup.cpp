@@ -181,9 +181,13 @@ private:
     {
         const Movie movie = NextMovie();
         const CString inControl = InControl();
+        // The text after the movie is written in the script that starts it, and is read as a script there.
+        const CString after = m_page.TranslateScript(
+            CMixedText(m_element.GetMMAfter().IsEmpty() ? m_resource.GetAdditionalParams() : m_element.GetMMAfter()),
+            m_entry);
         const CString creation =
             Formatted(u"%s\r\n\t\t  VeltoFlashUtil.createFlash('flashObj%d' , strShortcut, '%s', nWidth, nHeight",
-                      After(), movie.number, ScriptString(m_url));
+                      after, movie.number, ScriptString(m_url));
         return AddMovie(movie, creation, inControl);
     }
 

@@ -76,6 +76,15 @@ CString PageRecord::TranslateAttributes(const CMixedText& text, int entry, int32
     return interview->TranslateMixed(text, context).EscapedAsAttributes();
 }
 
+CString PageRecord::TranslateScript(const CMixedText& text, int entry) const
+{
+    if (!interview || text.IsEmpty())
+        return text.Text();
+    const TranslateContext context{
+        .position = entry < 0 ? GetCurrentEntry() : entry, .pageState = &state, .target = TextTarget::Html};
+    return interview->TranslateMixed(text, context).EscapedAsScript();
+}
+
 CString PageRecord::TranslateForQuery(const CMixedText& text, int entry, int32_t responseCode) const
 {
     if (!interview || text.IsEmpty())

@@ -54,6 +54,8 @@ struct PageRecord {
                       WithPageState withState = WithPageState::Yes) const;
     /// The same for the attributes of a tag that the page writes around them, a cell's say.
     CString TranslateAttributes(const CMixedText& text, int entry = -1, int32_t responseCode = -1) const;
+    /// The same for a script that the page writes in a block of its own.
+    CString TranslateScript(const CMixedText& text, int entry = -1) const;
     /// The same for a value of the query of an address, in which outside text is percent-encoded, so that it adds no
     /// parameter of its own; the author's units stay as they are.
     CString TranslateForQuery(const CMixedText& text, int entry = -1, int32_t responseCode = -1) const;

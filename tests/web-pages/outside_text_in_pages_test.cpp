@@ -343,6 +343,25 @@ TEST_F(OutsideTextInPages, IsReadWithoutTheCaptionOfAnElementThatShowsNone)
     EXPECT_EQ(CodeOf(script->text).Find(u'('), -1) << ToUtf8(script->text);
 }
 
+TEST_F(OutsideTextInPages, IsCodeInTheScriptThatStartsAMovieAsInTheAuthorsOwn)
+{
+    // The text after a movie is written in the script that starts it, where the answer stands as code.
+    for (int index = 0; index < screen->GetNbreElement(); ++index) {
+        if (CElement& element = *screen->GetAdrElement(index); !element.GetMMAfter().IsEmpty())
+            element.SetMMAfter(u"var n = ??Q1??;");
+    }
+    options.SetMainJavaScript(u"var k = ??Q1??;");
+    const ParsedPage page(PageAfter(u"alert(1)"));
+    CStringArray code;
+    for (const CString& script : CodeIn(page)) {
+        for (const std::u16string_view start : {u"var k =", u"var n ="}) {
+            if (const int found = script.Find(start); found >= 0)
+                code.push_back(script.Mid(found, script.Find(u';', found) + 1 - found));
+        }
+    }
+    EXPECT_EQ(code, (CStringArray{u"var n = alert\\u00281\\u0029;", u"var k = alert\\u00281\\u0029;"}));
+}
+
 /// The keys and values of the action texts that the controls of the page send to the desktop program showing it.
 std::vector<CStringArray> HostActions(const ParsedPage& page)
 {
