@@ -83,7 +83,6 @@ bool CMasqueSaisie::Save(int32_t number)
 
 bool CMasqueSaisie::SaveToFile(CFile& file)
 {
-    PutBackCodesOfATakenBackWrite();
     return Attempt([&] {
         SerializeThrough(*this, file, CArchive::Mode::Store);
         return true;

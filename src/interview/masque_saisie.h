@@ -112,22 +112,18 @@ public:
         m_givenKey.Set(before);
         m_givenKey.Set(given, std::move(work));
     }
-    /// The semi-open answers and their codes as they were before the last write that changed them: null once that
-    /// write is kept, and again once the rollback of that write has been made good.
-    const CUndoable<std::shared_ptr<const CSemiOpenCodes>>& GetSemiOpenCodesBefore() const
-    {
-        return m_semiOpenCodesBefore;
-    }
-    void ForgetSemiOpenCodesBefore() { m_semiOpenCodesBefore.Set(nullptr); }
-    /// Puts back the codes that a write gave the semi-open answers, and by which the entries name them, once a
-    /// rollback took that write back, the host's as well as the store's own. The next write does it first, and so does
-    /// the interview's file, which must not name rows that are gone or that another interview's answer took since.
+    /// Notes the semi-open answers and the codes by which the entries name them as they were before a write that `work`
+    /// marks, with what the write made of them: a rollback that takes the write's rows back, the host's as well as the
+    /// store's own, puts them back as it happens, so that nothing that reads the interview afterwards, its next write
+    /// and its file among them, names rows that are gone or that another interview's answer took since.
+    void NoteCodesOfAWrite(std::shared_ptr<const CSemiOpenCodes> codes, CWorkMark work);
+    /// Puts back the codes of every noted write that a rollback took back, the latest first.
     void PutBackCodesOfATakenBackWrite();
-    void SetSemiOpenCodesBefore(std::shared_ptr<const CSemiOpenCodes> before, CWorkMark work)
-    {
-        m_semiOpenCodesBefore.Set(std::move(before));
-        m_semiOpenCodesBefore.Set(nullptr, std::move(work));
-    }
+    /// Whether a noted write may still be taken back by a rollback.
+    bool HasCodesThatARollbackMayPutBack() const;
+    /// While a store writes the interview, a rollback that takes an earlier write back leaves the codes to the store,
+    /// which puts back those of its own write first.
+    void HoldCodesWhileWriting(bool held) { m_codesHeld = held; }
     const CGuid& GetGUID() const { return m_guid; }
     void SetGUID(const CGuid& value) { m_guid = value; }
     int32_t GetQuestionnaireRevision() const { return m_questionnaireRevision; }
@@ -1122,6 +1118,7 @@ private:
     class RecordFormat;
 
     void SetLastError(const CException& error);
+    const std::shared_ptr<const std::function<void()>>& PutBackWhenUndone();
     /// The operation's result; false, with the last error, when it throws.
     template <class Operation>
     bool Attempt(Operation operation);
@@ -1296,7 +1293,14 @@ private:
     int32_t m_seed = 0;
     int32_t m_interviewId = 0;
     CUndoable<int32_t> m_givenKey;
-    CUndoable<std::shared_ptr<const CSemiOpenCodes>> m_semiOpenCodesBefore;
+    struct CodesOfAWrite {
+        std::shared_ptr<const CSemiOpenCodes> codes;
+        CWorkMark work;
+    };
+    std::vector<CodesOfAWrite> m_codesOfWrites;  ///< The oldest first.
+    /// What a rollback of a noted write runs; made with the first note, and not copied, as it names this interview.
+    std::shared_ptr<const std::function<void()>> m_putBackWhenUndone;
+    bool m_codesHeld = false;
     CGuid m_guid;
     int32_t m_questionnaireRevision = 0;
     int m_revisionIncrement = 0;

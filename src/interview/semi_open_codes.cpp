@@ -49,21 +49,60 @@ void CSemiOpenCodes::PutBack(CMasqueSaisie& interview) const
     }
     std::vector<int32_t> codes;
     for (const Entry& entry : m_entries) {
+        if (entry.position >= interview.GetNbreReponse())
+            continue;
         codes.clear();
-        if (entry.position < interview.GetNbreReponse())
-            interview.GetReponse(entry.position).GetReponseAModalite(codes);
+        interview.GetReponse(entry.position).GetReponseAModalite(codes);
+        // Code by code, as the write changed them, so that a text that the respondent typed or took away since stays.
+        bool putBack = false;
+        for (int32_t& code : codes) {
+            const auto written = std::ranges::find(entry.written, code);
+            const auto index = static_cast<size_t>(written - entry.written.begin());
+            if (written != entry.written.end() && index < entry.before.size() && entry.before[index] != code) {
+                code = entry.before[index];
+                putBack = true;
+            }
+        }
         bool changed = false;
-        if (codes == entry.written)
-            interview.GetAdrReponse(entry.position)->SetReponseAModalite(entry.before, changed);
+        if (putBack)
+            interview.GetAdrReponse(entry.position)->SetReponseAModalite(codes, changed);
     }
+}
+
+void CMasqueSaisie::NoteCodesOfAWrite(std::shared_ptr<const CSemiOpenCodes> codes, CWorkMark work)
+{
+    std::erase_if(m_codesOfWrites, [](const CodesOfAWrite& write) { return write.work.IsKept(); });
+    if (codes->IsEmpty() || work.IsKept())
+        return;
+    m_codesOfWrites.push_back({std::move(codes), work});
+    work.WhenUndone(PutBackWhenUndone());
 }
 
 void CMasqueSaisie::PutBackCodesOfATakenBackWrite()
 {
-    if (const std::shared_ptr<const CSemiOpenCodes> takenBack = m_semiOpenCodesBefore.Get()) {
-        takenBack->PutBack(*this);
-        ForgetSemiOpenCodesBefore();
+    // A later write started from the codes that an earlier one gave, so the latest is put back first.
+    for (size_t index = m_codesOfWrites.size(); index-- > 0;) {
+        if (!m_codesOfWrites[index].work.IsUndone())
+            continue;
+        m_codesOfWrites[index].codes->PutBack(*this);
+        m_codesOfWrites.erase(m_codesOfWrites.begin() + static_cast<std::ptrdiff_t>(index));
     }
+}
+
+bool CMasqueSaisie::HasCodesThatARollbackMayPutBack() const
+{
+    return std::ranges::any_of(m_codesOfWrites, [](const CodesOfAWrite& write) { return !write.work.IsKept(); });
+}
+
+const std::shared_ptr<const std::function<void()>>& CMasqueSaisie::PutBackWhenUndone()
+{
+    if (!m_putBackWhenUndone) {
+        m_putBackWhenUndone = std::make_shared<const std::function<void()>>([this] {
+            if (!m_codesHeld)
+                PutBackCodesOfATakenBackWrite();
+        });
+    }
+    return m_putBackWhenUndone;
 }
 
 }  // namespace velto

@@ -19,6 +19,8 @@ public:
     /// Notes what the write made of them, in the order of the answers before it.
     void NoteWritten(const CMasqueSaisie& interview);
     void PutBack(CMasqueSaisie& interview) const;
+    /// Whether the interview had no semi-open answers, which leaves a write nothing to put back.
+    bool IsEmpty() const { return m_answers.empty(); }
 
 private:
     struct Answer {

@@ -87,28 +87,35 @@ bool CDBStructureVirtual::WriteWhole(CMasqueSaisie& interview, int32_t& key,
                                      const StoreOperation& operation, const std::function<bool()>& work)
 {
     // A key that a write of this interview was given in work that a rollback has taken back since may belong to
-    // another interview now: the retry asks for a key as the first attempt did, and for new rows for its typed answers.
+    // another interview now: the retry asks for a key as the first attempt did, and for new rows for its typed answers,
+    // whose codes that rollback put back.
     if (interview.GetGivenKey().WasTakenBack(key))
         key = interview.GetGivenKey().Get();
-    interview.PutBackCodesOfATakenBackWrite();
     const int32_t givenKey = key;
     const size_t givenCount = newSemiOpens.size();
-    auto before = std::make_shared<CSemiOpenCodes>(interview);
-    if (AttemptWriting(operation, [&] {
-            if (!work())
-                return false;
-            if (key != givenKey)
-                interview.SetGivenKey(givenKey, key, MarkWork());
-            before->NoteWritten(interview);
-            interview.SetSemiOpenCodesBefore(before, MarkWork());
-            return true;
-        }))
+    const auto codes = std::make_shared<CSemiOpenCodes>(interview);
+    CWorkMark own;
+    interview.HoldCodesWhileWriting(true);
+    const bool written = AttemptWriting(operation, [&] {
+        if (!work())
+            return false;
+        if (key != givenKey)
+            interview.SetGivenKey(givenKey, key, MarkWork());
+        own = MarkWork();
         return true;
+    });
+    interview.HoldCodesWhileWriting(false);
+    codes->NoteWritten(interview);
+    if (written) {
+        interview.NoteCodesOfAWrite(codes, own);
+        return true;
+    }
     key = givenKey;
     newSemiOpens.resize(givenCount);
-    before->NoteWritten(interview);
-    before->PutBack(interview);
-    interview.ForgetSemiOpenCodesBefore();
+    // This write's own codes first, then those of earlier writes that an error which ended the host's transaction
+    // took back with it while this one was under way.
+    codes->PutBack(interview);
+    interview.PutBackCodesOfATakenBackWrite();
     return false;
 }
 

@@ -59,6 +59,7 @@ public:
             auto walk = std::make_unique<InterviewWalker>(survey.Get(), 10 + index);
             if (original) {
                 (*walk)->UpdateQuestionnaire(original->interviews[index]->Interview());
+                (*walk)->SetModified(original->interviews[index]->Interview().IsModified());
                 return walk;
             }
             for (const CString& answer : answers)

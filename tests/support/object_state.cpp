@@ -10,6 +10,7 @@
 #include "model/media_resource.h"
 #include "model/question.h"
 #include "model/question_class.h"
+#include "model/reponse.h"
 #include "model/revision.h"
 #include "model/semi_open.h"
 #include "model/survey_tag.h"
@@ -131,22 +132,39 @@ CString StateOf(const CQuestionnaire& questionnaire)
     return state;
 }
 
+CString EntriesOf(const CMasqueSaisie& interview)
+{
+    CString state;
+    for (int position = 0; position < interview.GetNbreReponse(); ++position) {
+        const CReponse& entry = interview.GetReponse(position);
+        state.AppendFormat(u"entry %d question %d state %d value '%s' source %d link %d/%d subs %d %c%c routing %d/%d "
+                           u"duration %.17g\n",
+                           position, entry.GetNroQuestion(), static_cast<int>(entry.GetTypeReponse()),
+                           entry.GetReponse(), entry.GetReponseSource(), static_cast<int>(entry.GetTypeLiaison()),
+                           entry.GetLiaisonReponse(), entry.GetNbSousReponse(), Flag(entry.EstArret(), u's'),
+                           Flag(entry.EstVisible(), u'v'), entry.GetFilteringResponse(), entry.GetFiltreID(),
+                           entry.GetDuration());
+    }
+    for (const auto& answer : interview.GetSemiOpens())
+        state += SemiOpenText(*answer) + u'\n';
+    state.AppendFormat(u"given key %d codes a rollback may put back %d modified %c\n", interview.GetGivenKey().Get(),
+                       interview.HasCodesThatARollbackMayPutBack(), Flag(interview.IsModified(), u'm'));
+    return state;
+}
+
 CString StateOf(const CMasqueSaisie& interview)
 {
+    // The entries first: writing the file must not be what puts them right.
+    CString state = EntriesOf(interview);
     CMemFile file;
-    CString state;
     if (!const_cast<CMasqueSaisie&>(interview).SaveToMemoryFile(file))
-        state = u"no record: " + interview.GetLastError();
+        state += u"no record: " + interview.GetLastError();
     const std::string bytes = file.Detach();
     for (size_t at = 0; at < bytes.size(); ++at) {
         state.AppendFormat(u"%02x", static_cast<unsigned char>(bytes[at]));
         if (at % 64 == 63)
             state += u'\n';
     }
-    state.AppendFormat(u"\ngiven key %d codes before %d\n", interview.GetGivenKey().Get(),
-                       interview.GetSemiOpenCodesBefore().Get() != nullptr);
-    for (const auto& answer : interview.GetSemiOpens())
-        state += SemiOpenText(*answer) + u'\n';
     return state;
 }
 

@@ -14,9 +14,10 @@ class CQuestionnaire;
 /// portal ids of the resources, the placements of the answers and the response tables, the typed texts that the
 /// questions know, the structure marks. Two states are equal when the objects are, field by field.
 CString StateOf(const CQuestionnaire& questionnaire);
-/// Every field of an interview: its record as its file holds it, with the key that a write gave it and the codes of its
-/// typed texts that its next write puts back. The file, like that write, first puts back the codes of a write that a
-/// rollback took back.
+/// Every field of an interview's entries and typed texts as a reader finds them in memory, without writing anything,
+/// with the key that a write gave it and whether it holds codes of a write that a rollback took back.
+CString EntriesOf(const CMasqueSaisie& interview);
+/// Every field of an interview: its entries as EntriesOf reads them, and then its record as its file holds it.
 CString StateOf(const CMasqueSaisie& interview);
 /// The same text with every time in it, as the states and database snapshots write them, replaced by "<time>": what
 /// two runs store apart from the moments at which they ran. A time of these years as a day number counts as one.

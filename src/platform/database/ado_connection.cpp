@@ -40,8 +40,28 @@ enum LevelState { kOpen, kCommitted, kReleased, kRolledBack };
 
 /// A released savepoint's work shares the fate of the transaction around it.
 struct CWorkMark::Level {
+    using PutBack = std::weak_ptr<const std::function<void()>>;
+
+    /// Runs what waits for a rollback of this level's work, the latest first, as its own changes were made last.
+    void TakeBack() const
+    {
+        const std::vector<PutBack> waiting = std::exchange(whenUndone, {});
+        for (auto putBack = waiting.rbegin(); putBack != waiting.rend(); ++putBack) {
+            if (const auto run = putBack->lock())
+                (*run)();
+        }
+    }
+    /// The work of a released savepoint is now that of the level around it.
+    void HandOver() const
+    {
+        if (outer)
+            outer->whenUndone.insert(outer->whenUndone.end(), whenUndone.begin(), whenUndone.end());
+        whenUndone.clear();
+    }
+
     int state = kOpen;
     std::shared_ptr<const Level> outer;
+    mutable std::vector<PutBack> whenUndone;  ///< The oldest first.
 };
 
 bool CWorkMark::IsUndone() const
@@ -53,6 +73,23 @@ bool CWorkMark::IsUndone() const
             return false;
     }
     return false;
+}
+
+void CWorkMark::WhenUndone(const std::shared_ptr<const std::function<void()>>& putBack) const
+{
+    for (const Level* level = m_level.get(); level; level = level->outer.get()) {
+        if (level->state == kRolledBack) {
+            (*putBack)();
+            return;
+        }
+        if (level->state == kCommitted)
+            return;
+        if (level->state == kOpen) {
+            if (level->whenUndone.empty() || level->whenUndone.back().lock() != putBack)
+                level->whenUndone.push_back(putBack);
+            return;
+        }
+    }
 }
 
 bool CWorkMark::IsKept() const
@@ -130,8 +167,15 @@ void CADOConnection::EndLevel(int state)
 {
     if (m_levels.empty())
         return;
-    m_levels.back()->state = state;
+    const std::shared_ptr<CWorkMark::Level> level = std::move(m_levels.back());
     m_levels.pop_back();
+    level->state = state;
+    if (state == kRolledBack)
+        level->TakeBack();
+    else if (state == kReleased)
+        level->HandOver();
+    else
+        level->whenUndone.clear();
 }
 
 CDatabaseDriver& CADOConnection::Driver() const
@@ -166,6 +210,8 @@ void CADOConnection::RunInto(const CString& statement, const Row& parameters, si
         if (m_depth > 0 && Driver().HasLostTransaction()) {
             for (const auto& level : m_levels)
                 level->state = kRolledBack;
+            for (auto level = m_levels.rbegin(); level != m_levels.rend(); ++level)
+                (*level)->TakeBack();
         }
         throw;
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -16,6 +17,10 @@ public:
     bool IsUndone() const;
     /// Whether the work can no longer be taken back: it was done outside a transaction, or one around it committed.
     bool IsKept() const;
+    /// Has `putBack` run as a rollback takes the work back, for a change made in place that no reader may see once its
+    /// rows are gone; at once when one has taken it back already. It runs at most once for each rollback, never once
+    /// the work is kept, and not after its owner let it go.
+    void WhenUndone(const std::shared_ptr<const std::function<void()>>& putBack) const;
 
 private:
     friend class CADOConnection;

@@ -211,14 +211,103 @@ TEST_P(Database, TakesBackTheWorkOfEveryLevelWhenAFailedStatementEndedTheWholeTr
         const CTransaction operation(*m_connection);
         insert(1);
         const CWorkMark own = m_connection->MarkWork();
+        int putBacks = 0;
+        const auto putBack = std::make_shared<const std::function<void()>>([&] { ++putBacks; });
+        own.WhenUndone(putBack);
         EXPECT_EQ(FailureOf([&] { insert(98); }), u"refused");
         EXPECT_FALSE(hosts.IsUndone() || own.IsUndone());
         EXPECT_EQ(FailureOf([&] { insert(99); }), u"disk I/O error");
         EXPECT_TRUE(hosts.IsUndone() && own.IsUndone());
+        EXPECT_EQ(putBacks, 1);
     }
     EXPECT_EQ(FailureOf([&] { insert(78); }), u"The transaction was rolled back after an earlier error.");
     m_connection->RollbackTrans();
     EXPECT_EQ(Query(u"SELECT N FROM [My Table]"), u"");
+}
+
+// What waits for a rollback of some work runs as the rollback happens, once, whichever level takes the work back: never
+// when the work is kept, and not once its owner let it go.
+TEST_P(Database, RunsWhatWaitsForTheRollbackOfSomeWorkAsTheRollbackHappens)
+{
+    CADOConnection& connection = *m_connection;
+    int runs = 0;
+    auto putBack = std::make_shared<const std::function<void()>>([&] { ++runs; });
+    const auto wait = [&] { connection.MarkWork().WhenUndone(putBack); };
+    const struct {
+        const char* name;
+        std::function<void()> steps;
+        int runs;
+    } cases[] = {
+        {"rolled back",
+         [&] {
+             connection.BeginTrans();
+             wait();
+             wait();
+             connection.RollbackTrans();
+         },
+         1},
+        {"committed",
+         [&] {
+             connection.BeginTrans();
+             wait();
+             connection.CommitTrans();
+         },
+         0},
+        {"outside a transaction", wait, 0},
+        {"a savepoint released into a transaction that is rolled back",
+         [&] {
+             connection.BeginTrans();
+             connection.BeginTrans();
+             wait();
+             connection.CommitTrans();
+             EXPECT_EQ(runs, 0);
+             connection.RollbackTrans();
+         },
+         1},
+        {"a savepoint released into a transaction that commits",
+         [&] {
+             connection.BeginTrans();
+             connection.BeginTrans();
+             wait();
+             connection.CommitTrans();
+             connection.CommitTrans();
+         },
+         0},
+        {"a savepoint rolled back in a transaction that commits",
+         [&] {
+             connection.BeginTrans();
+             connection.BeginTrans();
+             wait();
+             connection.RollbackTrans();
+             EXPECT_EQ(runs, 1);
+             connection.CommitTrans();
+         },
+         1},
+        {"marked after the rollback",
+         [&] {
+             connection.BeginTrans();
+             const CWorkMark mark = connection.MarkWork();
+             connection.RollbackTrans();
+             mark.WhenUndone(putBack);
+         },
+         1},
+        {"let go by its owner",
+         [&] {
+             connection.BeginTrans();
+             auto gone = std::make_shared<const std::function<void()>>([&] { ++runs; });
+             connection.MarkWork().WhenUndone(gone);
+             gone.reset();
+             connection.RollbackTrans();
+         },
+         0},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.name);
+        runs = 0;
+        test.steps();
+        EXPECT_EQ(runs, test.runs);
+        EXPECT_EQ(connection.GetTransactionDepth(), 0);
+    }
 }
 
 TEST_P(Database, KeepsTheRowsOfATableWithoutKeyApartAndInOrder)

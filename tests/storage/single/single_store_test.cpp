@@ -8,6 +8,7 @@
 #include "storage/single/db_structure_single.h"
 #include "support/failing_writes.h"
 #include "support/interview_walker.h"
+#include "support/object_state.h"
 #include "support/printers.h"
 #include "support/survey_builder.h"
 #include "support/test_database.h"
@@ -520,6 +521,66 @@ TEST_P(SingleStore, TheFileOfAnInterviewWhoseWriteWasTakenBackNamesNoTakenBackTe
     };
     EXPECT_EQ(storedText(key), u"Mate;");
     EXPECT_EQ(storedText(otherKey), u"Yerba;");
+}
+
+// A rollback puts back the codes by which an interview names its typed texts as it takes the write's rows back, so
+// that whatever reads the interview before its next write finds it as it was: after one write taken back, after two
+// writes in one transaction of the host, with another text typed between them, which stays, and after the second of
+// those alone, taken back by a savepoint of the host's. The interview's file then holds what it held before, too.
+TEST_P(SingleStore, ARollbackPutsBackTheCodesOfTheTypedTextsAsItHappens)
+{
+    CQuestion& drink = m_survey.Single(u"Drink", {u"Tea", u"Milk"});
+    drink.SetSemiOuverte(true);
+    Verify();
+    const auto type = [&](InterviewWalker& walk, const CString& text) {
+        std::vector<int32_t> codes;
+        walk.Entry(u"Drink").GetReponseAModalite(codes);
+        codes.push_back(-walk->AddSemiOpen(&drink, text));
+        bool changed = false;
+        walk.Entry(u"Drink").SetReponseAModalite(codes, changed);
+    };
+    const struct {
+        const char* name;
+        int writes;
+        bool secondInSavepoint;
+    } cases[] = {{"one write", 1, false}, {"two writes", 2, false}, {"the second write in a savepoint", 2, true}};
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.name);
+        const auto walk = Interview({u"1"});
+        // What the respondent did, without a write.
+        const auto unwritten = Interview({u"1"});
+        type(*walk, u"Mate");
+        type(*unwritten, u"Mate");
+        CString entries = EntriesOf(walk->Interview());
+        CString whole = StateOf(walk->Interview());
+        int32_t key = 0;
+        m_connection->BeginTrans();
+        ASSERT_TRUE(Write(m_store, *walk, key)) << LastError();
+        if (test.writes == 2) {
+            type(*walk, u"Chai");
+            type(*unwritten, u"Chai");
+            entries = WithoutTimes(EntriesOf(unwritten->Interview()));
+            if (test.secondInSavepoint) {
+                m_connection->BeginTrans();
+                entries = EntriesOf(walk->Interview());
+                whole = StateOf(walk->Interview());
+            }
+            ASSERT_TRUE(Write(m_store, *walk, key)) << LastError();
+        }
+        // A copy made before the rollback is put back with the interview.
+        const CMasqueSaisie copy(walk->Interview());
+        m_connection->RollbackTrans();
+        EXPECT_EQ(EntriesOf(copy), EntriesOf(walk->Interview()));
+        if (test.writes == 2 && !test.secondInSavepoint) {
+            EXPECT_EQ(WithoutTimes(EntriesOf(walk->Interview())), entries);
+            continue;
+        }
+        EXPECT_EQ(EntriesOf(walk->Interview()), entries);
+        EXPECT_EQ(StateOf(walk->Interview()), whole);
+        if (test.secondInSavepoint)
+            m_connection->RollbackTrans();
+    }
+    EXPECT_EQ(Query(u"SELECT COUNT(*) FROM Velto0012SemiOpen WHERE QuestionID<>-1"), u"0");
 }
 
 TEST_P(SingleStore, EightWritersKeepTheirOwnInterviews)
