@@ -174,6 +174,7 @@ public:
     bool FindRecord(CVeltoRecordset& recordset, const CDWordArray& keys, bool readOnly) override;
     int32_t AddNewRecord(CVeltoRecordset& mainTable, int32_t key) override;
     void RepositionToGetNewKey(CVeltoRecordset& mainTable) override;
+    void DeleteMainRow(int32_t key) override;
 
     // ---- One value of the current row. A value of another type gives the fallback, or else 0, false or no text. ----
     // A missing column or row throws CDatabaseError.

@@ -51,18 +51,25 @@ CString CDBStructureVirtual::GetSQLFieldName(int32_t questionId, int index)
 
 int32_t CDBStructureVirtual::AddNewRecord(CVeltoRecordset& mainTable, int32_t key)
 {
-    mainTable.AddNew();
-    if (key < 1)
-        mainTable.SetFieldValue(u"Seed", -1);
-    else
-        mainTable.SetFieldValue(GetKeyName(1), key);
-    mainTable.Update();
-    RepositionToGetNewKey(mainTable);
-
-    const int32_t newKey = mainTable.GetFieldValueLong(GetKeyName(1), 0);
+    const auto add = [&] {
+        mainTable.AddNew();
+        if (key < 1)
+            mainTable.SetFieldValue(u"Seed", -1);
+        else
+            mainTable.SetFieldValue(GetKeyName(1), key);
+        mainTable.Update();
+        RepositionToGetNewKey(mainTable);
+        return mainTable.GetFieldValueLong(GetKeyName(1), 0);
+    };
+    const int32_t newKey = key < 1 ? NewKey(add, [&](int32_t taken) { DeleteMainRow(taken); }) : add();
     FindRecord(mainTable, {static_cast<uint32_t>(newKey)}, false);
     mainTable.Edit();
     return newKey;
+}
+
+void CDBStructureVirtual::DeleteMainRow(int32_t /*key*/)
+{
+    throw CDatabaseError(CDatabaseError::Code::Failed, u"The store deletes no rows.");
 }
 
 void CDBStructureVirtual::ReadByteArrayFromVariant(const COleVariant& value, CByteArray& bytes)

@@ -191,9 +191,14 @@ public:
     /// Reserves the record of a new interview and gives its key. The key is the caller's only once that record is
     /// kept: a rollback of the host's transaction around the call takes the record back, and the database may then
     /// give the key to another interview. The form with an undoable key reads as before once such a rollback took the
-    /// record back; a caller of the plain form that rolls back forgets the key itself.
+    /// record back; the key of the plain form is one that IsKeyTakenBack names from then on.
     virtual bool WriteSeed(const CQuestionnaire& questionnaire, int32_t seed, int32_t& key);
     bool WriteSeed(const CQuestionnaire& questionnaire, int32_t seed, CUndoable<int32_t>& key);
+    /// Whether the key is one that the form of WriteSeed with a plain integer gave in work that a rollback took back
+    /// since. Its caller still holds it, so the store reads, marks and deletes no interview by it, a write given it
+    /// makes a new record as for no key, and the store gives it to no other interview; that caller passing it back to
+    /// WriteSeed retries, and is given a key as on its first attempt.
+    bool IsKeyTakenBack(int32_t key) const;
     /// `createFlag` is passed on to CMasqueSaisie::Creer.
     virtual bool ReadMasque(CMasqueSaisie& interview, int32_t key, bool createFlag);
     virtual bool WriteResult(const CQuestionnaire& questionnaire, int32_t key, int result, int subResult,
@@ -298,6 +303,12 @@ public:
     virtual int32_t AddNewRecord(CVeltoRecordset& mainTable, int32_t key);
     /// Makes the key of the row that was just added readable.
     virtual void RepositionToGetNewKey(CVeltoRecordset& mainTable) = 0;
+    /// The key of an interview's row that `add` adds and the database numbers. The database may number a row with a key
+    /// that IsKeyTakenBack names, as SQLite does once a rollback took its row back; `remove` then deletes that row once
+    /// another is added, so that no other interview gets the key. Throws CDatabaseError.
+    int32_t NewKey(const std::function<int32_t()>& add, const std::function<void(int32_t)>& remove) const;
+    /// Deletes the row of response table 1 that holds the key, and no other. Throws CDatabaseError.
+    virtual void DeleteMainRow(int32_t key);
     /// Writes the fixed fields into the row that is being edited. A failure gives false and a last error.
     virtual bool WriteBackgroundData(CVeltoRecordset& mainTable, int32_t interviewerCode, int32_t callId,
                                      bool completed, const CMasqueSaisie& interview);
@@ -373,6 +384,13 @@ protected:
     /// The transaction of AttemptWriting; null from a store that has none.
     virtual std::unique_ptr<CTransaction> BeginWriting() { return nullptr; }
 
+    /// Runs `reserve`, the work of the form of WriteSeed with a plain integer, which adds the record and gives its key,
+    /// in AttemptWriting, and notes the key for as long as a rollback may take the record back.
+    bool ReserveInterview(const StoreOperation& operation, int32_t& key, const std::function<int32_t()>& reserve);
+    /// Throws CDatabaseError for a key that IsKeyTakenBack names, which an operation that reads or changes the record
+    /// of an interview must not take as standing.
+    void RefuseTakenBackKey(int32_t key) const;
+
     /// Stores the interview's new semi-open answers, gives its entries their ids, and appends copies of them.
     bool SaveMasqueSemiOpen(CMasqueSaisie& interview, std::vector<std::unique_ptr<CSemiOpen>>& newSemiOpens);
     /// Runs the work of an interview write in AttemptWriting. A failure also leaves the key, the list of new semi-open
@@ -394,6 +412,12 @@ private:
     void ReportLostTransaction(const StoreOperation& operation);
 
     int m_writingDepth = 0;  ///< How many operations that write are running, one inside the other.
+    struct PlainKey {
+        int32_t key;
+        CWorkMark work;
+    };
+    std::vector<PlainKey> m_plainKeys;  ///< Given by WriteSeed as plain integers and not known to be kept.
+    int32_t m_keyOfRetry = 0;           ///< The taken-back key that the WriteSeed under way may give again.
 
 private:
     struct InterviewSave;

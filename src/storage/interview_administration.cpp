@@ -34,6 +34,7 @@ bool CDBStructureAdo::GetInterviewGuids(std::vector<int32_t>& keys, std::vector<
 bool CDBStructureAdo::DeleteInterview(int32_t key, const CQuestionnaire& questionnaire)
 {
     return AttemptWriting({u"CDBStructureAdo::DeleteInterview"}, [&] {
+        RefuseTakenBackKey(key);
         const int count = ResponseTableCountOf(questionnaire);
         for (int table = kMainTable; table <= count; ++table) {
             Connection().Execute(
@@ -60,8 +61,10 @@ void CDBStructureAdo::UpdateCompleted(const CString& table, const CString& keyNa
 
 bool CDBStructureAdo::SetInterviewCompleted(int32_t key, bool completed)
 {
-    return AttemptWriting({u"CDBStructureAdo::SetInterviewCompleted"},
-                          [&] { UpdateCompleted(GetResponseTableName(kMainTable), GetKeyName(1), key, completed); });
+    return AttemptWriting({u"CDBStructureAdo::SetInterviewCompleted"}, [&] {
+        RefuseTakenBackKey(key);
+        UpdateCompleted(GetResponseTableName(kMainTable), GetKeyName(1), key, completed);
+    });
 }
 
 void CDBStructureAdo::UpdateResult(const CString& table, const CString& keyName, int32_t key, int result, int subResult,
@@ -77,6 +80,7 @@ bool CDBStructureAdo::WriteResult(const CQuestionnaire& questionnaire, int32_t k
     if (questionnaire.GetVersion() < static_cast<int>(FieldGroup::V502))
         return true;
     return AttemptWriting({u"CDBStructureAdo::WriteResult"}, [&] {
+        RefuseTakenBackKey(key);
         UpdateResult(GetResponseTableName(kMainTable), GetKeyName(1), key, result, subResult, callCount);
     });
 }

@@ -250,6 +250,7 @@ void AnswerReader::ReadBody(int position, int32_t keyValue, const Level& parent)
 bool CDBStructureVirtual::ReadMasque(CMasqueSaisie& interview, int32_t key, bool createFlag)
 {
     return Attempt({u"CDBStructureVirtual::ReadMasque"}, [&] {
+        RefuseTakenBackKey(key);
         if (ResponseTableCountOf(*interview.GetQuestionnaire()) == 0)
             return false;
         std::unique_ptr<CVeltoRecordset> mainTable = OpenVeltoRecordset(kMainTable, key);

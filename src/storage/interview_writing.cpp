@@ -1,3 +1,6 @@
+#include <algorithm>
+#include <utility>
+
 #include "interview/masque_saisie.h"
 #include "interview/semi_open_codes.h"
 #include "model/question.h"
@@ -29,13 +32,18 @@ struct TypedAnswers {
 /// Adds a row that the database numbers, and leaves it being edited.
 int32_t AddNumberedRow(Store& store, CVeltoRecordset& mainTable, int32_t seed, const COleDateTime& start)
 {
-    mainTable.AddNew();
-    mainTable.SetFieldValue(u"Seed", seed);
-    mainTable.SetFieldValue(u"DebutInterview", start);
-    mainTable.Update();
-    store.RepositionToGetNewKey(mainTable);
+    const int32_t key = store.NewKey(
+        [&] {
+            mainTable.AddNew();
+            mainTable.SetFieldValue(u"Seed", seed);
+            mainTable.SetFieldValue(u"DebutInterview", start);
+            mainTable.Update();
+            store.RepositionToGetNewKey(mainTable);
+            return mainTable.GetFieldValueLong(store.GetKeyName(1), 0);
+        },
+        [&](int32_t taken) { store.DeleteMainRow(taken); });
     mainTable.Edit();
-    return mainTable.GetFieldValueLong(store.GetKeyName(1), 0);
+    return key;
 }
 
 }  // namespace
@@ -88,9 +96,11 @@ bool CDBStructureVirtual::WriteWhole(CMasqueSaisie& interview, int32_t& key,
 {
     // A key that a write of this interview was given in work that a rollback has taken back since may belong to
     // another interview now: the retry asks for a key as the first attempt did, and for new rows for its typed answers,
-    // whose codes that rollback put back.
+    // whose codes that rollback put back. A seed's key taken back so counts as none.
     if (interview.GetGivenKey().WasTakenBack(key))
         key = interview.GetGivenKey().Get();
+    if (IsKeyTakenBack(key))
+        key = 0;
     const int32_t givenKey = key;
     const size_t givenCount = newSemiOpens.size();
     const auto codes = std::make_shared<CSemiOpenCodes>(interview);
@@ -169,20 +179,14 @@ bool CDBStructureVirtual::WriteInterviewRows(const CQuestionnaire& questionnaire
 
 bool CDBStructureVirtual::WriteSeed(const CQuestionnaire& questionnaire, int32_t seed, int32_t& key)
 {
-    // The key is the caller's only once the row is kept: a failure, its commit's too, takes back the row that it names.
-    int32_t added = key;
-    if (!AttemptWriting({u"CDBStructureAdo::WriteSeed"}, [&] {
-            const Recordsets recordsets = NewVeltoRecordsets(std::min<int>(ResponseTableCountOf(questionnaire), 1));
-            if (recordsets.empty())
-                return false;
-            CVeltoRecordset& mainTable = GetVeltoRecordset(0, recordsets);
-            OpenMainVeltoRecordset(mainTable, key);
-            added = AddNumberedRow(*this, mainTable, seed, COleDateTime::GetCurrentTime());
-            return true;
-        }))
-        return false;
-    key = added;
-    return true;
+    return ReserveInterview({u"CDBStructureAdo::WriteSeed"}, key, [&] {
+        const Recordsets recordsets = NewVeltoRecordsets(std::min<int>(ResponseTableCountOf(questionnaire), 1));
+        if (recordsets.empty())
+            return 0;
+        CVeltoRecordset& mainTable = GetVeltoRecordset(0, recordsets);
+        OpenMainVeltoRecordset(mainTable, key);
+        return AddNumberedRow(*this, mainTable, seed, COleDateTime::GetCurrentTime());
+    });
 }
 
 bool CDBStructureVirtual::WriteSeed(const CQuestionnaire& questionnaire, int32_t seed, CUndoable<int32_t>& key)
@@ -190,8 +194,62 @@ bool CDBStructureVirtual::WriteSeed(const CQuestionnaire& questionnaire, int32_t
     int32_t given = key.Get();
     if (!WriteSeed(questionnaire, seed, given))
         return false;
+    // This key reads as before once a rollback took its record back, so that it needs no note of its own.
+    std::erase_if(m_plainKeys, [&](const PlainKey& plain) { return plain.key == given; });
     key.Set(given, MarkWork());
     return true;
+}
+
+bool CDBStructureVirtual::ReserveInterview(const StoreOperation& operation, int32_t& key,
+                                           const std::function<int32_t()>& reserve)
+{
+    // A caller that passes back the key that a rollback took from it retries, and may be given that key again, as on
+    // its first attempt; until the retry stands, the key stays refused.
+    m_keyOfRetry = IsKeyTakenBack(key) ? key : 0;
+    // The key is the caller's only once the row is kept: a failure, its commit's too, takes back the row that it names.
+    int32_t added = 0;
+    CWorkMark work;
+    const bool reserved = AttemptWriting(operation, [&] {
+        added = reserve();
+        work = MarkWork();
+        return added > 0;
+    });
+    const int32_t retried = std::exchange(m_keyOfRetry, 0);
+    if (!reserved)
+        return false;
+    std::erase_if(m_plainKeys, [&](const PlainKey& plain) {
+        return plain.key == retried || plain.key == added || plain.work.IsKept();
+    });
+    key = added;
+    if (!work.IsKept())
+        m_plainKeys.push_back({added, work});
+    return true;
+}
+
+bool CDBStructureVirtual::IsKeyTakenBack(int32_t key) const
+{
+    return std::ranges::any_of(m_plainKeys,
+                               [&](const PlainKey& plain) { return plain.key == key && plain.work.IsUndone(); });
+}
+
+void CDBStructureVirtual::RefuseTakenBackKey(int32_t key) const
+{
+    if (IsKeyTakenBack(key)) {
+        throw CDatabaseError(CDatabaseError::Code::Failed,
+                             Formatted(u"The key %ld was given by a write that a rollback took back.", key));
+    }
+}
+
+int32_t CDBStructureVirtual::NewKey(const std::function<int32_t()>& add,
+                                    const std::function<void(int32_t)>& remove) const
+{
+    int32_t key = add();
+    while (key != m_keyOfRetry && IsKeyTakenBack(key)) {
+        const int32_t taken = key;
+        key = add();
+        remove(taken);
+    }
+    return key;
 }
 
 }  // namespace velto

@@ -89,12 +89,19 @@ int32_t CDBStructureAdo::AddNewRecord(CVeltoRecordset& mainTable, int32_t key)
 
     const CSqlDialect& dialect = Connection().GetDialect();
     if (key < 1)
-        key = dialect.InsertAutoNumbered(Connection(), GetResponseTableName(1), GetKeyName(1), {}, {});
+        key = NewKey(
+            [&] { return dialect.InsertAutoNumbered(Connection(), GetResponseTableName(1), GetKeyName(1), {}, {}); },
+            [&](int32_t taken) { DeleteMainRow(taken); });
     else
         dialect.InsertWithKey(Connection(), GetResponseTableName(1), GetKeyName(1), key, {}, {});
     OpenMainVeltoRecordset(mainTable, key);
     mainTable.Edit();
     return key;
+}
+
+void CDBStructureAdo::DeleteMainRow(int32_t key)
+{
+    Connection().Execute(Formatted(u"DELETE FROM [%s] WHERE [%s]=%ld", GetResponseTableName(1), GetKeyName(1), key));
 }
 
 // On every engine a record set stands on the row that it added, which holds its key.

@@ -81,7 +81,9 @@ public:
         CString state = StateOf(survey.Get());
         for (const auto& walk : interviews)
             state += StateOf(walk->Interview());
-        return state + Formatted(u"seed key %d", seedKey.Get());
+        // What a caller may still use of the key that it holds as a plain integer.
+        return state + Formatted(u"seed key %d plain seed key %d", seedKey.Get(),
+                                 m_store->IsKeyTakenBack(plainSeedKey) ? 0 : plainSeedKey);
     }
 
     bool Write(int index, int32_t& key, bool firstForm)
@@ -107,6 +109,7 @@ public:
     std::vector<std::unique_ptr<InterviewWalker>> interviews;
     int32_t firstKey = 0;
     CUndoable<int32_t> seedKey;
+    int32_t plainSeedKey = 0;
 
 private:
     std::optional<TestQuestionnaireFile> m_file;
@@ -122,6 +125,7 @@ std::vector<InterviewScene::Operation> InterviewScene::Operations(Layout layout)
     std::vector<Operation> operations = {
         {"WriteMasque of a new interview", [this] { return Write(0, firstKey, true); }},
         {"WriteSeed", [this] { return m_store->WriteSeed(survey.Get(), 3, seedKey); }},
+        {"WriteSeed with a plain key", [this] { return m_store->WriteSeed(survey.Get(), 3, plainSeedKey); }},
         {"WriteMasque on the seed's record",
          [this] {
              int32_t key = seedKey.Get();
@@ -180,6 +184,89 @@ TEST_P(InterviewWritesTakenBack, LeaveTheObjectsAsTheyWereAndARetryStoresWhatAFi
         EXPECT_TRUE(rows == freshRows.Rows()) << LinesApart(rows, freshRows.Rows());
         EXPECT_TRUE(state == WithoutTimes(fresh.State())) << LinesApart(state, WithoutTimes(fresh.State()));
     }
+}
+
+// A key that the form of WriteSeed with a plain integer gave stays with its caller when the host's rollback takes the
+// seed's record back, where the database gives it again on SQLite. The store reads, marks and deletes no interview by
+// it from then on, and gives it to no other interview, so that its caller cannot reach the answers of another; a write
+// given it makes a record of its own, and the caller's retry of the seed with it is a first attempt again.
+TEST_P(InterviewWritesTakenBack, AKeyThatARollbackTookFromAPlainSeedReachesNoOtherInterview)
+{
+    InterviewScene scene(GetParam());
+    ASSERT_TRUE(scene.verified) << testing::PrintToString(scene.Store().GetLastError());
+    CDBStructureAdo& store = scene.Store();
+    const CQuestionnaire& survey = scene.survey.Get();
+    const auto error = [&] { return testing::PrintToString(store.GetLastError()); };
+    // Each way in which the database numbers a record, after a seed of its own that was taken back.
+    const std::function<int32_t()> numberings[] = {
+        [&] {
+            int32_t key = 0;
+            EXPECT_TRUE(scene.Write(0, key, false)) << error();
+            return key;
+        },
+        [&] {
+            int32_t key = 0;
+            EXPECT_TRUE(store.WriteSeed(survey, 4, key)) << error();
+            return key;
+        },
+        [&] {
+            int32_t key = 0;
+            EXPECT_TRUE(scene.Write(2, key, true)) << error();
+            return key;
+        },
+    };
+    std::vector<int32_t> taken;
+    std::vector<int32_t> given;
+    for (const auto& number : numberings) {
+        int32_t key = 0;
+        store.BeginTrans();
+        ASSERT_TRUE(store.WriteSeed(survey, 3, key)) << error();
+        store.RollbackTrans();
+        taken.push_back(key);
+        given.push_back(number());
+    }
+    for (const int32_t key : given)
+        EXPECT_THAT(taken, testing::Not(testing::Contains(key)));
+    const auto stored = [&](int32_t key) {
+        InterviewWalker read(survey);
+        return store.ReadMasque(read.Interview(), key, true) ? WithoutTimes(EntriesOf(read.Interview()))
+                                                             : u"none: " + store.GetLastError();
+    };
+    const CString first = stored(given[0]);
+    const CString third = stored(given[2]);
+
+    InterviewWalker reader(survey);
+    for (const int32_t key : taken) {
+        const std::string refusal =
+            testing::PrintToString(Formatted(u"The key %d was given by a write that a rollback took back.", key));
+        const struct {
+            const char* name;
+            std::function<bool()> use;
+        } uses[] = {
+            {"ReadMasque", [&] { return store.ReadMasque(reader.Interview(), key, true); }},
+            {"WriteResult", [&] { return store.WriteResult(survey, key, 4, 5, 6); }},
+            {"SetInterviewCompleted", [&] { return store.SetInterviewCompleted(key, true); }},
+            {"DeleteInterview", [&] { return store.DeleteInterview(key, survey); }},
+        };
+        for (const auto& use : uses) {
+            SCOPED_TRACE(use.name);
+            EXPECT_FALSE(use.use());
+            EXPECT_THAT(error(), testing::HasSubstr(refusal.substr(1, refusal.size() - 2)));
+        }
+    }
+    for (const bool firstForm : {true, false}) {
+        int32_t key = taken[0];
+        ASSERT_TRUE(scene.Write(1, key, firstForm)) << error();
+        EXPECT_THAT(taken, testing::Not(testing::Contains(key)));
+        EXPECT_THAT(given, testing::Not(testing::Contains(key)));
+    }
+    EXPECT_EQ(stored(given[0]), first);
+    EXPECT_EQ(stored(given[2]), third);
+
+    int32_t retry = taken.back();
+    ASSERT_TRUE(store.WriteSeed(survey, 3, retry)) << error();
+    EXPECT_FALSE(store.IsKeyTakenBack(retry));
+    EXPECT_TRUE(store.SetInterviewCompleted(retry, true)) << error();
 }
 
 }  // namespace

@@ -31,17 +31,13 @@ void RequireSurvey(int32_t surveyId)
 
 bool CDBStructureSingle::WriteSeed(const CQuestionnaire& /*questionnaire*/, int32_t seed, int32_t& key)
 {
-    // The key is the caller's only once the row is kept: a failure, its commit's too, takes back the row that it names.
-    int32_t added = key;
-    if (!AttemptWriting({u"CDBStructureSingle::WriteSeed"}, [&] {
-            CVeltoRecordsetADO row;
-            added = AddNewRecord(row, seed);
-            row.SetFieldValue(u"StartInterview", COleDateTime::GetCurrentTime());
-            row.ADOUpdate();
-        }))
-        return false;
-    key = added;
-    return true;
+    return ReserveInterview({u"CDBStructureSingle::WriteSeed"}, key, [&] {
+        CVeltoRecordsetADO row;
+        const int32_t added = AddNewRecord(row, seed);
+        row.SetFieldValue(u"StartInterview", COleDateTime::GetCurrentTime());
+        row.ADOUpdate();
+        return added;
+    });
 }
 
 bool CDBStructureSingle::WriteResult(const CQuestionnaire& questionnaire, int32_t key, int result, int subResult,
@@ -50,19 +46,23 @@ bool CDBStructureSingle::WriteResult(const CQuestionnaire& questionnaire, int32_
     if (questionnaire.GetVersion() < static_cast<int>(FieldGroup::V502))
         return true;
     return AttemptWriting({u"CDBStructureSingle::WriteResult"}, [&] {
+        RefuseTakenBackKey(key);
         UpdateResult(GetInterviewTableName(), GetInterviewKey(), key, result, subResult, callCount);
     });
 }
 
 bool CDBStructureSingle::SetInterviewCompleted(int32_t key, bool completed)
 {
-    return AttemptWriting({u"CDBStructureSingle::SetInterviewCompleted"},
-                          [&] { UpdateCompleted(GetInterviewTableName(), GetInterviewKey(), key, completed); });
+    return AttemptWriting({u"CDBStructureSingle::SetInterviewCompleted"}, [&] {
+        RefuseTakenBackKey(key);
+        UpdateCompleted(GetInterviewTableName(), GetInterviewKey(), key, completed);
+    });
 }
 
 bool CDBStructureSingle::DeleteInterview(int32_t key, const CQuestionnaire& /*questionnaire*/)
 {
     return AttemptWriting({u"CDBStructureSingle::DeleteInterview"}, [&] {
+        RefuseTakenBackKey(key);
         for (const CString& table : {GetDataTableName(), GetInterviewTableName()})
             Connection().Execute(Formatted(u"DELETE FROM %s WHERE (%s=%ld)", table, GetInterviewKey(), key));
     });

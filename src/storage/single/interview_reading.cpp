@@ -77,6 +77,7 @@ void ReadBackground(const CRowset& row, const AnswerKeys& keys, int32_t key, CMa
 bool CDBStructureSingle::ReadMasque(CMasqueSaisie& interview, int32_t key, bool createFlag)
 {
     return Attempt({u"CDBStructureVirtual::ReadMasque"}, [&] {
+        RefuseTakenBackKey(key);
         const CQuestionnaire& questionnaire = *interview.GetQuestionnaire();
         const CString from = Formatted(u"%s WHERE [%s]=%ld", GetInterviewTableName(), GetInterviewKey(), key);
         const CRowset row = ReadRow(Connection(), from, questionnaire.GetVersion());

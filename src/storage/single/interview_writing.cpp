@@ -64,8 +64,15 @@ void CDBStructureSingle::OpenInterviewRow(CVeltoRecordset& interviews, int32_t k
 
 int32_t CDBStructureSingle::AddNewRecord(CVeltoRecordset& interviews, int32_t seed)
 {
-    const int32_t key = Connection().GetDialect().InsertAutoNumbered(
-        Connection(), GetInterviewTableName(), GetInterviewKey(), u"Seed", Formatted(u"%ld", seed));
+    const int32_t key = NewKey(
+        [&] {
+            return Connection().GetDialect().InsertAutoNumbered(Connection(), GetInterviewTableName(),
+                                                                GetInterviewKey(), u"Seed", Formatted(u"%ld", seed));
+        },
+        [&](int32_t taken) {
+            Connection().Execute(
+                Formatted(u"DELETE FROM [%s] WHERE [%s]=%ld", GetInterviewTableName(), GetInterviewKey(), taken));
+        });
     OpenInterviewRow(interviews, key);
     return key;
 }
