@@ -8,6 +8,7 @@
 
 #include "foundation/objet.h"
 #include "platform/collections.h"
+#include "platform/database/work_mark.h"
 #include "platform/geometry.h"
 #include "screens/ecran_virtual.h"
 #include "screens/element.h"
@@ -49,8 +50,10 @@ public:
     const CQuestionnaire* GetQuestionnaire() const { return m_questionnaire; }
     void SetQuestionnaire(const CQuestionnaire* questionnaire) { m_questionnaire = questionnaire; }
     /// The screen id.
-    int32_t GetCodeEcran() const { return m_properties.id; }
-    void SetCodeEcran(int32_t value) { m_properties.id = value; }
+    int32_t GetCodeEcran() const { return m_properties.id.Get(); }
+    void SetCodeEcran(int32_t value) { m_properties.id.Set(value); }
+    /// The id that a store gives the screen with the row that it writes for it, or takes away with the row.
+    void SetGivenCodeEcran(int32_t value, CWorkMark given) { m_properties.id.Set(value, std::move(given)); }
     /// The index of the screen's group in the questionnaire; -1 for none.
     int GetGroup() const { return m_properties.group; }
     void SetGroup(int value) { m_properties.group = value; }
@@ -204,7 +207,7 @@ private:
     CDWordArray FindLiveCaptionIndexes() const;
 
     struct Properties {
-        int32_t id = -1;
+        CUndoable<int32_t> id = -1;
         int group = -1;
         bool deleted = false;
         CString caption;

@@ -92,7 +92,10 @@ void CEcran::Serialize(CArchiveVersion& archive)
 void CEcran::SerializeProperties(CArchiveVersion& archive)
 {
     Properties& own = m_properties;
-    archive.Transfer(own.id);
+    int32_t id = own.id.Get();
+    archive.Transfer(id);
+    if (!archive.IsStoring())
+        own.id.Set(id);
     if (archive.IsStoring() && m_questionnaire)
         archive << GetCaption(*m_questionnaire);
     else

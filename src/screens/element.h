@@ -9,6 +9,7 @@
 #include "foundation/police.h"
 #include "model/modalite.h"
 #include "model/rect_double.h"
+#include "platform/database/work_mark.h"
 #include "screens/element_virtual.h"
 #include "screens/response_block.h"
 #include "screens/screen_element_type.h"
@@ -55,8 +56,10 @@ public:
 
     // What the element stands for. A question or response of 0 means none.
     int32_t GetElementID() const override { return GetCodeElement(); }
-    int32_t GetCodeElement() const { return m_binding.id; }
-    void SetCodeElement(int32_t value) { m_binding.id = value; }
+    int32_t GetCodeElement() const { return m_binding.id.Get(); }
+    void SetCodeElement(int32_t value) { m_binding.id.Set(value); }
+    /// The id that a store gives the element with the row that it writes for it, or takes away with the row.
+    void SetGivenCodeElement(int32_t value, CWorkMark given) { m_binding.id.Set(value, std::move(given)); }
     int32_t GetCodeQuestion() const { return m_binding.questionId; }
     void SetCodeQuestion(int32_t value) { m_binding.questionId = value; }
     int32_t GetCodeModalite() const override { return m_binding.responseCode; }
@@ -251,7 +254,7 @@ protected:
 
 private:
     struct Binding {
-        int32_t id = 0;
+        CUndoable<int32_t> id = 0;
         int32_t questionId = 0;
         int32_t responseCode = 0;
         ScreenElementType type = ScreenElementType::None;

@@ -69,8 +69,11 @@ void CElement::Serialize(CArchiveVersion& archive)
 void CElement::SerializeOriginalFields(CArchiveVersion& archive)
 {
     Presentation& looks = m_presentation;
-    archive.Transfer(m_binding.id, m_binding.questionId, m_binding.responseCode, m_binding.entryCode, m_binding.caption,
+    int32_t id = m_binding.id.Get();
+    archive.Transfer(id, m_binding.questionId, m_binding.responseCode, m_binding.entryCode, m_binding.caption,
                      m_binding.type, looks.backColour, looks.foreColour);
+    if (!archive.IsStoring())
+        m_binding.id.Set(id);
     archive.TransferAs<int32_t>(looks.transparent);
     archive.Transfer(looks.border, looks.formPosition, looks.selection, looks.bitmapCode, looks.bitmapName,
                      looks.bitmapPosition);

@@ -54,7 +54,7 @@ uint32_t CGenerationSettings::CalculateMemoryUsage(bool countedByContainer) cons
 
 void CGenerationSettings::SetID(int32_t id)
 {
-    m_id = id;
+    m_id.Set(id);
     m_dirty = true;
 }
 

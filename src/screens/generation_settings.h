@@ -7,6 +7,7 @@
 #include "foundation/objet.h"
 #include "foundation/police.h"
 #include "foundation/property_list.h"
+#include "platform/database/work_mark.h"
 #include "platform/string.h"
 #include "web-pages/internet_options.h"
 
@@ -55,8 +56,10 @@ public:
     /// Reads the lists from the children of the current element.
     void Import(CMarkup& xml);
 
-    int32_t GetID() const { return m_id; }
+    int32_t GetID() const { return m_id.Get(); }
     void SetID(int32_t id);
+    /// The id that a store gives the group's settings with the row that it writes for them.
+    void SetGivenID(int32_t id, CWorkMark given) { m_id.Set(id, std::move(given)); }
     const CString& GetTemplateName() const { return m_templateName; }
     void SetTemplateName(const CString& name);
     bool IsDeleted() const { return m_deleted; }
@@ -215,7 +218,7 @@ private:
     void SetFlag(enuControlType type, const CString& key, bool on);
     void SetNumber(enuControlType type, const CString& key, int32_t value);
 
-    int32_t m_id = -1;
+    CUndoable<int32_t> m_id = -1;
     bool m_deleted = false;
     bool m_dirty = true;
     CString m_templateName = u"New";

@@ -71,7 +71,10 @@ void CGenerationSettings::Serialize(CArchiveVersion& archive)
         m_dirty = archive.Read<int32_t>() == 1;
         m_deleted = archive.Read<int32_t>() == 1;
     }
-    archive.Transfer(m_id, m_templateName);
+    int32_t id = m_id.Get();
+    archive.Transfer(id, m_templateName);
+    if (!archive.IsStoring())
+        m_id.Set(id);
 
     for (const Type type : {ctTemplate, ctScreen, ctQuestion, ctChapter, ctResponse, ctOpen, ctNumerical, ctLabel})
         TransferList(archive, list(type));

@@ -29,18 +29,18 @@ void SaveScreenRows(const ConnectionPtr& connection, CQuestionnaire& questionnai
         }
         row.ADODelete();
         if (screen)
-            screen->SetCodeEcran(kNotStored);
+            screen->SetGivenCodeEcran(kNotStored, connection->MarkWork());
     };
     for (CEcran* screen : EditStoredRows(connection, row, row.m_CodeEcran, ScreensOf(questionnaire),
                                          &CEcran::GetCodeEcran, RowOwner::First, updateOrDelete)) {
         if (screen->IsDeleted()) {
-            screen->SetCodeEcran(kNotStored);
+            screen->SetGivenCodeEcran(kNotStored, connection->MarkWork());
             continue;
         }
         row.AddBlankRow();
         fill(*screen, row);
         UpdateAndReload(row);
-        screen->SetCodeEcran(row.m_CodeEcran);
+        screen->SetGivenCodeEcran(row.m_CodeEcran, connection->MarkWork());
         questionnaire.SetCodeEcranMax(std::max(questionnaire.GetCodeEcranMax(), row.m_CodeEcran));
     }
 }
@@ -72,18 +72,18 @@ void SaveElementRows(const ConnectionPtr& connection, const CQuestionnaire& ques
         }
         row.ADODelete();
         if (element)
-            element->SetCodeElement(kNotStored);
+            element->SetGivenCodeElement(kNotStored, connection->MarkWork());
     };
     for (CElement* element : EditStoredRows(connection, row, row.m_CodeElement, ElementsOfStoredScreens(questionnaire),
                                             &CElement::GetCodeElement, RowOwner::Last, updateOrDelete)) {
         if (element->EstSupprime()) {
-            element->SetCodeElement(kNotStored);
+            element->SetGivenCodeElement(kNotStored, connection->MarkWork());
             continue;
         }
         row.AddBlankRow();
         fill(*element, row);
         UpdateAndReload(row);
-        element->SetCodeElement(row.m_CodeElement);
+        element->SetGivenCodeElement(row.m_CodeElement, connection->MarkWork());
     }
 }
 

@@ -72,7 +72,7 @@ void SaveScreenGroupTable(const ConnectionPtr& connection, CQuestionnaire& quest
         row.m_InternetSettings = settings.GetInternetOptions().ToString();
         row.m_ResponseBlocks = settings.GetResponseBlocksGenerationSettings();
         UpdateAndReload(row);
-        settings.SetID(row.m_SettingId);
+        settings.SetGivenID(row.m_SettingId, connection->MarkWork());
         settings.SetDirty(false);
         written.insert(row.m_SettingId);
     }

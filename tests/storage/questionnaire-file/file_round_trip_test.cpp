@@ -34,6 +34,7 @@
 #include "storage/single/db_structure_single.h"
 #include "support/failing_writes.h"
 #include "support/interview_walker.h"
+#include "support/object_state.h"
 #include "support/temporary_folder.h"
 #include "support/test_database.h"
 #include "web-pages/internet_options.h"
@@ -154,6 +155,41 @@ TEST(QuestionnaireFile, ASaveThatFailsAtAnyWriteLeavesTheFileAsItWas)
     EXPECT_GT(failures, 20);
     EXPECT_EQ(XmlOf(questionnaire), expected);
     EXPECT_EQ(XmlOf(*ReadWhole(file.Path())), expected);
+}
+
+// A save through the host's store, taken back by the host's rollback or by its own failure at any write, leaves the
+// ids that the file numbers screens, their elements and the settings of screen groups with as they were, those that it
+// gave the new ones and those that it took from the deleted ones alike, so that a retry does what a first save does.
+TEST(QuestionnaireFile, ASaveTakenBackLeavesTheIdsOfScreensAsTheyWere)
+{
+    TestQuestionnaireFile file;
+    SurveyBuilder survey;
+    CQuestionnaire& questionnaire = survey.Get();
+    CQuestion& drinks = survey.Multiple(u"Drinks", {u"Tea", u"Coffee"});
+    CQuestion& age = survey.Numeric(u"Age", 0, 99);
+    CQuestion& why = survey.Open(u"Why");
+    survey.Screen({&drinks});
+    survey.Screen({&why});
+    questionnaire.GetInternetOptions().SetId(1);
+    Save(questionnaire, file);
+
+    // New objects with no id yet, such as a Survey XML without ids gives, and a deleted screen.
+    survey.ScreenGroup(u"Second");
+    questionnaire.GetSettingsFromScreenGroup(questionnaire.GetScreenGroupCount() - 1)->SetID(-1);
+    CEcran& added = survey.Screen({&age});
+    added.SetCodeEcran(0);
+    added.GetAdrElement(0)->SetCodeElement(0);
+    questionnaire.GetAdrEcran(1)->SetDeleted(true);
+    CDBStructureAdo& store = file.Store();
+    ASSERT_TRUE(store.Open(false)) << store.GetLastError();
+    FailingWrites failing(store.GetConnection());
+    failing.SetHost([&] { store.BeginTrans(); }, [&] { store.RollbackTrans(); });
+    failing.TakeBackEachWay([&] { return questionnaire.SaveToZevFormat(&store); },
+                            [&] { return StateOf(questionnaire); }, [&] { return questionnaire.GetLastError(); });
+    EXPECT_EQ(added.GetCodeEcran(), 3);
+    EXPECT_EQ(added.GetElement(0).GetCodeElement(), 6);
+    EXPECT_EQ(questionnaire.GetEcran(1).GetCodeEcran(), -1);
+    EXPECT_EQ(ReadWhole(file.Path())->GetEcran(1).GetElement(0).GetCodeElement(), 6);
 }
 
 /// A value that the column does not have yet, as SQL.
