@@ -18,8 +18,10 @@ constexpr int kMostRuns = 5000;
 CStringArray TablesOf(CADOConnection& connection)
 {
     const bool isSqlite = connection.GetEngine() == DatabaseEngine::Sqlite;
-    const CString sql = isSqlite ? u"SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%'"
-                                 : u"SELECT tablename FROM pg_tables WHERE schemaname = current_schema()";
+    // In one order, so that the snapshots of two databases that hold the same rows are equal.
+    const CString sql =
+        isSqlite ? u"SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%' ORDER BY name"
+                 : u"SELECT tablename FROM pg_tables WHERE schemaname = current_schema() ORDER BY tablename";
     CStringArray tables;
     for (const Row& row : connection.ExecuteNative(sql).rows)
         tables.push_back(row[0].GetText());

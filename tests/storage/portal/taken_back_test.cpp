@@ -183,6 +183,14 @@ std::vector<PortalScene::Save> PortalScene::Saves()
          [&] { return store.SaveSurvey(questionnaire, kEditor); }},
         {"SaveLanguages", [&] { survey.Language(SurveyBuilder::kFrench); },
          [&] { return store.SaveLanguages(questionnaire); }},
+        // The deletions stamp the deleted objects.
+        {"SaveRevision of a deleted revision", [&] { questionnaire.GetAdrRevision(0)->SetDeleted(true); },
+         [&] { return store.SaveRevision(questionnaire, *questionnaire.GetAdrRevision(0), kEditor); }},
+        {"SaveModaliteLocation of a deleted response", [&] { first.GetAdrModalite(2)->SetDeleted(true); },
+         [&] { return store.SaveModaliteLocation(*first.GetAdrModalite(2), kEditor); }},
+        // A survey that no row holds yet is given the id of the row that its save adds.
+        {"SaveToZevFormat as a new survey", [&] { questionnaire.SetId(-1); },
+         [&] { return questionnaire.SaveToZevFormat(&store); }},
         {"HardDeleteSurvey", [] {}, [&] { return store.HardDeleteSurvey(questionnaire); }},
     };
 }
