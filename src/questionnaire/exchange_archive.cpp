@@ -288,14 +288,14 @@ private:
     void ReadVersion()
     {
         const int32_t version = ReadVersionFromExchangeFormat(m_archive);
-        m_document.m_majorVersion = version / kMinorVersionsPerMajor;
-        m_document.m_minorVersion = version % kMinorVersionsPerMajor;
+        m_document.SetMajorVersion(version / kMinorVersionsPerMajor);
+        m_document.SetMinorVersion(version % kMinorVersionsPerMajor);
         m_archive.SetVersion(version);
 
         int classicMajor = 0;
         int newestMinor = 0;
         GetNewestFileVersion(classicMajor, newestMinor);
-        if (m_document.m_majorVersion == classicMajor && m_document.m_minorVersion > newestMinor) {
+        if (m_document.GetMajorVersion() == classicMajor && m_document.GetMinorVersion() > newestMinor) {
             m_document.SetLastError(u"QEX version not compatible");
             m_archive.Throw(Cause::BadSchema);
         }

@@ -174,14 +174,14 @@ void CQuestionnaire::GetNewestFileVersion6(int& major, int& minor)
     minor = 4;
 }
 
-void CQuestionnaire::SetNewestFileVersion()
+void CQuestionnaire::SetNewestFileVersion(CWorkMark work)
 {
     int major = 0;
     int minor = 0;
     GetNewestFileVersion(major, minor);
-    if (std::pair(m_majorVersion, m_minorVersion) < std::pair(major, minor)) {
-        m_majorVersion = major;
-        m_minorVersion = minor;
+    if (std::pair(GetMajorVersion(), GetMinorVersion()) < std::pair(major, minor)) {
+        m_majorVersion.Set(major, work);
+        m_minorVersion.Set(minor, std::move(work));
     }
 }
 

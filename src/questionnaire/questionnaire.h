@@ -196,17 +196,18 @@ public:
 
     // ---- File version ----
 
-    int GetMajorVersion() const { return m_majorVersion; }
-    void SetMajorVersion(int major) { m_majorVersion = major; }
-    int GetMinorVersion() const { return m_minorVersion; }
-    void SetMinorVersion(int minor) { m_minorVersion = minor; }
-    int32_t GetVersion() const { return m_majorVersion * 100 + m_minorVersion; }
-    bool IsUsingDOMScreens() const { return m_majorVersion >= 6; }
+    int GetMajorVersion() const { return m_majorVersion.Get(); }
+    void SetMajorVersion(int major) { m_majorVersion.Set(major); }
+    int GetMinorVersion() const { return m_minorVersion.Get(); }
+    void SetMinorVersion(int minor) { m_minorVersion.Set(minor); }
+    int32_t GetVersion() const { return GetMajorVersion() * 100 + GetMinorVersion(); }
+    bool IsUsingDOMScreens() const { return GetMajorVersion() >= 6; }
     /// The newest version with classic screens, and the newest with DOM pages.
     static void GetNewestFileVersion(int& major, int& minor);
     static void GetNewestFileVersion6(int& major, int& minor);
-    /// Raises an older version to the newest classic one.
-    void SetNewestFileVersion();
+    /// Raises an older version to the newest classic one; for a store that has upgraded its file, as part of the work
+    /// that `work` marks, so that a rollback of the upgrade gives back the version of the file that it leaves.
+    void SetNewestFileVersion(CWorkMark work = {});
     /// Whether a version has the fields added in 5.06, which 6.00 and 6.01 lack.
     static bool IsCompatible506(int version) { return (version >= 506 && version < 600) || version >= 602; }
 
@@ -916,8 +917,8 @@ private:
     CString m_name;
     CString m_description;
     SurveyType m_type = SurveyType::Survey;
-    int m_majorVersion = 0;
-    int m_minorVersion = 0;
+    CUndoable<int> m_majorVersion = 0;
+    CUndoable<int> m_minorVersion = 0;
     HighestIds m_highestIds;
     int32_t m_defaultLanguageId = 0;
     int32_t m_revisionId = 0;

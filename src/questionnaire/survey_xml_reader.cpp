@@ -55,10 +55,14 @@ bool CQuestionnaire::ReadSurveyElement(CMarkup& xml)
         return false;
     }
     DeleteAllArrays();
+    int major = 0;
+    int minor = 0;
     if (xml.GetAttrib(u"Version") == u"1.0")
-        GetNewestFileVersion(m_majorVersion, m_minorVersion);
+        GetNewestFileVersion(major, minor);
     else
-        GetNewestFileVersion6(m_majorVersion, m_minorVersion);
+        GetNewestFileVersion6(major, minor);
+    SetMajorVersion(major);
+    SetMinorVersion(minor);
     m_highestIds.question = ReadAttribute(xml, u"MaxQuestionID", 0);
     m_highestIds.response = ReadAttribute(xml, u"MaxResponseID", 0);
 

@@ -205,7 +205,7 @@ bool CDBStructureAdo::MoveToMostRecentVersion(CQuestionnaire& questionnaire)
         return fileVersion && UpgradeFrom(*fileVersion, *this, m_lastError);
     });
     if (upgraded)
-        questionnaire.SetNewestFileVersion();
+        questionnaire.SetNewestFileVersion(MarkWork());
     return upgraded;
 }
 

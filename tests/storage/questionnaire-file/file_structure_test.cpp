@@ -5,6 +5,7 @@
 #include "storage/questionnaire-file/file_fixture.h"
 #include "storage/questionnaire-file/tbl_ecran_odbc.h"
 #include "storage/questionnaire-file/tbl_propriete_odbc.h"
+#include "support/failing_writes.h"
 #include "support/printers.h"
 #include "support/questionnaire_file.h"
 #include "support/survey_builder.h"
@@ -241,6 +242,26 @@ TEST(FileUpgrade, ChangesNothingWhenItFails)
         EXPECT_EQ(file.Query(u"SELECT ShortCaption FROM ResponseCaption"), u"Oui");
         EXPECT_EQ(questionnaire.GetVersion(), 500);
     }
+}
+
+// An upgrade taken back, by the host's rollback or by its own failure at any write, leaves the questionnaire at the
+// version of the file that the rollback gives back, so that its saves write the columns that the file has and its
+// reads read those, and the retry upgrades the file as the first attempt did.
+TEST(FileUpgrade, TakenBackLeavesTheQuestionnaireAtTheVersionOfTheFile)
+{
+    TestQuestionnaireFile file(500);
+    Fill(file);
+    CQuestionnaire questionnaire;
+    questionnaire.SetMinorVersion(0);
+    CDBStructureAdo& store = file.Store();
+    ASSERT_TRUE(store.Open(false)) << store.GetLastError();
+    FailingWrites failing(store.GetConnection());
+    failing.SetHost([&] { store.BeginTrans(); }, [&] { store.RollbackTrans(); });
+    failing.TakeBackEachWay([&] { return store.MoveToMostRecentVersion(questionnaire); },
+                            [&] { return Formatted(u"%d", questionnaire.GetVersion()); },
+                            [&] { return store.GetLastError(); });
+    EXPECT_EQ(questionnaire.GetVersion(), 506);
+    EXPECT_EQ(file.Query(kVersion), u"5.6");
 }
 
 TEST(FileUpgrade, TakesPartInTheCallersTransaction)
