@@ -154,6 +154,16 @@ TEST_P(ResponseStructure, PlacesThatARollbackTookBackAreGivenAgain)
     EXPECT_EQ(failing.Snapshot(), written);
     EXPECT_EQ(wide.GetAdditionalTables(), u"1:1,85;2:86,89");
     EXPECT_EQ(Widths(), (std::vector{127, 127, 10, 6}));
+
+    // Tables made again place every question anew, and count and mark the tables.
+    questionnaire.SetResponseTableCount(-1);
+    questionnaire.SetDataEntryStructureUpdated(false);
+    for (int i = 0; i < questionnaire.GetNbreQuestion(); ++i)
+        questionnaire.GetAdrQuestion(i)->ResetZEVSettings();
+    const CString remade =
+        failing.TakeBackEachWay([&] { return Store().DeleteAndRecreateResponseStructure(questionnaire, false); },
+                                places, [&] { return Store().GetLastError(); });
+    EXPECT_EQ(failing.Snapshot(), remade);
 }
 
 TEST_P(ResponseStructure, DropsNothingWhenItCannotTellWhetherThereAreInterviews)
