@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
+#include <chrono>
 #include <cstring>
 #include <map>
 
@@ -155,6 +156,8 @@ struct SaveJournal::Waiter {
     enum class State { Waiting, Flushed, Failed };
     uint64_t offset;
     State state = State::Waiting;
+    /// The record is cut off the journal, and refused once a flush has put the cut on disk, or at this time.
+    std::optional<std::chrono::steady_clock::time_point> refusedBy;
 };
 
 SaveJournal::SaveJournal(fs::path dataFolder) : m_folder(std::move(dataFolder)) {}
@@ -255,6 +258,7 @@ bool SaveJournal::Append(const std::string& file, std::string_view bytes, Ticket
 
 bool SaveJournal::AwaitFlush(std::unique_lock<std::mutex>& lock, Journal& journal, Waiter& waiter, int& failure)
 {
+    using Clock = std::chrono::steady_clock;
     journal.waiting.push_back(&waiter);
     while (waiter.state == Waiter::State::Waiting) {
         // One flush at a time, of either journal: of two flushes of one file the system tells a failed write to only
@@ -263,22 +267,53 @@ bool SaveJournal::AwaitFlush(std::unique_lock<std::mutex>& lock, Journal& journa
             m_flushed.wait(lock);
             continue;
         }
+        if (Clock::now() < journal.retryAt) {
+            m_flushed.wait_until(lock, journal.retryAt);
+            continue;
+        }
         // This save flushes for all that wait: those that come meanwhile share the next flush.
         journal.flushing = true;
         const std::vector<Waiter*> group = std::exchange(journal.waiting, {});
+        if (journal.uncut)
+            Cut(journal, journal.size);
+        const bool cutting = journal.uncut;
+        const bool settles = std::any_of(group.begin(), group.end(), [](Waiter* member) { return member->refusedBy; });
         lock.unlock();
-        const bool flushed = ::fdatasync(journal.descriptor) == 0;
-        failure = errno;
+        // A cut changes only the size, which fsync puts on disk where fdatasync might not.
+        const bool flushed = !cutting && (settles ? ::fsync(journal.descriptor) : ::fdatasync(journal.descriptor)) == 0;
+        const int code = cutting ? EIO : errno;
         lock.lock();
         journal.flushing = false;
-        for (Waiter* member : group)
-            member->state = flushed ? Waiter::State::Flushed : Waiter::State::Failed;
-        if (!flushed) {
-            // What the failed flush covered may be on disk or not: none of it counts, nor what came after it.
-            for (Waiter* member : std::exchange(journal.waiting, {}))
-                member->state = Waiter::State::Failed;
-            Cut(journal, group.front()->offset);
+        if (flushed) {
+            for (Waiter* member : group)
+                member->state = member->refusedBy ? Waiter::State::Failed : Waiter::State::Flushed;
+            m_flushed.notify_all();
+            continue;
         }
+        // What the failed flush covered may be on disk or not, and so may what came after it: none of it counts. Its
+        // records are cut off, and refused only once a flush has put the cut on disk, since a failed flush may have
+        // written them whole and a power loss before the cut is on disk would bring them back. On a disk that fails
+        // every flush for as long as a refusal waits, the refusal is given all the same.
+        std::vector<Waiter*> members = group;
+        members.insert(members.end(), journal.waiting.begin(), journal.waiting.end());
+        journal.waiting.clear();
+        std::optional<uint64_t> cut;
+        const Clock::time_point now = Clock::now();
+        for (Waiter* member : members) {
+            if (!member->refusedBy) {
+                cut = std::min(cut.value_or(member->offset), member->offset);
+                member->refusedBy = now + kSettleTime;
+            }
+            if (now >= *member->refusedBy) {
+                member->state = Waiter::State::Failed;
+                failure = code;
+            } else {
+                journal.waiting.push_back(member);
+            }
+        }
+        if (cut)
+            Cut(journal, *cut);
+        journal.retryAt = now + kSettleRetry;
         m_flushed.notify_all();
     }
     return waiter.state == Waiter::State::Flushed;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <filesystem>
@@ -50,7 +51,7 @@ public:
 
     /// Appends the new content of `file`, a path relative to the data folder, and returns once it is on disk with the
     /// records before it. False with the reason; the journal then holds nothing of it, nor of any record that shared
-    /// its failed flush.
+    /// its failed flush, and a power loss brings none of them back, unless every flush failed for `kSettleTime`.
     bool Append(const std::string& file, std::string_view bytes, Ticket& ticket, std::string& error);
     /// The save of the ticket is over: its file is written, or its content waits elsewhere to be written.
     void Finish(const Ticket& ticket);
@@ -64,6 +65,9 @@ public:
 
     /// The size at which the journal in use gives way to the other.
     static constexpr uint64_t kTurnSize = 8 << 20;
+    /// How long a refusal waits for a flush that puts the cut of its record on disk, and the wait between two tries.
+    static constexpr std::chrono::milliseconds kSettleTime{500};
+    static constexpr std::chrono::milliseconds kSettleRetry{25};
 
 private:
     struct Waiter;
@@ -77,6 +81,8 @@ private:
         bool uncut = false;
         std::vector<Waiter*> waiting;
         Files files;
+        /// No flush before this, after one that failed.
+        std::chrono::steady_clock::time_point retryAt;
     };
 
     /// Drops everything from `offset` on.

@@ -13,6 +13,7 @@
 #include <mutex>
 #include <random>
 #include <thread>
+#include <vector>
 
 #include "host_fixture.h"
 #include "platform/crypto.h"
@@ -37,8 +38,8 @@ protected:
         WriteSurvey("demo", survey);
     }
 
-    /// Every save from now fails at that step: "open", "write", "sync", "allocate" or "tear" (see disk_faults.cpp);
-    /// with a number after it, only that taking of the step.
+    /// Every save from now fails at that step: "open", "write", "sync", "wrote", "allocate" or "tear" (see
+    /// disk_faults.cpp); with a number after it, only that taking of the step.
     void Fail(const std::string& step) const { std::ofstream(control) << step; }
     void Heal() const { std::filesystem::remove(control); }
 
@@ -125,13 +126,13 @@ protected:
 INSTANTIATE_TEST_SUITE_P(From, SaveFaultSeeds, testing::Values(1u, 13u, 25u, 37u));
 
 // Respondents whose saves fail at random steps of random pages, one step or several, each time or at one taking, so
-// that one failure can follow another within a save; who reload after each error and post again; and a host killed
-// at random moments, or the power lost, also while its saves fail. After every restart the file holds no page that was
-// refused, the file keeps exactly the pages that were acknowledged, and the final page shows only for an interview
-// whose complete is in the file and then in the results.
+// that one failure can follow another within a save, a flush among them that fails though it wrote; who reload after
+// each error and post again; and a host killed at random moments, or the power lost, also while its saves fail. After
+// every restart the file holds no page that was refused, the file keeps exactly the pages that were acknowledged, and
+// the final page shows only for an interview whose complete is in the file and then in the results.
 TEST_P(SaveFaultSeeds, KeepsExactlyThePagesThatItAcknowledgedWhicheverSaveFails)
 {
-    constexpr const char* kSteps[] = {"open", "write", "sync", "allocate", "tear"};
+    constexpr const char* kSteps[] = {"open", "write", "sync", "allocate", "tear", "wrote"};
     WatchFlushes();
     Start();
     for (uint32_t seed = GetParam(); seed < GetParam() + kSeeds; ++seed) {
@@ -142,13 +143,20 @@ TEST_P(SaveFaultSeeds, KeepsExactlyThePagesThatItAcknowledgedWhicheverSaveFails)
         const auto maybeFail = [&] {
             if (!chance(4))
                 return false;
-            std::string faults;
-            for (int line = 0, lines = std::uniform_int_distribution(1, 3)(random); line < lines; ++line) {
-                faults += kSteps[std::uniform_int_distribution(0, 4)(random)];
-                if (const int nth = std::uniform_int_distribution(0, 2)(random))
-                    faults += " " + std::to_string(nth);
-                faults += "\n";
+            std::vector<std::pair<std::string, int>> lines(std::uniform_int_distribution(1, 3)(random));
+            for (auto& [step, nth] : lines) {
+                step = kSteps[std::uniform_int_distribution(0, 5)(random)];
+                nth = std::uniform_int_distribution(0, 2)(random);
             }
+            // After a flush that wrote what it covered, the cut of those records must reach the disk before they are
+            // refused; a disk that then fails every flush, for as long as a refusal waits, is beyond any promise.
+            if (std::any_of(lines.begin(), lines.end(), [](const auto& line) { return line.first == "wrote"; })) {
+                for (auto& [step, nth] : lines)
+                    nth = step == "sync" ? std::max(nth, 1) : nth;
+            }
+            std::string faults;
+            for (const auto& [step, nth] : lines)
+                faults += step + (nth ? " " + std::to_string(nth) : "") + "\n";
             Fail(faults);
             return true;
         };
@@ -371,14 +379,15 @@ TEST_F(SaveFaults, KeepsTheAcknowledgedPagesWhicheverTakingOfAStepFails)
 }
 
 // A page refused because its interview's file cannot be written, while a flush of the journal fails too: the first
-// fault leaves the file as it was, the second takes the second flush. Then the power goes, at once or after another
+// fault leaves the file as it was, the second takes the second flush. Or a page refused because the flush of its own
+// record fails, though that flush did put the record on disk. Then the power goes, at once or after another
 // respondent's page was acknowledged: of the journals only what their flushes covered is left, and what a failed flush
-// covered is lost unless it was written again. The refused page does not come back, and a page acknowledged after it
-// stands.
+// covered is lost unless it was written again or the failed flush wrote it. The refused page does not come back, and a
+// page acknowledged after it stands.
 TEST_F(SaveFaults, KeepsARefusedPageOutAfterAPowerLossThoughAFlushFailsToo)
 {
     WatchFlushes();
-    for (const char* faults : {"open 1\nsync 2", "allocate 1\nsync 2"}) {
+    for (const char* faults : {"open 1\nsync 2", "allocate 1\nsync 2", "wrote 1", "wrote 1\nsync 2"}) {
         for (const bool another : {true, false}) {
             SCOPED_TRACE(std::string(faults) + (another ? ", another page acknowledged" : ", the power lost at once"));
             Start();

@@ -5,6 +5,8 @@
 //   open      an interview file cannot be opened for writing, nor a ".velto-*.tmp" file made: no descriptor is left
 //   write     a write to the save journal or to a ".velto-*.tmp" file finds the disk full
 //   sync      a flush of the save journal, of an interview file or of a ".velto-*.tmp" file fails
+//   wrote     a flush of the save journal fails, though it did put on disk what it covered, as a disk that fails
+//             partway may leave it; it fails so even where "sync" would let it through or fail it alone
 //   allocate  the space for an interview file's new content cannot be had: the disk is full
 //   tear      a write of an interview file stops halfway, as a failing disk would leave it
 //   rename    a ".velto-*.tmp" file cannot be put in place
@@ -43,7 +45,7 @@
 
 namespace {
 
-enum class Step { None, Open, Write, Sync, Allocate, Tear, Rename, Database, Mark };
+enum class Step { None, Open, Write, Sync, Wrote, Allocate, Tear, Rename, Database, Mark };
 
 /// The files whose steps can fail, by the descriptors that are open on them.
 enum class Kind : uint8_t { Other, Temporary, Journal, Interview, Database, Mark };
@@ -122,10 +124,11 @@ bool Fails(Step step)
             const bool waits = line.starts_with("wait ");
             if (waits)
                 line.erase(0, 5);
-            for (const auto& [name, value] : {std::pair{"open", Step::Open}, std::pair{"write", Step::Write},
-                                              std::pair{"sync", Step::Sync}, std::pair{"allocate", Step::Allocate},
-                                              std::pair{"tear", Step::Tear}, std::pair{"rename", Step::Rename},
-                                              std::pair{"database", Step::Database}, std::pair{"mark", Step::Mark}}) {
+            for (const auto& [name, value] :
+                 {std::pair{"open", Step::Open}, std::pair{"write", Step::Write}, std::pair{"sync", Step::Sync},
+                  std::pair{"wrote", Step::Wrote}, std::pair{"allocate", Step::Allocate}, std::pair{"tear", Step::Tear},
+                  std::pair{"rename", Step::Rename}, std::pair{"database", Step::Database},
+                  std::pair{"mark", Step::Mark}}) {
                 if (value != step || !line.starts_with(name))
                     continue;
                 taken.resize(std::max(taken.size(), index + 1));
@@ -302,12 +305,15 @@ int SyncWithFaults(SyncFunction* next, int descriptor)
     const bool fails = kind == Kind::Database                      ? Fails(Step::Database)
                        : kind != Kind::Other && kind != Kind::Mark ? Fails(Step::Sync)
                                                                    : false;
+    const bool wrote = kind == Kind::Journal && Fails(Step::Wrote);
     Flush flush = kind == Kind::Journal ? BeginJournalFlush(descriptor) : Flush{};
-    const int result = fails ? -1 : next(descriptor);
+    const int result = fails && !wrote ? -1 : next(descriptor);
     if (kind == Kind::Journal)
         EndJournalFlush(descriptor, std::move(flush), result == 0);
-    if (result != 0)
+    if (result != 0 || wrote) {
         errno = EIO;
+        return -1;
+    }
     return result;
 }
 
