@@ -133,6 +133,24 @@ void AppendForMarkup(CString& out, const CString& units, int index, HtmlPlace pl
     }
 }
 
+void AppendForUrl(CString& out, std::u16string_view text, bool everyByte = false);
+
+/// Whether a unit of outside text that is HTML already, made for text, would be read as markup where it lands: in a
+/// value without quotes its blanks and ">" would end the value, and its quotes, "<", "=" and "`" are errors there;
+/// after another's "<" or "</" it would begin a tag.
+bool IsMarkupAsText(const CString& out, const CMixedText& text, int index, HtmlPlace place)
+{
+    constexpr std::u16string_view kUnquoted = u" \t\n\f\r>\"'<=`";
+    const char16_t unit = text.Text()[index];
+    if (place.isUnquoted && kUnquoted.find(unit) != kUnquoted.npos)
+        return true;
+    const int length = out.GetLength();
+    const bool afterOpening =
+        length > 0 && (out[length - 1] == u'<' || (length > 1 && out[length - 2] == u'<' && out[length - 1] == u'/'));
+    return afterOpening && index > 0 && text.OriginAt(index - 1) != text.OriginAt(index) &&
+           (IsAsciiLetter(unit) || unit == u'/' || unit == u'!' || unit == u'?');
+}
+
 /// A unit that is not the author's, escaped for its place when it is outside text there, and when it would make a
 /// marker with its neighbour whatever it is.
 void AppendForHtml(CString& out, const CMixedText& text, int index, HtmlPlace place)
@@ -156,8 +174,13 @@ void AppendForHtml(CString& out, const CMixedText& text, int index, HtmlPlace pl
         if (place.isValue)
             return formsMarker ? AppendReference(out, unit) : AppendForMarkup(out, units, index, place);
     }
-    if (isEscaped && !formsMarker)
+    if (place.context == HtmlContext::Base64 && origin != TextOrigin::Finished)
+        return AppendForUrl(out, units.View().substr(index, 1), true);
+    if (isEscaped && !formsMarker) {
+        if (origin == TextOrigin::OutsideMarkup && IsMarkupAsText(out, text, index, place))
+            return AppendReference(out, unit);
         return out.AppendChar(unit);
+    }
     if (isCode)
         return AppendForCode(out, text, index, place.context);
     if (isEscaped || formsMarker)
@@ -180,11 +203,14 @@ void AppendForJson(CString& out, char16_t unit)
     }
 }
 
-void AppendForUrl(CString& out, std::u16string_view text)
+/// Percent-encodes the text's UTF-8 bytes, all of them when `everyByte`, and otherwise those of other characters than
+/// the unreserved ones of addresses.
+void AppendForUrl(CString& out, std::u16string_view text, bool everyByte)
 {
     for (const char byte : ToUtf8(text)) {
         const char16_t unit = static_cast<uint8_t>(byte);
-        if (IsAsciiLetter(unit) || IsAsciiDigit(unit) || unit == u'-' || unit == u'.' || unit == u'_' || unit == u'~')
+        if (!everyByte &&
+            (IsAsciiLetter(unit) || IsAsciiDigit(unit) || unit == u'-' || unit == u'.' || unit == u'_' || unit == u'~'))
             out += unit;
         else
             out.AppendFormat(u"%%%02X", static_cast<int>(unit));
@@ -248,6 +274,9 @@ std::vector<HtmlPlace> HtmlPlacesOf(const CMixedText& text, std::span<const int>
     const auto isRaw = [&](int index) { return IsRawOutside(text.OriginAt(index)); };
     CString shape;
     std::vector<int> inShape(text.GetLength());
+    // Outside text that is HTML already is read as the markup that it is, except that it was made for text: it stays
+    // in a value without quotes that it lands in, where blanks and ">" end nothing, and begins no tag.
+    std::vector<bool> held;
     size_t nextBreak = 0;
     for (int index = 0; index < text.GetLength(); ++index) {
         bool isBreak = false;
@@ -256,8 +285,13 @@ std::vector<HtmlPlace> HtmlPlacesOf(const CMixedText& text, std::span<const int>
         if (!isRaw(index) || index == 0 || !isRaw(index - 1) || isBreak)
             shape += isRaw(index) ? kHtmlStandIn : text.Text()[index];
         inShape[index] = shape.GetLength() - 1;
+        if (text.OriginAt(index) == TextOrigin::OutsideMarkup) {
+            held.resize(shape.GetLength());
+            held.back() = true;
+        }
     }
-    const std::vector<HtmlPlace> read = ReadHtmlPlaces(shape.View());
+    held.resize(held.empty() ? 0 : shape.GetLength());
+    const std::vector<HtmlPlace> read = ReadHtmlPlaces(shape.View(), held.empty() ? nullptr : &held);
     std::vector<HtmlPlace> places(text.GetLength());
     for (int index = 0; index < text.GetLength(); ++index)
         places[index] = read[inShape[index]];
@@ -310,15 +344,82 @@ int EncodedInAddressEnd(const CMixedText& text, const std::vector<HtmlPlace>& pl
     return next;
 }
 
-/// Percent-encoded outside text of an address: its "%" after an author's "{" is written as a reference, which the
-/// attribute's value reads as "%", so that no later pass reads "{%" there.
+/// A "%" that the output has from `first` on after an author's "{" is written as a reference, which the attribute's
+/// value reads as "%", so that no later pass reads "{%" there.
+void SpellPercentAfterBrace(CString& out, int first)
+{
+    if (first > 0 && out[first - 1] == u'{' && out.GetLength() > first && out[first] == u'%')
+        out.Units().replace(first, 1, u"&#37;");
+}
+
+/// Percent-encoded outside text of an address.
 void AppendForAddress(CString& out, std::u16string_view text)
 {
-    const bool afterBrace = !out.IsEmpty() && out[out.GetLength() - 1] == u'{';
     const int first = out.GetLength();
     AppendForUrl(out, text);
-    if (afterBrace && out.GetLength() > first && out[first] == u'%')
-        out.Units().replace(first, 1, u"&#37;");
+    SpellPercentAfterBrace(out, first);
+}
+
+/// The end of the outside text from `index` on that helps to form the scheme of an address, other than http or https,
+/// which would run or open what the respondent wrote; `index` when there is none. The scheme is read as a browser
+/// reads it, the references of the units around the outside text decoded, and the outside text as it will stand.
+int FormsSchemeEnd(const CMixedText& text, const std::vector<HtmlPlace>& places, int index, int end)
+{
+    const auto isRaw = [&](int at) { return IsRawOutside(text.OriginAt(at)); };
+    if (places.empty() || !places[index].inScheme || !isRaw(index) ||
+        (index > 0 && places[index - 1] == places[index] && isRaw(index - 1)))
+        return index;
+    // Inside the content of a data address the units around are those of another page, whose scheme is not read.
+    if (places[index].dataDepth == 0) {
+        int first = index;
+        while (first > 0 && places[first - 1].inScheme)
+            --first;
+        int last = index;
+        while (last < text.GetLength() && places[last].inScheme)
+            ++last;
+        CString address;
+        const std::u16string_view units = text.Text().View().substr(0, last);
+        for (int at = first; at < last;) {
+            char32_t unit = units[at];
+            size_t length = 1;
+            if (unit == u'&' && !isRaw(at)) {
+                if (const size_t reference = ReadCharacterReference(units, at, unit); reference > 0)
+                    length = reference;
+            }
+            AppendCodePoint(address, unit);
+            at += static_cast<int>(length);
+        }
+        if (!NamesOtherScheme(address.View()))
+            return index;
+    }
+    int next = index;
+    while (next < end && places[next] == places[index] && isRaw(next))
+        ++next;
+    return next;
+}
+
+/// Outside text that helps to form the scheme of an address, percent-encoded from its first unit on: a "%" ends a
+/// scheme, and so the address becomes a path of the page's own site.
+void AppendBreakingScheme(CString& out, std::u16string_view text)
+{
+    const int first = out.GetLength();
+    AppendForAddress(out, text);
+    if (const char16_t unit = out.GetLength() > first ? out[first] : u'%';
+        IsAsciiLetter(unit) || IsAsciiDigit(unit) || unit == u'-' || unit == u'.') {
+        out.Units().replace(first, 1, Formatted(u"%%%02X", static_cast<int>(unit)).View());
+    }
+}
+
+/// Percent-encodes what the output has from `first` on, once for each data address whose content it stands in,
+/// since a browser decodes the content of each before it reads it.
+void EncodeForDataAddress(CString& out, int first, int depth)
+{
+    for (; depth > 0; --depth) {
+        const CString tail = out.Mid(first);
+        out.Truncate(first);
+        AppendForUrl(out, tail.View());
+    }
+    SpellPercentAfterBrace(out, first);
 }
 
 }  // namespace
@@ -507,13 +608,30 @@ void CMixedText::EscapeInto(TextTarget target, CString& out, TextOrigins* origin
             }
         } else {
             for (int index = first; index < end; ++index) {
-                if (const int next = EncodedInAddressEnd(*this, places, index, end); next > index) {
-                    AppendForAddress(out, stretch.substr(index - first, next - index));
+                const int written = out.GetLength();
+                const int depth = places.empty() ? 0 : places[index].dataDepth;
+                if (const int next = FormsSchemeEnd(*this, places, index, end); next > index) {
+                    AppendBreakingScheme(out, stretch.substr(index - first, next - index));
+                    EncodeForDataAddress(out, written, depth);
                     mark(TextOrigin::OutsideMarkup);
                     index = next - 1;
-                } else if (target == TextTarget::Html)
+                } else if (const int next = EncodedInAddressEnd(*this, places, index, end); next > index) {
+                    AppendForAddress(out, stretch.substr(index - first, next - index));
+                    EncodeForDataAddress(out, written, depth);
+                    mark(TextOrigin::OutsideMarkup);
+                    index = next - 1;
+                } else if (target == TextTarget::Html) {
                     AppendForHtml(out, *this, index, places[index]);
-                else if (target == TextTarget::JsonString)
+                    // What was finished for its page already stands as it is, percent escapes and all.
+                    if (depth > 0 && OriginAt(index) != TextOrigin::Finished) {
+                        // The two halves of a character are encoded as the one character that they make.
+                        if (IsHighSurrogate(m_text[index]) && index + 1 < end && IsLowSurrogate(m_text[index + 1])) {
+                            ++index;
+                            AppendForHtml(out, *this, index, places[index]);
+                        }
+                        EncodeForDataAddress(out, written, depth);
+                    }
+                } else if (target == TextTarget::JsonString)
                     AppendForJson(out, m_text[index]);
                 else
                     out.Units().append(m_text[index] == u'\'' ? 2 : 1, m_text[index]);

@@ -30,6 +30,29 @@ constexpr bool IsTagSpace(char16_t unit)
     return unit == u' ' || unit == u'\t' || unit == u'\n' || unit == u'\f' || unit == u'\r';
 }
 
+/// The named references of the ASCII characters and of the no-break space, by name, which is read in its case.
+constexpr std::pair<std::u16string_view, char16_t> kNamedReferences[] = {
+    {u"Tab", u'\t'},         {u"NewLine", u'\n'}, {u"excl", u'!'},   {u"quot", u'"'},   {u"QUOT", u'"'},
+    {u"num", u'#'},          {u"dollar", u'$'},   {u"percnt", u'%'}, {u"amp", u'&'},    {u"AMP", u'&'},
+    {u"apos", u'\''},        {u"lpar", u'('},     {u"rpar", u')'},   {u"ast", u'*'},    {u"midast", u'*'},
+    {u"plus", u'+'},         {u"comma", u','},    {u"period", u'.'}, {u"sol", u'/'},    {u"colon", u':'},
+    {u"semi", u';'},         {u"lt", u'<'},       {u"LT", u'<'},     {u"equals", u'='}, {u"gt", u'>'},
+    {u"GT", u'>'},           {u"quest", u'?'},    {u"commat", u'@'}, {u"lsqb", u'['},   {u"lbrack", u'['},
+    {u"bsol", u'\\'},        {u"rsqb", u']'},     {u"rbrack", u']'}, {u"Hat", u'^'},    {u"lowbar", u'_'},
+    {u"UnderBar", u'_'},     {u"grave", u'`'},    {u"lcub", u'{'},   {u"lbrace", u'{'}, {u"verbar", u'|'},
+    {u"vert", u'|'},         {u"rcub", u'}'},     {u"rbrace", u'}'}, {u"nbsp", 0xA0},   {u"DiacriticalGrave", u'`'},
+    {u"VerticalLine", u'|'},
+};
+
+/// The value of a hexadecimal digit, or -1.
+int HexValue(char16_t unit)
+{
+    if (IsAsciiDigit(unit))
+        return unit - u'0';
+    const char16_t lower = ToLower(unit);
+    return lower >= u'a' && lower <= u'f' ? lower - u'a' + 10 : -1;
+}
+
 /// Attributes whose value a browser reads as an address.
 constexpr std::u16string_view kUrlAttributes[] = {u"href",   u"src",        u"action", u"formaction", u"cite",
                                                   u"poster", u"background", u"data",   u"srcset",     u"xlink:href"};
@@ -66,22 +89,69 @@ bool HasRawContent(const CString& tag)
     return std::ranges::find(kRawTags, tag.View()) != std::end(kRawTags);
 }
 
-/// Whether an address that a value begins with runs as a script, as one of the javascript scheme does: a browser drops
-/// the blanks and controls before it, and tabs and line breaks anywhere in it, and decodes its percent escapes before
-/// it runs it. The value so far is read, up to the end of its scheme.
-bool RunsAsScript(std::u16string_view value)
+/// The scheme that an address names, as a browser reads it: the blanks and controls before it are dropped, tabs and
+/// line breaks anywhere in it, and its character references are decoded. Outside text may stand among its units.
+struct Scheme {
+    size_t end = std::u16string_view::npos;  ///< Just after its colon; npos when the address names no scheme.
+    bool hasStandIn = false;
+    CString name;  ///< In lower case.
+};
+
+Scheme ReadScheme(std::u16string_view value)
 {
-    constexpr std::u16string_view kScheme = u"javascript:";
-    size_t matched = 0;
-    for (size_t at = 0; at < value.size() && matched < kScheme.size(); ++at) {
-        const char16_t unit = value[at];
-        if ((matched == 0 && unit <= u' ') || unit == u'\t' || unit == u'\n' || unit == u'\r')
+    Scheme scheme;
+    bool isLeading = true;
+    for (size_t at = 0; at < value.size();) {
+        char32_t unit = value[at];
+        size_t length = 1;
+        if (unit == u'&') {
+            if (const size_t reference = ReadCharacterReference(value, at, unit); reference > 0)
+                length = reference;
+        }
+        at += length;
+        if (length == 1 && value[at - 1] == kHtmlStandIn) {
+            scheme.hasStandIn = true;
+            scheme.name += u'?';
+            isLeading = false;
             continue;
-        if (ToLower(unit) != kScheme[matched])
-            return false;
-        ++matched;
+        }
+        if ((isLeading && unit <= u' ') || unit == u'\t' || unit == u'\n' || unit == u'\r')
+            continue;
+        isLeading = false;
+        if (unit == u':') {
+            if (!scheme.name.IsEmpty())
+                scheme.end = at;
+            return scheme;
+        }
+        const bool isSchemeUnit =
+            unit < 0x80 && (IsAsciiLetter(static_cast<char16_t>(unit)) ||
+                            (!scheme.name.IsEmpty() && (IsAsciiDigit(static_cast<char16_t>(unit)) || unit == u'+' ||
+                                                        unit == u'-' || unit == u'.')));
+        if (!isSchemeUnit)
+            return {};
+        scheme.name += ToLower(static_cast<char16_t>(unit));
     }
-    return matched == kScheme.size();
+    return {};
+}
+
+/// Whether the media type of a data address, what follows "data:" up to its comma, makes it a page of markup.
+bool HoldsMarkup(std::u16string_view type)
+{
+    CString essence = Trimmed(CString(type.substr(0, type.find(u';'))));
+    essence.MakeLower();
+    return essence == u"text/html" || essence.View().ends_with(u"xml");
+}
+
+/// Whether the media type of a data address ends in ";base64", as a browser reads it.
+bool IsBase64(std::u16string_view type)
+{
+    CString rest = CString(type);
+    rest.TrimRight();
+    if (rest.GetLength() < 6 || !EqualsNoCase(rest.View().substr(rest.GetLength() - 6), u"base64"))
+        return false;
+    CString before = rest.Left(rest.GetLength() - 6);
+    before.TrimRight(u' ');
+    return before.View().ends_with(u';');
 }
 
 /// Where the address begins in the value of a refresh, "5; url='next'" say, as a browser reads it; npos when the value
@@ -179,6 +249,8 @@ public:
         return std::move(m_places);
     }
 
+    void TakeAsEscaped(const std::vector<bool>* escaped) { m_escaped = escaped; }
+
 private:
     void Mark(HtmlPlace place) { m_places[m_next] = place; }
     void Take(HtmlPlace place = {})
@@ -186,6 +258,7 @@ private:
         Mark(place);
         ++m_next;
     }
+    bool IsEscaped(size_t at) const { return m_escaped && (*m_escaped)[at]; }
     bool At(std::u16string_view text) const
     {
         return m_markup.size() - m_next >= text.size() && EqualsNoCase(m_markup.substr(m_next, text.size()), text);
@@ -197,29 +270,132 @@ private:
         if (!m_isEndTag && HasRawContent(m_tag)) {
             m_state = State::RawText;
             m_rawTag = m_tag;
+            m_script = Script::Plain;
+            m_dashes = 0;
         }
     }
 
     HtmlPlace ValuePlace(bool isUnquoted) const
     {
+        HtmlPlace place{ValueContext(m_attribute), isUnquoted, m_valueStart == m_next, true};
+        size_t addressStart = m_valueStart;
         // The content of a meta tag that refreshes the page to an address holds that address after its delay.
-        if (m_addressStart != std::u16string_view::npos && m_next >= m_addressStart)
-            return {HtmlContext::Url, isUnquoted, m_addressStart == m_next, true};
+        if (m_addressStart != std::u16string_view::npos && m_next >= m_addressStart) {
+            place = {HtmlContext::Url, isUnquoted, m_addressStart == m_next, true};
+            addressStart = m_addressStart;
+        }
+        if (place.context != HtmlContext::Url || m_scheme.end == std::u16string_view::npos)
+            return place;
+        if (m_next < addressStart + m_scheme.end) {
+            place.inScheme = m_scheme.hasStandIn;
+            return place;
+        }
+        if (m_scheme.hasStandIn || addressStart != m_valueStart)
+            return place;
         // What an address of the javascript scheme holds after its scheme is a script, as an event handler is.
-        const HtmlContext context = ValueContext(m_attribute);
-        if (context == HtmlContext::Url && RunsAsScript(m_markup.substr(m_valueStart, m_next - m_valueStart)))
+        if (m_scheme.name == u"javascript")
             return {HtmlContext::Script, isUnquoted, false, true};
-        return {context, isUnquoted, m_valueStart == m_next, true};
+        // A data address is the author's own content, and outside text in it lands in what the content is.
+        if (m_next >= m_dataStart && m_next - m_dataStart < m_dataPlaces.size())
+            return m_dataPlaces[m_next - m_dataStart];
+        return place;
     }
 
-    void BeginValue(size_t start)
+    /// The end of the attribute's value that begins at `start`, in the quote that `quote` is, or none.
+    size_t ValueEnd(size_t start, char16_t quote) const
+    {
+        size_t end = start;
+        while (end < m_markup.size() &&
+               (quote ? m_markup[end] != quote : !IsTagSpace(m_markup[end]) && m_markup[end] != u'>'))
+            ++end;
+        return end;
+    }
+
+    void BeginValue(size_t start, char16_t quote)
     {
         m_valueStart = start;
         m_addressStart = std::u16string_view::npos;
+        m_scheme = {};
+        m_dataStart = std::u16string_view::npos;
+        m_dataPlaces.clear();
         if (!m_isEndTag && m_tag == u"meta" && m_attribute == u"content" && MetaRefreshes(m_markup, m_tagStart)) {
             const size_t address = RefreshAddressStart(m_markup.substr(start));
             if (address != std::u16string_view::npos)
                 m_addressStart = start + address;
+        }
+        const size_t addressStart = m_addressStart != std::u16string_view::npos ? m_addressStart : start;
+        if (addressStart == start && ValueContext(m_attribute) != HtmlContext::Url)
+            return;
+        const size_t end = ValueEnd(start, quote);
+        m_scheme = ReadScheme(m_markup.substr(addressStart, end - addressStart));
+        if (m_scheme.name == u"data" && !m_scheme.hasStandIn && addressStart == start)
+            ReadDataContent(start + m_scheme.end, end);
+    }
+
+    /// The places of the content of a data address, whose media type begins at `start`: after its comma, a page of
+    /// markup is read as the page that it is once the value's references and the address's percent escapes are
+    /// decoded; in base64 no escape keeps outside text as text.
+    void ReadDataContent(size_t start, size_t end)
+    {
+        const size_t comma = m_markup.substr(start, end - start).find(u',');
+        if (comma == std::u16string_view::npos)
+            return;
+        const std::u16string_view type = m_markup.substr(start, comma);
+        m_dataStart = start + comma + 1;
+        const bool isMarkup = HoldsMarkup(type) || type.find(kHtmlStandIn) != type.npos;
+        if (!isMarkup)
+            return;
+        const uint8_t depth = static_cast<uint8_t>(m_depth + 1);
+        if (IsBase64(type)) {
+            m_dataPlaces.assign(end - m_dataStart, {HtmlContext::Base64, false, false, true, false, depth});
+            return;
+        }
+        // The value's references are decoded first, to the address, and its fragment is no part of the content.
+        std::vector<std::pair<char32_t, size_t>> address;  // Each character with the unit of the value that begins it.
+        size_t at = m_dataStart;
+        while (at < end) {
+            char32_t unit = m_markup[at];
+            size_t length = 1;
+            if (unit == u'&') {
+                if (const size_t reference = ReadCharacterReference(m_markup.substr(0, end), at, unit); reference)
+                    length = reference;
+            }
+            if (unit == u'#')
+                break;
+            address.emplace_back(unit, at);
+            at += length;
+        }
+        const auto hex = [&](size_t index) {
+            return index < address.size() && address[index].first < 0x80
+                       ? HexValue(static_cast<char16_t>(address[index].first))
+                       : -1;
+        };
+        // Then its percent escapes, to the content as the page holds it; each unit of the value is read where the
+        // character of the content that it makes stands. A byte of a longer character, or a character beyond the
+        // first plane, changes no state of the reader.
+        CString content;
+        std::vector<int> made(at - m_dataStart);
+        for (size_t index = 0; index < address.size();) {
+            char32_t unit = address[index].first;
+            size_t count = 1;
+            if (unit == u'%' && hex(index + 1) >= 0 && hex(index + 2) >= 0) {
+                unit = static_cast<char32_t>(hex(index + 1) * 16 + hex(index + 2));
+                count = 3;
+            }
+            content += unit >= 0x80 && (count == 3 || unit > 0xFFFF) ? u'x' : static_cast<char16_t>(unit);
+            const size_t last = index + count < address.size() ? address[index + count].second : at;
+            std::fill(made.begin() + (address[index].second - m_dataStart), made.begin() + (last - m_dataStart),
+                      content.GetLength() - 1);
+            index += count;
+        }
+        Reader inner(content.View());
+        inner.m_depth = depth;
+        const std::vector<HtmlPlace> places = std::move(inner).Read();
+        m_dataPlaces.reserve(made.size());
+        for (const int unit : made) {
+            HtmlPlace place = places[unit];
+            place.dataDepth = std::max(place.dataDepth, depth);
+            m_dataPlaces.push_back(place);
         }
     }
 
@@ -233,7 +409,9 @@ private:
                 m_state = State::TagOpen;
             return;
         case State::TagOpen:
-            if (unit == u'!' && At(u"!--")) {
+            if (IsEscaped(m_next) && !IsEscaped(m_next - 1)) {
+                m_state = State::Data;
+            } else if (unit == u'!' && At(u"!--")) {
                 m_next += 3;
                 std::fill_n(m_places.begin() + m_next - 3, 3, tag);
                 m_state = State::Comment;
@@ -262,7 +440,10 @@ private:
             }
             return;
         case State::EndTagOpen:
-            if (IsAsciiLetter(unit)) {
+            if (IsEscaped(m_next) && !IsEscaped(m_next - 1)) {
+                Take({HtmlContext::Tag});
+                m_state = State::BogusComment;
+            } else if (IsAsciiLetter(unit)) {
                 BeginTag(true);
             } else if (unit == u'>') {
                 Take(tag);
@@ -325,6 +506,11 @@ private:
             }
             return;
         case State::BeforeValue:
+            if (IsEscaped(m_next)) {
+                BeginValue(m_next, 0);
+                m_state = State::UnquotedValue;
+                return;
+            }
             if (IsTagSpace(unit))
                 return Take(tag);
             if (unit == u'"') {
@@ -335,11 +521,11 @@ private:
                 Take(tag);
                 return EndTag();
             } else {
-                BeginValue(m_next);
+                BeginValue(m_next, 0);
                 m_state = State::UnquotedValue;
                 return;
             }
-            BeginValue(m_next + 1);
+            BeginValue(m_next + 1, unit);
             return Take(tag);
         case State::DoubleQuotedValue:
         case State::SingleQuotedValue:
@@ -350,7 +536,9 @@ private:
             }
             return Take(ValuePlace(false));
         case State::UnquotedValue:
-            if (IsTagSpace(unit)) {
+            if (IsEscaped(m_next)) {
+                Take(ValuePlace(true));
+            } else if (IsTagSpace(unit)) {
                 Take(tag);
                 m_state = State::BeforeAttributeName;
             } else if (unit == u'>') {
@@ -378,8 +566,10 @@ private:
             return;
         case State::RawText: {
             const HtmlContext context = BlockContext(m_rawTag);
+            if (m_rawTag == u"script" && StepInScript())
+                return;
             const size_t after = m_next + 2 + m_rawTag.GetLength();
-            if (At(u"</") && after <= m_markup.size() &&
+            if (m_script != Script::DoubleEscaped && At(u"</") && after <= m_markup.size() &&
                 EqualsNoCase(m_markup.substr(m_next + 2, m_rawTag.GetLength()), m_rawTag.View()) &&
                 (after == m_markup.size() || IsTagSpace(m_markup[after]) || m_markup[after] == u'/' ||
                  m_markup[after] == u'>')) {
@@ -390,6 +580,49 @@ private:
             return Take({context});
         }
         }
+    }
+
+    /// Whether "script" follows at `at`, and then a blank, "/" or ">".
+    bool IsScriptTagAt(size_t at) const
+    {
+        constexpr std::u16string_view kName = u"script";
+        const size_t after = at + kName.size();
+        return after < m_markup.size() && EqualsNoCase(m_markup.substr(at, kName.size()), kName) &&
+               (IsTagSpace(m_markup[after]) || m_markup[after] == u'/' || m_markup[after] == u'>');
+    }
+
+    /// Inside a script block, "<!--" begins an escaped stretch, which "-->" ends, and in which "<script" begins a
+    /// stretch that its own "</script" ends rather than the block: a browser ends the block only at an end tag outside
+    /// the latter. Whether the unit was taken here, as a unit of script that changes the stretch that it stands in.
+    bool StepInScript()
+    {
+        const HtmlPlace script{HtmlContext::Script};
+        const char16_t unit = m_markup[m_next];
+        if (m_script == Script::Plain) {
+            if (!At(u"<!--"))
+                return false;
+            std::fill_n(m_places.begin() + m_next, 4, script);
+            m_next += 4;
+            m_script = Script::Escaped;
+            m_dashes = 2;
+            return true;
+        }
+        if (unit == u'-' || (unit == u'>' && m_dashes >= 2)) {
+            m_dashes = unit == u'-' ? m_dashes + 1 : 0;
+            if (unit == u'>')
+                m_script = Script::Plain;
+            Take(script);
+            return true;
+        }
+        m_dashes = 0;
+        const bool isEscaped = m_script == Script::Escaped;
+        const size_t name = m_next + (isEscaped ? 1 : 2);
+        if (!At(isEscaped ? u"<" : u"</") || !IsScriptTagAt(name))
+            return false;
+        std::fill(m_places.begin() + m_next, m_places.begin() + name + 6, script);
+        m_next = name + 6;
+        m_script = isEscaped ? Script::DoubleEscaped : Script::Escaped;
+        return true;
     }
 
     /// At the first letter of a tag's name.
@@ -414,13 +647,48 @@ private:
     bool m_isEndTag = false;
     size_t m_valueStart = 0;
     size_t m_addressStart = std::u16string_view::npos;  ///< Where a refresh's address begins in the value being read.
+    Scheme m_scheme;                                    ///< The scheme of the address in the value being read.
+    size_t m_dataStart = std::u16string_view::npos;     ///< Where the content of a data address begins.
+    std::vector<HtmlPlace> m_dataPlaces;                ///< The places of the content of a data address of markup.
+    uint8_t m_depth = 0;                                ///< How many data addresses hold the markup.
+    enum class Script : uint8_t { Plain, Escaped, DoubleEscaped } m_script = Script::Plain;
+    int m_dashes = 0;  ///< The dashes in a row before the unit in an escaped stretch of a script.
+    const std::vector<bool>* m_escaped = nullptr;  ///< The units of outside text that was escaped as text.
 };
 
 }  // namespace
 
-std::vector<HtmlPlace> ReadHtmlPlaces(std::u16string_view markup)
+std::vector<HtmlPlace> ReadHtmlPlaces(std::u16string_view markup, const std::vector<bool>* escaped)
 {
-    return Reader(markup).Read();
+    Reader reader(markup);
+    reader.TakeAsEscaped(escaped);
+    return std::move(reader).Read();
+}
+
+size_t ReadCharacterReference(std::u16string_view text, size_t at, char32_t& decoded)
+{
+    size_t next = at + 1;
+    if (next < text.size() && text[next] == u'#') {
+        const bool isHex = next + 1 < text.size() && (text[next + 1] == u'x' || text[next + 1] == u'X');
+        next += isHex ? 2 : 1;
+        const size_t digits = next;
+        char32_t value = 0;
+        for (; next < text.size() && (isHex ? HexValue(text[next]) >= 0 : IsAsciiDigit(text[next])); ++next)
+            value = std::min<char32_t>(value * (isHex ? 16 : 10) + HexValue(text[next]), 0x110000);
+        if (next == digits)
+            return 0;
+        // A browser reads a reference to no character as the replacement character.
+        decoded = value == 0 || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF) ? 0xFFFD : value;
+        return next - at + (next < text.size() && text[next] == u';' ? 1 : 0);
+    }
+    for (const auto& [name, unit] : kNamedReferences) {
+        if (text.substr(next).starts_with(name) && next + name.size() < text.size() &&
+            text[next + name.size()] == u';') {
+            decoded = unit;
+            return name.size() + 2;
+        }
+    }
+    return 0;
 }
 
 }  // namespace velto

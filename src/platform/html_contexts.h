@@ -15,6 +15,7 @@ enum class HtmlContext : uint8_t {
     Script,             ///< A script block, or an event handler's value, in which no character reference is read.
     Style,              ///< A style block or a style attribute's value.
     Document,           ///< A frame's page written in an attribute's value, which reads references once more.
+    Base64,             ///< The base64 content of a data address of markup, in which no escape keeps text as text.
 };
 
 /// Where a unit of a page stands.
@@ -23,6 +24,12 @@ struct HtmlPlace {
     bool isUnquoted = false;   ///< In an attribute value without quotes, which a blank or a quote would end.
     bool startsValue = false;  ///< The first unit of an attribute's value.
     bool isValue = false;      ///< In an attribute's value, whose character references are decoded.
+    /// In the scheme of an address, up to and with its colon, where outside text stands among the units of the scheme
+    /// and so may help to form it.
+    bool inScheme = false;
+    /// How many times the unit is percent-decoded before the page that it stands in is read: in the content of a
+    /// data address of markup, the rest of the place is that of the page that the address holds.
+    uint8_t dataDepth = 0;
 
     bool operator==(const HtmlPlace&) const = default;
 };
@@ -33,6 +40,14 @@ constexpr char16_t kHtmlStandIn = 0xFFFF;
 
 /// The place of each unit of a piece of markup, read as the HTML tokenizer reads it, from the start of element text.
 /// A script, style, title or text area is closed only by its own end tag. The result has one place for each unit.
-std::vector<HtmlPlace> ReadHtmlPlaces(std::u16string_view markup);
+/// `escaped`, when given, marks the units of outside text that was escaped as text already: a value without quotes
+/// holds their blanks and ">" rather than ends at them, and they begin no tag after another's "<" or "</", since the
+/// page writes a reference there.
+std::vector<HtmlPlace> ReadHtmlPlaces(std::u16string_view markup, const std::vector<bool>* escaped = nullptr);
+
+/// The character reference that begins at `at`, which holds "&", as a browser reads it in an attribute's value: its
+/// length, 0 when there is none, and the code point that it stands for in `decoded`. Only the named references of
+/// ASCII characters and of the no-break space are known.
+size_t ReadCharacterReference(std::u16string_view text, size_t at, char32_t& decoded);
 
 }  // namespace velto

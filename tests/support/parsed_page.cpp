@@ -24,18 +24,24 @@ void SkipAny(View& text, View units)
 
 CString Decoded(View text)
 {
-    constexpr std::pair<View, char16_t> kNamed[] = {{u"&amp;", u'&'},  {u"&lt;", u'<'},   {u"&gt;", u'>'},
-                                                    {u"&quot;", u'"'}, {u"&nbsp;", 0xA0}, {u"&eacute;", 0xE9}};
+    constexpr std::pair<View, char16_t> kNamed[] = {{u"&amp;", u'&'},   {u"&lt;", u'<'},   {u"&gt;", u'>'},
+                                                    {u"&quot;", u'"'},  {u"&nbsp;", 0xA0}, {u"&eacute;", 0xE9},
+                                                    {u"&colon;", u':'}, {u"&Tab;", u'\t'}, {u"&NewLine;", u'\n'}};
     CString plain;
     while (!text.empty()) {
         const auto* named = std::ranges::find_if(kNamed, [&](const auto& row) { return text.starts_with(row.first); });
-        const auto number = text.starts_with(u"&#") ? ScanInt32(text.substr(2)) : ScannedNumber<int32_t>();
+        const bool isHex = text.starts_with(u"&#x") || text.starts_with(u"&#X");
+        const auto number = isHex                     ? ScanInt32(text.substr(3), 16)
+                            : text.starts_with(u"&#") ? ScanInt32(text.substr(2))
+                                                      : ScannedNumber<int32_t>();
         if (named != std::end(kNamed)) {
             plain += named->second;
             Take(text, named->first.size());
         } else if (number.length > 0) {
             AppendCodePoint(plain, static_cast<char32_t>(number.value));
-            Take(text, number.length + 3);
+            Take(text, number.length + (isHex ? 3 : 2));
+            if (text.starts_with(u';'))
+                Take(text, 1);
         } else {
             plain += Take(text, 1);
         }

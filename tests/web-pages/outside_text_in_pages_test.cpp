@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cctype>
 #include <map>
 
 #include "page_fixture.h"
@@ -432,6 +433,189 @@ TEST_F(OutsideTextInPages, LeavesTheAuthorsFinishedTextsAsTheyAre)
     options.SetFooter(u"Thanks!!");
     EXPECT_THAT(PageAfter(u"x"), AllOf(Holds(u"> Really??\r\n"), Holds(u"Thanks!!\r\n"), Holds(u"set = !!window.a;"),
                                        Not(Holds(u"&#33;"))));
+}
+
+/// What a browser makes of the bytes that percent escapes spell, the rest taken as it is.
+CString PercentDecoded(const CString& text)
+{
+    std::string bytes;
+    const std::string utf8 = ToUtf8(text);
+    for (size_t at = 0; at < utf8.size(); ++at) {
+        if (utf8[at] == '%' && at + 2 < utf8.size() && std::isxdigit(static_cast<unsigned char>(utf8[at + 1])) &&
+            std::isxdigit(static_cast<unsigned char>(utf8[at + 2]))) {
+            bytes += static_cast<char>(std::stoi(utf8.substr(at + 1, 2), nullptr, 16));
+            at += 2;
+        } else {
+            bytes += utf8[at];
+        }
+    }
+    return FromUtf8(bytes);
+}
+
+/// An address as a browser reads its scheme: without the blanks and controls before it, nor its tabs and line breaks.
+CString AsAddress(CString address)
+{
+    int start = 0;
+    while (start < address.GetLength() && address[start] <= u' ')
+        ++start;
+    address = address.Mid(start);
+    for (const CString blank : {u"\t", u"\n", u"\r"})
+        address.Replace(blank, u"");
+    return address;
+}
+
+/// The code that following a link runs, without its strings; nothing for an address that runs none.
+CString CodeOfAddress(const CString& href)
+{
+    const CString address = AsAddress(href);
+    return StartsWithNoCase(address, u"javascript:") ? CodeOf(PercentDecoded(address.Mid(11))) : CString();
+}
+
+TEST_F(OutsideTextInPages, RunsOnlyTheAuthorsCodeInAnAddressWhoseSchemeReferencesSpell)
+{
+    SurveyBuilder::Element(*screen, Type::Caption)
+        .SetLibelle(u"<a id=\"r1\" href=\"javascript&#58;go('??Q1??')\">x</a>"
+                    u"<a id=\"r2\" href=\"java&Tab;script&colon;go('??Q1??')\">x</a>"
+                    u"<a id=\"r3\" href='&#x6A;ava&#10;script&#x3a;go(\"??Q1??\")'>x</a>"
+                    u"<a id=\"r4\" href=\" &#x20;javascript&#x3A;go('??Q1??')\">x</a>");
+    const auto codes = [](const ParsedPage& page) {
+        std::map<CString, CString> code;
+        for (const auto& element : page.All(u"a")) {
+            if (element[u"id"].View().starts_with(u"r"))
+                code[element[u"id"]] = CodeOfAddress(element[u"href"]);
+        }
+        return code;
+    };
+    const std::map<CString, CString> harmless = codes(ParsedPage(PageAfter(u"harmless")));
+    ASSERT_EQ(harmless.size(), 4);
+    EXPECT_EQ(harmless.at(u"r3"), u"go(\")");
+    for (const CString attack : {u"');alert(1)//", u"\");alert(1)//", u"%27);alert(1)//"}) {
+        EXPECT_EQ(codes(ParsedPage(PageAfter(attack))), harmless) << ToUtf8(attack);
+    }
+}
+
+TEST_F(OutsideTextInPages, FormsNoSchemeOfAnotherAddressThanOneOnTheWeb)
+{
+    SurveyBuilder::Element(*screen, Type::Caption)
+        .SetLibelle(u"<a id=\"f1\" href=\"??Q1??:alert(1)\">x</a>"
+                    u"<a id=\"f2\" href=\"java??Q1??:alert(1)\">x</a>"
+                    u"<a id=\"f3\" href=??Q1??&#58;alert(1)>x</a>"
+                    u"<a id=\"f4\" href=\"??Q1??script&colon;alert(1)\">x</a>"
+                    u"<iframe id=\"f5\" src=\" ??Q1??:text/html,<b>x</b>\"></iframe>");
+    for (const CString attack : {u"javascript", u"script", u"JAVA", u"data", u"java.x", u"x"}) {
+        SCOPED_TRACE(attack);
+        const ParsedPage page(PageAfter(attack));
+        for (const auto& element : page.Elements()) {
+            if (!element[u"id"].View().starts_with(u"f") || element[u"id"].GetLength() != 2)
+                continue;
+            // A scheme is made of letters, digits, "+", "-" and "." up to a colon.
+            const CString address = AsAddress(element.Has(u"href") ? element[u"href"] : element[u"src"]);
+            const int colon = address.Find(u':');
+            const bool hasScheme =
+                colon > 0 && std::ranges::all_of(address.Left(colon).View(), [](char16_t unit) {
+                    return IsAsciiLetter(unit) || IsAsciiDigit(unit) || unit == u'+' || unit == u'-' || unit == u'.';
+                });
+            EXPECT_FALSE(hasScheme) << ToUtf8(address);
+            EXPECT_EQ(PercentDecoded(address).Find(attack), element[u"id"] == u"f2" ? 4 : 0) << ToUtf8(address);
+        }
+    }
+    // An address on the web that an answer helps to name still opens.
+    const ParsedPage web(PageAfter(u"https"));
+    const auto first =
+        std::ranges::find_if(web.Elements(), [](const auto& element) { return element[u"id"] == u"f1"; });
+    ASSERT_NE(first, web.Elements().end());
+    EXPECT_EQ((*first)[u"href"], u"https:alert(1)");
+}
+
+TEST_F(OutsideTextInPages, IsCodeInAScriptThatAnEscapedCommentKeepsOpen)
+{
+    // Inside "<!--" a script's "<script>" begins a stretch that the next "</script>" ends in place of the block, as
+    // when the script writes another: a browser runs what follows as the same script.
+    SurveyBuilder::Element(*screen, Type::Caption)
+        .SetLibelle(u"<script><!--\r\ndocument.write(\"<script src=a.js></script>\");\r\nvar n = ??Q1??;\r\n"
+                    u"//--></script>"
+                    u"<script><!-- <SCRIPT>//</script>\r\nvar m = ??Q1??;\r\n--></script>"
+                    // After "-->", or an escaped stretch that it ends at once, the end tag ends the block.
+                    u"<script><!--></script><p id=\"e1\">??Q1??</p>"
+                    u"<script><!-- var a; --></script><p id=\"e2\">??Q1??</p>");
+    const CString html = PageAfter(u"alert(1)<b>");
+    CStringArray code;
+    for (const std::u16string_view start : {u"var n =", u"var m ="}) {
+        if (const int found = html.Find(start); found >= 0)
+            code.push_back(html.Mid(found, html.Find(u';', found) + 1 - found));
+    }
+    EXPECT_EQ(code, (CStringArray{u"var n = alert\\u00281\\u0029\\u003cb\\u003e;",
+                                  u"var m = alert\\u00281\\u0029\\u003cb\\u003e;"}));
+    const ParsedPage page(html);
+    for (const auto& element : page.All(u"p")) {
+        if (element.Has(u"id"))
+            EXPECT_EQ(element.text, u"alert(1)<b>") << element[u"id"];
+    }
+}
+
+TEST_F(OutsideTextInPages, StaysInAValueWithoutQuotesThatAnErrorMessageFills)
+{
+    SurveyBuilder::Element(*screen, Type::Caption)
+        .SetLibelle(u"<span id=\"m1\" title={%:= Interview.Errors[1].Message %}>x</span>"
+                    u"<span id=\"m2\" title={%= Interview.Errors[1].Message %} class=k>x</span>");
+    const ParsedPage harmless(PageAfter(u"harmless"));
+    for (const CString attack : {CString(u"x onclick=alert(1)"), CString(u"a\tb\nc>d"), kAttacks[0]}) {
+        SCOPED_TRACE(attack);
+        const ParsedPage page(PageAfter(attack));
+        EXPECT_EQ(page.Outline(), harmless.Outline());
+        for (const auto& element : page.All(u"span")) {
+            if (element[u"id"] == u"m1" || element[u"id"] == u"m2")
+                EXPECT_TRUE(AsRead(element[u"title"]).Contains(AsRead(attack))) << ToUtf8(element[u"title"]);
+        }
+    }
+}
+
+TEST_F(OutsideTextInPages, IsTextInThePageOfADataAddressThatTheAuthorWrote)
+{
+    SurveyBuilder::Element(*screen, Type::Caption)
+        .SetLibelle(u"<iframe id=\"d1\" src=\"data:text/html,<p title='??Q1??'>??Q1??</p>"
+                    u"<script>var s = '??Q1??';</script>\"></iframe>"
+                    u"<iframe id=\"d2\" src='DATA:text/html;charset=utf-8,%3Cb%3E??Q1??%3C/b%3E'></iframe>"
+                    u"<a id=\"d3\" href='data:image/svg+xml,&lt;svg&gt;&lt;a href=&quot;??Q1??&quot;/&gt;'>x</a>");
+    const auto framed = [](const ParsedPage& page) {
+        std::map<CString, CString> pages;
+        for (const auto& element : page.Elements()) {
+            const CString address = element.Has(u"src") ? element[u"src"] : element[u"href"];
+            if (element[u"id"].View().starts_with(u"d"))
+                pages[element[u"id"]] = PercentDecoded(address.Mid(address.Find(u',') + 1));
+        }
+        return pages;
+    };
+    const std::map<CString, CString> harmless = framed(ParsedPage(PageAfter(u"harmless")));
+    ASSERT_EQ(harmless.size(), 3);
+    for (const CString attack :
+         {kAttacks[0], CString(u"javascript:alert(1)"), CString(u"</script><script>alert(1)//")}) {
+        SCOPED_TRACE(attack);
+        for (const auto& [id, inner] : framed(ParsedPage(PageAfter(attack)))) {
+            const ParsedPage page(inner);
+            const ParsedPage before(harmless.at(id));
+            EXPECT_EQ(page.Outline(), before.Outline()) << ToUtf8(inner);
+            EXPECT_EQ(CodeIn(page), CodeIn(before)) << ToUtf8(inner);
+            for (const auto& element : page.Elements()) {
+                if (element.Has(u"href"))
+                    EXPECT_FALSE(StartsWithNoCase(AsAddress(element[u"href"]), u"javascript:")) << ToUtf8(inner);
+                if (element.tag == u"p" || element.tag == u"b")
+                    EXPECT_EQ(element.text, attack);
+            }
+        }
+    }
+}
+
+TEST_F(OutsideTextInPages, CannotGiveTheBase64ContentOfADataAddress)
+{
+    // No escape keeps an answer text in base64: the content that it is put into does not decode.
+    SurveyBuilder::Element(*screen, Type::Caption)
+        .SetLibelle(u"<iframe id=\"b1\" src=\"data:text/html;base64,PHA+??Q1??\"></iframe>");
+    const CString src = ParsedPage(PageAfter(u"PHNjcmlwdD5hbGVydCgxKTwvc2NyaXB0Pg")).All(u"iframe").back()[u"src"];
+    const CString content = PercentDecoded(src.Mid(src.Find(u',') + 1));
+    EXPECT_FALSE(std::ranges::all_of(content.View(), [](char16_t unit) {
+        return IsAsciiLetter(unit) || IsAsciiDigit(unit) || unit == u'+' || unit == u'/' || unit == u'=';
+    })) << ToUtf8(content);
 }
 
 }  // namespace
