@@ -86,6 +86,27 @@ const Pattern kMetaPatterns[] = {
     {"refresh", u"<meta id=\"m\" content='0; url=\u00A4' HTTP-EQUIV=\"REFRESH\">", u"\u00A4"},
 };
 
+/// Shapes drawn in a loop of their own: addresses whose scheme references spell or that outside text helps to name,
+/// pages that the author writes in a data address, and scripts that an escaped comment keeps open.
+const Pattern kReadingPatterns[] = {
+    {"script address", u"<a id=\"m\" href=\"javascript&#58;s = 'a\u00A4b'\">x</a>", u"a\u00A4b"},
+    {"script address", u"<a id=\"m\" href='java&Tab;script&colon;s=\"a\u00A4b\"'>x</a>", u"a\u00A4b"},
+    {"script address", u"<a id=\"m\" href=&#x6A;ava&#10;script&#x3a;s='a\u00A4b'>x</a>", u"a\u00A4b"},
+    {"scheme", u"<a id=\"m\" href=\"\u00A4:x\">x</a>", u"\u00A4:x"},
+    {"scheme", u"<a id=\"m\" href=java\u00A4&colon;x>x</a>", u"java\u00A4:x"},
+    {"scheme", u"<a id=\"m\" href=\"\u00A4script:x\">x</a>", u"\u00A4script:x"},
+    {"data", u"<iframe id=\"m\" src=\"data:text/html,<p title='a\u00A4b'></p>\"></iframe>", u"a\u00A4b"},
+    {"data text", u"<iframe id=\"m\" src='data:text/html;charset=utf-8,%3Cp%3Ea\u00A4b%3C/p%3E'></iframe>",
+     u"a\u00A4b"},
+    {"data text", u"<a id=\"m\" href=\"DATA:text/html,a\u00A4b\">x</a>", u"a\u00A4b"},
+    {"data base64", u"<iframe id=\"m\" src=\"data:text/html;base64,PHA+\u00A4\"></iframe>", u""},
+    {"script", u"<script id=\"m\"><!--\nvar w = \"<script></script>\";\nvar s = \"a\u00A4b\";\n//-->\n</script>",
+     u"a\u00A4b"},
+    {"script", u"<script id=\"m\"><!-- <SCRIPT>'</script>'\nvar s = 'a\u00A4b';\n-->\n</script>", u"a\u00A4b"},
+    {"text", u"<script><!--></script><p id=\"m\">a\u00A4b</p>", u"a\u00A4b"},
+    {"attribute", u"<script><!-- --></script><p id=\"m\" title=a\u00A4b></p>", u"a\u00A4b"},
+};
+
 const std::u16string_view kPieces[] = {
     u"\"",
     u"'",
@@ -175,14 +196,16 @@ const char16_t* const kPaths[] = {
 };
 
 /// The pattern's markup with the outside text in place of the marker, escaped for the page; as a script escaped it
-/// for a string of its own, JSON say, when `asJson`.
-CString Escaped(const Pattern& pattern, const CString& outside, bool asJson = false)
+/// for a string of its own, JSON say, when `asJson`, and as the text of an element, an error's message say, when
+/// `asMarkup`.
+CString Escaped(const Pattern& pattern, const CString& outside, bool asJson = false, bool asMarkup = false)
 {
     const CString markup = pattern.markup;
     const int marker = markup.Find(kMarker);
     CMixedText text(markup.Left(marker));
-    text.Append(asJson ? CMixedText::Outside(outside).EscapedWithOrigins(TextTarget::JsonString)
-                       : CMixedText::Outside(outside));
+    text.Append(asJson     ? CMixedText::Outside(outside).EscapedWithOrigins(TextTarget::JsonString)
+                : asMarkup ? CMixedText::Outside(outside).EscapedWithOrigins(TextTarget::Html)
+                           : CMixedText::Outside(outside));
     text.Append(markup.View().substr(marker + 1));
     return text.Escaped(TextTarget::Html);
 }
@@ -286,6 +309,7 @@ TEST_F(OutsideHtml, EscapesOnceForEachPlaceAndFormsNoMarker)
     int asAttributes = 0;
     int inPieces = 0;
     // `cutting` draws where the texts are cut that are escaped one after another; the other draws are `random`'s.
+    bool markupToo = false;
     const auto check = [&](const Pattern& pattern, std::mt19937& random, std::mt19937* cutting) {
         CString outside;
         for (int pieces = 1 + static_cast<int>(random() % 4); pieces > 0; --pieces)
@@ -293,13 +317,18 @@ TEST_F(OutsideHtml, EscapesOnceForEachPlaceAndFormsNoMarker)
         // In a script's string, what a script escaped for one already stands as it is.
         const CString kind = CString(FromUtf8(pattern.kind));
         const bool asJson = (kind == u"script" || kind == u"handler") && random() % 2 == 0;
+        // Outside text that is HTML already, which text and attribute values take, those without quotes too.
+        const bool asMarkup = !asJson && markupToo && (kind == u"text" || kind == u"attribute") && random() % 2 == 0;
         // Every other case reaches the page through a caption, a block or a property, and some through the
         // attributes of a tag that the page writes around them, or through texts that it writes one after another.
         const size_t way = random() % (2 * std::size(kPaths));
         CString page;
         CString harmless;
-        if (way < std::size(kPaths) && Translated(pattern, kPaths[way], u"x", harmless) &&
-            Translated(pattern, kPaths[way], outside, page)) {
+        if (asMarkup) {
+            page = Escaped(pattern, outside, false, true);
+            harmless = Escaped(pattern, u"x");
+        } else if (way < std::size(kPaths) && Translated(pattern, kPaths[way], u"x", harmless) &&
+                   Translated(pattern, kPaths[way], outside, page)) {
             ++throughPaths;
         } else if (const auto attributes = EscapedAsAttributes(pattern, outside);
                    way == std::size(kPaths) && attributes) {
@@ -346,6 +375,19 @@ TEST_F(OutsideHtml, EscapesOnceForEachPlaceAndFormsNoMarker)
               more, &cutting);
     }
     EXPECT_GT(inPieces, kMoreCases / 5);
+
+    // The shapes that the reading of addresses, data addresses and escaped scripts gives, and every text and
+    // attribute shape again with outside text that is HTML already.
+    std::mt19937 reading(4304);
+    std::mt19937 cuttingAgain(4305);
+    markupToo = true;
+    constexpr int kReadingCases = 1500;
+    for (int index = 0; index < kReadingCases; ++index) {
+        const bool isReading = index % 2 == 0;
+        check(isReading ? kReadingPatterns[index / 2 % std::size(kReadingPatterns)]
+                        : kPatterns[index / 2 % std::size(kPatterns)],
+              reading, &cuttingAgain);
+    }
     if (const char* const file = std::getenv("VELTO_HTML_CASES"))
         std::ofstream(file) << cases << "\n]\n";
 }
@@ -465,6 +507,13 @@ TEST(OutsideHtmlInTurn, KeepEachTextsUnitsAndReadTheAnswersAtTheirEndsWhereTheyL
          {u"<a href=\"javascript", u"%3Aalert%281%29\">x</a>"}},
         {{text(u"<a href=", u"java"), text(u"", u"script:"), text(u"", u"alert(1)", u">x</a>")},
          {u"<a href=java", u"script%3A", u"alert%281%29>x</a>"}},
+        // A scheme that the author's units before and after an answer would name with it.
+        {{text(u"<a href=\"java"), text(u"", u"script"), text(u":alert(1)\">x</a>")},
+         {u"<a href=\"java", u"%73cript", u":alert(1)\">x</a>"}},
+        {{text(u"<a href=", u"javascript"), text(u"&#58;x>")}, {u"<a href=%6Aavascript", u"&#58;x>"}},
+        // A script block that an escaped comment keeps open past the end tag of the script that it writes.
+        {{text(u"<script><!--<script>"), text(u"</script>"), text(u"", u"a(1)", u"--></script>")},
+         {u"<script><!--<script>", u"</script>", u"a\\u00281\\u0029--></script>"}},
         // An answer in each of three texts, in a value without quotes that the first opens and the last ends.
         {{text(u"<i title=", u"a b"), text(u"", u"\"c"), text(u"", u"'d", u" class=k>x</i>")},
          {u"<i title=a&#32;b", u"&#34;c", u"&#39;d class=k>x</i>"}},

@@ -50,6 +50,28 @@ function cssString(literal) {
         (escape, hex, unit) => hex ? character(parseInt(hex, 16)) : unit);
 }
 
+/** The text that the bytes of an address's percent escapes spell, the rest taken as it is. */
+function percentDecoded(address) {
+    const bytes = Buffer.from(address, 'utf8');
+    const decoded = [];
+    for (let at = 0; at < bytes.length; ++at) {
+        const hex = bytes.subarray(at + 1, at + 3).toString('latin1');
+        if (bytes[at] === 0x25 && /^[0-9a-fA-F]{2}$/.test(hex)) {
+            decoded.push(parseInt(hex, 16));
+            at += 2;
+        } else {
+            decoded.push(bytes[at]);
+        }
+    }
+    return new TextDecoder().decode(Buffer.from(decoded));
+}
+
+/** The content of a data address, decoded as a browser decodes it before it reads it. */
+function dataContent(address) {
+    assert.match(address, /^[\0- ]*data:/i);
+    return percentDecoded(address.slice(address.indexOf(',') + 1));
+}
+
 /** What the page gives back in the author's place, as a browser or the script on it reads it. */
 function readBack(kind, element) {
     const attribute = (name) => element.attrs.find((candidate) => candidate.name === name)?.value;
@@ -70,18 +92,28 @@ function readBack(kind, element) {
         // what follows its scheme.
         const address = attribute('href').replace(/^[\0- ]+/, '').replace(/[\t\n\r]/g, '');
         assert.match(address, /^javascript:/i);
-        const bytes = Buffer.from(address.slice('javascript:'.length), 'utf8');
-        const decoded = [];
-        for (let at = 0; at < bytes.length; ++at) {
-            const hex = bytes.subarray(at + 1, at + 3).toString('latin1');
-            if (bytes[at] === 0x25 && /^[0-9a-fA-F]{2}$/.test(hex)) {
-                decoded.push(parseInt(hex, 16));
-                at += 2;
-            } else {
-                decoded.push(bytes[at]);
-            }
-        }
-        return vm.runInNewContext(`var s; ${new TextDecoder().decode(Buffer.from(decoded))}; s`);
+        return vm.runInNewContext(`var s; ${percentDecoded(address.slice('javascript:'.length))}; s`);
+    }
+    case 'scheme': {
+        // Whatever the respondent wrote, the address that it helps to name opens a page on the web.
+        const href = attribute('href');
+        assert.match(new URL(href, 'https://panel.example/').protocol, /^https?:$/);
+        return href;
+    }
+    case 'data':
+    case 'data text': {
+        // The page that the address holds has the author's paragraph, or the author's text, and nothing else.
+        const page = parse(dataContent(attribute('src') ?? attribute('href')));
+        const paragraph = [...elements(page)].find((candidate) => candidate.tagName === 'p');
+        const outer = ['<html >', '<head >', '<body >'];
+        const title = paragraph?.attrs.find((candidate) => candidate.name === 'title');
+        assert.deepEqual(outline(page), paragraph ? [...outer, title ? '<p title>' : '<p >'] : outer);
+        return title ? title.value : text(paragraph ?? page);
+    }
+    case 'data base64': {
+        // No escape keeps outside text as text in base64: the content does not decode.
+        assert.match(dataContent(attribute('src')), /[^A-Za-z0-9+/=\t\n\f\r ]/);
+        return '';
     }
     case 'refresh': {
         // A browser takes the address after the delay, its blanks and a quote dropped, and opens a page on the web.
@@ -139,15 +171,24 @@ test('gives back outside text in its place and changes nothing else on the page'
                     // It drops a NUL that stands as it is in the text of an element, and reads one anywhere else in
                     // the markup, a reference to one, or the escape of one in a style sheet, as the replacement
                     // character.
-                    const isMarkup = ['text', 'attribute', 'content', 'address', 'refresh', 'document'].includes(kind);
+                    const isMarkup =
+                        ['text', 'attribute', 'content', 'address', 'refresh', 'document', 'data', 'data text']
+                            .includes(kind);
                     const isStyle = ['style', 'declaration'].includes(kind);
                     const read = readBack(kind, element);
-                    const nul = kind === 'text' && element.tagName === 'p' && page.includes('\0') ? '' : '\uFFFD';
+                    const isText = (kind === 'text' && element.tagName === 'p') || kind === 'data text';
+                    const nul = isText && page.includes(kind === 'text' ? '\0' : '%00') ? '' : '\uFFFD';
                     const shown = isMarkup ? expected.replace(/\r\n?/g, '\n') : expected;
-                    // An address that the respondent gave whole comes back as it was, or encoded as a whole.
+                    // An address that the respondent gave whole comes back as it was, or encoded as a whole; one
+                    // whose scheme it helps to name, as it was as a value or encoded from its first unit on.
                     const isAddress = kind === 'address' || kind === 'refresh';
-                    if (!isAddress || read !== encodeURIComponent(expected).replace(/[!'()*]/g, escape))
+                    if (kind === 'scheme') {
+                        const forms = [expected, expected.replace(/\r\n?/g, '\n')]
+                            .flatMap((form) => [form, form.replaceAll('\0', '\uFFFD')]);
+                        assert.ok(forms.includes(read) || forms.includes(percentDecoded(read).toWellFormed()), read);
+                    } else if (!isAddress || read !== encodeURIComponent(expected).replace(/[!'()*]/g, escape)) {
                         assert.equal(read, isMarkup || isStyle ? shown.replaceAll('\0', nul) : shown);
+                    }
                 }
             } catch (error) {
                 faults.push(`${kind}: ${JSON.stringify(page)}: ${error.message.replace(/\s+/g, ' ').slice(0, 400)}`);
