@@ -599,6 +599,31 @@ TEST_P(ShownRoutings, CountOnArrivalAndAsTheScreenIsShown)
 
 INSTANTIATE_TEST_SUITE_P(ScreensAndPages, ShownRoutings, testing::Bool());
 
+// What the respondent typed is shown where the author's markup puts it as a browser reads that place: in an address
+// whose scheme references spell, in one whose scheme the answer would help to name, in a page that a data address
+// holds, and in a script that an escaped comment keeps open past the end tag that it holds.
+class AuthorsMarkup : public ServerTest {};
+
+TEST_F(AuthorsMarkup, ShowsAnswersWhereItPutsThemAsABrowserReadsThePlace)
+{
+    survey.Open(u"A");
+    survey.Open(u"B");
+    survey.Open(u"Last").SetLongCaption(SurveyBuilder::kEnglish,
+                                        u"<a href=\"javascript&#58;go('??B??')\">x</a><a href=\"??A??:go(1)\">y</a>"
+                                        u"<iframe src=\"data:text/html,<b>??B??</b>\"></iframe>"
+                                        u"<script><!--<script></script>\nvar n = ??B??;\n--></script>");
+    Start();
+    Post({{u"S0", u"javascript"}});
+    const CString html = Post({{u"S1", u"');alert(1)//<b>"}});
+    const CString script = u"\\u0027\\u0029\\u003balert\\u00281\\u0029\\u002f\\u002f\\u003cb\\u003e";
+    EXPECT_THAT(html,
+                AllOf(Holds(u"<a href=\"javascript&#58;go('" + script + u"')\">x</a>"),
+                      Holds(u"<a href=\"%6Aavascript:go(1)\">y</a>"),
+                      Holds(u"<iframe src=\"data:text/html,<b>%26%2339%3B%29%3Balert%281%29%2F%2F%26lt%3Bb%26gt%3B"
+                            u"</b>\"></iframe>"),
+                      Holds(u"\nvar n = " + script + u";\n")));
+}
+
 }  // namespace
 
 TEST_F(FormActions, ShowAPageAgainWhenARoutingJumpsBackToAnyOfItsEntries)
