@@ -41,6 +41,8 @@ bool CDBStructurePortal::SaveAllQuestionsLocation(CQuestionnaire& questionnaire,
             connection->Execute(u"UPDATE Questions SET ParentId = ?, Position = ? WHERE SurveyId = ? AND Id = ?",
                                 {parent, place.position, questionnaire.GetId(), question->GetCodeQuestion()});
         }
+        if (!moved.empty())
+            places.MendRows<CTblQuestionsPortal>(connection, OfSurvey(questionnaire.GetId()));
         ClearMovedFlags(moved, connection);
     });
     return saved;
@@ -51,12 +53,14 @@ bool CDBStructurePortal::SaveQuestionLocation(CQuestion& question, int32_t userI
     const bool saved =
         Write(u"SaveQuestionLocation", question.GetQuestionnaire(), [&](const ConnectionPtr& connection) {
             const CQuestionnaire& questionnaire = QuestionnaireOf(question);
+            const TreePlaces places(questionnaire, TreePlaces::Top::LowestIndent);
             SaveStoredRow<CTblQuestionsPortal>(
                 connection, questionnaire.GetId(), question.GetCodeQuestion(), [&](auto& row) {
                     row.Stamp(false, question.IsDeleted(), userId, SaveStamp::Utc(userId).timeStamp);
-                    TreePlaces(questionnaire, TreePlaces::Top::LowestIndent).Write(question, row);
+                    places.Write(question, row);
                     row.m_mergingPageElementId = NullIf(question.GetMergingPageElementId(), -1);
                 });
+            places.MendRows<CTblQuestionsPortal>(connection, OfSurvey(questionnaire.GetId()));
             ClearMovedFlags<CQuestion>({&question}, connection);
         });
     return saved;
@@ -74,6 +78,8 @@ bool CDBStructurePortal::SaveAllModalityLocations(CQuestion& question, int32_t /
             places.Write(*response, row);
             row.ADOUpdate();
             moved.push_back(response);
+        } else if (places.Mend(row)) {
+            row.ADOUpdate();
         }
     };
     const bool saved =
@@ -93,11 +99,14 @@ bool CDBStructurePortal::SaveModaliteLocation(CModalite& response, int32_t userI
         const int32_t surveyId = QuestionnaireOf(question).GetId();
         const SaveStamp stamp = SaveStamp::Local(userId);
         bool isFirstDeletion = false;
+        const TreePlaces places(question);
         SaveStoredRow<CTblResponsesPortal>(connection, surveyId, response.GetCode(), [&](auto& row) {
             row.StampUpdated(userId, stamp.timeStamp);
             isFirstDeletion = row.StampDeleted(response.IsDeleted(), userId, stamp.timeStamp);
-            TreePlaces(question).Write(response, row);
+            places.Write(response, row);
         });
+        places.MendRows<CTblResponsesPortal>(
+            connection, Formatted(u"SurveyId = %ld AND QuestionId = %ld", surveyId, question.GetCodeQuestion()));
         MarkUpdated(response, userId, stamp.time, connection->MarkWork());
         if (isFirstDeletion)
             MarkDeleted(response, userId, stamp.time, connection->MarkWork());

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <concepts>
 #include <optional>
 #include <type_traits>
 #include <unordered_map>
@@ -142,10 +143,12 @@ Record SaveRow(const ConnectionPtr& connection, const CString& filter, Filler fi
 /// What becomes of a stored row whose id no object has.
 enum class OtherRows { Keep, Delete };
 
-/// Writes one row for each object, as `fill(row, object, isNew)` sets it, in one batch.
-template <class Record, class Object, class IdOf, class Filler>
+/// Writes one row for each object, as `fill(row, object, isNew)` sets it, in one batch, and calls `other(row)` with
+/// each stored row that no object has, which calls ADOUpdate or ADODelete where it changes it.
+template <class Record, class Object, class IdOf, class Other, class Filler>
+requires std::invocable<Other&, Record&>
 void MergeRows(const ConnectionPtr& connection, const CString& filter, const std::vector<Object*>& objects, IdOf idOf,
-               OtherRows others, Filler fill)
+               Other other, Filler fill)
 {
     std::unordered_map<int32_t, size_t> firstWithId;
     for (size_t i = 0; i < objects.size(); ++i)
@@ -161,8 +164,8 @@ void MergeRows(const ConnectionPtr& connection, const CString& filter, const std
             fill(row, *objects[found->second], false);
             row.ADOUpdate();
             isStored[found->second] = true;
-        } else if (others == OtherRows::Delete) {
-            row.ADODelete();
+        } else {
+            other(row);
         }
     }
     for (size_t i = 0; i < objects.size(); ++i) {
@@ -173,6 +176,20 @@ void MergeRows(const ConnectionPtr& connection, const CString& filter, const std
         row.ADOUpdate();
     }
     row.ADOUpdateBatch();
+}
+
+/// Writes one row for each object, as `fill(row, object, isNew)` sets it, in one batch.
+template <class Record, class Object, class IdOf, class Filler>
+void MergeRows(const ConnectionPtr& connection, const CString& filter, const std::vector<Object*>& objects, IdOf idOf,
+               OtherRows others, Filler fill)
+{
+    MergeRows<Record>(
+        connection, filter, objects, idOf,
+        [&](Record& row) {
+            if (others == OtherRows::Delete)
+                row.ADODelete();
+        },
+        fill);
 }
 
 // ---- Audit columns ----

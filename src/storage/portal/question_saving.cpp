@@ -122,8 +122,12 @@ bool CDBStructurePortal::SaveQuestions(const std::vector<CQuestion*>& questions,
             SaveQuestionInTbl(questionnaire, -1, question, row, isNew);
             MarkUpdated(question, userId, stamp.time, connection->MarkWork());
         };
+        const auto mend = [&](CTblQuestionsPortal& row) {
+            if (places.Mend(row))
+                row.ADOUpdate();
+        };
         MergeRows<CTblQuestionsPortal>(connection, OfSurvey(questionnaire.GetId()), questions,
-                                       &CQuestion::GetCodeQuestion, OtherRows::Keep, fill);
+                                       &CQuestion::GetCodeQuestion, mend, fill);
         for (CQuestion* question : questions)
             question->SetMergeChanged(false, connection->MarkWork());
         SaveChildRows(connection, questionnaire.GetId(), questions, stamp);
@@ -174,10 +178,15 @@ bool CDBStructurePortal::SaveModalities(const std::vector<CModalite*>& responses
             SaveModaliteInTbl(questionnaire, -1, response, row, isNew);
             MarkUpdated(response, userId, stamp.time, connection->MarkWork());
         };
-        // By id, so that a response that has moved to this question keeps its one row.
-        const CString filter =
-            Formatted(u"SurveyId = %ld AND Id IN (%s)", questionnaire.GetId(), IdList(responses, &CModalite::GetCode));
-        MergeRows<CTblResponsesPortal>(connection, filter, responses, &CModalite::GetCode, OtherRows::Keep, fill);
+        // By id, so that a response that has moved to this question keeps its one row, and the question's other
+        // rows, whose places the saved ones may change.
+        const CString filter = Formatted(u"SurveyId = %ld AND (QuestionId = %ld OR Id IN (%s))", questionnaire.GetId(),
+                                         question.GetCodeQuestion(), IdList(responses, &CModalite::GetCode));
+        const auto mend = [&](CTblResponsesPortal& row) {
+            if (places.Mend(row))
+                row.ADOUpdate();
+        };
+        MergeRows<CTblResponsesPortal>(connection, filter, responses, &CModalite::GetCode, mend, fill);
         SaveChildRows(connection, questionnaire.GetId(), responses, stamp);
     });
 }

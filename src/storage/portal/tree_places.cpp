@@ -79,7 +79,9 @@ TreePlaces::TreePlaces(const CQuestionnaire& questionnaire, Top top)
     PlaceCounter counter(top == Top::IndentOne);
     for (int i = 0; i < questionnaire.GetNbreQuestion(); ++i) {
         const CQuestion& question = questionnaire.GetQuestion(i);
-        m_places[&question] = counter.Next(question.GetCodeQuestion(), question.GetIndent(), question.IsDeleted());
+        const TreePlace place = counter.Next(question.GetCodeQuestion(), question.GetIndent(), question.IsDeleted());
+        m_places[&question] = place;
+        m_placeOfId.try_emplace(question.GetCodeQuestion(), place);
     }
 }
 
@@ -88,7 +90,9 @@ TreePlaces::TreePlaces(const CQuestion& question)
     PlaceCounter counter(true);
     for (int i = 0; i < question.GetNbreModalite(); ++i) {
         const CModalite& response = question.GetModalite(i);
-        m_places[&response] = counter.Next(response.GetCode(), response.GetIndent(), response.IsDeleted());
+        const TreePlace place = counter.Next(response.GetCode(), response.GetIndent(), response.IsDeleted());
+        m_places[&response] = place;
+        m_placeOfId.try_emplace(response.GetCode(), place);
     }
 }
 

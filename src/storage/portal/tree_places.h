@@ -5,6 +5,9 @@
 #include <unordered_map>
 #include <vector>
 
+#include "storage/ado_recordset.h"
+#include "storage/portal/portal_rows.h"
+
 // The model keeps a tree as a list with indents, the portal as rows with a parent and a position. These convert.
 
 namespace velto {
@@ -46,8 +49,40 @@ public:
         row.m_position = Of(object).position;
     }
 
+    /// Gives a stored row that the save at hand does not write the place that the list now gives its item, and says
+    /// whether that changed it; a row whose id no item of the list has is left as it is. Deleting, bringing back or
+    /// moving one item moves those after it, and the items below it go to its nearest live ancestor or back below it:
+    /// the portal application shows nothing below a deleted row, and a read would put the others elsewhere. So every
+    /// save, of the whole list or of some of its items, brings the others' rows with it.
+    template <class Record>
+    bool Mend(Record& row) const
+    {
+        const auto found = m_placeOfId.find(row.m_id);
+        if (found == m_placeOfId.end())
+            return false;
+        const TreePlace& place = found->second;
+        const bool atTop = CADORecordset::IsNull(place.parentId);
+        if (CADORecordset::IsNull(row.m_parentId) == atTop && (atTop || row.m_parentId == place.parentId) &&
+            row.m_position == place.position)
+            return false;
+        row.m_parentId = place.parentId;
+        row.m_position = place.position;
+        return true;
+    }
+
+    /// Mends each stored row that the filter selects, in one batch.
+    template <class Record>
+    void MendRows(const ConnectionPtr& connection, const CString& filter) const
+    {
+        ChangeRows<Record>(connection, filter, [&](Record& row) {
+            if (Mend(row))
+                row.ADOUpdate();
+        });
+    }
+
 private:
     std::unordered_map<const CObjet*, TreePlace> m_places;
+    std::unordered_map<int32_t, TreePlace> m_placeOfId;
 };
 
 /// These two throw CDatabaseError for an object that stands alone.

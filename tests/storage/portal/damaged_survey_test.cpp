@@ -220,9 +220,9 @@ CString TreeOf(const CQuestionnaire& questionnaire)
 }
 
 // A deleted question or response is no one's parent: what stands after it keeps its place, however the rows of the two
-// were saved, whole or one at a time. A whole save puts it below its nearest live ancestor, one indent higher, since
-// the portal application shows nothing below a deleted row; rows that an earlier save wrote below the one deleted
-// since read back with their indent.
+// were saved, whole or one at a time. A save puts it below its nearest live ancestor, one indent higher, since the
+// portal application shows nothing below a deleted row, though it writes only the deleted one's row or its place; and
+// when the deleted one is brought back and saved alone, what stood below it is below it again.
 TEST_P(PortalDamaged, ReadsWhatStandsBelowADeletedQuestionOrResponseWhereItStood)
 {
     enum class Saving { Whole, TheDeletedOne, TheDeletedOnesPlace };
@@ -247,31 +247,37 @@ TEST_P(PortalDamaged, ReadsWhatStandsBelowADeletedQuestionOrResponseWhereItStood
         survey.Open(u"After");
         pick.GetAdrModalite(1)->SetIndent(2);
         CQuestionnaire& questionnaire = survey.Get();
+        const CString live = TreeOf(questionnaire);
         CModalite& heading = *pick.GetAdrModalite(0);
         if (saving != Saving::Whole) {
             ASSERT_NO_FATAL_FAILURE(Save(questionnaire));
         }
-        if (deleteTheChapter)
-            chapter.SetDeleted(true);
-        else
-            heading.SetDeleted(true);
-        switch (saving) {
-        case Saving::Whole: ASSERT_NO_FATAL_FAILURE(Save(questionnaire)); break;
-        case Saving::TheDeletedOne:
-            ASSERT_TRUE(deleteTheChapter ? m_store.SaveQuestion(chapter, 1) : m_store.SaveModalite(heading, 1));
-            break;
-        case Saving::TheDeletedOnesPlace:
-            ASSERT_TRUE(deleteTheChapter ? m_store.SaveQuestionLocation(chapter, 1)
-                                         : m_store.SaveModaliteLocation(heading, 1));
-            break;
-        }
-        const auto read = Load(questionnaire.GetId());
-        const CString expected = saving != Saving::Whole ? TreeOf(questionnaire)
-                                 : deleteTheChapter      ? u"Pick/1[a/1 b/2 c/1 ] After/1[] "
-                                                         : u"Part/1[] Pick/2[b/1 c/1 ] After/1[] ";
-        EXPECT_EQ(ToUtf8(TreeOf(*read)), ToUtf8(expected)) << ToUtf8(read->GetLastError());
-        if (saving == Saving::Whole)
+        const auto saveTheOne = [&] {
+            switch (saving) {
+            case Saving::Whole: ASSERT_NO_FATAL_FAILURE(Save(questionnaire)); break;
+            case Saving::TheDeletedOne:
+                ASSERT_TRUE(deleteTheChapter ? m_store.SaveQuestion(chapter, 1) : m_store.SaveModalite(heading, 1));
+                break;
+            case Saving::TheDeletedOnesPlace:
+                ASSERT_TRUE(deleteTheChapter ? m_store.SaveQuestionLocation(chapter, 1)
+                                             : m_store.SaveModaliteLocation(heading, 1));
+                break;
+            }
+        };
+        for (const bool deleted : {true, false}) {
+            SCOPED_TRACE(deleted ? "deleted" : "brought back");
+            if (deleteTheChapter)
+                chapter.SetDeleted(deleted);
+            else
+                heading.SetDeleted(deleted);
+            ASSERT_NO_FATAL_FAILURE(saveTheOne());
+            const auto read = Load(questionnaire.GetId());
+            const CString expected = !deleted           ? live
+                                     : deleteTheChapter ? u"Pick/1[a/1 b/2 c/1 ] After/1[] "
+                                                        : u"Part/1[] Pick/2[b/1 c/1 ] After/1[] ";
+            EXPECT_EQ(ToUtf8(TreeOf(*read)), ToUtf8(expected)) << ToUtf8(read->GetLastError());
             EXPECT_EQ(ToUtf8(LiveRowsBelowDeletedOnes(questionnaire.GetId())), "");
+        }
     }
 }
 
