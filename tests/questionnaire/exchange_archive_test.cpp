@@ -423,6 +423,23 @@ TEST(ExchangeArchive, ReadsARepeatedPageElementIdAsANewOne)
     EXPECT_EQ(again.GetDOMElementCount(), 0);
 }
 
+// Parents that go round in a circle are no tree: the save's walk up them, which looks for a deleted one, stops, and
+// writes the elements, so that a read refuses the file.
+TEST(ExchangeArchive, WritesPageElementsWhoseParentsGoRoundSoThatAReadRefusesThem)
+{
+    CQuestionnaire document;
+    CDOMElement& first = AppendElement(document, CDOMElement::Type::Page);
+    CDOMElement& second = AppendElement(document, CDOMElement::Type::Container);
+    first.SetParent(&second);
+    second.SetParent(&first);
+    const std::string bytes = Saved(document, 604);
+    first.SetParent(nullptr);
+    second.SetParent(nullptr);
+    CQuestionnaire read;
+    EXPECT_EQ(Load(read, bytes), Cause::BadIndex);
+    EXPECT_EQ(read.GetDOMElementCount(), 0);
+}
+
 TEST(ExchangeArchive, NumbersNewObjectsAboveThoseThatArePresent)
 {
     const auto document = FullDocument();

@@ -1,5 +1,7 @@
 // A survey whose rows are damaged reads whole or not at all.
 
+#include <algorithm>
+#include <array>
 #include <functional>
 #include <random>
 
@@ -301,6 +303,142 @@ TEST_P(PortalDamaged, KeepsTheOrderOfWhatStandsBelowADeletedQuestionAfterAnother
     const auto read = SaveAndLoad(questionnaire);
     EXPECT_EQ(ToUtf8(TreeOf(*read)), "First/1[] Inner/2[] Early/3[] Second/1[] Kept/2[] ");
     EXPECT_EQ(ToUtf8(LiveRowsBelowDeletedOnes(questionnaire.GetId())), "");
+}
+
+// A whole save gives no item of indent 1 or less a parent, so an item of indent 0 is no one's parent either: what stood
+// below a deleted chapter after it goes to the top, not below it.
+TEST_P(PortalDamaged, SavesAtTheTopWhatADeletedChapterHeldWhereOnlyAnItemOfIndentZeroStandsAbove)
+{
+    SurveyBuilder survey;
+    CQuestion& first = survey.Open(u"First");
+    survey.BeginChapter(u"Gone").SetDeleted(true);
+    survey.Open(u"Kept");
+    survey.End();
+    first.SetIndent(0);
+    CQuestionnaire& questionnaire = survey.Get();
+    const auto read = SaveAndLoad(questionnaire);
+    EXPECT_EQ(ToUtf8(TreeOf(*read)), "First/1[] Kept/1[] ");
+    EXPECT_EQ(ToUtf8(LiveRowsBelowDeletedOnes(questionnaire.GetId())), "");
+}
+
+// An item two indents below the one above it has no parent among the items above it: it is saved below the latest live
+// item one indent up, wherever that stands, as the questionnaire gives it that parent.
+TEST_P(PortalDamaged, SavesAnItemTwoIndentsBelowTheOneAboveItBelowTheLatestLiveItemOneIndentUp)
+{
+    for (const bool innerDeleted : {false, true}) {
+        SCOPED_TRACE(innerDeleted);
+        SurveyBuilder survey;
+        survey.BeginChapter(u"First");
+        survey.BeginChapter(u"Inner").SetDeleted(innerDeleted);
+        survey.End();
+        survey.End();
+        survey.BeginChapter(u"Second");
+        survey.End();
+        survey.Open(u"Deep").SetIndent(3);
+        CQuestionnaire& questionnaire = survey.Get();
+        const auto read = SaveAndLoad(questionnaire);
+        EXPECT_EQ(ToUtf8(TreeOf(*read)),
+                  innerDeleted ? "First/1[] Second/1[] Deep/1[] " : "First/1[] Inner/2[] Deep/3[] Second/1[] ");
+        EXPECT_EQ(ToUtf8(LiveRowsBelowDeletedOnes(questionnaire.GetId())), "");
+    }
+}
+
+// A deleted row counts no sibling, so the live one after it takes its position: where both hold one position, the
+// deleted one and what a save wrote below it while it was live stood first, whichever order the database gives them in.
+TEST_P(PortalDamaged, ReadsADeletedRowBeforeTheLiveOneOfItsPosition)
+{
+    for (const bool responses : {false, true}) {
+        SCOPED_TRACE(responses ? "responses" : "questions");
+        SurveyBuilder survey;
+        survey.Open(u"First");
+        survey.Open(u"Live");
+        CQuestion& gone = survey.BeginChapter(u"Gone");
+        survey.Open(u"Below");
+        survey.End();
+        CQuestion& pick = survey.Single(u"Pick", {u"a", u"live", u"gone", u"below"});
+        pick.GetAdrModalite(3)->SetIndent(2);
+        CQuestionnaire& questionnaire = survey.Get();
+        ASSERT_NO_FATAL_FAILURE(Save(questionnaire));
+        const CString table = responses ? u"Responses" : u"Questions";
+        const int32_t live = responses ? pick.GetModalite(1).GetCode() : questionnaire.GetQuestion(1).GetCodeQuestion();
+        const int32_t deleted = responses ? pick.GetModalite(2).GetCode() : gone.GetCodeQuestion();
+        // The live row first, so that the database gives it first too.
+        m_connection->Execute(Formatted(u"UPDATE %s SET Position = 1 WHERE SurveyId = %ld AND Id = %ld", table,
+                                        questionnaire.GetId(), live));
+        m_connection->Execute(Formatted(u"UPDATE %s SET Position = 1, IsDeleted = 1 WHERE SurveyId = %ld AND Id = %ld",
+                                        table, questionnaire.GetId(), deleted));
+        const auto read = Load(questionnaire.GetId());
+        EXPECT_EQ(ToUtf8(TreeOf(*read)), responses
+                                             ? "First/1[] Live/1[] Gone/1[] Below/2[] Pick/1[a/1 below/2 live/1 ] "
+                                             : "First/1[] Below/2[] Live/1[] Pick/1[a/1 live/1 gone/1 below/2 ] ")
+            << ToUtf8(read->GetLastError());
+    }
+}
+
+// Deleted chapters and loops one inside another, and responses two and three indents deep below deleted ones, deleted
+// one by one in every order, each saved alone or by its place: after every save no live row stands below a deleted
+// one, and the survey reads back as after a whole save.
+TEST_P(PortalDamaged, KeepsNoLiveRowBelowADeletedOneInEveryOrderOfDeletingNestedItems)
+{
+    SurveyBuilder survey;
+    CQuestion& outer = survey.BeginChapter(u"Outer");
+    CQuestion& loop = survey.BeginLoop(u"Brands", LoopType::Table, {u"A", u"B"});
+    CQuestion& inner = survey.BeginChapter(u"Inner");
+    survey.Open(u"Deep");
+    survey.End();
+    survey.Open(u"InLoop");
+    survey.End();
+    survey.Open(u"InOuter");
+    survey.End();
+    CQuestion& pick = survey.Single(u"Pick", {u"top", u"mid", u"deep", u"deeper", u"next"});
+    pick.GetAdrModalite(1)->SetIndent(2);
+    pick.GetAdrModalite(2)->SetIndent(3);
+    pick.GetAdrModalite(3)->SetIndent(4);
+    pick.GetAdrModalite(4)->SetIndent(2);
+    CQuestionnaire& questionnaire = survey.Get();
+    const CString live = TreeOf(questionnaire);
+
+    // Every order of the three questions, then of the two responses, each item saved alone or by its place.
+    std::vector<int> questions{0, 1, 2};
+    int runs = 0;
+    do {
+        for (const bool responsesSwapped : {false, true}) {
+            for (const bool byPlace : {false, true}) {
+                std::vector<int> order = questions;
+                order.insert(order.end(), {responsesSwapped ? 4 : 3, responsesSwapped ? 3 : 4});
+                SCOPED_TRACE(testing::PrintToString(order) + (byPlace ? " by place" : " alone"));
+                ++runs;
+                for (CQuestion* question : {&outer, &loop, &inner})
+                    question->SetDeleted(false);
+                for (const int at : {0, 2})
+                    pick.GetAdrModalite(at)->SetDeleted(false);
+                ASSERT_NO_FATAL_FAILURE(Save(questionnaire));
+                for (const bool deleted : {true, false}) {
+                    for (const int item : order) {
+                        bool saved = false;
+                        if (item < 3) {
+                            CQuestion& question = *std::array{&outer, &loop, &inner}[static_cast<size_t>(item)];
+                            question.SetDeleted(deleted);
+                            saved =
+                                byPlace ? m_store.SaveQuestionLocation(question, 1) : m_store.SaveQuestion(question, 1);
+                        } else {
+                            CModalite& response = *pick.GetAdrModalite(item == 3 ? 0 : 2);
+                            response.SetDeleted(deleted);
+                            saved =
+                                byPlace ? m_store.SaveModaliteLocation(response, 1) : m_store.SaveModalite(response, 1);
+                        }
+                        ASSERT_TRUE(saved) << ToUtf8(questionnaire.GetLastError());
+                        ASSERT_EQ(ToUtf8(LiveRowsBelowDeletedOnes(questionnaire.GetId())), "") << item;
+                    }
+                    const auto read = Load(questionnaire.GetId());
+                    EXPECT_EQ(ToUtf8(TreeOf(*read)), deleted ? "Deep/1[] InLoop/1[] InOuter/1[] Pick/1[mid/1 deeper/2 "
+                                                               "next/1 ] "
+                                                             : ToUtf8(live));
+                }
+            }
+        }
+    } while (std::ranges::next_permutation(questions).found);
+    EXPECT_EQ(runs, 24);
 }
 
 /// "type#id(children)" for each tree of page elements, deleted ones marked "-".
