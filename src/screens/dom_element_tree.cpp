@@ -133,6 +133,12 @@ void CDOMElement::Orphan()
 
 void CDOMElement::RawAdoptChild(int64_t position, CDOMElement* child)
 {
+    // Below itself the child's branch would hang in a circle that no page leads to, with all it holds, and every walk
+    // up its parents would go round for ever: such a move leaves the tree as it is.
+    for (const CDOMElement* above = this; above; above = above->m_parent) {
+        if (above == child)
+            return;
+    }
     child->Orphan();
     m_children.insert(IsValidIndex(m_children, position) ? m_children.begin() + position : m_children.end(), child);
     child->m_unlinkedParentId = GetId();

@@ -162,10 +162,21 @@ TEST(MergingPages, DisappearWithFewerThanTwoPages)
     EXPECT_TRUE(tree.document.TryDeleteDesertedMergingPage(999));
     EXPECT_FALSE(page.IsDeleted());
 
-    tree.document.RawMoveDOMElement(999, 0, &PageOf(tree.document, u"B"));
-    EXPECT_EQ(PageOf(tree.document, u"B").GetParent(), nullptr);
-    tree.document.RawMoveDOMElement(page.GetId(), -1, &PageOf(tree.document, u"B"));
-    EXPECT_EQ(PageOf(tree.document, u"B").GetParent(), &page);
+    CDOMElement& other = PageOf(tree.document, u"B");
+    tree.document.RawMoveDOMElement(999, 0, &other);
+    EXPECT_EQ(other.GetParent(), nullptr);
+    tree.document.RawMoveDOMElement(page.GetId(), -1, &other);
+    EXPECT_EQ(other.GetParent(), &page);
+
+    // Below itself or below what it holds, a page would hang in a circle that no walk up its parents leaves.
+    const std::vector<CDOMElement*> children = page.GetChildren();
+    tree.document.RawMoveDOMElement(page.GetId(), 0, &page);
+    tree.document.RawMoveDOMElement(other.GetId(), 0, &page);
+    other.AdoptChildThroughMergedPages(0, &page);
+    ASSERT_EQ(page.GetParent(), nullptr);
+    EXPECT_EQ(other.GetParent(), &page);
+    EXPECT_EQ(page.GetChildren(), children);
+    EXPECT_TRUE(other.IsReachable(tree.document, false));
 }
 
 TEST(MergingPages, FollowTheirQuestions)
