@@ -479,8 +479,11 @@ public:
     /// The same for a respondent's own link: it may take the interview back to any question asked, and forward no
     /// further than the first entry still to be asked; a link that goes further leaves the position as it is.
     void MoveAsRespondentTo(const CString& text);
-    /// The first visible entry that has never been answered; the entry count when there is none.
+    /// The first visible entry that has never been answered, or whose value only a page that was not committed gave;
+    /// the entry count when there is none.
     int GetFirstEntryToAsk() const;
+    /// A page that moved the interview on has made answers of the values that it gave these entries.
+    void CommitPageValues(const std::set<int>& positions);
     /// The breadcrumb of the current position: "Chapter1 - Brands(Brand A) - Q3(Yes)". It holds answers, unescaped.
     CString GetQuestionPosition() const;
     /// The chapter menu, as a JavaScript literal that is not strict JSON.

@@ -158,10 +158,21 @@ int CMasqueSaisie::GetFirstEntryToAsk() const
 {
     for (int position = 0; position < GetNbreReponse(); ++position) {
         const CReponse& entry = m_entries[position];
-        if (entry.EstVisible() && entry.GetTypeReponse() == EntryState::ToAsk)
+        // A value that no committed page gave is still to be asked, though its state reads as one gone back over.
+        const EntryState state = entry.GetTypeReponse();
+        if (entry.EstVisible() &&
+            (state == EntryState::ToAsk || (state == EntryState::AskAgain && entry.IsFromUncommittedPage())))
             return position;
     }
     return GetNbreReponse();
+}
+
+void CMasqueSaisie::CommitPageValues(const std::set<int>& positions)
+{
+    for (const int position : positions) {
+        if (position >= 0 && position < GetNbreReponse())
+            GetAdrReponse(position)->SetFromUncommittedPage(false);
+    }
 }
 
 CString CMasqueSaisie::GetQuestionPosition() const

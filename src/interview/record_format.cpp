@@ -26,6 +26,13 @@ constexpr int32_t kWithQuota = 504;
 /// Announces the quota block.
 constexpr std::u16string_view kQuotaMarker = u"*";
 
+/// Announces, after the last field, the entries whose values no committed page gave. Readers of the record stop at
+/// its last field, so that older ones, and a peer, read the record as it always was. The block is written only for an
+/// interview that has such an entry, so that every other record stays byte for byte what it was, and a record without
+/// one, as older writers wrote them all, reads as it always did. What may follow a record without the block, such as
+/// the room that a memory file makes for a record, is told apart by the tag.
+constexpr int64_t kUncommittedTag = 0x5e0d'c0ff'ee41'a7b3;
+
 }  // namespace
 
 CMasqueSaisie::RecordFormat::RecordFormat(CMasqueSaisie& interview, CArchiveVersion& archive)
@@ -134,6 +141,22 @@ void CMasqueSaisie::RecordFormat::Write()
     }
     if (Is506())
         TransferCallsAndEffort();
+    WriteUncommitted();
+}
+
+void CMasqueSaisie::RecordFormat::WriteUncommitted()
+{
+    std::vector<int32_t> positions;
+    for (int position = 0; position < m_interview.GetNbreReponse(); ++position) {
+        if (m_interview.GetReponse(position).IsFromUncommittedPage())
+            positions.push_back(position);
+    }
+    if (positions.empty())
+        return;
+    m_archive << kUncommittedTag;
+    m_archive.WriteCount(positions.size());
+    for (const int32_t position : positions)
+        m_archive << position;
 }
 
 void CMasqueSaisie::RecordFormat::WriteHead()
@@ -237,11 +260,38 @@ void CMasqueSaisie::RecordFormat::ReadTail()
     const bool timesAreUtc = Has(kWithWebFields) && ReadUpToEnd([this] { TransferWebFields(); });
     // Behind an unreadable quota block the later fields cannot be found.
     const bool fieldsFollow = !Has(kWithQuota) || ReadQuota();
+    bool whole = (timesAreUtc || !Has(kWithWebFields)) && fieldsFollow;
     if (fieldsFollow && Has(kWithQuota))
-        ReadUpToEnd([this] { m_archive >> m_interview.m_deviceId; });
+        whole = ReadUpToEnd([this] { m_archive >> m_interview.m_deviceId; }) && whole;
     DeriveMissingFields(!timesAreUtc);
     if (fieldsFollow && Is506())
         TransferCallsAndEffort();
+    if (whole)
+        ReadUncommitted();
+}
+
+void CMasqueSaisie::RecordFormat::ReadUncommitted()
+{
+    if (m_archive.GetBytesLeft() < sizeof kUncommittedTag || m_archive.Read<int64_t>() != kUncommittedTag)
+        return;
+    CEntryList& entries = m_interview.m_entries;
+    try {
+        int32_t previous = -1;
+        for (size_t left = m_archive.ReadCount(sizeof(int32_t)); left > 0; --left) {
+            const auto position = m_archive.Read<int32_t>();
+            if (position <= previous || position >= entries.GetCount())
+                m_archive.Throw(CArchiveException::Cause::BadIndex);
+            entries.Edit(position).SetFromUncommittedPage(true);
+            previous = position;
+        }
+    } catch (const CArchiveException&) {
+        // The record says that some values were given by no committed page, and not which: none of those that are to
+        // be asked again is taken for an answer.
+        for (int position = 0; position < entries.GetCount(); ++position) {
+            if (entries[position].GetTypeReponse() == EntryState::AskAgain)
+                entries.Edit(position).SetFromUncommittedPage(true);
+        }
+    }
 }
 
 void CMasqueSaisie::RecordFormat::ReadSemiOpens()

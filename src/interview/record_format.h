@@ -20,6 +20,7 @@ private:
     void WriteHead();
     void WriteAnswers();
     void WriteQuota();
+    void WriteUncommitted();
     int32_t GetScreenGroupId() const;
 
     void ReadHead();
@@ -33,6 +34,7 @@ private:
     template <class Step>
     bool ReadUpToEnd(Step step);
     void DeriveMissingFields(bool timesAreLocal);
+    void ReadUncommitted();
 
     void TransferSession();
     void TransferOutcome();

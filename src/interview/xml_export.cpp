@@ -122,6 +122,8 @@ void CMasqueSaisie::SubInterviewToXML(CMarkup& xml, int first, int last, bool an
             AddEntryElement(xml, u"Chapter", *question, entry);
         } else if (question->IsQuestion() && entry.EstTypeReponseLisible()) {
             AddEntryElement(xml, u"Answer", *question, entry);
+            // Readers that do not know the attribute take the value for an answer, as they always did.
+            CXMLTool::XMLWriteAttribOptional(xml, u"Uncommitted", entry.IsFromUncommittedPage(), false);
             if (!IsWithheld(*question, anonymise))
                 AddValues(xml, *question, entry);
         }

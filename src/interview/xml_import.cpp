@@ -135,6 +135,7 @@ private:
         }
 
         ReadDuration(position);
+        m_interview.GetAdrReponse(position)->SetFromUncommittedPage(ReadAttribute(m_xml, u"Uncommitted", false));
         CStringArray values;
         ForEachChild(m_xml, u"Value", [&] { values.push_back(m_xml.GetData()); });
         if (!values.empty())

@@ -67,7 +67,7 @@ bool CReponse::operator==(const CReponse& other) const
            m_reponseSource == other.m_reponseSource && m_nbSousReponse == other.m_nbSousReponse &&
            m_arret == other.m_arret && m_visible == other.m_visible &&
            m_filteringResponse == other.m_filteringResponse && m_filtreId == other.m_filtreId &&
-           m_duration == other.m_duration;
+           m_duration == other.m_duration && m_fromUncommittedPage == other.m_fromUncommittedPage;
 }
 
 void CReponse::SetReponse(const CString& value, bool& changed)

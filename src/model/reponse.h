@@ -95,6 +95,13 @@ public:
     void SetDuration(double seconds) { m_duration = seconds < 0 ? 0 : seconds; }
     void IncrementDuration(double seconds) { m_duration += seconds; }
 
+    /// The value was given by a page that was read without being committed (a live request, or a page left backwards,
+    /// refused, kept or paused), or comes from a store that cannot tell. Such a value is an answer only once a
+    /// committed page gives it: until then a link may not pass the entry, although its state reads as one gone back
+    /// over. It lives as long as the value: the interview file and the interview XML carry it.
+    bool IsFromUncommittedPage() const { return m_fromUncommittedPage; }
+    void SetFromUncommittedPage(bool value) { m_fromUncommittedPage = value; }
+
     using CObjet::Serialize;
     /// The record names its question by id, so it outlives changes to the questionnaire.
     virtual void Serialize(CArchiveVersion& archive, const CQuestionnaire& questionnaire);
@@ -120,6 +127,7 @@ private:
     LinkType m_typeLiaison = LinkType::None;
     bool m_arret = false;
     bool m_visible = false;
+    bool m_fromUncommittedPage = false;
 };
 
 }  // namespace velto

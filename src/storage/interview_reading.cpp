@@ -59,11 +59,13 @@ private:
 
     std::vector<int> IterationsAt(int position) const;
     int32_t ItemOf(int position) const { return m_interview.GetReponse(position).GetReponseAModalite(); }
-    /// Gives the entry, marked as holding an answer that may be asked again.
+    /// Gives the entry, marked as holding an answer that may be asked again. The tables cannot tell whether a
+    /// committed page gave the value, so that no link may pass it before a page gives it again.
     CReponse& Answered(int position)
     {
         CReponse& entry = *m_interview.GetAdrReponse(position);
         entry.SetTypeReponse(EntryState::AskAgain);
+        entry.SetFromUncommittedPage(true);
         return entry;
     }
     void StoreLoopAnswer(const CQuestion& loop, int position, const std::vector<int32_t>& codes)

@@ -469,10 +469,12 @@ public:
 
     /// Stores the posted answers in the interview and runs their routings. Both error lists are appended to.
     /// `movedBack` tells that a routing took the interview back before the page. The collector may be null.
+    /// The values stored are marked as given by no committed page (CReponse::IsFromUncommittedPage) until the caller
+    /// commits the page with CMasqueSaisie::CommitPageValues, for the entries added to `readEntries` (when given).
     static void ReadEntryFromWeb(const CIsapiParameter& parameters, CEcranVirtual* screen, CMasqueSaisie& interview,
                                  NavigationAction& action, std::vector<CString>& routingErrors,
                                  EntryErrorList& answerErrors, std::set<int>& pageEntries, std::set<int>& routedEntries,
-                                 bool& movedBack, CMasqueAjaxImpact* impact);
+                                 bool& movedBack, CMasqueAjaxImpact* impact, std::set<int>* readEntries = nullptr);
     /// Shares the time spent on the page among its entries.
     static void SaveEntryDuration(const CEcranVirtual* screen, CMasqueSaisie& interview);
     /// Whether the list holds the index of the entry's question; it does afterwards.

@@ -90,11 +90,15 @@ public:
 
     NavigationAction GetAction() const { return m_action; }
     bool HasMovedBack() const { return m_movedBack; }
+    /// The entries whose fields were read, of the page or named by a hidden field.
+    const std::set<int>& GetReadEntries() const { return m_readEntries; }
 
     void Read(std::set<int>& entries)
     {
-        for (const int entry : entries)
+        for (const int entry : entries) {
             ++m_entryCounts[m_interview.GetReponse(entry).GetNroQuestion()];
+            Hold(entry);
+        }
         DropEntriesSkippedFromElsewhere(entries);
         if (RefuseUnofferedValues(entries)) {
             RememberPostedTexts(entries);
@@ -110,6 +114,7 @@ public:
                     m_interview.GetAdrReponse(entry)->SetTypeReponse(EntryState::AskAgain);
                 m_interview.RunRoutingsFromAToB(origin, entry, live, m_results.routedEntries, m_results.impact);
                 ReadEntry(entry);
+                m_readEntries.insert(entry);
                 origin = entry;
             }
             if (IsMovingForward())
@@ -118,10 +123,41 @@ public:
         ReadHiddenFields(entries.empty() ? m_start : *entries.begin());
         if (!m_results.answerErrors.empty())
             RememberPostedTexts(entries);
+        MarkValuesGivenWithoutCommit();
     }
 
 private:
+    /// What an entry held before the page was read.
+    struct Held {
+        CString value;
+        EntryState state;
+    };
+
     bool IsMovingForward() const { return m_action == NavigationAction::Next; }
+
+    void Hold(int entry)
+    {
+        const CReponse& held = m_interview.GetReponse(entry);
+        m_held.try_emplace(entry, Held{held.GetReponse(), held.GetTypeReponse()});
+    }
+
+    /// A value that this reading gave an entry is given by no committed page until the caller commits the page, once
+    /// it has moved the interview on. An answer that the entry held before, and that the page posts unchanged, stays
+    /// the answer that it was: a page left backwards as it was shown takes no answer back.
+    void MarkValuesGivenWithoutCommit()
+    {
+        for (const int position : m_readEntries) {
+            CReponse& entry = *m_interview.GetAdrReponse(position);
+            const auto held = m_held.find(position);
+            const bool wasAnswer =
+                held != m_held.end() &&
+                (held->second.state == EntryState::Answered || held->second.state == EntryState::AskAgain) &&
+                held->second.value == entry.GetReponse();
+            const EntryState state = entry.GetTypeReponse();
+            if (!wasAnswer && (state == EntryState::Answered || state == EntryState::AskAgain))
+                entry.SetFromUncommittedPage(true);
+        }
+    }
 
     /// Nothing on the page can bring such an entry back. Whether the entry that skipped it is on the page is asked of
     /// the page as it was shown: that entry may itself be dropped here, and what it hides stays on the page.
@@ -338,7 +374,9 @@ private:
                     m_interview.TrouverCodeQuestion(question.GetCodeQuestion(), SearchDirection::Backward, firstEntry);
             if (entry == -1)
                 continue;
+            Hold(entry);
             StoreHiddenValue(entry, question, value);
+            m_readEntries.insert(entry);
             m_interview.IntegrerFiltre(entry, true, RoutingTiming::During, false, nullptr, m_results.impact);
         }
     }
@@ -376,6 +414,8 @@ private:
     std::vector<int> m_questionsInError;
     /// The choices of the closed entries, read before anything is stored.
     std::map<int, PostedChoices> m_choices;
+    std::map<int, Held> m_held;
+    std::set<int> m_readEntries;
 };
 
 }  // namespace
@@ -384,7 +424,7 @@ void CInternetOptions::ReadEntryFromWeb(const CIsapiParameter& parameters, CEcra
                                         CMasqueSaisie& interview, NavigationAction& action,
                                         std::vector<CString>& routingErrors, EntryErrorList& answerErrors,
                                         std::set<int>& pageEntries, std::set<int>& routedEntries, bool& movedBack,
-                                        CMasqueAjaxImpact* impact)
+                                        CMasqueAjaxImpact* impact, std::set<int>* readEntries)
 {
     // What an earlier reading left to be shown again belongs to the page as it was then.
     interview.SetPreviousEntries({});
@@ -396,6 +436,8 @@ void CInternetOptions::ReadEntryFromWeb(const CIsapiParameter& parameters, CEcra
     reader.Read(pageEntries);
     action = reader.GetAction();
     movedBack = reader.HasMovedBack();
+    if (readEntries)
+        readEntries->insert(reader.GetReadEntries().begin(), reader.GetReadEntries().end());
 }
 
 void CInternetOptions::SaveEntryDuration(const CEcranVirtual* screen, CMasqueSaisie& interview)

@@ -65,7 +65,7 @@ private:
         NavigationAction action = NavigationAction::Next;
         CStringArray routingErrors;
         CInternetOptions::ReadEntryFromWeb(m_parameters, &m_screen, *m_interview, action, routingErrors, m_errors,
-                                           m_entries, m_routed, m_movedBack, &m_impact);
+                                           m_entries, m_routed, m_movedBack, &m_impact, &m_readEntries);
         for (const CString& line : routingErrors)
             m_server.LogError(u"CHttpMasqueServerVirtual::NextPage", u"%s", {line});
         return action;
@@ -126,6 +126,8 @@ private:
 
     void GoForward()
     {
+        // Only here is the page committed: its values are answers from now on, which a link may pass again.
+        m_interview->CommitPageValues(m_readEntries);
         // A jump back to the entry after the page's first leaves the position where it stood, and is a move all the
         // same.
         const bool movedByRouting = m_movedBack || m_interview->GetReponseActive() != m_start ||
@@ -203,6 +205,8 @@ private:
     std::set<int> m_entries;
     /// The entries whose After routings have run.
     std::set<int> m_routed;
+    /// The entries to which the page gave values.
+    std::set<int> m_readEntries;
     CMasqueAjaxImpact m_impact;
     EntryErrorList m_errors;
     bool m_movedBack = false;

@@ -1,6 +1,8 @@
 // What a request may reach: only its own interview, only the static folders, only configured error pages.
 
+#include <chrono>
 #include <random>
+#include <thread>
 
 #include "host_fixture.h"
 
@@ -139,6 +141,48 @@ TEST_F(HostTest, LetsRespondentsMoveAboutOnlyWhereTheSurveyAllowsIt)
                                             "&Intvw=" + ToUtf8(browser.Field(u"Intvw")) + "&shortcut=Gender");
         EXPECT_EQ(moved.status, allowed ? 200 : 403);
         EXPECT_THAT(browser.Page(), Holds(allowed ? u"name=\"U0\"" : u"name=\"C1\""));
+    }
+}
+
+// A live request leaves in the page what the respondent has chosen so far, which no committed page gave: a link does
+// not pass it, whether the host keeps the interview in memory between the requests or drops it and reads it back from
+// its file, and it passes again a page that was committed and gone back over.
+TEST_F(HostTest, LetsNoLinkPassAValueThatOnlyALiveRequestGave)
+{
+    SurveyBuilder drinks;
+    drinks.ScreenGroup(u"Web").GetAdrSettings()->GetAdrInternetOptions()->SetUseDefaultAll(true);
+    CQuestion& drink = drinks.Single(u"Drink", {u"Tea", u"Coffee", u"Water"});
+    CQuestion& cups = drinks.Numeric(u"Cups", 0, 20);
+    drinks.Open(u"Why");
+    drinks.Routing(RoutingType::DoNotAsk, drink, Has(drink, {3}), &cups).SetDuring(true);
+    drinks.Screen({&drink, &cups});
+    WriteSurvey("drinks", drinks);
+    for (const bool dropped : {false, true}) {
+        SCOPED_TRACE(dropped ? "dropped from memory between the requests" : "kept in memory");
+        Start({"--allow-navigation", "drinks", "--idle-seconds", dropped ? "1" : "300"});
+        const auto between = [&] {
+            if (dropped)
+                std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+        };
+        Browser browser = NewBrowser();
+        Begin(browser, "drinks");
+        ASSERT_THAT(browser.Page(), Holds(u"name=\"U0\""));
+        const std::string goTo =
+            kAction + std::string("Action=GoTo&Survey=drinks&Intvw=") + ToUtf8(browser.Field(u"Intvw")) + "&shortcut=";
+        EXPECT_EQ(browser.Submit({{u"Action", u"DoLiveRouting"}, {u"Position", u"0"}, {u"U0", u"3"}}).status, 200);
+        between();
+        browser.Get(goTo + "Why");
+        EXPECT_THAT(browser.Page(), Holds(u"name=\"U0\""));
+        EXPECT_THAT(browser.Page(), Not(Holds(u"name=\"S2\"")));
+
+        browser.Submit({{u"U0", u"3"}});
+        ASSERT_THAT(browser.Page(), Holds(u"name=\"S2\""));
+        between();
+        browser.Get(goTo + "Drink");
+        EXPECT_THAT(browser.Page(), Holds(u"name=\"U0\""));
+        between();
+        browser.Get(goTo + "Why");
+        EXPECT_THAT(browser.Page(), Holds(u"name=\"S2\""));
     }
 }
 

@@ -112,6 +112,27 @@ TEST(InterviewXml, CarriesAnswersThroughEveryKindOfLoop)
     EXPECT_EQ(read.GetQuota().GetMaximumTargetCount(false), 1000);
 }
 
+// A reader that does not know the mark takes the value for an answer, as it always did.
+TEST(InterviewXml, CarriesTheValuesThatNoCommittedPageGave)
+{
+    SurveyBuilder survey;
+    BuildLoops(survey);
+    InterviewWalker walk(survey.Prepare(), 77);
+    AnswerLoops(walk);
+    walk.Entry(u"Born").SetFromUncommittedPage(true);
+    const CString xml = XmlOf(walk.Interview());
+    CString marks = xml;
+    EXPECT_EQ(marks.Replace(u" Uncommitted=", u""), 1) << xml;
+
+    CMasqueSaisie read(&survey.Get());
+    EXPECT_EQ(LoadXml(read, xml), u"");
+    EXPECT_EQ(Answers(read), Answers(walk.Interview()));
+    for (int position = 0; position < read.GetNbreReponse(); ++position)
+        EXPECT_EQ(read.GetReponse(position).IsFromUncommittedPage(), position == walk.Position(u"Born")) << position;
+    read.ReculerUpToExactly(0);
+    EXPECT_EQ(read.GetFirstEntryToAsk(), walk.Position(u"Born"));
+}
+
 TEST(InterviewXml, SurvivesRandomDamage)
 {
     SurveyBuilder survey;

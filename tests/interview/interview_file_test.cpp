@@ -114,6 +114,47 @@ TEST_F(InterviewFile, KeepsWhatEachFormatHolds)
     }
 }
 
+// Which values no committed page gave follows the record's last field, where readers of the record stop: an older
+// reader, or a peer, reads the record that it always read. A record cut inside that part leaves no value that is to
+// be asked again for a link to pass.
+TEST_F(InterviewFile, CarriesTheValuesThatNoCommittedPageGave)
+{
+    for (const int version : {402, 503, 504, 506, 600, 604}) {
+        SCOPED_TRACE(version);
+        SetFormat(version);
+        CMasqueSaisie& written = Started();
+        for (const int position : {0, 1})
+            written.GetAdrReponse(position)->SetTypeReponse(EntryState::AskAgain);
+        const std::string plain = RecordOf(written);
+        written.GetAdrReponse(1)->SetFromUncommittedPage(true);
+        const std::string record = RecordOf(written);
+        ASSERT_GT(record.size(), plain.size());
+        EXPECT_EQ(Hex(record.substr(0, plain.size())), Hex(plain));
+
+        CMemFile memory;
+        ASSERT_TRUE(written.SaveToMemoryFile(memory));
+        for (const std::string& bytes : {record, memory.Detach()}) {
+            CMasqueSaisie read(&survey.Get());
+            ASSERT_TRUE(ReadRecord(read, bytes));
+            EXPECT_EQ(read.GetLastError(), u"");
+            EXPECT_FALSE(read.GetReponse(0).IsFromUncommittedPage());
+            EXPECT_TRUE(read.GetReponse(1).IsFromUncommittedPage());
+            EXPECT_EQ(read.GetFirstEntryToAsk(), 1);
+            EXPECT_EQ(Hex(RecordOf(read)), Hex(record));
+        }
+        const CMasqueSaisie copy(written);
+        EXPECT_TRUE(copy.GetReponse(1).IsFromUncommittedPage());
+        EXPECT_EQ(copy.GetFirstEntryToAsk(), 1);
+
+        // Inside the count of positions, and inside the last position.
+        for (const size_t length : {plain.size() + 9, record.size() - 1}) {
+            CMasqueSaisie torn(&survey.Get());
+            ASSERT_TRUE(ReadRecord(torn, record.substr(0, length)));
+            EXPECT_EQ(torn.GetFirstEntryToAsk(), 0) << length;
+        }
+    }
+}
+
 TEST_F(InterviewFile, RefusesPositionsOutsideItsEntries)
 {
     CMasqueSaisie& written = Started();

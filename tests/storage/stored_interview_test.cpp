@@ -147,6 +147,26 @@ TEST_P(StoredInterview, ReturnsDatesLongTextsAndTimes)
     EXPECT_EQ(loaded.GetReponse(walk.Position(u"Part")).GetDuration(), 44);
 }
 
+// The tables cannot tell an answer that a committed page gave from a value that a page left without committing it,
+// so that what they give back is to be asked again, and no link passes it before a page gives it again.
+TEST_P(StoredInterview, GivesBackAnswersThatNoLinkPassesBeforeAPageGivesThemAgain)
+{
+    m_survey.Open(u"Name");
+    m_survey.Numeric(u"Age");
+    m_survey.Open(u"Last");
+    ASSERT_TRUE(Verify());
+    InterviewWalker walk(m_survey.Get());
+    walk.Answer(u"Ann");
+    walk.Answer(u"30");
+    walk->ReculerUpToExactly(0);
+    const CMasqueSaisie loaded = Load(Save(walk.Interview()));
+    for (const int position : {0, 1}) {
+        EXPECT_EQ(loaded.GetReponse(position).GetTypeReponse(), EntryState::AskAgain);
+        EXPECT_TRUE(loaded.GetReponse(position).IsFromUncommittedPage());
+    }
+    EXPECT_EQ(loaded.GetFirstEntryToAsk(), 0);
+}
+
 TEST_P(StoredInterview, KeepsItsBackgroundData)
 {
     m_survey.Numeric(u"Age");

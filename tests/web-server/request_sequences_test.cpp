@@ -1,8 +1,12 @@
-// Random sequences of what a client can send, between the posts of an honest respondent: only a committed page moves
-// an interview on, so none passes a question still to be asked, and none ends with one.
+// Random sequences of what a client can send, between the posts of an honest respondent, with the interview read back
+// from its file now and then: only a committed page moves an interview on, so none passes a question still to be
+// asked, nor a value that no committed page gave, and none ends with a question still to be asked.
 
+#include <algorithm>
 #include <random>
+#include <set>
 
+#include "foundation/static_tools.h"
 #include "server_fixture.h"
 
 namespace velto {
@@ -35,6 +39,23 @@ protected:
             Open(host->Follow({kAddress}));
     }
 
+    static bool IsAnswerField(const CString& name)
+    {
+        return name.GetLength() > 1 && CString(u"UCS").Find(name[0]) >= 0 &&
+               name.Mid(1).SpanIncluding(u"0123456789") == name.Mid(1);
+    }
+    /// The entries whose fields the page shows: the number in a field's name is its entry.
+    static std::set<int> EntriesOf(const CString& html)
+    {
+        std::set<int> entries;
+        const ParsedPage parsed(html);
+        for (const auto& element : parsed.Elements()) {
+            if (element.tag == u"input" && IsAnswerField(element[u"name"]))
+                entries.insert(CStaticTools::ToLong(element[u"name"].Mid(1)));
+        }
+        return entries;
+    }
+
     /// Values for the fields of the page shown: those that it offers, or, at random, anything at all.
     Fields Values(std::mt19937& random, bool honest) const
     {
@@ -44,9 +65,7 @@ protected:
         const ParsedPage parsed(page);
         for (const auto& element : parsed.Elements()) {
             const CString name = element[u"name"];
-            const bool answer = name.GetLength() > 1 && CString(u"UCS").Find(name[0]) >= 0 &&
-                                name.Mid(1).SpanIncluding(u"0123456789") == name.Mid(1);
-            if (element.tag != u"input" || !answer)
+            if (element.tag != u"input" || !IsAnswerField(name))
                 continue;
             offered[name].push_back(element[u"type"] == u"radio" ? element[u"value"] : CString(u"1"));
         }
@@ -82,6 +101,7 @@ protected:
         }
         if (random() % 3 == 0)
             fields.emplace_back(u"Position", position);
+        postedEntries = EntriesOf(page);
         sent = ToUtf8(Form(fields).body);
         const MemoryReply reply = host->Follow(Form(fields));
         if (reply.format == CHttpOutputVirtual::OutputFormat::Html)
@@ -90,8 +110,110 @@ protected:
         return kind >= 4;
     }
 
+    /// What each entry holds: its value and its state.
+    std::vector<std::pair<CString, EntryState>> Held() const
+    {
+        std::vector<std::pair<CString, EntryState>> held;
+        for (int position = 0; position < Interview().GetNbreReponse(); ++position)
+            held.emplace_back(Answer(position), Interview().GetReponse(position).GetTypeReponse());
+        return held;
+    }
+
+    /// The first visible entry that is still to be asked, or whose value was given by no committed post, as seen from
+    /// outside: a value that a request left other than an answer that the entry held before, or one where there was
+    /// none.
+    struct Uncommitted {
+        std::set<int> given;
+
+        static bool IsAnswer(EntryState state)
+        {
+            return state == EntryState::Answered || state == EntryState::AskAgain;
+        }
+        void Note(const std::vector<std::pair<CString, EntryState>>& before,
+                  const std::vector<std::pair<CString, EntryState>>& after)
+        {
+            for (size_t position = 0; position < after.size(); ++position) {
+                const auto& [value, state] = after[position];
+                if (IsAnswer(state) && (!IsAnswer(before[position].second) || before[position].first != value))
+                    given.insert(static_cast<int>(position));
+            }
+        }
+        int FirstToAsk(const CHttpMasqueSaisie& interview) const
+        {
+            for (int position = 0; position < interview.GetNbreReponse(); ++position) {
+                const CReponse& entry = interview.GetReponse(position);
+                const EntryState state = entry.GetTypeReponse();
+                if (entry.EstVisible() &&
+                    (state == EntryState::ToAsk || (state == EntryState::AskAgain && given.contains(position))))
+                    return position;
+            }
+            return interview.GetNbreReponse();
+        }
+    };
+
+    /// Runs a sequence for each seed, with the interview read back from its file at random between the steps. No
+    /// request but a page post takes the interview past a question still to be asked, nor past a value that no
+    /// committed post gave; a post commits its page when it takes the interview past it.
+    void RunSequences(int firstSeed, int lastSeed)
+    {
+        constexpr int kSteps = 50;
+        Serve();
+        const CQuestionnaire& prepared = survey.Get();
+        int completed = 0;
+        int readBack = 0;
+        for (int seed = firstSeed; seed <= lastSeed; ++seed) {
+            SCOPED_TRACE(testing::Message() << "seed " << seed);
+            std::mt19937 random(seed);
+            host.emplace(prepared);
+            Open(host->Follow({u"Action=StartSurvey&Survey=Demo&veltoidentity=true"}));
+            CString stale = page;
+            Uncommitted uncommitted;
+            for (int step = 0; step < kSteps && !Interview().IsCompleted(); ++step) {
+                if (random() % 4 == 0) {
+                    host->Reload();
+                    ++readBack;
+                }
+                const int reached = FirstToAsk();
+                const int limit = uncommitted.FirstToAsk(Interview());
+                const auto before = Held();
+                bool posted = true;
+                if (random() % 2 == 0) {
+                    stale = page;
+                    postedEntries = EntriesOf(page);
+                    sent = "an honest post";
+                    Post(Values(random, true));
+                    ShowPageAgain();
+                } else if (!(posted = SendAnything(random, stale))) {
+                    ASSERT_LE(Interview().GetReponseActive(), reached)
+                        << "step " << step << " moved on uncommitted: " << sent;
+                    ASSERT_LE(Interview().GetReponseActive(), limit)
+                        << "step " << step << " passed a value that no committed post gave: " << sent;
+                }
+                const bool committed =
+                    posted && !postedEntries.empty() &&
+                    (Interview().IsCompleted() || Interview().GetReponseActive() > *postedEntries.rbegin());
+                if (committed) {
+                    for (const int entry : postedEntries)
+                        uncommitted.given.erase(entry);
+                } else {
+                    uncommitted.Note(before, Held());
+                }
+                ASSERT_LE(Interview().GetReponseActive(), FirstToAsk())
+                    << "step " << step << " passed a question: " << sent;
+            }
+            if (Interview().IsCompleted()) {
+                ++completed;
+                EXPECT_EQ(FirstToAsk(), Interview().GetNbreReponse()) << "completed with a question never asked";
+            }
+        }
+        EXPECT_GT(completed, (lastSeed - firstSeed + 1) / 10);
+        EXPECT_GT(readBack, lastSeed - firstSeed + 1);
+    }
+
     /// What the last request sent, for the message of a failure.
     std::string sent;
+    /// The entries of the page that the last request posted.
+    std::set<int> postedEntries;
     CQuestion& drink = survey.Single(u"Drink", {u"Tea", u"Coffee", u"Water"});
     CQuestion& cups = survey.Numeric(u"Cups", 0, 20);
     CQuestion& why = survey.Open(u"Why");
@@ -102,36 +224,61 @@ protected:
 
 TEST_F(RequestSequences, MoveAnInterviewOnlyByACommittedPage)
 {
-    constexpr int kSequences = 150;
-    constexpr int kSteps = 50;
-    Serve();
-    const CQuestionnaire& prepared = survey.Get();
-    int completed = 0;
-    for (int seed = 1; seed <= kSequences; ++seed) {
-        SCOPED_TRACE(testing::Message() << "seed " << seed);
-        std::mt19937 random(seed);
-        host.emplace(prepared);
-        Open(host->Follow({u"Action=StartSurvey&Survey=Demo&veltoidentity=true"}));
-        CString stale = page;
-        for (int step = 0; step < kSteps && !Interview().IsCompleted(); ++step) {
-            const int reached = FirstToAsk();
-            if (random() % 2 == 0) {
-                stale = page;
-                Post(Values(random, true));
-                ShowPageAgain();
-            } else if (!SendAnything(random, stale)) {
-                ASSERT_LE(Interview().GetReponseActive(), reached)
-                    << "step " << step << " moved on uncommitted: " << sent;
-            }
-            ASSERT_LE(Interview().GetReponseActive(), FirstToAsk())
-                << "step " << step << " passed a question: " << sent;
-        }
-        if (Interview().IsCompleted()) {
-            ++completed;
-            EXPECT_EQ(FirstToAsk(), Interview().GetNbreReponse()) << "completed with a question never asked";
-        }
+    RunSequences(1, 150);
+}
+
+// Routings on arrival move the position as pages are shown: Why hides itself, Brand skips Score, and Why sends Water
+// drinkers on to Brand.
+TEST_F(RequestSequences, MoveAnInterviewOnlyByACommittedPageWhereRoutingsOnArrivalMoveIt)
+{
+    survey.Routing(RoutingType::DoNotAsk, why, Has(drink, {1}), &why).SetBefore(true);
+    survey.Routing(RoutingType::DoNotAsk, brand, Has(drink, {2}), &score).SetBefore(true);
+    survey.Routing(RoutingType::GoTo, why, Has(drink, {3}), &brand).SetBefore(true);
+    RunSequences(151, 400);
+}
+
+// A live request, like a page left backwards, stores values that no committed page gave: a link does not pass them,
+// also once the interview has been read back from its file, and passes again the pages that were committed and gone
+// back over.
+TEST_F(RequestSequences, PassOnlyAnswersThatACommittedPageGave)
+{
+    const MemoryRequest toWhy{u"Action=GoTo&Survey=Demo&Intvw=1&shortcut=Why"};
+    for (const bool readBack : {false, true}) {
+        SCOPED_TRACE(readBack ? "read back between the steps" : "kept in memory");
+        const auto between = [&] {
+            if (readBack)
+                host->Reload();
+        };
+        Start();
+        host->Follow(Form({{u"U0", u"3"}, {u"Action", u"DoLiveRouting"}, {u"Position", u"0"}}));
+        between();
+        Open(host->Follow(toWhy));
+        EXPECT_EQ(Field(u"Position"), u"0");
+        between();
+        Open(host->Follow({kAddress}));
+        EXPECT_EQ(Field(u"Position"), u"0");
+        Post({{u"veltoidentity", u"again"}, {u"Parameters", u"FromQuestion%3DWhy"}});
+        EXPECT_EQ(Field(u"Position"), u"0");
+        EXPECT_EQ(Interview().GetReponse(0).GetTypeReponse(), EntryState::AskAgain);
+
+        Post({{u"U0", u"3"}});
+        EXPECT_EQ(Field(u"Position"), u"2");
+        Post({{u"S2", u"tired"}});
+        const CString brand = Field(u"U3");
+        Post({{u"U3", brand}, {u"C4", u"5"}, {u"Previous", u"<"}});
+        EXPECT_EQ(Field(u"Position"), u"2");
+        between();
+        Open(host->Follow({u"Action=GoTo&Survey=Demo&Intvw=1&shortcut=Last"}));
+        EXPECT_EQ(Field(u"Position"), u"2");
+        Open(host->Follow({u"Action=GoTo&Survey=Demo&Intvw=1&shortcut=Drink"}));
+        EXPECT_EQ(Field(u"Position"), u"0");
+        between();
+        Open(host->Follow(toWhy));
+        EXPECT_EQ(Field(u"Position"), u"2");
+        Open(host->Follow({u"Action=GoTo&Survey=Demo&Intvw=1&shortcut=Brand"}));
+        EXPECT_EQ(Field(u"Position"), u"3");
+        EXPECT_EQ(Interview().GetReponse(2).GetTypeReponse(), EntryState::Answered);
     }
-    EXPECT_GT(completed, kSequences / 10);
 }
 
 }  // namespace

@@ -155,6 +155,9 @@ private:
         else
             Entry(position).SetReponseAModalite(value, changed);
         Entry(position).SetTypeReponse(EntryState::AskAgain);
+        // The table cannot tell whether a committed page gave the value, so that no link may pass it before a page
+        // gives it again.
+        Entry(position).SetFromUncommittedPage(true);
     }
 
     void RunRoutings(int position, bool execute = false) const

@@ -141,6 +141,26 @@ TEST_P(SingleStore, GivesBackAnswersSkipsPositionAndBackground)
     EXPECT_FALSE(m_store.ReadMasque(read->Interview(), key + 1, true));
 }
 
+// The table cannot tell an answer that a committed page gave from a value that a page left without committing it, so
+// that what it gives back is to be asked again, and no link passes it before a page gives it again.
+TEST_P(SingleStore, GivesBackAnswersThatNoLinkPassesBeforeAPageGivesThemAgain)
+{
+    BuildSurvey();
+    const auto written = LongInterview();
+    (*written)->ReculerUpToExactly(0);
+    const auto read = Read(m_store, WriteNew(*written));
+    int given = 0;
+    for (int position = 0; position < (*read)->GetNbreReponse(); ++position) {
+        const CReponse& entry = (*read)->GetReponse(position);
+        if (entry.GetTypeReponse() == EntryState::AskAgain) {
+            ++given;
+            EXPECT_TRUE(entry.IsFromUncommittedPage()) << position;
+        }
+    }
+    EXPECT_GT(given, 3);
+    EXPECT_EQ((*read)->GetFirstEntryToAsk(), 0);
+}
+
 TEST_P(SingleStore, KeepsTableAndIterationLoopsAndSemiOpenTexts)
 {
     CQuestion& drink = m_survey.Multiple(u"Drink", {u"Tea", u"Milk"});
