@@ -2,15 +2,18 @@
 // interviews in memory and has already started interview 1. Each request is three lines of the input: the query, the
 // headers ("Name:value" pairs apart by tabs) and the body. The answers' redirects are followed a few times.
 //
-// No request but one that posts a page may take the interview past an entry that has never been answered, and no
-// interview ends complete with an entry still to ask: either aborts.
+// No request but one that posts a page may take the interview past an entry that has never been answered, nor further
+// than the posts of pages have taken it, and no interview ends complete with an entry still to ask: any of these
+// aborts.
 //
 // A line that begins with "!" is no request but the host's settings for those that follow: "f" makes saves fail, "q"
-// makes the quota full and "c" leaves the cache cold. As the first line it may also hold "p", which serves a survey
-// of DOM pages in the place of one of classic screens.
+// makes the quota full, "c" leaves the cache cold and "r" reads the interview back from its file before each request.
+// As the first line it may also hold "p", which serves a survey of DOM pages in the place of one of classic screens.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <map>
 #include <memory>
 #include <string_view>
@@ -95,22 +98,29 @@ int FirstToAsk(const CMasqueSaisie& interview)
     return interview.GetNbreReponse();
 }
 
-/// A page is posted by the form's commit, by the identity page that resumes the interview, or by the JSON exchange.
+/// A page is posted by the form's commit or by the JSON exchange. The identity page that resumes the interview posts
+/// none, whatever question it names.
 bool MayPostAPage(const MemoryRequest& request)
 {
     CString text = request.query + u'&' + request.body;
     text.MakeLower();
-    return text.Find(u'{') >= 0 || text.Find(u"commitscreen") >= 0 || text.Find(u"veltoidentity") >= 0 ||
-           text.Find(u"setidentity") >= 0;
+    return text.Find(u'{') >= 0 ||
+           (text.Find(u"commitscreen") >= 0 && text.Find(u"veltoidentity") < 0 && text.Find(u"setidentity") < 0);
 }
+
+/// How far the posts of pages have taken interview 1.
+int g_furthest = -1;
 
 void CheckWhereItStands(const MemoryHost& host, int reached, bool posted)
 {
     const WebInterviewPtr interview = host.GetInterview();
     if (!interview)
         return;
-    if (!posted && interview->GetReponseActive() > reached)
+    const int position = interview->GetReponseActive();
+    if (!posted && (position > reached || position > g_furthest))
         __builtin_trap();
+    if (posted)
+        g_furthest = std::max(g_furthest, position);
     bool leftToAsk = false;
     for (int position = 0; position < interview->GetNbreReponse(); ++position)
         leftToAsk |= interview->IsStoppableOnPosition(position);
@@ -137,15 +147,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     CString text = FromUtf8(std::string_view(reinterpret_cast<const char*>(data), size));
     const bool pages = text.StartsWith(u"!") && text.Left(text.Find(u'\n')).Contains(u'p');
     MemoryHost host(pages ? PageSurvey() : ScreenSurvey());
+    g_furthest = std::numeric_limits<int>::max();
     Send(host, {.query = u"Action=StartSurvey&Survey=Demo&veltoidentity=true", .noPause = true});
+    g_furthest = host.GetInterview() ? host.GetInterview()->GetReponseActive() : -1;
+    bool readBack = false;
     for (int i = 0; i < kMostRequests && !text.IsEmpty();) {
         const CString query = TakeLine(text);
         if (query.StartsWith(u"!")) {
             host.savesFail = query.Contains(u'f');
             host.quotaIsFull = query.Contains(u'q');
             host.cacheIsCold = query.Contains(u'c');
+            readBack = query.Contains(u'r');
             continue;
         }
+        if (readBack && host.GetInterview())
+            host.Reload();
         MemoryRequest request{.query = query, .noPause = true};
         request.headers = ReadHeaders(TakeLine(text));
         request.body = TakeLine(text);
