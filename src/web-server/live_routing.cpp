@@ -103,7 +103,22 @@ private:
         RunRoutings(cache);
         ShowAllQuestionsDependentOnLiveRouting(m_entries, m_interview, *m_impact);
         m_interview->ReculerUpToExactly(m_current);
+        StayOnThePage();
         return m_interview->GetLanguageId() == language || FindScreenAgain() || GiveUp(origin);
+    }
+
+    /// A routing of the page may have hidden the entry that the interview stood on, a later one of its page, from
+    /// which the next showing would walk on to the next page, past values that no committed page gave: the
+    /// interview then stands on the first entry of the page that is still to be asked. A page with none left is
+    /// left as the walk finds it.
+    void StayOnThePage()
+    {
+        if (m_interview->IsStoppableOnPosition(m_interview->GetReponseActive()))
+            return;
+        for (const int entry : m_entries) {
+            if (m_interview->IsStoppableOnPosition(entry))
+                return m_interview->SetReponseActive(entry);
+        }
     }
 
     /// Only the page that the respondent has in front of him may be read and routed, and the position must be one of

@@ -213,6 +213,25 @@ TEST_F(LiveRouting, StaysOnThePageWhenARoutingHidesItsFirstEntry)
     }
 }
 
+// A link may take the interview to a later question of a page, whose own routing then hides it: the live request
+// leaves the interview on that page, and the next showing does not walk on past the value that it left.
+TEST_F(LiveRouting, StaysOnThePageWhenARoutingHidesTheLaterEntryThatItStandsOn)
+{
+    survey.Open(u"Why");
+    for (const char16_t* action : {u"EvaluateRouting", u"DoLiveRouting"}) {
+        Start();
+        Post({{u"U0", u"1"}, {u"C1", u"2"}});
+        ASSERT_EQ(Field(u"Position"), u"2");
+        Open(host->Follow({u"Action=GoTo&Survey=Demo&Intvw=1&shortcut=Cups"}));
+        ASSERT_EQ(Interview().GetReponseActive(), 1);
+        Ask(Form({{u"Action", action}, {u"Position", u"1"}, {u"U0", u"2"}}));
+        EXPECT_TRUE(Interview().GetReponse(1).EstTypeReponseSautee()) << ToUtf8(action);
+        Open(host->Follow({kAddress}));
+        EXPECT_EQ(Field(u"Position"), u"0") << ToUtf8(action);
+        EXPECT_THAT(page, Holds(u"name=\"U0\"")) << ToUtf8(action);
+    }
+}
+
 class AsynchronousCalls : public ServerTest {
 protected:
     ~AsynchronousCalls() override { CHttpMasqueSaisie::SetServer(nullptr); }

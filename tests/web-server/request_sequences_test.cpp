@@ -174,7 +174,8 @@ protected:
                     ++readBack;
                 }
                 const int reached = FirstToAsk();
-                const int limit = uncommitted.FirstToAsk(Interview());
+                // A request may leave the interview where it stands, on a page whose values are not yet committed.
+                const int limit = std::max(uncommitted.FirstToAsk(Interview()), Interview().GetReponseActive());
                 const auto before = Held();
                 bool posted = true;
                 if (random() % 2 == 0) {
