@@ -1,6 +1,7 @@
 #include "interview/record_format.h"
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 
 #include "foundation/archive_version.h"
@@ -29,8 +30,8 @@ constexpr std::u16string_view kQuotaMarker = u"*";
 /// Announces, after the last field, the entries whose values no committed page gave. Readers of the record stop at
 /// its last field, so that older ones, and a peer, read the record as it always was. The block is written only for an
 /// interview that has such an entry, so that every other record stays byte for byte what it was, and a record without
-/// one, as older writers wrote them all, reads as it always did. What may follow a record without the block, such as
-/// the room that a memory file makes for a record, is told apart by the tag.
+/// one, as older writers wrote them all, reads as it always did. What may follow a record without the block, the room
+/// that a memory file makes for a record, is zeros.
 constexpr int64_t kUncommittedTag = 0x5e0d'c0ff'ee41'a7b3;
 
 }  // namespace
@@ -272,10 +273,10 @@ void CMasqueSaisie::RecordFormat::ReadTail()
 
 void CMasqueSaisie::RecordFormat::ReadUncommitted()
 {
-    if (m_archive.GetBytesLeft() < sizeof kUncommittedTag || m_archive.Read<int64_t>() != kUncommittedTag)
-        return;
     CEntryList& entries = m_interview.m_entries;
     try {
+        if (!FindUncommittedTag())
+            return;
         int32_t previous = -1;
         for (size_t left = m_archive.ReadCount(sizeof(int32_t)); left > 0; --left) {
             const auto position = m_archive.Read<int32_t>();
@@ -292,6 +293,21 @@ void CMasqueSaisie::RecordFormat::ReadUncommitted()
                 entries.Edit(position).SetFromUncommittedPage(true);
         }
     }
+}
+
+bool CMasqueSaisie::RecordFormat::FindUncommittedTag()
+{
+    // Behind the last field there is nothing, the zeros of the room that a memory file makes for a record, or the
+    // block. Anything else is a block that was cut or damaged, which cannot say which values it names.
+    uint8_t bytes[sizeof kUncommittedTag] = {};
+    const size_t read = m_archive.Read(bytes, sizeof bytes);
+    if (read == sizeof bytes && std::memcmp(bytes, &kUncommittedTag, sizeof bytes) == 0)
+        return true;
+    for (size_t length = read; length > 0; length = m_archive.Read(bytes, sizeof bytes)) {
+        if (std::any_of(bytes, bytes + length, [](uint8_t byte) { return byte != 0; }))
+            m_archive.Throw(CArchiveException::Cause::BadSchema);
+    }
+    return false;
 }
 
 void CMasqueSaisie::RecordFormat::ReadSemiOpens()

@@ -35,6 +35,8 @@ private:
     bool ReadUpToEnd(Step step);
     void DeriveMissingFields(bool timesAreLocal);
     void ReadUncommitted();
+    /// False when the record has no block of values that no committed page gave.
+    bool FindUncommittedTag();
 
     void TransferSession();
     void TransferOutcome();

@@ -155,6 +155,52 @@ TEST_F(InterviewFile, CarriesTheValuesThatNoCommittedPageGave)
     }
 }
 
+// Behind the last field of a record an older writer wrote nothing, or, into a memory file, zeros: such a record names
+// no value that no committed page gave. A block that is cut or damaged cannot say which values it names, so that
+// none of those to be asked again is passed by a link, and the fields before it read as they always did.
+TEST_F(InterviewFile, ReadsTheValuesThatNoCommittedPageGaveOnlyFromAWholeBlock)
+{
+    const auto number = [](auto value) { return std::string(reinterpret_cast<const char*>(&value), sizeof value); };
+    const std::string tag = number(int64_t{0x5e0d'c0ff'ee41'a7b3});
+    const std::string one = number(uint16_t{1});
+    const struct {
+        const char* what;
+        std::string after;
+        int firstToAsk;
+    } cases[] = {
+        {"nothing", "", 2},
+        {"the room of a memory file", std::string(3 * 66, '\0'), 2},
+        {"the block", tag + one + number(int32_t{1}), 1},
+        {"the block, then room", tag + one + number(int32_t{1}) + std::string(40, '\0'), 1},
+        {"a tag cut short", tag.substr(0, 5), 0},
+        {"another tag", number(int64_t{0x5e0d'c0ff'ee41'a7b2}) + one + number(int32_t{1}), 0},
+        {"a byte in the room", std::string(20, '\0') + "\x01" + std::string(20, '\0'), 0},
+        {"a count cut short", tag + "\x01", 0},
+        {"a huge count", tag + Bytes("FFFF FFFFFFFF FFFFFFFF FFFFFFFF") + number(int32_t{1}), 0},
+        {"a position cut short", tag + one + "\x01\x00", 0},
+        {"an entry that does not exist", tag + one + number(int32_t{3}), 0},
+        {"a negative entry", tag + one + number(int32_t{-1}), 0},
+        {"an entry twice", tag + number(uint16_t{2}) + number(int32_t{1}) + number(int32_t{1}), 0},
+    };
+    for (const int version : {402, 503, 506, 600}) {
+        SetFormat(version);
+        CMasqueSaisie& written = Started();
+        for (const int position : {0, 1})
+            written.GetAdrReponse(position)->SetTypeReponse(EntryState::AskAgain);
+        // As every writer that knew no block wrote it.
+        const std::string plain = RecordOf(written);
+        for (const auto& [what, after, firstToAsk] : cases) {
+            SCOPED_TRACE(testing::Message() << version << ", " << what);
+            CMasqueSaisie read(&survey.Get());
+            ASSERT_TRUE(ReadRecord(read, plain + after));
+            EXPECT_EQ(read.GetLastError(), u"");
+            EXPECT_EQ(read.GetFirstEntryToAsk(), firstToAsk);
+            EXPECT_EQ(read.GetReponse(2).IsFromUncommittedPage(), false);
+            EXPECT_EQ(Hex(RecordOf(read).substr(0, plain.size())), Hex(plain));
+        }
+    }
+}
+
 TEST_F(InterviewFile, RefusesPositionsOutsideItsEntries)
 {
     CMasqueSaisie& written = Started();
