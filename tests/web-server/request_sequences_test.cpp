@@ -83,7 +83,7 @@ protected:
         const CString position = Formatted(u"%d", static_cast<int>(random() % 9) - 1);
         const CString shortcut = kShortcuts[random() % std::size(kShortcuts)];
         Fields fields = Values(random, random() % 2 == 0);
-        const int kind = static_cast<int>(random() % 7);
+        const int kind = static_cast<int>(random() % 10);
         switch (kind) {
         case 0: fields.emplace_back(u"Action", u"EvaluateRouting"); break;
         case 1: fields.emplace_back(u"Action", u"DoLiveRouting"); break;
@@ -98,6 +98,10 @@ protected:
             Open(host->Follow({kAddress}));
             return false;
         case 6: fields.emplace_back(u"Qor", position); break;
+        // The page left without moving on: each leaves its values to be asked again.
+        case 7: fields.emplace_back(u"Previous", u"<"); break;
+        case 8: fields.emplace_back(u"Pause", u"Pause"); break;
+        case 9: fields.emplace_back(u"veltoStay", u"1"); break;
         }
         if (random() % 3 == 0)
             fields.emplace_back(u"Position", position);
