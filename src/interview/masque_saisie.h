@@ -636,17 +636,28 @@ private:
     void RunEndRoutings();
     /// Reads again the skips and jumps of the Before routings of the entries shown, after they have all run once.
     void SettleBeforeRoutings(const std::set<int>& shown);
-    /// Reads again the Before routings of an entry that this showing has run: its skips, jumps and completion, and
-    /// each value routing whose condition no longer gives the value that it gave. True when a value was set again.
-    bool ReadBeforeRoutingsAgain(int position, CMasqueLanguageContext& cache);
+    /// Reads again the Before routings of an entry that this showing has run: its skips, jumps and completion, each
+    /// value routing whose condition no longer gives the value that it gave, and the value that one whose condition
+    /// gives it still gave, where a later routing has changed it since. Notes in `written` the answer that each entry
+    /// that it gives a value had before the first such value of the reading.
+    void ReadBeforeRoutingsAgain(int position, CMasqueLanguageContext& cache, std::map<int, CString>& written);
+    /// What a value routing did when the Before routings of its entry last ran it in a showing.
+    struct ValueGiven {
+        bool holds = false;
+        /// The entry that it gave a value, and its answer as the routing left it; -1 when it gave none.
+        int target = -1;
+        CString left;
+        std::shared_ptr<const CTokenRunValue> value;
+    };
     /// The entries whose value routings, imports and Before routings one showing of a screen has run.
     struct ShowingRuns {
         std::set<int> updated;
         std::set<int> imported;
         std::set<int> routed;
-        /// Whether the condition of a value routing held when the Before routings of its entry last ran it, by position
-        /// and routing id.
-        std::map<std::pair<int, int32_t>, bool> values;
+        /// By position and routing id.
+        std::map<std::pair<int, int32_t>, ValueGiven> values;
+        /// The record of the value routing that is running, which the value it gives fills in; null otherwise.
+        ValueGiven* giving = nullptr;
         /// While the Before routings of an entry are read again.
         bool reading = false;
     };

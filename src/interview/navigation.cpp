@@ -288,20 +288,25 @@ void CMasqueSaisie::SettleBeforeRoutings(const std::set<int>& shown)
     // The Before routings of a screen run once in the order of its entries, so those of an earlier entry decided on
     // what a later one's then changed: a value it set, an entry it skipped or brought back. A reload would run them on
     // what the screen holds now, so they are read again on it, as often as one reading changes what the next one
-    // sees. Only what a reload would change is read again: the skips, jumps and completion, and a value that the
-    // routing's condition now gives otherwise; what counts, calls out or imports has run once for this showing, as it
+    // sees. Only what a reload would change is read again: the skips, jumps and completion, a value that the
+    // routing's condition now gives otherwise, and one that a later routing has changed since, which a reload gives
+    // before the routings after it read it; what counts, calls out or imports has run once for this showing, as it
     // does on every request. A chain of skips across the screen settles within one reading for each of its entries;
     // routings that keep undoing each other never settle, and are left as the last reading has them.
     const uint32_t moves = m_positionMoves;
+    std::map<int, CString> written;
     for (size_t reading = 0; reading <= shown.size(); ++reading) {
         const uint32_t changes = m_skipChanges;
         CMasqueLanguageContext cache;
-        bool setAgain = false;
+        written.clear();
         for (const int position : shown) {
-            setAgain = ReadBeforeRoutingsAgain(position, cache) || setAgain;
+            ReadBeforeRoutingsAgain(position, cache, written);
             if (m_positionMoves != moves)
                 return;
         }
+        // Two routings that give one answer two values give them both again on each reading, and leave it as before.
+        const bool setAgain = std::ranges::any_of(
+            written, [&](const auto& entry) { return GetReponse(entry.first).GetReponse() != entry.second; });
         if (m_skipChanges == changes && !setAgain)
             return;
     }

@@ -110,6 +110,8 @@ bool CMasqueSaisie::RunValueScript(int position, const CFiltre& routing, bool if
 void CMasqueSaisie::IntegrerSpecifierValeur(int position, const CFiltre& routing, bool ifTrue,
                                             CMasqueLanguageContext* cache, CMasqueAjaxImpact* impact)
 {
+    // Taken here, so that a value that the live routings of the target give in turn is not taken for this one's.
+    ValueGiven* given = m_showing ? std::exchange(m_showing->giving, nullptr) : nullptr;
     int target = -1;
     if (!FindTargetResponseFromQuestionID(routing.GetCodeQuestionArrivee(), position, target))
         return;
@@ -117,8 +119,14 @@ void CMasqueSaisie::IntegrerSpecifierValeur(int position, const CFiltre& routing
         SendRoutingDebugPoint(position, routing, ifTrue ? DebugBranch::IfTrue : DebugBranch::IfFalse);
 
     CTokenRunValue value;
-    if (RunValueScript(position, routing, ifTrue, cache, value))
-        SetQuestionValueFromToken(position, target, value, cache, impact);
+    if (!RunValueScript(position, routing, ifTrue, cache, value))
+        return;
+    SetQuestionValueFromToken(position, target, value, cache, impact);
+    if (given) {
+        given->target = target;
+        given->left = GetReponse(target).GetReponse();
+        given->value = std::make_shared<const CTokenRunValue>(std::move(value));
+    }
 }
 
 void CMasqueSaisie::IntegrerRunVeltoScript(int position, const CFiltre& routing, bool skipOnly,

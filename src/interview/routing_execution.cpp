@@ -168,31 +168,44 @@ bool CMasqueSaisie::IsRoutingExecuted(int position, RoutingTiming timing, bool s
     return (whateverTheEntry || AcceptsRoutings(m_entries[position], timing)) && GetQuestionParNroReponse(position);
 }
 
-bool CMasqueSaisie::ReadBeforeRoutingsAgain(int position, CMasqueLanguageContext& cache)
+void CMasqueSaisie::ReadBeforeRoutingsAgain(int position, CMasqueLanguageContext& cache,
+                                            std::map<int, CString>& written)
 {
     // What a reload would change, and nothing else: the skips and jumps, the completion that a routing marks and
     // undoes, and a value that the routing's condition now gives otherwise. A value routing whose condition gives what
-    // it gave has done its work for this showing, and one that counts must not count again.
+    // it gave has done its work for this showing, and one that counts must not count again; but a reload runs it before
+    // the routings after it, which read what it gives, and a later routing that changed the same answer may no longer
+    // run, its entry skipped since. So where its answer is no longer as it left it, it gives it again the value that
+    // it gave, without working it out again.
     const struct Reading {
         bool& reading;
         ~Reading() { reading = false; }
     } reading{m_showing->reading = true};
-    bool setAgain = false;
+    const auto note = [&](int target) { written.try_emplace(target, GetReponse(target).GetReponse()); };
     for (const CFiltre* routing : GetRoutingsOfEntry(position)) {
         if (!IsRoutingExecuted(position, RoutingTiming::Before, false, *routing, nullptr))
             continue;
         const RoutingType type = routing->GetTypeFiltre();
         if (type == RoutingType::SetValue || type == RoutingType::SetValueAndSkip) {
+            int target = -1;
+            const bool settable = FindTargetResponseFromQuestionID(routing->GetCodeQuestionArrivee(), position, target);
             const auto set = m_showing->values.find({position, routing->GetCodeFiltre()});
-            if (set != m_showing->values.end() && set->second == ConditionHolds(position, *routing, &cache))
+            if (set != m_showing->values.end() && set->second.holds == ConditionHolds(position, *routing, &cache)) {
+                const ValueGiven& given = set->second;
+                if (settable && given.value && given.target == target &&
+                    GetReponse(target).GetReponse() != given.left) {
+                    note(target);
+                    SetQuestionValueFromToken(position, target, *given.value, &cache, nullptr);
+                }
                 continue;
+            }
+            if (settable)
+                note(target);
             EvaluateRouting(position, RoutingTiming::Before, false, false, *routing, nullptr, &cache);
-            setAgain = true;
         } else if (type == RoutingType::Complete || IndexOf(kSkipOnlyTypes, type) >= 0) {
             EvaluateRouting(position, RoutingTiming::Before, true, false, *routing, nullptr, &cache);
         }
     }
-    return setAgain;
 }
 
 bool CMasqueSaisie::ConditionHolds(int position, const CFiltre& routing, CMasqueLanguageContext* cache) const
@@ -212,9 +225,21 @@ bool CMasqueSaisie::EvaluateRouting(int position, RoutingTiming timing, bool ski
     const bool holds = ConditionHolds(position, routing, cache);
     // What the value routings of a screen shown have given, for the Before routings of its entries read again.
     const RoutingType type = routing.GetTypeFiltre();
+    ValueGiven* given = nullptr;
     if (m_showing && timing == RoutingTiming::Before &&
-        (type == RoutingType::SetValue || type == RoutingType::SetValueAndSkip))
-        m_showing->values[{position, routing.GetCodeFiltre()}] = holds;
+        (type == RoutingType::SetValue || type == RoutingType::SetValueAndSkip)) {
+        given = &m_showing->values[{position, routing.GetCodeFiltre()}];
+        *given = {holds};
+    }
+    const struct Giving {
+        ShowingRuns* showing;
+        ValueGiven* outer;
+        ~Giving()
+        {
+            if (showing)
+                showing->giving = outer;
+        }
+    } giving{m_showing, m_showing ? std::exchange(m_showing->giving, given) : nullptr};
     if (holds)
         succeeded = TakeAction(routing, run);
     else

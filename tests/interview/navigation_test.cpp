@@ -617,6 +617,68 @@ TEST_P(Navigation, ReadsAScriptAgainForItsSkipsAlone)
     }
 }
 
+// A's routing sets N to 1 and B's to 3 as the screen is shown, after which B hides itself: a reload runs B's routings
+// no longer, and leaves N at 1. The first request leaves it so too.
+TEST_P(Navigation, GivesAgainAValueThatARoutingOfTheScreenChangedBeforeItsEntryWasHidden)
+{
+    CQuestion& first = survey.Numeric(u"A");
+    CQuestion& hidden = survey.Numeric(u"B");
+    CQuestion& set = survey.Numeric(u"N");
+    CFiltre& one = survey.Routing(RoutingType::SetValue, first, nullptr, &set);
+    one.SetValueIfTrue(u"1");
+    CFiltre& three = survey.Routing(RoutingType::SetValue, hidden, nullptr, &set);
+    three.SetValueIfTrue(u"3");
+    CFiltre& hide = survey.Routing(RoutingType::Invisible, hidden, nullptr, &hidden);
+    for (CFiltre* routing : {&one, &three, &hide}) {
+        routing->SetBefore(true);
+        routing->SetAfter(false);
+    }
+    if (GetParam())
+        survey.Page({&first, &hidden});
+    else
+        survey.Screen({&first, &hidden});
+    InterviewWalker walk(survey.Prepare());
+    for (const char* request : {"first", "reload"}) {
+        EXPECT_EQ(Show(walk), u"A") << request;
+        EXPECT_EQ(walk.Entry(u"N").GetReponse(), u"1") << request;
+    }
+}
+
+// B's routings set X to 4, ask A only while X is 4, and set X to 3, so that as the screen is shown A is asked. Read
+// again for its skips, B's routing that asks A only if reads what the first of them gave, as a reload does: A stays on
+// the screen, and its routing counts 2 as the walk arrives and the screen is shown, and 1 more for the reload.
+TEST_P(Navigation, ReadsTheSkipsOfAScreenAgainOnTheValuesThatItsRoutingsGaveInTheirOrder)
+{
+    CQuestion& first = survey.Numeric(u"A");
+    CQuestion& second = survey.Numeric(u"B");
+    CQuestion& value = survey.Numeric(u"X");
+    CQuestion& counted = survey.Numeric(u"K");
+    CFiltre& count = survey.Routing(RoutingType::SetValue, first, nullptr, &counted);
+    count.SetValueIfTrue(Formatted(u"^%d^ + 1", counted.GetCodeQuestion()));
+    CFiltre& four = survey.Routing(RoutingType::SetValue, second, nullptr, &value);
+    four.SetValueIfTrue(u"4");
+    CFiltre& askIf =
+        survey.Routing(RoutingType::AskOnlyIf, second, NumericTest(value, ConditionType::Equal, 4), &first);
+    CFiltre& three = survey.Routing(RoutingType::SetValue, second, nullptr, &value);
+    three.SetValueIfTrue(u"3");
+    for (CFiltre* routing : {&count, &four, &askIf, &three}) {
+        routing->SetBefore(true);
+        routing->SetAfter(false);
+    }
+    if (GetParam())
+        survey.Page({&first, &second});
+    else
+        survey.Screen({&first, &second});
+    InterviewWalker walk(survey.Prepare());
+    walk.Store(u"K", u"0");
+    for (const auto& [request, counts] : {std::pair{"first", u"2"}, std::pair{"reload", u"3"}}) {
+        EXPECT_EQ(Show(walk), u"A") << request;
+        EXPECT_FALSE(walk.Entry(u"A").IsSkippedByRouting()) << request;
+        EXPECT_EQ(walk.Entry(u"K").GetReponse(), counts) << request;
+        EXPECT_EQ(walk.Entry(u"X").GetReponse(), u"3") << request;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(ScreensAndPages, Navigation, testing::Bool());
 
 /// The names of the screens that the walk shows, each answered with "1", up to the end or the tenth.
