@@ -227,6 +227,14 @@ TEST_P(InterviewWritesTakenBack, AKeyThatARollbackTookFromAPlainSeedReachesNoOth
     }
     for (const int32_t key : given)
         EXPECT_THAT(taken, testing::Not(testing::Contains(key)));
+    // Nor is a record left under a taken key where the database numbered it before it numbered another.
+    std::vector<int32_t> listed;
+    std::vector<int32_t> callIds;
+    std::vector<int32_t> interviewerCodes;
+    std::vector<bool> completed;
+    ASSERT_TRUE(store.GetInterviewIds(listed, callIds, interviewerCodes, completed)) << error();
+    for (const int32_t key : taken)
+        EXPECT_THAT(listed, testing::Not(testing::Contains(key)));
     const auto stored = [&](int32_t key) {
         InterviewWalker read(survey);
         return store.ReadMasque(read.Interview(), key, true) ? WithoutTimes(EntriesOf(read.Interview()))

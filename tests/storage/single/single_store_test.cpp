@@ -1,9 +1,11 @@
 #include <gmock/gmock.h>
 
 #include <random>
+#include <set>
 #include <thread>
 
 #include "platform/database/sql_dialect.h"
+#include "platform/encoding.h"
 #include "platform/file.h"
 #include "storage/single/db_structure_single.h"
 #include "support/failing_writes.h"
@@ -601,6 +603,168 @@ TEST_P(SingleStore, ARollbackPutsBackTheCodesOfTheTypedTextsAsItHappens)
             m_connection->RollbackTrans();
     }
     EXPECT_EQ(Query(u"SELECT COUNT(*) FROM Velto0012SemiOpen WHERE QuestionID<>-1"), u"0");
+}
+
+// Drawn shapes of the host's transactions, with savepoints released and rolled back in any order and three interviews
+// written at any level, some typing the same text: after each rollback, every interview whose writes it took back
+// reads as it did before the first of them, and the others as their last write left them. Once all is closed, each
+// interview written again stores its own texts, and no typed text of a write taken back is left in the database.
+TEST_P(SingleStore, EveryShapeOfTheHostsTransactionsPutsBackTheCodesOfTheWritesThatItTakesBack)
+{
+    CQuestion& drink = m_survey.Single(u"Drink", {u"Tea", u"Milk"});
+    drink.SetSemiOuverte(true);
+    Verify();
+    const CString texts[] = {u"Mate", u"Chai", u"Kvas", u"Mate"};
+    const auto typed = [&](InterviewWalker& walk) {
+        std::vector<int32_t> codes;
+        walk.Entry(u"Drink").GetReponseAModalite(codes);
+        CString text;
+        for (const int32_t code : codes)
+            text += (code == 1 ? u"Tea"
+                               : walk->FindSemiOpenText(drink, code).value_or(Formatted(u"no text for %d", code))) +
+                    u';';
+        return text;
+    };
+    std::set<CString> everyText;
+    for (uint32_t seed = 1; seed <= 40; ++seed) {
+        SCOPED_TRACE(seed);
+        std::mt19937 random(seed);
+        const auto draw = [&](int count) { return static_cast<int>(random() % static_cast<uint32_t>(count)); };
+        struct Written {
+            int level;
+            CString before;
+        };
+        struct Respondent {
+            std::unique_ptr<InterviewWalker> walk;
+            int32_t key = 0;
+            CString answer = u"Tea;";  ///< What it stores, as `typed` writes it.
+            std::set<CString> typedTexts;
+            std::vector<Written> live;  ///< Its writes that a rollback may still take back, the oldest first.
+        };
+        std::vector<Respondent> respondents(3);
+        for (Respondent& respondent : respondents)
+            respondent.walk = Interview({u"1"});
+        int depth = 0;
+        CString steps;
+        for (int step = 0; step < 14 || depth > 0; ++step) {
+            const int choice = step >= 14 ? 3 + draw(2) : draw(depth == 0 ? 3 : 5);
+            if (choice == 0 && depth < 3) {
+                m_connection->BeginTrans();
+                ++depth;
+                steps += u"begin ";
+            } else if (choice <= 2) {
+                Respondent& respondent = respondents[static_cast<size_t>(draw(3))];
+                InterviewWalker& walk = *respondent.walk;
+                // A text is typed only where no write may be taken back, so that a rollback brings back one state.
+                const CString text = texts[draw(4)] + Formatted(u"%u", seed);
+                // An interview that types a text again holds it twice and stores both, so each types a text once.
+                if (respondent.live.empty() && draw(2) == 0 && respondent.typedTexts.insert(text).second) {
+                    everyText.insert(text);
+                    bool changed = false;
+                    walk.Entry(u"Drink").SetReponseAModalite(std::vector<int32_t>{-walk->AddSemiOpen(&drink, text)},
+                                                             changed);
+                    respondent.answer = text + u';';
+                    steps += u"type:" + text + u' ';
+                }
+                const CString before = EntriesOf(walk.Interview());
+                ASSERT_TRUE(Write(m_store, walk, respondent.key)) << LastError() << steps;
+                if (depth > 0)
+                    respondent.live.push_back({depth, before});
+                steps += Formatted(u"write%d ", static_cast<int>(&respondent - respondents.data()));
+            } else if (choice == 3) {
+                m_connection->CommitTrans();
+                for (Respondent& respondent : respondents) {
+                    for (Written& written : respondent.live)
+                        written.level = std::min(written.level, depth - 1);
+                    std::erase_if(respondent.live, [](const Written& written) { return written.level == 0; });
+                }
+                --depth;
+                steps += u"commit ";
+            } else {
+                m_connection->RollbackTrans();
+                steps += u"rollback ";
+                for (Respondent& respondent : respondents) {
+                    const auto taken = std::ranges::find_if(
+                        respondent.live, [&](const Written& written) { return written.level == depth; });
+                    if (taken == respondent.live.end())
+                        continue;
+                    const CString before = taken->before;
+                    respondent.live.erase(taken, respondent.live.end());
+                    EXPECT_EQ(EntriesOf(respondent.walk->Interview()), before) << steps;
+                }
+                --depth;
+            }
+        }
+        for (Respondent& respondent : respondents) {
+            ASSERT_TRUE(Write(m_store, *respondent.walk, respondent.key)) << LastError() << steps;
+            EXPECT_EQ(typed(*Read(m_store, respondent.key)), respondent.answer) << steps;
+            EXPECT_EQ(typed(*respondent.walk), respondent.answer) << steps;
+        }
+        EXPECT_LE(std::stoi(ToUtf8(Query(u"SELECT COUNT(*) FROM Velto0012SemiOpen WHERE QuestionID<>-1"))),
+                  static_cast<int>(everyText.size()))
+            << steps;
+    }
+}
+
+// An error that ends the host's whole transaction in the middle of a write, once that write has given its typed texts
+// their rows, takes back the host's earlier writes with it. Each interview then reads as before its first write, the
+// one under way too, whether that write is the same interview's again, with a text typed since, or another's.
+TEST_P(SingleStore, AnErrorThatEndsTheHostsTransactionDuringAWritePutsBackTheCodesOfEveryWriteInIt)
+{
+    if (GetParam() != DatabaseEngine::Sqlite)
+        GTEST_SKIP() << "a failed statement takes back only its own operation here";
+    CQuestion& drink = m_survey.Single(u"Drink", {u"Tea", u"Milk"});
+    drink.SetSemiOuverte(true);
+    Verify();
+    m_connection->ExecuteNative(u"CREATE TABLE Armed (N INTEGER)");
+    m_connection->ExecuteNative(u"CREATE TRIGGER lost BEFORE INSERT ON Velto0012Data WHEN EXISTS (SELECT 1 FROM Armed) "
+                                u"BEGIN SELECT RAISE(ROLLBACK, 'disk I/O error'); END");
+    const auto type = [&](InterviewWalker& walk, const CString& text) {
+        bool changed = false;
+        walk.Entry(u"Drink").SetReponseAModalite(std::vector<int32_t>{-walk->AddSemiOpen(&drink, text)}, changed);
+    };
+    const auto typed = [&](InterviewWalker& walk) {
+        std::vector<int32_t> codes;
+        walk.Entry(u"Drink").GetReponseAModalite(codes);
+        CString text;
+        for (const int32_t code : codes)
+            text += walk->FindSemiOpenText(drink, code).value_or(Formatted(u"no text for %d", code)) + u';';
+        return text;
+    };
+    for (const bool sameInterview : {true, false}) {
+        SCOPED_TRACE(sameInterview ? "the same interview" : "another interview");
+        const auto first = Interview({u"1"});
+        const auto second = sameInterview ? nullptr : Interview({u"1"});
+        InterviewWalker& again = sameInterview ? *first : *second;
+        type(*first, u"Mate");
+        const CString firstBefore = EntriesOf(first->Interview());
+        int32_t firstKey = 0;
+        m_connection->BeginTrans();
+        ASSERT_TRUE(Write(m_store, *first, firstKey)) << LastError();
+        type(again, u"Chai");
+        const CString againBefore = EntriesOf(again.Interview());
+        int32_t againKey = sameInterview ? firstKey : 0;
+        m_connection->ExecuteNative(u"INSERT INTO Armed VALUES (1)");
+        EXPECT_FALSE(Write(m_store, again, againKey));
+        EXPECT_THAT(LastError(), testing::HasSubstr("rolled back the whole transaction"));
+        if (sameInterview) {
+            // The text typed after the first write stays, as though nothing had been written.
+            const auto unwritten = Interview({u"1"});
+            type(*unwritten, u"Mate");
+            type(*unwritten, u"Chai");
+            EXPECT_EQ(WithoutTimes(EntriesOf(first->Interview())), WithoutTimes(EntriesOf(unwritten->Interview())));
+        } else {
+            EXPECT_EQ(EntriesOf(first->Interview()), firstBefore);
+            EXPECT_EQ(EntriesOf(second->Interview()), againBefore);
+        }
+        m_connection->RollbackTrans();
+        ASSERT_TRUE(Write(m_store, *first, firstKey)) << LastError();
+        EXPECT_EQ(typed(*Read(m_store, firstKey)), sameInterview ? u"Chai;" : u"Mate;");
+        if (!sameInterview) {
+            ASSERT_TRUE(Write(m_store, *second, againKey)) << LastError();
+            EXPECT_EQ(typed(*Read(m_store, againKey)), u"Chai;");
+        }
+    }
 }
 
 TEST_P(SingleStore, EightWritersKeepTheirOwnInterviews)
