@@ -194,10 +194,11 @@ public:
     /// record back; the key of the plain form is one that IsKeyTakenBack names from then on.
     virtual bool WriteSeed(const CQuestionnaire& questionnaire, int32_t seed, int32_t& key);
     bool WriteSeed(const CQuestionnaire& questionnaire, int32_t seed, CUndoable<int32_t>& key);
-    /// Whether the key is one that the form of WriteSeed with a plain integer gave in work that a rollback took back
-    /// since. Its caller still holds it, so the store reads, marks and deletes no interview by it, a write given it
-    /// makes a new record as for no key, and the store gives it to no other interview; that caller passing it back to
-    /// WriteSeed retries, and is given a key as on its first attempt.
+    /// Whether the key is one that the form of WriteSeed with a plain integer, or an interview write that numbered a
+    /// new record, gave in work that a rollback took back since. Its caller still holds it, so the store reads, marks
+    /// and deletes no interview by it, a write given it makes a new record as for no key, and the store gives it to no
+    /// other interview; that caller passing it back to WriteSeed, or writing the same interview again, retries, and is
+    /// given a key as on its first attempt.
     bool IsKeyTakenBack(int32_t key) const;
     /// `createFlag` is passed on to CMasqueSaisie::Creer.
     virtual bool ReadMasque(CMasqueSaisie& interview, int32_t key, bool createFlag);
@@ -387,6 +388,10 @@ protected:
     /// Runs `reserve`, the work of the form of WriteSeed with a plain integer, which adds the record and gives its key,
     /// in AttemptWriting, and notes the key for as long as a rollback may take the record back.
     bool ReserveInterview(const StoreOperation& operation, int32_t& key, const std::function<int32_t()>& reserve);
+    /// Notes a key that the database numbered for a caller who holds it as a plain integer, in the work that `work`
+    /// marks, for as long as a rollback may take its record back; the note of `retried`, the taken-back key of the
+    /// caller's first attempt, goes.
+    void NoteGivenKey(int32_t key, const CWorkMark& work, int32_t retried);
     /// Throws CDatabaseError for a key that IsKeyTakenBack names, which an operation that reads or changes the record
     /// of an interview must not take as standing.
     void RefuseTakenBackKey(int32_t key) const;
@@ -416,8 +421,10 @@ private:
         int32_t key;
         CWorkMark work;
     };
-    std::vector<PlainKey> m_plainKeys;  ///< Given by WriteSeed as plain integers and not known to be kept.
-    int32_t m_keyOfRetry = 0;           ///< The taken-back key that the WriteSeed under way may give again.
+    /// Given as plain integers, by WriteSeed or by an interview write that numbered a new record, and not known to be
+    /// kept.
+    std::vector<PlainKey> m_plainKeys;
+    int32_t m_keyOfRetry = 0;  ///< The taken-back key that the WriteSeed or interview write under way may give again.
 
 private:
     struct InterviewSave;

@@ -96,12 +96,17 @@ bool CDBStructureVirtual::WriteWhole(CMasqueSaisie& interview, int32_t& key,
 {
     // A key that a write of this interview was given in work that a rollback has taken back since may belong to
     // another interview now: the retry asks for a key as the first attempt did, and for new rows for its typed answers,
-    // whose codes that rollback put back. A seed's key taken back so counts as none.
+    // whose codes that rollback put back. Any other key taken back so counts as none.
     if (interview.GetGivenKey().WasTakenBack(key))
         key = interview.GetGivenKey().Get();
     if (IsKeyTakenBack(key))
         key = 0;
     const int32_t givenKey = key;
+    // The retry may be given the key of this interview's write that was taken back, as on its first attempt.
+    const auto taken = std::ranges::find_if(m_plainKeys, [&](const PlainKey& plain) {
+        return plain.work.IsUndone() && interview.GetGivenKey().WasTakenBack(plain.key);
+    });
+    m_keyOfRetry = taken == m_plainKeys.end() ? 0 : taken->key;
     const size_t givenCount = newSemiOpens.size();
     const auto codes = std::make_shared<CSemiOpenCodes>(interview);
     CWorkMark own;
@@ -114,9 +119,13 @@ bool CDBStructureVirtual::WriteWhole(CMasqueSaisie& interview, int32_t& key,
         own = MarkWork();
         return true;
     });
+    const int32_t retried = std::exchange(m_keyOfRetry, 0);
     interview.HoldCodesWhileWriting(false);
     codes->NoteWritten(interview);
     if (written) {
+        // The caller holds the new key as a plain integer too, which a rollback leaves as it is.
+        if (key != givenKey)
+            NoteGivenKey(key, own, retried);
         interview.NoteCodesOfAWrite(codes, own);
         return true;
     }
@@ -217,13 +226,18 @@ bool CDBStructureVirtual::ReserveInterview(const StoreOperation& operation, int3
     const int32_t retried = std::exchange(m_keyOfRetry, 0);
     if (!reserved)
         return false;
-    std::erase_if(m_plainKeys, [&](const PlainKey& plain) {
-        return plain.key == retried || plain.key == added || plain.work.IsKept();
-    });
     key = added;
-    if (!work.IsKept())
-        m_plainKeys.push_back({added, work});
+    NoteGivenKey(added, work, retried);
     return true;
+}
+
+void CDBStructureVirtual::NoteGivenKey(int32_t key, const CWorkMark& work, int32_t retried)
+{
+    std::erase_if(m_plainKeys, [&](const PlainKey& plain) {
+        return plain.key == retried || plain.key == key || plain.work.IsKept();
+    });
+    if (!work.IsKept())
+        m_plainKeys.push_back({key, work});
 }
 
 bool CDBStructureVirtual::IsKeyTakenBack(int32_t key) const

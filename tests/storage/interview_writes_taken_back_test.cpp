@@ -277,5 +277,67 @@ TEST_P(InterviewWritesTakenBack, AKeyThatARollbackTookFromAPlainSeedReachesNoOth
     EXPECT_TRUE(store.SetInterviewCompleted(retry, true)) << error();
 }
 
+// The key that an interview write gives a new interview is the caller's plain integer too, which a rollback of the
+// host's does not take back: the store treats it as it treats a seed's, so that neither a caller that still holds it
+// nor an interview read anew and written with it reaches the interview that the database would number with it next,
+// while the retry of the interview whose write was taken back stores what its first attempt stored.
+TEST_P(InterviewWritesTakenBack, AKeyThatARollbackTookFromANewInterviewReachesNoOtherInterview)
+{
+    InterviewScene scene(GetParam());
+    ASSERT_TRUE(scene.verified) << testing::PrintToString(scene.Store().GetLastError());
+    CDBStructureAdo& store = scene.Store();
+    const CQuestionnaire& survey = scene.survey.Get();
+    const auto error = [&] { return testing::PrintToString(store.GetLastError()); };
+    const auto stored = [&](int32_t key) {
+        InterviewWalker read(survey);
+        return store.ReadMasque(read.Interview(), key, true) ? WithoutTimes(EntriesOf(read.Interview()))
+                                                             : u"none: " + store.GetLastError();
+    };
+    for (const bool firstForm : {true, false}) {
+        SCOPED_TRACE(firstForm ? "the first form" : "the older form");
+        int32_t taken = 0;
+        store.BeginTrans();
+        ASSERT_TRUE(scene.Write(0, taken, firstForm)) << error();
+        store.RollbackTrans();
+        ASSERT_GT(taken, 0);
+        int32_t other = 0;
+        ASSERT_TRUE(scene.Write(2, other, firstForm)) << error();
+        EXPECT_NE(other, taken);
+        const CString otherStored = stored(other);
+
+        const std::string refusal =
+            testing::PrintToString(Formatted(u"The key %d was given by a write that a rollback took back.", taken));
+        InterviewWalker reader(survey);
+        const struct {
+            const char* name;
+            std::function<bool()> use;
+        } uses[] = {
+            {"ReadMasque", [&] { return store.ReadMasque(reader.Interview(), taken, true); }},
+            {"WriteResult", [&] { return store.WriteResult(survey, taken, 4, 5, 6); }},
+            {"SetInterviewCompleted", [&] { return store.SetInterviewCompleted(taken, true); }},
+            {"DeleteInterview", [&] { return store.DeleteInterview(taken, survey); }},
+        };
+        for (const auto& use : uses) {
+            SCOPED_TRACE(use.name);
+            EXPECT_FALSE(use.use());
+            EXPECT_THAT(error(), testing::HasSubstr(refusal.substr(1, refusal.size() - 2)));
+        }
+        // Another interview object, which knows nothing of the write taken back, written with the key.
+        int32_t stale = taken;
+        ASSERT_TRUE(scene.Write(1, stale, firstForm)) << error();
+        EXPECT_NE(stale, other);
+        EXPECT_EQ(stored(other), otherStored);
+
+        int32_t retry = taken;
+        ASSERT_TRUE(scene.Write(0, retry, firstForm)) << error();
+        EXPECT_NE(retry, other);
+        EXPECT_NE(retry, stale);
+        EXPECT_FALSE(store.IsKeyTakenBack(retry));
+        EXPECT_TRUE(store.SetInterviewCompleted(retry, true)) << error();
+        EXPECT_EQ(stored(other), otherStored);
+        ASSERT_TRUE(store.DeleteAllInterviews(survey)) << error();
+    }
+}
+
 }  // namespace
 }  // namespace velto
