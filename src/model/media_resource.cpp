@@ -169,10 +169,13 @@ void CMediaResource::Transfer(CArchiveVersion& archive, const CString& directory
     Settings& s = m_settings;
     const int32_t version = archive.GetVersion();
     bool deleted = IsDeleted();
+    int32_t id = s.id.Get();
     int code = s.code.Get();
-    archive.Transfer(s.id, s.name, s.type, code);
-    if (archive.IsLoading())
+    archive.Transfer(id, s.name, s.type, code);
+    if (archive.IsLoading()) {
+        s.id.Set(id);
         s.code.Set(code);
+    }
     archive.TransferAs<int32_t>(deleted);
     if (version >= 502)
         archive.Transfer(s.inControl, s.additionalParams, s.mimeType, s.languageId);
@@ -275,8 +278,8 @@ bool CMediaResource::FromXML(CMarkup& xml, CQuestionnaire* questionnaire)
 
     const auto resource = std::make_shared<CMediaResource>();
     Settings& s = resource->m_settings;
-    s.id = ReadAttribute(xml, u"ID", 0);
-    s.portalId.Set(s.id);
+    s.id.Set(ReadAttribute(xml, u"ID", 0));
+    s.portalId.Set(s.id.Get());
     s.name = ReadAttribute(xml, u"Name", CString());
     s.type = ReadAttribute(xml, u"Type", ResourceType::Image);
     s.code.Set(ReadAttribute(xml, u"Code", 0));

@@ -62,8 +62,10 @@ public:
     static ResourceType GetResourceTypeFromExtension(const CString& extension);
     static bool IsValidURL(const CString& text);
 
-    int32_t GetId() const { return m_settings.id; }
-    void SetId(int32_t value) { m_settings.id = value; }
+    int32_t GetId() const { return m_settings.id.Get(); }
+    void SetId(int32_t value) { m_settings.id.Set(value); }
+    /// The id that a questionnaire file gives the resource with the row that it writes for it.
+    void SetGivenId(int32_t value, CWorkMark given) { m_settings.id.Set(value, std::move(given)); }
     const CString& GetName() const { return m_settings.name; }
     void SetName(const CString& value) { m_settings.name = value; }
     ResourceType GetType() const { return m_settings.type; }
@@ -181,7 +183,7 @@ protected:
 
 private:
     struct Settings {
-        int32_t id = -1;
+        CUndoable<int32_t> id = -1;
         CString name;
         ResourceType type = ResourceType::Image;
         CString path;

@@ -68,6 +68,8 @@ CModalite::CModalite(const CModalite& other)
       m_settings(other.m_settings)
 {
     ClearStamps();
+    if (m_settings.givenCode.HasOpenChanges())
+        m_settings.givenCode.WhenUndone(CodePutBack());
 }
 
 CModalite& CModalite::operator=(const CModalite& other)
@@ -84,13 +86,37 @@ void CModalite::CopyProperties(const CModalite& other)
     m_settings = other.m_settings;
     m_captions = other.m_captions;
     m_question = nullptr;
+    // The copy's code follows a rollback of the work that gave the original's.
+    if (m_settings.givenCode.HasOpenChanges())
+        m_settings.givenCode.WhenUndone(CodePutBack());
     m_listLink.KeyChanged();
 }
 
 void CModalite::SetCode(int32_t value)
 {
     m_core.code = value;
+    m_settings.givenCode.Set(value);
     m_listLink.KeyChanged();
+}
+
+void CModalite::SetGivenCode(int32_t value, const CWorkMark& given)
+{
+    m_core.code = value;
+    m_settings.givenCode.Set(value, given);
+    if (m_settings.givenCode.HasOpenChanges())
+        given.WhenUndone(CodePutBack());
+    m_listLink.KeyChanged();
+}
+
+const std::shared_ptr<const std::function<void()>>& CModalite::CodePutBack()
+{
+    if (!m_codePutBack) {
+        m_codePutBack = std::make_shared<const std::function<void()>>([this] {
+            m_core.code = m_settings.givenCode.Get();
+            m_listLink.KeyChanged();
+        });
+    }
+    return m_codePutBack;
 }
 
 void CModalite::SetDeleted(bool value)
@@ -207,6 +233,8 @@ void CModalite::Serialize(CArchiveVersion& archive)
     }
 
     archive.Transfer(c.code);
+    if (archive.IsLoading())
+        s.givenCode.Set(c.code);
     archive.TransferAs<int32_t>(c.exclusive);
     archive.Transfer(c.rotationBehaviour, s.value);
     CQuestion::SerializeMapLongString(archive, m_captions.longTexts);

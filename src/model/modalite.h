@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <vector>
 
 #include "foundation/indexed_list.h"
@@ -49,6 +51,9 @@ public:
     /// The response id, unique in the questionnaire.
     int32_t GetCode() const { return m_core.code; }
     void SetCode(int32_t value);
+    /// The code that a store gives the response with the row that it writes for it. As a rollback takes that work
+    /// back, the response gets its former code again, and its question's lookup by code follows.
+    void SetGivenCode(int32_t value, const CWorkMark& given);
     /// Deleted responses stay in the list until the question is saved.
     void SetDeleted(bool value);
     CListLink& GetListLink() const { return m_listLink; }
@@ -170,7 +175,12 @@ private:
         CString entryCode;
         CDWordArray versions;
         std::vector<int32_t> tags;
+        /// The code with the fate of the work that gave it, which the plain code in the core follows.
+        CUndoable<int32_t> givenCode = 0;
     };
+
+    /// Sets the code back to the one that the work still standing gave it.
+    const std::shared_ptr<const std::function<void()>>& CodePutBack();
 
     const CQuestionnaire* Questionnaire() const;
     void SerializeFieldsOf503(CArchiveVersion& archive);
@@ -186,6 +196,7 @@ protected:
 private:
     Settings m_settings;
     mutable CListLink m_listLink;
+    std::shared_ptr<const std::function<void()>> m_codePutBack;
 };
 
 /// A response inside a screen element, which may be selected.

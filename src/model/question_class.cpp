@@ -9,7 +9,10 @@ const CRuntimeClass CQuestionClass::kRuntimeClass = CRuntimeClass::Of<CQuestionC
 
 void CQuestionClass::Serialize(CArchiveVersion& archive)
 {
-    archive.Transfer(m_id, m_caption);
+    int32_t id = m_id.Get();
+    archive.Transfer(id, m_caption);
+    if (!archive.IsStoring())
+        m_id.Set(id);
 }
 
 uint32_t CQuestionClass::CalculateMemoryUsage(bool withoutSelf) const

@@ -4,6 +4,7 @@
 
 #include "foundation/objet.h"
 #include "model/audit_stamps.h"
+#include "platform/database/work_mark.h"
 #include "platform/string.h"
 
 namespace velto {
@@ -14,8 +15,10 @@ public:
     static const CRuntimeClass kRuntimeClass;
     const CRuntimeClass* GetRuntimeClass() const override { return &kRuntimeClass; }
 
-    int32_t GetId() const { return m_id; }
-    void SetId(int32_t value) { m_id = value; }
+    int32_t GetId() const { return m_id.Get(); }
+    void SetId(int32_t value) { m_id.Set(value); }
+    /// The id that a questionnaire file gives the class with the row that it writes for it.
+    void SetGivenId(int32_t value, CWorkMark given) { m_id.Set(value, std::move(given)); }
     const CString& GetCaption() const { return m_caption; }
     void SetCaption(const CString& value) { m_caption = value; }
 
@@ -24,7 +27,7 @@ public:
     uint32_t CalculateMemoryUsage(bool withoutSelf) const;
 
 private:
-    int32_t m_id = 0;
+    CUndoable<int32_t> m_id = 0;
     CString m_caption;
 };
 

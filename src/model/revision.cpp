@@ -42,7 +42,7 @@ CRevision::CRevision(int32_t id, const CString& author, const COleDateTime& date
 bool CRevision::operator==(const CRevision& other) const
 {
     return m_id == other.m_id && IsSameMoment(m_date, other.m_date) && m_questions == other.m_questions &&
-           m_responses == other.m_responses && m_routings == other.m_routings;
+           m_responses == other.m_responses && m_routings.Get() == other.m_routings.Get();
 }
 
 void CRevision::MergeRevision(const CRevision& other)
@@ -51,7 +51,7 @@ void CRevision::MergeRevision(const CRevision& other)
         ModifyQuestion(id);
     for (const int32_t id : other.m_responses)
         ModifyModality(id);
-    for (const int32_t id : other.m_routings)
+    for (const int32_t id : other.m_routings.Get())
         ModifyRouting(id);
 }
 
@@ -67,7 +67,17 @@ void CRevision::ModifyModality(int32_t id)
 
 void CRevision::ModifyRouting(int32_t id)
 {
-    AddOnce(m_routings, id);
+    if (!IsRoutingModified(id))
+        m_routings.Edit().push_back(id);
+}
+
+void CRevision::ModifyRouting(int32_t id, const CWorkMark& given)
+{
+    if (IsRoutingModified(id))
+        return;
+    std::vector<int32_t> ids = m_routings.Get();
+    ids.push_back(id);
+    m_routings.Set(std::move(ids), given);
 }
 
 bool CRevision::IsQuestionModified(int32_t id) const
@@ -82,7 +92,7 @@ bool CRevision::IsModalityModified(int32_t id) const
 
 bool CRevision::IsRoutingModified(int32_t id) const
 {
-    return IndexOf(m_routings, id) >= 0;
+    return IndexOf(m_routings.Get(), id) >= 0;
 }
 
 CString CRevision::GetQuestionsAsString() const
@@ -97,7 +107,7 @@ CString CRevision::GetModalitiesAsString() const
 
 CString CRevision::GetRoutingsAsString() const
 {
-    return ListText(m_routings);
+    return ListText(m_routings.Get());
 }
 
 void CRevision::SetQuestionsFromString(const CString& text)
@@ -112,12 +122,17 @@ void CRevision::SetModalitiesFromString(const CString& text)
 
 void CRevision::SetRoutingsFromString(const CString& text)
 {
-    CStaticTools::FindTokensLong(text, u';', m_routings);
+    std::vector<int32_t> ids;
+    CStaticTools::FindTokensLong(text, u';', ids);
+    m_routings.Set(std::move(ids));
 }
 
 void CRevision::Serialize(CArchiveVersion& archive)
 {
-    archive.Transfer(m_id, m_description, m_author, m_date, m_questions, m_responses, m_routings);
+    std::vector<int32_t> routings = m_routings.Get();
+    archive.Transfer(m_id, m_description, m_author, m_date, m_questions, m_responses, routings);
+    if (!archive.IsStoring())
+        m_routings.Set(std::move(routings));
     if (archive.GetVersion() >= 505)
         archive.Transfer(m_designVersion);
 }
@@ -125,7 +140,7 @@ void CRevision::Serialize(CArchiveVersion& archive)
 uint32_t CRevision::CalculateMemoryUsage(bool withoutSelf) const
 {
     return EstimateMemory(*this, withoutSelf, m_description, m_author, m_designVersion, m_questions, m_responses,
-                          m_routings);
+                          m_routings.Get());
 }
 
 }  // namespace velto

@@ -5,6 +5,7 @@
 
 #include "foundation/objet.h"
 #include "model/audit_stamps.h"
+#include "platform/database/work_mark.h"
 #include "platform/string.h"
 
 namespace velto {
@@ -35,11 +36,14 @@ public:
 
     const std::vector<int32_t>& GetModifiedQuestions() const { return m_questions; }
     const std::vector<int32_t>& GetModifiedModalities() const { return m_responses; }
-    const std::vector<int32_t>& GetModifiedRoutings() const { return m_routings; }
+    const std::vector<int32_t>& GetModifiedRoutings() const { return m_routings.Get(); }
     /// Each adds the id unless it is listed.
     void ModifyQuestion(int32_t id);
     void ModifyModality(int32_t id);
     void ModifyRouting(int32_t id);
+    /// Lists a routing that a store gave a new id with the row that it wrote for it, so that a rollback of that work
+    /// takes the id off the list again.
+    void ModifyRouting(int32_t id, const CWorkMark& given);
     bool IsQuestionModified(int32_t id) const;
     bool IsModalityModified(int32_t id) const;
     bool IsRoutingModified(int32_t id) const;
@@ -66,7 +70,7 @@ private:
     CString m_designVersion;
     std::vector<int32_t> m_questions;
     std::vector<int32_t> m_responses;
-    std::vector<int32_t> m_routings;
+    CUndoable<std::vector<int32_t>> m_routings;
 };
 
 }  // namespace velto

@@ -34,7 +34,7 @@ void CFiltre::Serialize(CArchiveVersion& archive)
     archive.Transfer(conditionValues, m_rule.ignoredResponses, valueTrue, valueFalse);
 
     if (loading) {
-        m_listLink.KeyChanged();
+        SetCodeFiltre(m_rule.id);
         SetStoredCondition(conditionType, conditionText, conditionValues, questionnaire);
         if (m_rule.startQuestionId == kNoStartQuestion && conditionType == ConditionType::Unset)
             m_rule.storedType = ConditionType::Always;

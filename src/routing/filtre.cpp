@@ -56,13 +56,37 @@ void CFiltre::CopyProperties(const CFiltre& other)
     m_compiledCondition.Clear();
     m_compiledIfTrue.Clear();
     m_compiledIfFalse.Clear();
+    // The copy's id follows a rollback of the work that gave the original's.
+    if (m_rule.givenId.HasOpenChanges())
+        m_rule.givenId.WhenUndone(IdPutBack());
     m_listLink.KeyChanged();
 }
 
 void CFiltre::SetCodeFiltre(int32_t id)
 {
     m_rule.id = id;
+    m_rule.givenId.Set(id);
     m_listLink.KeyChanged();
+}
+
+void CFiltre::SetGivenCodeFiltre(int32_t id, const CWorkMark& given)
+{
+    m_rule.id = id;
+    m_rule.givenId.Set(id, given);
+    if (m_rule.givenId.HasOpenChanges())
+        given.WhenUndone(IdPutBack());
+    m_listLink.KeyChanged();
+}
+
+const std::shared_ptr<const std::function<void()>>& CFiltre::IdPutBack()
+{
+    if (!m_idPutBack) {
+        m_idPutBack = std::make_shared<const std::function<void()>>([this] {
+            m_rule.id = m_rule.givenId.Get();
+            m_listLink.KeyChanged();
+        });
+    }
+    return m_idPutBack;
 }
 
 void CFiltre::SetCodeQuestionDepart(int32_t id)

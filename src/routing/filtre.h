@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -73,6 +74,9 @@ public:
 
     int32_t GetCodeFiltre() const { return m_rule.id; }
     void SetCodeFiltre(int32_t id);
+    /// The id that a store gives the routing with the row that it writes for it, or with the row that it takes away.
+    /// As a rollback takes that work back, the routing gets its former id again, and the lookup by id follows.
+    void SetGivenCodeFiltre(int32_t id, const CWorkMark& given);
     RoutingType GetTypeFiltre() const { return m_rule.type; }
     void SetTypeFiltre(RoutingType type) { m_rule.type = type; }
     const CString& GetName() const { return m_rule.name; }
@@ -389,7 +393,12 @@ private:
         CDWordArray ignoredResponseIds;
         WebService webService;
         std::map<int32_t, CString> messages;
+        /// The id with the fate of the work that gave it, which the plain `id` that lookups read follows.
+        CUndoable<int32_t> givenId = -1;
     };
+
+    /// Sets the id back to the one that the work still standing gave it.
+    const std::shared_ptr<const std::function<void()>>& IdPutBack();
 
     void TranslateValuesFromShortcut(const CQuestionnaire& questionnaire);
     void WriteSettingsToXML(CMarkup& xml, const CQuestionnaire& questionnaire) const;
@@ -398,6 +407,7 @@ private:
     Rule m_rule;
     const CQuestionnaire* m_questionnaire = nullptr;
     mutable CListLink m_listLink;
+    std::shared_ptr<const std::function<void()>> m_idPutBack;
     mutable std::mutex m_cacheLock;
     mutable CScriptCache m_compiledCondition;
     mutable CScriptCache m_compiledIfTrue;

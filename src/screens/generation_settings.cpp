@@ -55,13 +55,13 @@ uint32_t CGenerationSettings::CalculateMemoryUsage(bool countedByContainer) cons
 void CGenerationSettings::SetID(int32_t id)
 {
     m_id.Set(id);
-    m_dirty = true;
+    m_dirty.Set(true);
 }
 
 void CGenerationSettings::SetTemplateName(const CString& name)
 {
     m_templateName = name;
-    m_dirty = true;
+    m_dirty.Set(true);
 }
 
 const CPropertyList& CGenerationSettings::List(enuControlType type) const
@@ -73,7 +73,7 @@ const CPropertyList& CGenerationSettings::List(enuControlType type) const
 
 CPropertyList* CGenerationSettings::ListToChange(enuControlType type)
 {
-    m_dirty = true;
+    m_dirty.Set(true);
     const auto index = static_cast<size_t>(type);
     return IsValidIndex(m_lists, index) ? &m_lists[index] : nullptr;
 }

@@ -64,8 +64,10 @@ public:
     void SetTemplateName(const CString& name);
     bool IsDeleted() const { return m_deleted; }
     void SetDeleted(bool deleted) { m_deleted = deleted; }
-    bool IsDirty() const { return m_dirty; }
-    void SetDirty(bool dirty) { m_dirty = dirty; }
+    bool IsDirty() const { return m_dirty.Get(); }
+    void SetDirty(bool dirty) { m_dirty.Set(dirty); }
+    /// The mark that a store clears with the row that it writes for the settings.
+    void SetDirty(bool dirty, CWorkMark saved) { m_dirty.Set(dirty, std::move(saved)); }
     const CInternetOptions& GetInternetOptions() const { return m_internetOptions; }
     CInternetOptions* GetAdrInternetOptions() { return &m_internetOptions; }
 
@@ -220,7 +222,7 @@ private:
 
     CUndoable<int32_t> m_id = -1;
     bool m_deleted = false;
-    bool m_dirty = true;
+    CUndoable<bool> m_dirty = true;
     CString m_templateName = u"New";
     std::array<CPropertyList, kListCount> m_lists;
     CInternetOptions m_internetOptions;

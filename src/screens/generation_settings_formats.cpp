@@ -66,9 +66,10 @@ void CGenerationSettings::Serialize(CArchiveVersion& archive)
     const auto list = [this](Type type) -> CPropertyList& { return m_lists[static_cast<size_t>(type)]; };
 
     if (archive.IsStoring()) {
-        archive.TransferAs<int32_t>(m_dirty, m_deleted);
+        bool dirty = m_dirty.Get();
+        archive.TransferAs<int32_t>(dirty, m_deleted);
     } else {
-        m_dirty = archive.Read<int32_t>() == 1;
+        m_dirty.Set(archive.Read<int32_t>() == 1);
         m_deleted = archive.Read<int32_t>() == 1;
     }
     int32_t id = m_id.Get();

@@ -21,6 +21,7 @@
 #include "questionnaire/questionnaire.h"
 #include "routing/filtre.h"
 #include "screens/dom_element.h"
+#include "screens/generation_settings.h"
 
 namespace velto {
 namespace {
@@ -71,8 +72,11 @@ CString QuestionState(const CQuestion& question)
         state += u" " + SemiOpenText(question.GetSemiOpen(i)) + u'\n';
     for (int j = 0; j < question.GetNbreModalite(); ++j) {
         const CModalite& response = question.GetModalite(j);
-        state += Formatted(u"  response %d %c%c%c", response.GetCode(), Flag(response.HasMoved(), u'm'),
-                           Flag(response.IsCurrentlyMoving(), u'*'), Flag(response.IsDeleted(), u'd'));
+        // A code is a key of the question's index of its responses, which has to follow a code put back.
+        int found = -1;
+        state += Formatted(u"  response %d %c%c%c%c", response.GetCode(), Flag(response.HasMoved(), u'm'),
+                           Flag(response.IsCurrentlyMoving(), u'*'), Flag(response.IsDeleted(), u'd'),
+                           Flag(question.FindModaliteById(response.GetCode(), found) && found == j, u'f'));
         state += StampsOf(response) + u'\n';
     }
     return state;
@@ -93,8 +97,11 @@ CString StateOf(const CQuestionnaire& questionnaire)
         state += QuestionState(questionnaire.GetQuestion(i));
     for (int i = 0; i < questionnaire.GetNbreFiltre(); ++i) {
         const CFiltre& routing = questionnaire.GetFiltre(i);
-        state += Formatted(u"routing %d %c%c", routing.GetCodeFiltre(), Flag(routing.HasMoved(), u'm'),
-                           Flag(routing.IsCurrentlyMoving(), u'*'));
+        const CFiltre* found = nullptr;
+        state +=
+            Formatted(u"routing %d %c%c%c", routing.GetCodeFiltre(), Flag(routing.HasMoved(), u'm'),
+                      Flag(routing.IsCurrentlyMoving(), u'*'),
+                      Flag(questionnaire.FindRoutingById(routing.GetCodeFiltre(), found) && found == &routing, u'f'));
         state += StampsOf(routing) + u'\n';
     }
     for (int i = 0; i < questionnaire.GetDOMElementCount(); ++i) {
@@ -111,8 +118,14 @@ CString StateOf(const CQuestionnaire& questionnaire)
     }
     for (int i = 0; i < questionnaire.GetRevisionCount(); ++i) {
         const CRevision& revision = questionnaire.GetRevision(i);
-        state += Formatted(u"revision %d %c", revision.GetId(), Flag(revision.IsDeleted(), u'd'));
+        state += Formatted(u"revision %d %c questions %s responses %s routings %s", revision.GetId(),
+                           Flag(revision.IsDeleted(), u'd'), revision.GetQuestionsAsString(),
+                           revision.GetModalitiesAsString(), revision.GetRoutingsAsString());
         state += StampsOf(revision) + u'\n';
+    }
+    for (int i = 0; i < questionnaire.GetScreenGroupCount(); ++i) {
+        const CGenerationSettings& settings = *questionnaire.GetSettingsFromScreenGroup(i);
+        state += Formatted(u"screen group settings %d %c\n", settings.GetID(), Flag(settings.IsDirty(), u'c'));
     }
     for (int i = 0; i < questionnaire.GetTagCount(); ++i) {
         const CSurveyTag& tag = questionnaire.GetTag(i);

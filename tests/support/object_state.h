@@ -12,7 +12,9 @@ class CQuestionnaire;
 /// Every field of a questionnaire: its whole Survey XML, and what only memory holds beside it, which a store changes as
 /// it writes: the ids, the moved and being-moved flags, the marks of a change since a merge, the stamps, the codes and
 /// portal ids of the resources, the placements of the answers and the response tables, the typed texts that the
-/// questions know, the structure marks. Two states are equal when the objects are, field by field.
+/// questions know, the structure marks, what each revision lists as changed, the ids and change marks of the settings
+/// of screen groups, and whether the lookup by id finds each response and routing under its id. Two states are equal
+/// when the objects are, field by field.
 CString StateOf(const CQuestionnaire& questionnaire);
 /// Every field of an interview's entries and typed texts as a reader finds them in memory, without writing anything,
 /// with the key that a write gave it and whether it holds codes of a write that a rollback took back.

@@ -59,16 +59,21 @@ TestQuestionnaireFile::TestQuestionnaireFile(int version)
 {
     CADOConnection().Create(CDBStructureAdo::GetZevConnectionString(Path()));
     m_store.Open(false);
-    m_store.OpenCatalog();
-    CTransaction creation(*m_store.GetConnection());
+    CreateQuestionnaireFileTables(m_store, version);
+}
+
+void CreateQuestionnaireFileTables(CDBStructureAdo& store, int version)
+{
+    store.OpenCatalog();
+    CTransaction creation(*store.GetConnection());
     for (const TableSince& entry : kTables) {
         if (entry.version <= version) {
             CADOTable table = entry.table().layout.Define(true, version);
-            m_store.GetCatalog()->AppendTable(table);
+            store.GetCatalog()->AppendTable(table);
         }
     }
-    CTblProprieteOdbc::AddPropriete1(&m_store);
-    Query(Formatted(u"UPDATE Propriete SET Version='%d.%d'", version / 100, version % 100));
+    CTblProprieteOdbc::AddPropriete1(&store);
+    QueryText(*store.GetConnection(), Formatted(u"UPDATE Propriete SET Version='%d.%d'", version / 100, version % 100));
     creation.Commit();
 }
 

@@ -24,4 +24,8 @@ private:
     CDBStructureAdo m_store{CDBStructureAdo::GetZevConnectionString(m_folder.PathOf(u"survey.zev"))};
 };
 
+/// Gives the database of an open store the tables of a questionnaire file of that version, with only the columns that
+/// it had, as a file of that version stands once screens were saved; on a server too.
+void CreateQuestionnaireFileTables(CDBStructureAdo& store, int version);
+
 }  // namespace velto

@@ -72,6 +72,15 @@ public:
         Settle();
         m_changes.push_back({std::move(value), std::move(work)});
     }
+    /// Has `putBack` run as a rollback takes back any of the changes made so far, for a copy of the value that
+    /// readers find in a plain field, such as a key that an index copies too.
+    void WhenUndone(const std::shared_ptr<const std::function<void()>>& putBack) const
+    {
+        for (const Change& change : m_changes)
+            change.work.WhenUndone(putBack);
+    }
+    /// Whether a rollback may still change the value.
+    bool HasOpenChanges() const { return !m_changes.empty(); }
     /// Whether `value` was set by work that has been taken back, and is not the value now.
     bool WasTakenBack(const T& value) const
     {

@@ -65,7 +65,11 @@ void SaveList(const ConnectionPtr& connection, Record& row, int32_t& rowId, cons
         row.ADOUpdate();
         if (isAutoNumbered) {
             row.ReadData(false);
-            object->SetId(rowId);
+            // Of the dictionaries, question classes alone are numbered by their rows.
+            if constexpr (requires { object->SetGivenId(rowId, connection->MarkWork()); })
+                object->SetGivenId(rowId, connection->MarkWork());
+            else
+                object->SetId(rowId);
         }
     }
 }

@@ -194,7 +194,7 @@ void CDBStructureAdo::SaveModaliteInTbl(const CQuestionnaire& questionnaire, int
 {
     if (isNewRow) {
         if (questionnaire.GetVersion() < FileVersion::kOwnResponseCodes)
-            response.SetCode(NextResponseCode(Connection()));
+            response.SetGivenCode(NextResponseCode(Connection()), MarkWork());
         record.m_CodeModalite = response.GetCode();
     }
     LinkResponseColumns(record, IntoRow<CModalite>{response});

@@ -49,7 +49,7 @@ bool SaveResourceRows(const ConnectionPtr& connection, CQuestionnaire& questionn
     for (const auto& resource : questionnaire.AccessResources()) {
         const int32_t formerId = resource->GetId();
         if (written.contains(formerId))
-            resource->SetId(-1);
+            resource->SetGivenId(-1, connection->MarkWork());
         if (resource->IsDeleted()) {
             DeleteRowWithId(row, resource->GetId());
             continue;
@@ -59,7 +59,7 @@ bool SaveResourceRows(const ConnectionPtr& connection, CQuestionnaire& questionn
         row.m_ResourcePath = StoredPath(folder, resource->GetPath());
         row.m_Versions = questionnaire.VersionsToString(resource->GetVersions());
         UpdateAndReload(row);
-        resource->SetId(row.m_ResourceId);
+        resource->SetGivenId(row.m_ResourceId, connection->MarkWork());
         written.insert(row.m_ResourceId);
         isRenumbered |= row.m_ResourceId != formerId;
     }

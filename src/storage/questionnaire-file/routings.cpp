@@ -78,16 +78,17 @@ std::vector<CFiltre*> ExplicitRoutingsOf(const CQuestionnaire& questionnaire)
     return routings;
 }
 
-void SaveRouting(CFiltre& routing, CQuestionnaire& questionnaire, CTblFiltreOdbc& row)
+/// The id that the row gives a new routing, and the mark of the last revision, go with the row.
+void SaveRouting(CFiltre& routing, CQuestionnaire& questionnaire, CTblFiltreOdbc& row, const CWorkMark& work)
 {
     EditOrAddRow(row, routing.GetCodeFiltre());
     FillRow(routing, questionnaire, row);
     UpdateAndReload(row);
     if (row.m_CodeFiltre == routing.GetCodeFiltre())
         return;
-    routing.SetCodeFiltre(row.m_CodeFiltre);
+    routing.SetGivenCodeFiltre(row.m_CodeFiltre, work);
     if (questionnaire.GetVersion() >= FileVersion::kRevisions && questionnaire.GetRevisionCount() > 0)
-        questionnaire.GetAdrRevision(questionnaire.GetRevisionCount() - 1)->ModifyRouting(row.m_CodeFiltre);
+        questionnaire.GetAdrRevision(questionnaire.GetRevisionCount() - 1)->ModifyRouting(row.m_CodeFiltre, work);
 }
 
 }  // namespace
@@ -112,12 +113,12 @@ bool CDBStructureAdo::DoSaveFilters(CQuestionnaire* questionnaire)
         std::unordered_set<int32_t> written;
         for (CFiltre* routing : ExplicitRoutingsOf(*questionnaire)) {
             if (written.contains(routing->GetCodeFiltre()))
-                routing->SetCodeFiltre(-1);
+                routing->SetGivenCodeFiltre(-1, m_connection->MarkWork());
             if (!routing->IsDeleted()) {
-                SaveRouting(*routing, *questionnaire, row);
+                SaveRouting(*routing, *questionnaire, row, m_connection->MarkWork());
             } else if (routing->GetCodeFiltre() > 0) {
                 DeleteRowWithId(row, routing->GetCodeFiltre());
-                routing->SetCodeFiltre(0);
+                routing->SetGivenCodeFiltre(0, m_connection->MarkWork());
             }
             written.insert(routing->GetCodeFiltre());
         }

@@ -73,7 +73,7 @@ void SaveScreenGroupTable(const ConnectionPtr& connection, CQuestionnaire& quest
         row.m_ResponseBlocks = settings.GetResponseBlocksGenerationSettings();
         UpdateAndReload(row);
         settings.SetGivenID(row.m_SettingId, connection->MarkWork());
-        settings.SetDirty(false);
+        settings.SetDirty(false, connection->MarkWork());
         written.insert(row.m_SettingId);
     }
 }
