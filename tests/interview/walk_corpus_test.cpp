@@ -1,7 +1,7 @@
 // Generated surveys walked on classic screens and on DOM pages: both show the same screens in the same order, store the
-// same interview and end alike, a reload after any step shows the screen it showed and runs what its entries run on
-// display once each, and a skip from the start acts as one from before every entry. A failure names its seed, which
-// draws the same survey again.
+// same interview and end alike, a reload after any step shows the screen it showed, leaves the interview as it was and
+// runs what its entries run on display once each, and a skip from the start acts as one from before every entry. A
+// failure names its seed, which draws the same survey again.
 
 #include <gtest/gtest.h>
 
@@ -18,9 +18,9 @@ TEST(WalkCorpus, ClassicScreensAndPagesWalkAlike)
     int screens = 0;
     int counted = 0;
     std::string failed;
-    const auto check = [&](uint32_t seed) {
+    const auto check = [&](uint32_t seed, bool shownRoutings) {
         WalkChoices choices(seed);
-        const WalkReport report = CheckWalks(choices);
+        const WalkReport report = CheckWalks(choices, shownRoutings);
         if (!report.fault.empty() && ++failures <= 3)
             ADD_FAILURE() << "seed " << seed << ": " << report.fault;
         if (!report.fault.empty())
@@ -28,14 +28,14 @@ TEST(WalkCorpus, ClassicScreensAndPagesWalkAlike)
         return report;
     };
     for (uint32_t seed = 1; seed <= kSurveys; ++seed) {
-        const WalkReport report = check(seed);
+        const WalkReport report = check(seed, true);
         cut += report.cut;
         screens += report.screens;
         counted += report.counted;
     }
-    // Seeds of longer runs that drew a shape seldom drawn, and found a fault with it.
+    // Seeds of longer runs that drew a shape seldom drawn, and found a fault with it, drawn as they were then.
     for (const uint32_t seed : {140968U, 227777U})
-        check(seed);
+        check(seed, false);
     EXPECT_EQ(failures, 0) << "seeds" << failed;
     // A walk cut short proves little, and a corpus of walks that hardly move proves nothing.
     EXPECT_LT(cut, static_cast<int>(kSurveys / 10));

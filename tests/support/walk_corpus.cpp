@@ -9,6 +9,7 @@
 #include "foundation/static_tools.h"
 #include "interview/interview_codes.h"
 #include "platform/encoding.h"
+#include "routing/value_scripts.h"
 #include "screens/ecran_virtual.h"
 #include "support/interview_walker.h"
 #include "support/survey_builder.h"
@@ -50,6 +51,9 @@ struct ItemPlan {
     /// On screens of several questions, shown on the screen of the shown question before it when that has the same
     /// parent and is no loop.
     bool together = false;
+    /// On screens of several questions, its Before routing that counts is a script, which also changes the language to
+    /// one that the survey does not have, so that the error it reports counts its runs as well.
+    bool scriptCounter = false;
     /// What the respondent brought along for a question without a screen, as data loaded from elsewhere would.
     CString preAnswer;
     /// The answer on the first time asked, and on every time after. An iteration loop gives the number of
@@ -79,6 +83,8 @@ struct RoutingPlan {
     /// A value routing adds 1 to its target rather than giving it `value`.
     bool countUp = false;
     CString value;
+    /// The script of a script routing, by shortcuts.
+    CString script;
 };
 
 struct SurveyPlan {
@@ -136,7 +142,9 @@ CString ItemName(int index)
 /// Draws a survey plan.
 class Planner {
 public:
-    explicit Planner(WalkChoices& choices) : m_choices(choices) {}
+    /// Without `shownRoutings`, a plan as the generator drew it before it drew the routings that act as a screen of
+    /// several questions is shown; the seeds of older faults draw the survey they found them with.
+    Planner(WalkChoices& choices, bool shownRoutings) : m_choices(choices), m_shownRoutings(shownRoutings) {}
 
     SurveyPlan Make()
     {
@@ -156,6 +164,12 @@ public:
         for (RoutingPlan& routing : m_plan.routings) {
             if (routing.type == RoutingType::SetValue && !routing.countUp && Chance(15))
                 routing.start = kNoStartQuestion;
+        }
+        if (m_shownRoutings) {
+            for (ItemPlan& item : m_plan.items)
+                item.scriptCounter = item.shown && Chance(35);
+            for (int motif = Pick(4); motif > 0; --motif)
+                AddShownMotif();
         }
         return m_plan;
     }
@@ -431,11 +445,91 @@ private:
         Time(routing);
     }
 
+    /// A question with a screen, else any question.
+    int ShownQuestion()
+    {
+        std::vector<int> found;
+        for (int index = 0; index < Count(); ++index) {
+            if (m_plan.items[index].shown && m_plan.items[index].kind != ItemKind::Loop)
+                found.push_back(index);
+        }
+        return found.empty() ? AnyQuestion() : found[Pick(static_cast<int>(found.size()))];
+    }
+
+    /// A numeric question, or -1.
+    int AnyNumber()
+    {
+        std::vector<int> numbers;
+        for (int index = 0; index < Count(); ++index) {
+            if (m_plan.items[index].kind == ItemKind::Numeric)
+                numbers.push_back(index);
+        }
+        return numbers.empty() ? -1 : numbers[Pick(static_cast<int>(numbers.size()))];
+    }
+
+    /// Routings of shown questions that run as their screen is shown, and decide on what a later question of the
+    /// screen changes: a go-to forward, the completion, a value and the question that it decides to ask, and a script
+    /// that skips.
+    void AddShownMotif()
+    {
+        const int start = ShownQuestion();
+        const auto shownOnly = [](RoutingPlan& routing) {
+            routing.before = true;
+            routing.after = false;
+        };
+        switch (Pick(4)) {
+        case 0: {
+            const int target = start + 1 >= Count() || Chance(10) ? -1 : start + 1 + Pick(Count() - start - 1);
+            shownOnly(Add(RoutingType::GoTo, start, target, Condition()));
+            return;
+        }
+        case 1: {
+            RoutingPlan& routing = Add(RoutingType::Complete, start, -1, Condition());
+            routing.before = true;
+            routing.after = Chance(50);
+            return;
+        }
+        case 2: {
+            const int number = AnyNumber();
+            if (number == -1)
+                return;
+            const int value = Pick(10);
+            RoutingPlan& set =
+                Add(Chance(50) ? RoutingType::SetValue : RoutingType::SetValueAndSkip, start, number, Condition());
+            set.value = Formatted(u"%d", value);
+            shownOnly(set);
+            Time(Add(RoutingType::AskOnlyIf, ShownQuestion(), AnyQuestion(),
+                     {Chance(50) ? Test::Equal : Test::Less, number, value}));
+            return;
+        }
+        default: {
+            RoutingPlan& routing = Add(RoutingType::RunScript, start, -1, {});
+            const CString skip = ItemName(AnyQuestion()) + u".Skip()";
+            const int number = AnyNumber();
+            routing.script = number == -1 ? skip
+                                          : Formatted(u"If %s.Value %s %d Then\n%s\nEndIf", ItemName(number),
+                                                      Chance(50) ? u"=" : u"<", Pick(10), skip);
+            Time(routing);
+        }
+        }
+    }
+
     WalkChoices& m_choices;
+    bool m_shownRoutings;
     SurveyPlan m_plan;
     /// The questions that already serve as a flag or a counter.
     std::set<int> m_used;
 };
+
+/// The names of the questions that count the runs of a Before routing, by a value and by a script, before the name of
+/// the question whose routing it is.
+constexpr char16_t kValueCounter[] = u"K";
+constexpr char16_t kScriptCounter[] = u"KS";
+
+CString ReadWriteScript(const CString& script, SurveyBuilder& survey)
+{
+    return TranslatedScript(script, ScriptMode::ByShortcut, ScriptDialect::ReadWrite, survey.Get(), -1);
+}
 
 std::unique_ptr<CCondition> MakeCondition(const ConditionPlan& plan, const std::vector<CQuestion*>& questions)
 {
@@ -490,7 +584,8 @@ std::unique_ptr<CQuestionnaire> Build(const SurveyPlan& plan, bool pages, bool s
     for (int index = 0; grouped && index < static_cast<int>(plan.items.size()); ++index) {
         const ItemPlan& item = plan.items[index];
         if (item.shown && item.parent == -1 && item.kind != ItemKind::Loop)
-            counted.emplace_back(made[index], &survey.Numeric(u"K" + ItemName(index)));
+            counted.emplace_back(
+                made[index], &survey.Numeric((item.scriptCounter ? kScriptCounter : kValueCounter) + ItemName(index)));
     }
 
     for (const RoutingPlan& routing : plan.routings) {
@@ -508,12 +603,19 @@ std::unique_ptr<CQuestionnaire> Build(const SurveyPlan& plan, bool pages, bool s
         built.SetEvenWhenSkipped(routing.evenWhenSkipped);
         if (routing.countUp)
             built.SetValueIfTrue(Formatted(u"^%d^ + 1", target->GetCodeQuestion()));
+        else if (!routing.script.IsEmpty())
+            built.SetValueIfTrue(ReadWriteScript(routing.script, survey));
         else if (!routing.value.IsEmpty())
             built.SetValueIfTrue(routing.value);
     }
     for (const auto& [question, counter] : counted) {
-        CFiltre& count = survey.Routing(RoutingType::SetValue, *question, nullptr, counter);
-        count.SetValueIfTrue(Formatted(u"^%d^ + 1", counter->GetCodeQuestion()));
+        const bool script = counter->GetShortcut().StartsWith(kScriptCounter);
+        CFiltre& count =
+            survey.Routing(script ? RoutingType::RunScript : RoutingType::SetValue, *question, nullptr, counter);
+        const CString& name = counter->GetShortcut();
+        const CString counting = Formatted(u"%s.SetValue(%s.Value + 1)\nInterview.SetLanguage(\"xx\")", name, name);
+        count.SetValueIfTrue(script ? ReadWriteScript(counting, survey)
+                                    : Formatted(u"^%d^ + 1", counter->GetCodeQuestion()));
         count.SetBefore(true);
         count.SetAfter(false);
     }
@@ -578,7 +680,12 @@ CString AnswerFor(const SurveyPlan& plan, CMasqueSaisie& interview, int position
 
 bool IsCounter(const CString& name)
 {
-    return name.StartsWith(u"KQ");
+    return name.StartsWith(CString(kValueCounter) + u'Q') || name.StartsWith(CString(kScriptCounter) + u'Q');
+}
+
+bool IsScriptCounter(const CString& name)
+{
+    return name.StartsWith(kScriptCounter);
 }
 
 /// The counters of a survey, by the entry whose Before routing counts each up.
@@ -587,49 +694,65 @@ std::map<int, int> FindCounters(InterviewWalker& walk)
     std::map<int, int> counters;
     for (int entry = 0; entry < walk->GetNbreReponse(); ++entry) {
         if (const CString name = walk.Name(entry); IsCounter(name))
-            counters.emplace(walk.Position(name.Mid(1)), entry);
+            counters.emplace(walk.Position(name.Mid(IsScriptCounter(name) ? 2 : 1)), entry);
     }
     return counters;
 }
 
-/// All that the interview holds but its counters.
-CString Snapshot(InterviewWalker& walk)
+/// The runs of the script counters, which each report that the survey has no such language.
+int CountScriptRuns(InterviewWalker& walk)
+{
+    return static_cast<int>(std::ranges::count(walk->GetErrors(), CMasqueSaisieErrorStoring::ErrorKind::InvalidLanguage,
+                                               &CMasqueSaisieErrorStoring::CErrorInfo::kind));
+}
+
+/// All that the interview holds but its counters and the questions that its routings count up.
+CString Snapshot(InterviewWalker& walk, const std::set<int>& countedUp)
 {
     CMasqueSaisie& interview = walk.Interview();
-    CString text = Formatted(u"%d %d;", interview.GetReponseActive(), static_cast<int>(interview.GetCompletionState()));
+    CString text = Formatted(
+        u"%d %d %d %d;", interview.GetReponseActive(), static_cast<int>(interview.GetCompletionState()),
+        static_cast<int>(interview.GetMainInterviewCode()), static_cast<int>(interview.GetSecondaryInterviewCode()));
     for (int entry = 0; entry < interview.GetNbreReponse(); ++entry) {
         const CReponse& each = interview.GetReponse(entry);
         if (!IsCounter(walk.Name(entry)))
-            text += Formatted(u"%d %s %d %d %d;", static_cast<int>(each.GetTypeReponse()), each.GetReponse(),
-                              each.GetFilteringResponse(), static_cast<int>(each.GetFiltreID()), each.EstVisible());
+            text += Formatted(u"%d %s %d %d %d;", static_cast<int>(each.GetTypeReponse()),
+                              countedUp.contains(entry) ? CString() : each.GetReponse(), each.GetFilteringResponse(),
+                              static_cast<int>(each.GetFiltreID()), each.EstVisible());
     }
     return text;
 }
 
 /// A request that shows the screen at the position again arrives at no entry. It prepares the screen, which applies
 /// the value routings of the entries after the position up to the last shown, and runs the Before routings of the
-/// entries shown that take routings; each of them once, however often the screen is prepared. Empty when the counts
-/// of a reload that changed nothing else say so.
+/// entries shown that take routings; each of them once, however often the screen is prepared. A script counter runs
+/// only as the screen is shown. Empty when the counts of a reload that changed nothing else say so.
 CString CheckCounts(InterviewWalker& walk, const std::map<int, int>& counters, const std::map<int, int>& before,
-                    const std::set<int>& shown)
+                    int scriptRunsBefore, const std::set<int>& shown)
 {
     CMasqueSaisie& interview = walk.Interview();
     const int position = interview.GetReponseActive();
+    int scriptRuns = 0;
     for (const auto& [entry, counter] : counters) {
+        const CReponse& counted = interview.GetReponse(entry);
+        const bool runs = !counted.IsSkippedByRouting() &&
+                          (counted.GetTypeReponse() != EntryState::ReadOnly || !counted.GetReponse().IsEmpty());
+        const bool script = IsScriptCounter(walk.Name(counter));
+        const int shownRuns = shown.contains(entry) && runs ? 1 : 0;
+        scriptRuns += script ? shownRuns : 0;
         // A go-to over the counter leaves it as it is, and takes its count when the go-to is undone.
         if (interview.GetReponse(counter).EstTypeReponseSautee() ||
             interview.GetReponse(counter).GetReponse().IsEmpty())
             continue;
-        const CReponse& counted = interview.GetReponse(entry);
-        const bool runs = !counted.IsSkippedByRouting() &&
-                          (counted.GetTypeReponse() != EntryState::ReadOnly || !counted.GetReponse().IsEmpty());
-        const int expected = (entry > position && !shown.empty() && entry <= *shown.rbegin() ? 1 : 0) +
-                             (shown.contains(entry) && runs ? 1 : 0);
+        const int expected =
+            (!script && entry > position && !shown.empty() && entry <= *shown.rbegin() ? 1 : 0) + shownRuns;
         const int counts = Number(interview.GetReponse(counter).GetReponse()) - before.at(counter);
         if (counts != expected)
             return Formatted(u"the Before routing of %s counts %d on a reload, not %d", walk.Name(entry), counts,
                              expected);
     }
+    if (const int ran = CountScriptRuns(walk) - scriptRunsBefore; ran != scriptRuns)
+        return Formatted(u"the script counters run %d times on a reload, not %d", ran, scriptRuns);
     return {};
 }
 
@@ -657,6 +780,11 @@ WalkTrace Walk(const SurveyPlan& plan, const CQuestionnaire& questionnaire)
             StoreAnswer(interview, walk.Position(ItemName(index)), plan.items[index].preAnswer);
     }
     const std::map<int, int> counters = FindCounters(walk);
+    std::set<int> countedUp;
+    for (const RoutingPlan& routing : plan.routings) {
+        if (routing.countUp)
+            countedUp.insert(walk.Position(ItemName(routing.target)));
+    }
     for (const auto& [entry, counter] : counters)
         StoreAnswer(interview, counter, u"0");
     const int count = interview.GetNbreReponse();
@@ -674,7 +802,8 @@ WalkTrace Walk(const SurveyPlan& plan, const CQuestionnaire& questionnaire)
             screen->FindEntryPositions(entries, interview);
         const CString seen = ScreenText(shown, position, entries, walk);
 
-        const CString before = Snapshot(walk);
+        const CString before = Snapshot(walk, countedUp);
+        const int scriptRuns = CountScriptRuns(walk);
         std::map<int, int> counts;
         for (const auto& [entry, counter] : counters)
             counts[counter] = Number(interview.GetReponse(counter).GetReponse());
@@ -693,10 +822,17 @@ WalkTrace Walk(const SurveyPlan& plan, const CQuestionnaire& questionnaire)
                                     seen, reloaded);
             break;
         }
-        if (shown && !counters.empty() && Snapshot(walk) == before) {
+        // What the interview holds depends on where it stands alone: the reload finds the same values, states, skips,
+        // completion and codes as the request before it left.
+        if (const CString after = Snapshot(walk, countedUp); after != before && !gaveUp) {
+            trace.fault = Formatted(u"after %d screens, at %s, a reload changes the interview from\n  %s\n  to %s",
+                                    static_cast<int>(trace.steps.size()), seen, before, after);
+            break;
+        }
+        if (shown && !counters.empty()) {
             trace.counted += std::ranges::any_of(
                 counters, [&](const auto& each) { return each.first > position && entries.contains(each.first); });
-            if (const CString fault = CheckCounts(walk, counters, counts, entries); !fault.IsEmpty()) {
+            if (const CString fault = CheckCounts(walk, counters, counts, scriptRuns, entries); !fault.IsEmpty()) {
                 trace.fault =
                     Formatted(u"after %d screens, at %s, %s", static_cast<int>(trace.steps.size()), seen, fault);
                 break;
@@ -762,8 +898,9 @@ CString Describe(const SurveyPlan& plan)
             text += Formatted(u" of kind %d", static_cast<int>(item.loop));
         if (item.parent != -1)
             text += u" in " + ItemName(item.parent);
-        text += Formatted(u"%s%s, answers %s then %s", item.shown ? u", shown" : u"",
-                          item.together ? u" with the one before" : u"", item.first, item.again);
+        text += Formatted(u"%s%s%s, answers %s then %s", item.shown ? u", shown" : u"",
+                          item.together ? u" with the one before" : u"",
+                          item.scriptCounter ? u", counted by a script" : u"", item.first, item.again);
         if (!item.preAnswer.IsEmpty())
             text += u", brought " + item.preAnswer;
     }
@@ -778,6 +915,8 @@ CString Describe(const SurveyPlan& plan)
         if (routing.condition.test != Test::Always)
             text += Formatted(u", if %s test %d of %d", ItemName(routing.condition.question),
                               static_cast<int>(routing.condition.test), routing.condition.value);
+        if (!routing.script.IsEmpty())
+            text += u", script " + routing.script;
         if (routing.countUp || !routing.value.IsEmpty())
             text += u", value " + (routing.countUp ? CString(u"+1") : routing.value);
     }
@@ -804,9 +943,9 @@ CString Difference(const WalkTrace& first, const WalkTrace& second)
 
 }  // namespace
 
-WalkReport CheckWalks(WalkChoices& choices)
+WalkReport CheckWalks(WalkChoices& choices, bool shownRoutings)
 {
-    const SurveyPlan plan = Planner(choices).Make();
+    const SurveyPlan plan = Planner(choices, shownRoutings).Make();
     WalkReport report;
     const WalkTrace screens = Walk(plan, *Build(plan, false, false));
     const WalkTrace pages = Walk(plan, *Build(plan, true, false));

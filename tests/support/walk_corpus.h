@@ -40,10 +40,13 @@ struct WalkReport {
 /// answers; then walks it on classic screens and on DOM pages, and again on screens and pages of several questions
 /// where the survey draws them. Both walks must show the same screens in the same order, store the same answers and
 /// states and end alike, and a second request for the screen after each step must give the same screen at the same
-/// position; on screens of several questions a Before routing that counts must count on that request once as the
-/// screen is prepared, for a question after the position, and once as it is shown. A survey with start routings is
-/// walked a third time with those routings at a first question that nobody sees, and must walk as the first: a skip
-/// from the start is a skip from before every entry.
-WalkReport CheckWalks(WalkChoices& choices);
+/// position and leave the interview as it was, but for what counts; on screens of several questions a Before routing
+/// that counts by a value must count on that request once as the screen is prepared, for a question after the
+/// position, and once as it is shown, and one that counts by a script once as it is shown. A survey with start routings
+/// is walked a third time with those routings at a first question that nobody sees, and must walk as the first: a skip
+/// from the start is a skip from before every entry. Without `shownRoutings` the survey is drawn as it was before the
+/// routings of shown questions that decide on what a later question of their screen changes, and before the script
+/// counters.
+WalkReport CheckWalks(WalkChoices& choices, bool shownRoutings = true);
 
 }  // namespace velto
