@@ -1,18 +1,41 @@
 // Generated surveys walked on classic screens and on DOM pages: both show the same screens in the same order, store the
 // same interview and end alike, a reload after any step shows the screen it showed, leaves the interview as it was and
 // runs what its entries run on display once each, and a skip from the start acts as one from before every entry. A
-// failure names its seed, which draws the same survey again.
+// failure names its seed, which draws the same survey again. VELTO_WALK_SEEDS=FIRST-LAST walks those seeds instead,
+// for a longer run.
 
 #include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
 
 #include "support/walk_corpus.h"
 
 namespace velto {
 namespace {
 
+/// The seeds walked: 2,500, and under the sanitizers, whose unoptimised builds walk many times slower, the first 300.
+std::pair<uint32_t, uint32_t> Seeds()
+{
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    std::pair<uint32_t, uint32_t> seeds{1, 300};
+#else
+    std::pair<uint32_t, uint32_t> seeds{1, 2500};
+#endif
+    if (const char* const range = std::getenv("VELTO_WALK_SEEDS")) {
+        unsigned first = 0;
+        unsigned last = 0;
+        const int read = std::sscanf(range, "%u-%u", &first, &last);
+        if (read >= 1 && first >= 1)
+            seeds = {first, read == 2 && last >= first ? last : first};
+    }
+    return seeds;
+}
+
 TEST(WalkCorpus, ClassicScreensAndPagesWalkAlike)
 {
-    constexpr uint32_t kSurveys = 2500;
+    const auto [first, last] = Seeds();
+    const int surveys = static_cast<int>(last - first + 1);
     int failures = 0;
     int cut = 0;
     int screens = 0;
@@ -27,20 +50,26 @@ TEST(WalkCorpus, ClassicScreensAndPagesWalkAlike)
             failed += ' ' + std::to_string(seed);
         return report;
     };
-    for (uint32_t seed = 1; seed <= kSurveys; ++seed) {
+    for (uint32_t seed = first; seed <= last; ++seed) {
         const WalkReport report = check(seed, true);
         cut += report.cut;
         screens += report.screens;
         counted += report.counted;
     }
-    // Seeds of longer runs that drew a shape seldom drawn, and found a fault with it, drawn as they were then.
+    // Seeds of longer runs that drew a shape seldom drawn, and found a fault with it, drawn as they were then, or as
+    // they are now.
     for (const uint32_t seed : {140968U, 227777U})
         check(seed, false);
+    for (const uint32_t seed : {4686U, 26415U, 36113U})
+        check(seed, true);
     EXPECT_EQ(failures, 0) << "seeds" << failed;
-    // A walk cut short proves little, and a corpus of walks that hardly move proves nothing.
-    EXPECT_LT(cut, static_cast<int>(kSurveys / 10));
-    EXPECT_GT(screens, static_cast<int>(kSurveys * 3));
-    EXPECT_GT(counted, static_cast<int>(kSurveys / 10)) << "reloads counted on a later entry of the screen";
+    // A walk cut short proves little, and a corpus of walks that hardly move proves nothing; a few seeds walked again
+    // prove what they prove.
+    if (surveys < 100)
+        return;
+    EXPECT_LT(cut, surveys / 10);
+    EXPECT_GT(screens, surveys * 3);
+    EXPECT_GT(counted, surveys / 10) << "reloads counted on a later entry of the screen";
 }
 
 }  // namespace

@@ -706,21 +706,60 @@ int CountScriptRuns(InterviewWalker& walk)
                                                &CMasqueSaisieErrorStoring::CErrorInfo::kind));
 }
 
-/// All that the interview holds but its counters and the questions that its routings count up.
-CString Snapshot(InterviewWalker& walk, const std::set<int>& countedUp)
-{
-    CMasqueSaisie& interview = walk.Interview();
-    CString text = Formatted(
-        u"%d %d %d %d;", interview.GetReponseActive(), static_cast<int>(interview.GetCompletionState()),
-        static_cast<int>(interview.GetMainInterviewCode()), static_cast<int>(interview.GetSecondaryInterviewCode()));
-    for (int entry = 0; entry < interview.GetNbreReponse(); ++entry) {
-        const CReponse& each = interview.GetReponse(entry);
-        if (!IsCounter(walk.Name(entry)))
-            text += Formatted(u"%d %s %d %d %d;", static_cast<int>(each.GetTypeReponse()),
-                              countedUp.contains(entry) ? CString() : each.GetReponse(), each.GetFilteringResponse(),
-                              static_cast<int>(each.GetFiltreID()), each.EstVisible());
+/// What an entry holds, as a reload must leave it.
+struct EntryImage {
+    EntryState state = EntryState::ToAsk;
+    CString value;
+    int origin = -1;
+    int32_t routing = -1;
+    bool visible = true;
+
+    bool operator==(const EntryImage&) const = default;
+};
+
+/// All that the interview holds but its counters and the questions that its routings count up; compared as it is, and
+/// written out only for a fault.
+struct InterviewImage {
+    int position = -1;
+    int completion = 0;
+    int32_t mainCode = 0;
+    int32_t secondaryCode = 0;
+    std::vector<EntryImage> entries;
+
+    bool operator==(const InterviewImage&) const = default;
+
+    CString Text() const
+    {
+        CString text = Formatted(u"%d %d %d %d;", position, completion, mainCode, secondaryCode);
+        for (const EntryImage& entry : entries)
+            text += Formatted(u"%d %s %d %d %d;", static_cast<int>(entry.state), entry.value, entry.origin,
+                              static_cast<int>(entry.routing), entry.visible);
+        return text;
     }
-    return text;
+};
+
+/// `compared` lists the entries that are not counters, and `countedUp` those whose values are left out. The image is
+/// filled in place, so that the walk's two images keep their room from one step to the next.
+void Snapshot(const CMasqueSaisie& interview, const std::vector<int>& compared, const std::set<int>& countedUp,
+              InterviewImage& image)
+{
+    image.position = interview.GetReponseActive();
+    image.completion = static_cast<int>(interview.GetCompletionState());
+    image.mainCode = interview.GetMainInterviewCode();
+    image.secondaryCode = interview.GetSecondaryInterviewCode();
+    image.entries.resize(compared.size());
+    for (size_t index = 0; index < compared.size(); ++index) {
+        const CReponse& each = interview.GetReponse(compared[index]);
+        EntryImage& entry = image.entries[index];
+        entry.state = each.GetTypeReponse();
+        if (countedUp.contains(compared[index]))
+            entry.value.Empty();
+        else
+            entry.value = each.GetReponse();
+        entry.origin = each.GetFilteringResponse();
+        entry.routing = each.GetFiltreID();
+        entry.visible = each.EstVisible();
+    }
 }
 
 /// A request that shows the screen at the position again arrives at no entry. It prepares the screen, which applies
@@ -788,11 +827,18 @@ WalkTrace Walk(const SurveyPlan& plan, const CQuestionnaire& questionnaire)
     for (const auto& [entry, counter] : counters)
         StoreAnswer(interview, counter, u"0");
     const int count = interview.GetNbreReponse();
+    std::vector<int> compared;
+    for (int entry = 0; entry < count; ++entry) {
+        if (!IsCounter(walk.Name(entry)))
+            compared.push_back(entry);
+    }
     // The same for a survey with a silent first question.
     const size_t mostScreens = 4 * static_cast<size_t>(count - walk->GetQuestionnaire()->GetNbreQuestion() +
                                                        static_cast<int>(plan.items.size())) +
                                20;
     std::map<CString, int> asked;
+    InterviewImage before;
+    InterviewImage after;
     for (;;) {
         std::shared_ptr<CEcranVirtual> screen;
         const bool shown = interview.GetActiveScreen(screen, nullptr, nullptr, true, true);
@@ -802,7 +848,7 @@ WalkTrace Walk(const SurveyPlan& plan, const CQuestionnaire& questionnaire)
             screen->FindEntryPositions(entries, interview);
         const CString seen = ScreenText(shown, position, entries, walk);
 
-        const CString before = Snapshot(walk, countedUp);
+        Snapshot(interview, compared, countedUp, before);
         const int scriptRuns = CountScriptRuns(walk);
         std::map<int, int> counts;
         for (const auto& [entry, counter] : counters)
@@ -824,9 +870,10 @@ WalkTrace Walk(const SurveyPlan& plan, const CQuestionnaire& questionnaire)
         }
         // What the interview holds depends on where it stands alone: the reload finds the same values, states, skips,
         // completion and codes as the request before it left.
-        if (const CString after = Snapshot(walk, countedUp); after != before && !gaveUp) {
+        Snapshot(interview, compared, countedUp, after);
+        if (after != before && !gaveUp) {
             trace.fault = Formatted(u"after %d screens, at %s, a reload changes the interview from\n  %s\n  to %s",
-                                    static_cast<int>(trace.steps.size()), seen, before, after);
+                                    static_cast<int>(trace.steps.size()), seen, before.Text(), after.Text());
             break;
         }
         if (shown && !counters.empty()) {
