@@ -38,12 +38,15 @@ void RunPropertyRoutings(PageRecord& page)
     }
 }
 
+/// The author's texts before and after the content stand around the rows as they do in the options' own frame.
 CString GetTemplateQuestions(PageRecord& page)
 {
+    FrameTexts frame;
     const CString& before = page.options.GetBeforeContent();
-    CString questions = before.IsEmpty() ? before : page.Translate(before) + u"\r\n";
-    questions += GetAllRows(page);
-    return questions + page.Translate(AsLine(page.options.GetAfterContent()));
+    frame.AddAuthors(page.TranslateUnescaped(CMixedText(before)));
+    frame.AddOwn(before.IsEmpty() ? GetAllRows(page) : u"\r\n" + GetAllRows(page));
+    frame.AddAuthors(page.TranslateUnescaped(CMixedText(AsLine(page.options.GetAfterContent()))));
+    return std::move(frame).Finish();
 }
 
 }  // namespace
@@ -69,12 +72,14 @@ RenderedScreen CInternetOptions::RenderScreen(const CEcran& screen, const EntryE
 {
     PageRecord page(*this, questionnaire, interview, screen, errors, nullptr);
     const CString buttons = GetButtonsString(page, local);
-    CString body = PrepareScreen_GetBodySection(page, form, buttons);
-    body += GetAllRows(page);
+    FrameTexts frame;
+    PrepareScreen_GetBodySection(page, form, buttons, frame);
+    frame.AddOwn(GetAllRows(page));
 
     RenderedScreen rendered;
-    rendered.Html = PrepareScreen_GetHeadSection(page, live) + body;
-    rendered.Html += PrepareScreen_GetFooterSection(page, form, buttons);
+    rendered.Html = PrepareScreen_GetHeadSection(page, live);
+    PrepareScreen_GetFooterSection(page, form, buttons, frame);
+    rendered.Html += std::move(frame).Finish();
     return rendered;
 }
 

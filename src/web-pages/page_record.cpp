@@ -111,6 +111,15 @@ CString PageRecord::TranslatePlain(const CString& text, int entry) const
     return interview ? interview->Translate(text, {.position = entry}) : text;
 }
 
+CMixedText PageRecord::TranslateUnescaped(const CMixedText& text, WithPageState withState) const
+{
+    if (!interview || text.IsEmpty())
+        return text;
+    return interview->TranslateMixed(text, {.position = GetCurrentEntry(),
+                                            .pageState = withState == WithPageState::Yes ? &state : nullptr,
+                                            .target = TextTarget::Html});
+}
+
 int PageRecord::GetCurrentEntry() const
 {
     return interview ? interview->GetReponseActive() : -1;
@@ -131,6 +140,40 @@ CString PageRecord::LiveClassOf(const CElement& caption) const
 {
     const int number = caption.GetLiveCaptionNumber();
     return number > 0 ? Formatted(u"velto-live%d_%d", GetCurrentEntry(), number) : CString();
+}
+
+void FrameTexts::AddOwn(CString markup)
+{
+    if (m_own.back().IsEmpty())
+        m_own.back() = std::move(markup);
+    else
+        m_own.back() += markup;
+}
+
+void FrameTexts::AddAuthors(CMixedText text)
+{
+    if (text.IsEmpty())
+        return;
+    m_authors.push_back(std::move(text));
+    m_own.emplace_back();
+}
+
+CString FrameTexts::Finish() &&
+{
+    // A text alone, the footer of most pages, is escaped where it stands.
+    const CStringArray escaped = m_authors.size() == 1
+                                     ? CStringArray{std::move(m_authors.front()).Escaped(TextTarget::Html)}
+                                     : CMixedText::EscapedInTurn(m_authors);
+    int length = 0;
+    for (size_t index = 0; index < escaped.size(); ++index)
+        length += escaped[index].GetLength() + m_own[index + 1].GetLength();
+    CString frame = std::move(m_own.front());
+    frame.Preallocate(frame.GetLength() + length);
+    for (size_t index = 0; index < escaped.size(); ++index) {
+        frame += escaped[index];
+        frame += m_own[index + 1];
+    }
+    return frame;
 }
 
 ControlTexts ControlTexts::Of(const CElement& element)

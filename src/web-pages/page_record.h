@@ -64,6 +64,9 @@ struct PageRecord {
     CString Translate(const CString& text, WithPageState withState = WithPageState::Yes) const;
     /// Escapes nothing and hides the page: for a text that is read as a number or escaped for a script string.
     CString TranslatePlain(const CString& text, int entry) const;
+    /// Resolves the markers at the interview's current entry as Translate does, and leaves the escape for the HTML
+    /// target to the caller, which escapes the text with those that the page writes around it.
+    CMixedText TranslateUnescaped(const CMixedText& text, WithPageState withState = WithPageState::Yes) const;
 
     /// -1 without an interview.
     int GetCurrentEntry() const;
@@ -101,6 +104,24 @@ struct PageRecord {
     int64_t offsetX = 0;
     int64_t offsetY = 0;
     int64_t lowestBottom = 0;
+};
+
+/// The texts of a page's frame in the order that the page writes them: the author's, translated and not yet escaped,
+/// and what the page writes between them. An author may open a tag, a value or a script in one of the frame's texts and
+/// end it in a later one, the header and the text before the errors say, so the author's texts are escaped in turn,
+/// each unit for where it lands among them all; what the page writes between them is whole and is not read.
+class FrameTexts {
+public:
+    /// Markup of the page's own, or a text that is finished already: the rows, the form, the buttons.
+    void AddOwn(CString markup);
+    void AddAuthors(CMixedText text);
+    /// The frame as the page writes it.
+    CString Finish() &&;
+
+private:
+    std::vector<CMixedText> m_authors;
+    /// What stands before each of the author's texts, and after the last one.
+    CStringArray m_own{CString()};
 };
 
 /// The author's HTML around a control, and the attributes inside its tag.

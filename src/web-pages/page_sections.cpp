@@ -111,30 +111,42 @@ CString GetErrorAlert(const PageRecord& page)
                   u"function ShowErrors(){ alert('" + text + u"');}");
 }
 
-CString GetErrorLines(PageRecord& page)
+/// Each message is HTML already, made for text, which stays in a value without quotes that the author opens around it.
+void AddErrorLines(PageRecord& page, FrameTexts& frame)
 {
-    CString lines;
     for (const CString& message : GetShownMessages(page)) {
-        const CString between = page.Translate(page.options.GetBetweenError(), WithPageState::No);
-        lines += message + (between.IsEmpty() ? GetSingleTag(u"br") : between) + u"\r\n";
+        frame.AddAuthors(CMixedText(message, TextOrigin::OutsideMarkup));
+        CMixedText between = page.TranslateUnescaped(CMixedText(page.options.GetBetweenError()), WithPageState::No);
+        if (between.IsEmpty())
+            frame.AddOwn(GetSingleTag(u"br"));
+        frame.AddAuthors(std::move(between));
+        frame.AddOwn(u"\r\n");
         page.offsetY += page.options.GetErrorProportionalShift();
     }
-    return lines;
 }
 
-CString GetErrors(PageRecord& page)
+/// A text of the author's, and a line end when it is not empty.
+void AddAuthorsLine(FrameTexts& frame, CMixedText text)
+{
+    const bool isEmpty = text.IsEmpty();
+    frame.AddAuthors(std::move(text));
+    if (!isEmpty)
+        frame.AddOwn(u"\r\n");
+}
+
+void AddErrors(PageRecord& page, FrameTexts& frame)
 {
     if (page.errors.empty())
-        return {};
+        return;
     const CInternetOptions& options = page.options;
     const ErrorDisplayType type = options.GetErrorDisplayType();
-    CString html = AsLine(page.Translate(options.GetBeforeError()));
+    AddAuthorsLine(frame, page.TranslateUnescaped(CMixedText(options.GetBeforeError())));
     page.offsetY += options.GetErrorFixedShift();
     if (type == ErrorDisplayType::AllInPage || type == ErrorDisplayType::FirstInPage)
-        html += GetErrorLines(page);
+        AddErrorLines(page, frame);
     else if (AlertsErrors(options))
-        html += GetErrorAlert(page);
-    return html + AsLine(page.Translate(options.GetAfterError(), WithPageState::No));
+        frame.AddOwn(GetErrorAlert(page));
+    AddAuthorsLine(frame, page.TranslateUnescaped(CMixedText(options.GetAfterError()), WithPageState::No));
 }
 
 CString PositionButtons(const CInternetOptions& options, const CString& buttons, int64_t top)
@@ -204,17 +216,17 @@ CString GetButtonsString(const PageRecord& page, bool local)
     return page.Translate(buttons + GetHiddenButton(u"veltoStay") + u"\r\n");
 }
 
-CString PrepareScreen_GetBodySection(PageRecord& page, const CString& form, const CString& buttons)
+void PrepareScreen_GetBodySection(PageRecord& page, const CString& form, const CString& buttons, FrameTexts& frame)
 {
     const CInternetOptions& options = page.options;
-    CString body = GetBodyLine(page);
+    frame.AddOwn(GetBodyLine(page));
     const CString extraHeader = page.interview ? page.interview->GetExtraHeader() : CString();
-    body += AsLine(page.Translate(extraHeader + options.GetHeader()));
-    body += GetErrors(page);
-    body += form;
+    AddAuthorsLine(frame, page.TranslateUnescaped(CMixedText(extraHeader + options.GetHeader())));
+    AddErrors(page, frame);
+    frame.AddOwn(form);
     if (options.GetButtonsPosition() == ButtonsPosition::Top)
-        body += page.IsFixedLayout() ? PositionButtons(options, buttons, 0) : buttons;
-    return body + AsLine(page.Translate(options.GetBeforeContent()));
+        frame.AddOwn(page.IsFixedLayout() ? PositionButtons(options, buttons, 0) : buttons);
+    AddAuthorsLine(frame, page.TranslateUnescaped(CMixedText(options.GetBeforeContent())));
 }
 
 CString PrepareScreen_GetHeadSection(const PageRecord& page, bool live)
@@ -228,15 +240,20 @@ CString PrepareScreen_GetHeadSection(const PageRecord& page, bool live)
     return page.Translate(head, WithPageState::No);
 }
 
-CString PrepareScreen_GetFooterSection(const PageRecord& page, const CString& form, const CString& buttons)
+void PrepareScreen_GetFooterSection(const PageRecord& page, const CString& form, const CString& buttons,
+                                    FrameTexts& frame)
 {
     const CInternetOptions& options = page.options;
     CString end = page.endOfBody + page.foot;
     if (!options.GetMainJavaScript().IsEmpty())
         end += page.Translate(GetThemeScriptElement(options));
-    return page.Translate(Join(AsLine(options.GetAfterContent()),
-                               Finished(GetBottomButtons(page, buttons) + PrepareScreen_GetVeltoScriptFooter(page)),
-                               GetFormEndAndFooter(page, form), Finished(std::move(end)), u"\r\n\t</body>\r\n</html>"));
+    // The text after the content and the footer are translated together, and what the page writes between them is
+    // finished.
+    frame.AddAuthors(page.TranslateUnescaped(
+        Join(AsLine(options.GetAfterContent()),
+             Finished(GetBottomButtons(page, buttons) + PrepareScreen_GetVeltoScriptFooter(page)),
+             GetFormEndAndFooter(page, form))));
+    frame.AddOwn(end + u"\r\n\t</body>\r\n</html>");
 }
 
 }  // namespace velto

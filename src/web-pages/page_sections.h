@@ -20,9 +20,11 @@ CString GetThemeScriptElement(const CInternetOptions& options);
 CString GetButtonsString(const PageRecord& page, bool local);
 
 /// From the body tag up to the rows, which it moves down by the room of the error messages.
-CString PrepareScreen_GetBodySection(PageRecord& page, const CString& form, const CString& buttons);
+void PrepareScreen_GetBodySection(PageRecord& page, const CString& form, const CString& buttons, FrameTexts& frame);
 /// These two take what the rows have gathered, so they are written last.
 CString PrepareScreen_GetHeadSection(const PageRecord& page, bool live);
-CString PrepareScreen_GetFooterSection(const PageRecord& page, const CString& form, const CString& buttons);
+/// From the end of the rows to the end of the page.
+void PrepareScreen_GetFooterSection(const PageRecord& page, const CString& form, const CString& buttons,
+                                    FrameTexts& frame);
 
 }  // namespace velto

@@ -1,6 +1,8 @@
 #include <algorithm>
 #include <cctype>
+#include <functional>
 #include <map>
+#include <random>
 
 #include "page_fixture.h"
 #include "platform/numbers.h"
@@ -156,7 +158,7 @@ protected:
         CString message;
         interview.WriteErrorMessage(MessageCode::AnswerExpected, message, 1, *interview.GetQuestionParNroReponse(1));
         errors.clear();
-        Refuse(1, message);
+        Refuse(1, errorMessage.IsEmpty() ? message : errorMessage);
         return Html();
     }
 
@@ -207,6 +209,7 @@ protected:
 
     CEcran* screen = nullptr;
     CQuestion* lineQuestion = nullptr;
+    CString errorMessage;  ///< In place of the interview's own message, when not empty.
 };
 
 TEST_F(OutsideTextInPages, StaysTextInTheClassicFrame)
@@ -325,6 +328,176 @@ TEST_F(OutsideTextInPages, StaysInTheAuthorsTagThatTheTextsAroundAnElementSplit)
             std::ranges::find_if(page.Elements(), [](const auto& element) { return element[u"id"] == u"s4"; });
         ASSERT_NE(s4, page.Elements().end());
         EXPECT_EQ(AsRead((*s4)[u"title"]), u"y" + AsRead(attack));
+    }
+}
+
+TEST_F(OutsideTextInPages, StaysInTheAuthorsTagThatTheSectionsOfThePageSplit)
+{
+    const struct {
+        CString header;
+        CString beforeError;
+        CString betweenErrors;
+        CString afterError;
+    } frames[] = {
+        // The header opens a value that the text before the errors fills, and these texts open a value, a handler's
+        // string and an address that the text between the messages fills after the message.
+        {u"<span id=\"h1\" title=", u"??Q1??>h</span><span id=\"e1\" title=", u"??Q1??", u">e</span>"},
+        {u"", u"<b id=\"e2\" onclick=\"s='", u"??Q1??", u"'\">e</b>"},
+        {u"", u"<a id=\"e3\" href=", u"??Q1??", u">e</a>"},
+    };
+    options.SetErrorDisplayType(Options::ErrorDisplayType::AllInPage);
+    errorMessage = u"m";
+    for (const auto& [header, beforeError, betweenErrors, afterError] : frames) {
+        SCOPED_TRACE(ToUtf8(beforeError));
+        options.SetHeader(header);
+        options.SetBeforeError(beforeError);
+        options.SetBetweenError(betweenErrors);
+        options.SetAfterError(afterError);
+        const ParsedPage harmless(PageAfter(u"harmless"));
+        for (const CString& attack :
+             {CString(u"javascript:alert(1)"), CString(u"x onclick=alert(1)"), kAttacks[0], kAttacks[10]}) {
+            SCOPED_TRACE(attack);
+            const ParsedPage page(PageAfter(attack));
+            EXPECT_EQ(page.Outline(), harmless.Outline());
+            std::map<CString, CString> read;
+            for (const auto& element : page.Elements()) {
+                if (element[u"id"] == u"h1" || element[u"id"] == u"e1")
+                    read[element[u"id"]] = AsRead(element[u"title"]);
+                // The line end after the message leaves the string open, and so its content is read as code too.
+                if (element[u"id"] == u"e2") {
+                    EXPECT_EQ(CodeOf(element[u"onclick"]).Find(u'('), -1) << ToUtf8(element[u"onclick"]);
+                }
+                if (element.Has(u"href")) {
+                    EXPECT_FALSE(StartsWithNoCase(element[u"href"], u"javascript:")) << element[u"id"];
+                }
+            }
+            if (!header.IsEmpty()) {
+                EXPECT_EQ(read, (std::map<CString, CString>{{u"h1", AsRead(attack)}, {u"e1", u"m" + AsRead(attack)}}));
+            }
+        }
+    }
+}
+
+TEST_F(OutsideTextInPages, KeepsAMessageInTheValueWithoutQuotesThatTheTextsAroundTheErrorsOpen)
+{
+    // The message of the answer error quotes the question's caption, which shows the answer.
+    options.SetErrorDisplayType(Options::ErrorDisplayType::AllInPage);
+    options.SetBeforeError(u"<span id=\"e\" title=");
+    options.SetBetweenError(u"-");
+    options.SetAfterError(u">e</span>");
+    const ParsedPage harmless(PageAfter(u"harmless"));
+    for (const CString& attack : {CString(u"x onclick=alert(1)"), kAttacks[0]}) {
+        SCOPED_TRACE(attack);
+        const ParsedPage page(PageAfter(attack));
+        EXPECT_EQ(page.Outline(), harmless.Outline());
+        const auto shown =
+            std::ranges::find_if(page.Elements(), [](const auto& element) { return element[u"id"] == u"e"; });
+        ASSERT_NE(shown, page.Elements().end());
+        EXPECT_EQ(shown->attributes.size(), 2U);
+        EXPECT_THAT(shown->attributes.at(u"title"), Holds(attack));
+    }
+}
+
+/// Every tag with the names of its attributes, where a name that outside text made of references counts as any name.
+CString ShapeOf(const ParsedPage& page)
+{
+    CString shape;
+    for (const auto& element : page.Elements()) {
+        shape += u'<' + element.tag;
+        for (const auto& [name, value] : element.attributes) {
+            const bool isOwn = std::ranges::all_of(name.Units(), [](char16_t unit) { return IsAsciiLetter(unit); });
+            shape += isOwn ? u' ' + name : CString(u" *");
+        }
+        shape += u'>';
+    }
+    return shape;
+}
+
+TEST_F(OutsideTextInPages, StaysInTheAuthorsMarkupWhereverTheSectionsOfThePageCutIt)
+{
+    // Shapes of the author's markup, with the answer at the marker, and the header and the texts around the error
+    // messages, which the page writes one after another with a line end or the message between them. A shape is cut
+    // only where that leaves it the markup that it was, marked by a broken bar: a line end there is a blank.
+    constexpr char16_t kMarker = u'\u00A4';
+    constexpr char16_t kCut = u'\u00A6';
+    const CString shapes[] = {
+        u"\u00A6<span id=\"g\" title=\u00A6\u00A4\u00A6>x</span>\u00A6",
+        u"\u00A6<span id=\"g\" title='\u00A6a\u00A4b\u00A6'>x</span>\u00A6",
+        u"\u00A6<a id=\"g\" href=\u00A6\u00A4\u00A6>x</a>\u00A6",
+        u"\u00A6<a id=\"g\" href=\"https://panel.example/?q=\u00A6\u00A4\u00A6\">x</a>\u00A6",
+        u"\u00A6<b id=\"g\" onclick=\"s='\u00A6\u00A4\u00A6'\">x</b>\u00A6",
+        u"\u00A6<script>var g = \"\u00A6\u00A4\u00A6\";</script>\u00A6",
+        u"\u00A6<span id=\"g\" \u00A6\u00A4\u00A6>x</span>\u00A6",
+        u"\u00A6<style>#g::after { content: \"\u00A6\u00A4\u00A6\" }</style>\u00A6",
+        u"\u00A6<!-- \u00A6\u00A4\u00A6 --><p id=\"g\">x</p>\u00A6",
+    };
+    const std::function<void(const CString&)> sections[] = {
+        [&](const CString& text) { options.SetHeader(text); },
+        [&](const CString& text) { options.SetBeforeError(text); },
+        [&](const CString& text) { options.SetBetweenError(text); },
+        [&](const CString& text) { options.SetAfterError(text); },
+    };
+    const CString pieces[] = {u"\"",
+                              u"'",
+                              u"<",
+                              u">",
+                              u"=",
+                              u" ",
+                              u"\\",
+                              u"&",
+                              u"javascript:",
+                              u"alert(1)",
+                              u" onclick=alert(1)",
+                              u"</script>",
+                              u"<!--",
+                              u"-->",
+                              u"{%",
+                              u"??",
+                              u"x"};
+    options.SetErrorDisplayType(Options::ErrorDisplayType::AllInPage);
+    errorMessage = u"m";
+    std::mt19937 random(4343);
+    constexpr int kDraws = 240;
+    for (int draw = 0; draw < kDraws; ++draw) {
+        const CString& shape = shapes[random() % std::size(shapes)];
+        // The shape is cut at a mark before the marker and at one after it, and its three parts go to sections that
+        // follow one another.
+        std::vector<int> before;
+        std::vector<int> after;
+        CString markup;
+        for (const char16_t unit : shape.Units()) {
+            if (unit != kCut)
+                markup += unit;
+            else
+                (markup.Contains(kMarker) ? after : before).push_back(markup.GetLength());
+        }
+        const int first = before[random() % before.size()];
+        const int last = after[random() % after.size()];
+        CString parts[] = {markup.Left(first), markup.Mid(first, last - first), markup.Mid(last)};
+        parts[1].Replace(CString(kMarker), u"??Q1??");
+        const size_t start = random() % (std::size(sections) - 2);
+        for (const auto& set : sections)
+            set(u"");
+        for (size_t index = 0; index < 3; ++index)
+            sections[start + index](parts[index]);
+        CString answer;
+        for (int count = 1 + static_cast<int>(random() % 3); count > 0; --count)
+            answer += pieces[random() % std::size(pieces)];
+        const ParsedPage harmless(PageAfter(u"x"));
+        const CString html = PageAfter(answer);
+        SCOPED_TRACE(ToUtf8(u"seed 4343, draw " + IntegerText(draw) + u": " + markup + u" with " + answer));
+        const ParsedPage page(html);
+        EXPECT_EQ(ShapeOf(page), ShapeOf(harmless));
+        for (const CString& code : CodeIn(page))
+            EXPECT_EQ(code.Find(u"alert("), -1) << ToUtf8(code);
+        for (const auto& element : page.Elements()) {
+            if (element.Has(u"href")) {
+                EXPECT_FALSE(StartsWithNoCase(Trimmed(element[u"href"]), u"javascript:"));
+            }
+        }
+        // The page's own, after the body tag, holds no marker that the answer made.
+        for (const std::u16string_view made : {u"{%", u"??"})
+            EXPECT_EQ(html.Find(made, html.Find(u"<body")), -1) << ToUtf8(made);
     }
 }
 
