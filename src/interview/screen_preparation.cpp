@@ -180,10 +180,6 @@ void KeepOriginalCaptions(CEcran& screen)
 {
     bool live = false;
     for (const auto& element : screen.GetElements()) {
-        // The caption of a broadcast also names its file in what the page asks the desktop program, which is
-        // translated for that of its own.
-        if (!element->EstSupprime() && element->GetType() == ScreenElementType::Broadcast)
-            element->SetOriginalLibelle(element->GetLibelle());
         if (!element->EstSupprime() && element->IsCaptionUpdate()) {
             element->SetOriginalLibelle(element->GetLibelle());
             live = true;
@@ -253,6 +249,11 @@ void TranslateElements(CEcran& screen, const CMasqueSaisie& interview, const std
                                              : CMixedText(std::move(*inTurn[index]));
                 holdsOutsideText = holdsOutsideText || texts[index].HasOutsideText();
             }
+            // The caption of a broadcast also names its file in what the page asks the desktop program, where the
+            // answer is a value of a query. It is taken from this translation, so that a script of the caption
+            // runs once for the page.
+            if (element->GetType() == ScreenElementType::Broadcast)
+                element->SetBroadcastFile(texts[1].Escaped(TextTarget::Url));
             if (!holdsOutsideText) {
                 for (size_t index = 0; index < count; ++index)
                     *inTurn[index] = std::move(texts[index]).Escaped(target);

@@ -204,6 +204,10 @@ public:
     /// The caption before translation.
     const CString& GetOriginalLibelle() const { return m_originalCaption; }
     void SetOriginalLibelle(const CString& text) { m_originalCaption = text; }
+    /// The file that a broadcast asks the desktop program to play: its caption as the screen's preparation translated
+    /// it, with outside text percent-encoded for the query of that request; empty until then.
+    const CString& GetBroadcastFile() const { return m_broadcastFile; }
+    void SetBroadcastFile(CString file) { m_broadcastFile = std::move(file); }
 
     // The responses of a list control. An index outside the list throws CInvalidArgException.
     int GetItemCount() const { return CountOf(m_items); }
@@ -328,6 +332,7 @@ private:
     Binding m_binding;
     Presentation m_presentation;
     CString m_originalCaption;
+    CString m_broadcastFile;
     std::vector<std::unique_ptr<CModaliteItem>> m_items;
     CEcran* m_screen = nullptr;
 };

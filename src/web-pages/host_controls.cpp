@@ -120,15 +120,15 @@ CMixedText AddRecordingControl(const InputControl& control)
     return Join(control.texts.before, Finished(control.element.GetLibelle()), link, control.texts.after, u"\r\n");
 }
 
-CMixedText AddBroadcastControl(const PageRecord& page, const InputControl& control)
+CMixedText AddBroadcastControl(const PageRecord& /*page*/, const InputControl& control)
 {
-    // The caption shown was translated for the page when the screen was prepared, which leaves no telling of the
-    // respondent's units in it; the file name is translated again from the caption as the author wrote it.
+    // The caption shown was escaped for the page when the screen was prepared, which leaves no telling of the
+    // respondent's units in it; that preparation also kept the file name, encoded for the request. A caption without
+    // markers is its own file name.
     const CElement& element = control.element;
-    const CString file = page.interview && !element.GetOriginalLibelle().IsEmpty()
-                             ? ActionValue(page, element, element.GetOriginalLibelle())
-                             : EscapeForClickScript(element.GetLibelle());
-    return HostActionControl(control, u"admsg_Action=StartStopBroadcast&Filename=" + file, u"Start / stop recording");
+    const CString& file = element.GetBroadcastFile().IsEmpty() ? element.GetLibelle() : element.GetBroadcastFile();
+    return HostActionControl(control, u"admsg_Action=StartStopBroadcast&Filename=" + EscapeForClickScript(file),
+                             u"Start / stop recording");
 }
 
 CMixedText AddMediaControl(const PageRecord& page, const InputControl& control)

@@ -588,6 +588,29 @@ TEST_F(OutsideTextInPages, AddsNoParameterToWhatAControlAsksTheDesktopProgram)
     EXPECT_THAT(html, Not(Holds(u"{%")));
 }
 
+TEST_F(OutsideTextInPages, RunsTheScriptOfABroadcastsCaptionOnceForThePage)
+{
+    // The script reports one error each time it runs; a caption of the same text shows how often that is for a page.
+    const CString script = u"{% Interview.SetLanguage(\"xx\") %}??Q1??";
+    CElement& broadcast = *screen->GetAdrElement(screen->GetNbreElement() - 3);
+    ASSERT_EQ(broadcast.GetType(), Type::Broadcast);
+    // Each page comes from an interview of its own.
+    CString html;
+    const auto errorsOfPage = [&] {
+        html = PageAfter(u"=x&Mode=9");
+        return walk->Interview().GetErrors().size();
+    };
+    broadcast.SetLibelle(u"??Q1??");
+    SurveyBuilder::Element(*screen, Type::Caption).SetLibelle(script);
+    const size_t ofCaption = errorsOfPage();
+    screen->GetAdrElement(screen->GetNbreElement() - 1)->SetLibelle(u"??Q1??");
+    broadcast.SetLibelle(script);
+    EXPECT_EQ(errorsOfPage(), ofCaption);
+    EXPECT_GT(ofCaption, 0U);
+    // The file name is the caption as the script left it, with the answer encoded.
+    EXPECT_EQ(HostActions(ParsedPage(html)).at(0).at(1), u"Filename=%3Dx%26Mode%3D9");
+}
+
 TEST_F(OutsideTextInPages, IsNoCodeBetweenTheAuthorsMarkers)
 {
     screen->GetAdrElement(0)->SetErrorControl(true);
