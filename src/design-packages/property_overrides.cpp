@@ -81,6 +81,11 @@ void CQmxObject::GetQuestionsInProperties(const CString& overrides, std::set<int
     GetQuestionsInProperties(values, questionIds);
 }
 
+bool CQmxObject::CQmxProperty::IsStructural() const
+{
+    return EqualsNoCase(m_id, kGridOrientationProperty);
+}
+
 CString CQmxObject::CQmxProperty::OutputColor(const CString& value) const
 {
     std::vector<double> parts;

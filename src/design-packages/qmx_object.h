@@ -28,6 +28,9 @@ class CPrecompiledModule;
 class CQmxArchive;
 struct TranslateContext;
 
+/// The property of a grid control whose value "horizontal" lays its rows out across the page.
+inline constexpr std::u16string_view kGridOrientationProperty = u"velto-gridOrientation";
+
 /// A design package: what a question control (CQmcControl) and a page template (CQmxPage) have in common.
 ///
 /// A package is read once, by one thread. After that any number of threads may render with it at once.
@@ -106,6 +109,10 @@ public:
 
         /// A colour "r,g,b" or "r,g,b,a" in this property's format; empty when it has fewer than three numbers.
         CString OutputColor(const CString& value) const;
+        /// Whether the property decides how the page is laid out and read back, as the orientation of a grid does,
+        /// which words the error of a row or a column. Outside text cannot give such a property its value: a value
+        /// that holds any counts as none, so that the property's default stands.
+        bool IsStructural() const;
         uint32_t CalculateMemoryUsage(bool embedded) const;
 
     private:

@@ -60,8 +60,13 @@ std::optional<CPackageProperties::Value> CPackageProperties::Find(const CString&
     if (!(m_state->*findOverride)(name, stored))
         (m_state->*findOverride)(property->GetID(), stored);
 
-    CMixedText text = m_interview.TranslateMixed(m_state->WithOrigins(stored),
-                                                 {.position = m_position, .pageState = m_state, .target = target});
+    const TranslateContext context{.position = m_position, .pageState = m_state, .target = target};
+    CMixedText text = m_interview.TranslateMixed(m_state->WithOrigins(stored), context);
+    if (property->IsStructural() && text.HasOutsideText()) {
+        text = m_interview.TranslateMixed(CMixedText(property->GetDefaultValue()), context);
+        if (text.HasOutsideText())
+            text = CMixedText();
+    }
     if (property->GetType() == PropertyType::Color)
         text = CMixedText(property->OutputColor(text.Text()));
     return Value{property->GetType(), std::move(text)};

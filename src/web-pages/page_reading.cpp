@@ -463,7 +463,7 @@ bool CInternetOptions::IsQuestionAlreadyInError(const CMasqueSaisie& interview, 
 GridPlace CInternetOptions::FindGridOrientation(int32_t questionId, int entry, CEcranVirtual* screen,
                                                 const CMasqueSaisie& interview)
 {
-    const CString name = u"velto-gridOrientation";
+    const CString name(kGridOrientationProperty);
     const CQuestionnaire& questionnaire = *interview.GetQuestionnaire();
     const CElementVirtual* element = FindGridElement(*screen, questionId, questionnaire);
     const CQmcControl* control = element ? element->GetQMCControl(questionnaire) : nullptr;
@@ -474,9 +474,15 @@ GridPlace CInternetOptions::FindGridOrientation(int32_t questionId, int entry, C
     PropertyMap values;
     element->GetQMCProperties(values);
     const CString& value = values[name];
-    const CString orientation =
-        interview.Translate(value.IsEmpty() ? property->GetDefaultValue() : value, {.position = entry});
-    return EqualsNoCase(orientation, u"horizontal") ? GridPlace::Row : GridPlace::Column;
+    CMixedText orientation = interview.TranslateMixed(CMixedText(value.IsEmpty() ? property->GetDefaultValue() : value),
+                                                      {.position = entry});
+    // As on the page that the control lays out: an answer does not give it its orientation.
+    if (property->IsStructural() && orientation.HasOutsideText()) {
+        orientation = interview.TranslateMixed(CMixedText(property->GetDefaultValue()), {.position = entry});
+        if (orientation.HasOutsideText())
+            orientation = CMixedText();
+    }
+    return EqualsNoCase(orientation.Text(), u"horizontal") ? GridPlace::Row : GridPlace::Column;
 }
 
 }  // namespace velto

@@ -269,6 +269,7 @@ protected:
         m_survey.Open(u"Last");
         PackageBuilder control = PackageBuilder::Control("Box");
         control.Property("p", "string", "??Q??");
+        control.Property("velto-gridOrientation", "string", "??Q??");
         m_element.SetControlId(control.AddTo(m_survey.Get()).GetPortalId());
         m_walk.emplace(m_survey.Prepare());
         m_element.SetPositionSaisie(m_walk->Position(u"Last"));
@@ -390,6 +391,20 @@ TEST_F(OutsideHtml, EscapesOnceForEachPlaceAndFormsNoMarker)
     }
     if (const char* const file = std::getenv("VELTO_HTML_CASES"))
         std::ofstream(file) << cases << "\n]\n";
+}
+
+TEST_F(OutsideHtml, GivesNoStructuralPropertyTheAnswersText)
+{
+    // The orientation of a grid lays the control out, and the page reads the answers back by it.
+    for (const char16_t* const path : {u"{%= CurrentQMC.PropValue(\"velto-gridOrientation\") %}",
+                                       u"{%:= CurrentQMC.Var(\"velto-gridOrientation\") %}"}) {
+        CString page;
+        ASSERT_TRUE(Translated({"text", u"<p>\u00A4</p>", nullptr}, path, u"horizontal", page));
+        EXPECT_EQ(page, u"<p></p>") << ToUtf8(path);
+        ASSERT_TRUE(Translated({"text", u"<p>\u00A4|{%= CurrentQMC.PropValue(\"p\") %}</p>", nullptr}, path,
+                               u"horizontal", page));
+        EXPECT_EQ(page, u"<p>|horizontal</p>") << ToUtf8(path);
+    }
 }
 
 /// An open question whose answer stands in captions of pages.

@@ -507,6 +507,27 @@ TEST_F(PageReading, ReportsOneErrorForAGridInTheWordsOfItsOrientation)
     EXPECT_EQ(errors[0]->GetCode(), MessageCode::SingleExpectedInColumn);
 }
 
+TEST_F(PageReading, TakesTheOrientationOfAGridFromTheAuthorAndNotFromAnAnswer)
+{
+    CElement& block = AddGrid();
+    survey.Open(u"Way");
+    // The author's own text decides, even where an answer chooses it; the answer's text itself counts as no value.
+    PackageBuilder::Control("Grid")
+        .Output("main")
+        .Property("velto-gridOrientation", "string",
+                  "{% If Way.Value = \"h\" Then %}horizontal{% Else %}??Way??{% EndIf %}")
+        .AddTo(survey.Get());
+    block.SetResource(0);
+    for (const auto& [way, code] : {std::pair{u"h", MessageCode::SingleExpectedInRow},
+                                    std::pair{u"horizontal", MessageCode::SingleExpectedInColumn}}) {
+        Start();
+        walk->Store(u"Way", way);
+        Read(u"U3=4");
+        ASSERT_EQ(errors.size(), 1u) << ToUtf8(way);
+        EXPECT_EQ(errors[0]->GetCode(), code) << ToUtf8(way);
+    }
+}
+
 TEST_F(PageReading, WantsATextOrTheDontKnowBoxUnlessTheQuestionIsSkipped)
 {
     const CQuestion& gate = survey.Single(u"Gate", three);
