@@ -64,14 +64,28 @@ CString TranslateLive(const CMasqueSaisie& interview, const CString& caption, in
                                {.position = entry != -1 ? entry : position, .target = interview.GetPageTarget()});
 }
 
+/// The present text of a screen's live caption as the page writes it between the author's texts before and after the
+/// element, where a tag or a value that the author opens in one may end in another: the caption is escaped where it
+/// lands among them. Those texts stand as the screen holds them, which the caption does not change.
+CString TranslateLiveCaption(const CMasqueSaisie& interview, const CElement& caption, int position)
+{
+    const int entry = caption.GetPositionSaisie();
+    const TranslateContext context{.position = entry != -1 ? entry : position, .target = interview.GetPageTarget()};
+    if (context.target != TextTarget::Html)
+        return interview.Translate(caption.GetOriginalLibelle(), context);
+    const CMixedText texts[] = {CMixedText(caption.GetHTMLBefore()),
+                                interview.TranslateMixed(CMixedText(caption.GetOriginalLibelle()), context),
+                                CMixedText(caption.GetHTMLAfter())};
+    return CMixedText::EscapedInTurn(texts)[1];
+}
+
 /// The present texts of a screen's live captions, with the numbers that the page knows them by.
 std::vector<std::pair<int, CString>> TranslateLiveCaptions(const CMasqueSaisie& interview, const CEcran& screen,
                                                            int position)
 {
     std::vector<std::pair<int, CString>> texts;
     for (const CElement* caption : screen.FindLiveCaptions())
-        texts.emplace_back(caption->GetLiveCaptionNumber(), TranslateLive(interview, caption->GetOriginalLibelle(),
-                                                                          caption->GetPositionSaisie(), position));
+        texts.emplace_back(caption->GetLiveCaptionNumber(), TranslateLiveCaption(interview, *caption, position));
     return texts;
 }
 

@@ -37,6 +37,42 @@ TEST_F(LiveRouting, HidesAQuestionAndBringsItBackWithItsValue)
     EXPECT_EQ(Post({{u"U0", u"2"}}), u"Thank you");
 }
 
+/// The value of the first string that follows `key` in a reply, its escapes undone where they are JSON's or a script's.
+CString StringAfter(const CString& reply, std::u16string_view key)
+{
+    CString value;
+    for (int at = reply.Find(key) + static_cast<int>(key.size()); at < reply.GetLength() && reply[at] != u'"'; ++at) {
+        if (reply[at] == u'\\')
+            ++at;
+        value += reply[at];
+    }
+    return value;
+}
+
+TEST_F(LiveRouting, RefreshesACaptionAsThePageWritesItInTheAuthorsMarkupAroundIt)
+{
+    CQuestion& name = survey.Open(u"Name");
+    SurveyBuilder::Element(screen, ScreenElementType::Open, &name);
+    CElement& caption = SurveyBuilder::Element(screen, ScreenElementType::Caption);
+    caption.SetHTMLBefore(u"<span id=\"c\" title=");
+    caption.SetLibelle(u"a??Name??");
+    caption.SetHTMLAfter(u">x</span>");
+    caption.SetCaptionUpdate(true);
+    Start();
+    for (const CString answer : {u"x onclick=alert(1)", u"\"><img src=x onerror=alert(1)>"}) {
+        SCOPED_TRACE(ToUtf8(answer));
+        const CString json = Ask(Form({{u"Action", u"DoLiveRouting"}, {u"S2", answer}}));
+        const CString script = Ask(Form({{u"Action", u"EvaluateRouting"}, {u"S2", answer}}));
+        for (const CString& refreshed :
+             {StringAfter(json, u"\"caption\":\""), StringAfter(script, u"(\"velto-live0_1\",\"")}) {
+            const ParsedPage cell(caption.GetHTMLBefore() + refreshed + caption.GetHTMLAfter());
+            ASSERT_EQ(cell.Elements().size(), 1U) << ToUtf8(refreshed);
+            EXPECT_EQ(cell.Elements()[0].attributes,
+                      (std::map<CString, CString>{{u"id", u"c"}, {u"title", u"a" + answer}}));
+        }
+    }
+}
+
 // Live routing reads and routes only the page that the respondent has in front of him: a position of any other
 // page would move the interview there, past every check in between.
 TEST_F(LiveRouting, RefusesAPositionOffThePageAndLeavesTheInterviewWhereItWas)
