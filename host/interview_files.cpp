@@ -43,9 +43,13 @@ fs::path StoredMarkOf(const HostSurvey& survey, int32_t number)
 
 /// Opens an interview file for a write in place and takes the space for its new content, so that a full disk or a
 /// want of descriptors shows before anything of the file changes. -1, with the system's error, when either fails.
-int OpenInPlace(const fs::path& file, size_t size, int& failure)
+/// Only a new interview's file is opened to be created: such an opening may take the lock of the survey's folder,
+/// which the saves of every respondent would wait for, so the file of any other is looked for first.
+int OpenInPlace(const fs::path& file, size_t size, bool created, int& failure)
 {
-    const int descriptor = ::open(file.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+    int descriptor = created ? -1 : ::open(file.c_str(), O_WRONLY | O_CLOEXEC);
+    if (descriptor < 0 && (created || errno == ENOENT))
+        descriptor = ::open(file.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
     if (descriptor < 0) {
         failure = errno;
         return -1;
@@ -234,7 +238,7 @@ bool InterviewFiles::Write(CMasqueSaisie& interview, const HostSurvey& survey, b
     // leave the file as it was. Once the journal holds the save, its page stands whatever the write of the file does,
     // and a save is refused only while nothing of it can be on disk, so that no crash brings a refused page back.
     int code = 0;
-    const int descriptor = OpenInPlace(file, bytes.size(), code);
+    const int descriptor = OpenInPlace(file, bytes.size(), created, code);
     SaveJournal::Ticket ticket;
     std::string failure;
     if (descriptor < 0 || !m_journal.Append(RelativePath(file), bytes, ticket, failure)) {
@@ -329,7 +333,7 @@ void InterviewFiles::WriteAgain(int32_t number)
     int code = 0;
     if (!unwritten)
         return;
-    const int descriptor = OpenInPlace(unwritten->file, unwritten->bytes.size(), code);
+    const int descriptor = OpenInPlace(unwritten->file, unwritten->bytes.size(), false, code);
     if (descriptor < 0 || !WriteInPlace(descriptor, unwritten->bytes))
         return;
     const std::lock_guard lock(m_unwrittenLock);
