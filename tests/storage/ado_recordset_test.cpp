@@ -7,6 +7,7 @@
 
 #include "platform/database/ado_catalog.h"
 #include "platform/encoding.h"
+#include "storage/velto_recordset.h"
 
 #include "support/printers.h"
 #include "support/test_database.h"
@@ -105,6 +106,49 @@ TEST_P(AdoRecordset, InsertsEveryTypeDirectlyAndThroughTheRecordSet)
         EXPECT_TRUE(read.IsADOEOF());
         catalog.DeleteTable(u"Every Type");
     }
+}
+
+// Rows picked by a filter of a column and a number, as the stores find a row by its key, each key after the other in
+// one connection, and read again after a change; and filters of other shapes beside them.
+TEST_P(AdoRecordset, ReadsTheRowsThatAFilterOfAColumnAndANumberPicks)
+{
+    CADOTable table(u"Keyed");
+    table.AppendColumn({u"K", DataType::Integer});
+    table.AppendColumn({u"T", DataType::VarWChar, 20});
+    CADOCatalog(m_connection).AppendTable(table);
+    Query(u"INSERT INTO Keyed (K, T) VALUES (3, 'three'), (4, 'four'), (-2, 'minus two'), (2147483647, 'most')");
+    const auto read = [&](const CString& filter) {
+        CVeltoRecordsetADO rows;
+        rows.SetTableName(u"Keyed");
+        rows.SetFilter(filter);
+        rows.SetOrder(u"[K]");
+        rows.ADOOpen(m_connection);
+        CString texts;
+        for (; !rows.IsEOF(); rows.MoveNext())
+            texts += (texts.IsEmpty() ? u"" : u",") + rows.GetFieldValueString(u"T");
+        return texts;
+    };
+    const std::pair<const char16_t*, const char16_t*> cases[] = {
+        {u"[K]=3", u"three"},
+        {u"[K]=4", u"four"},
+        {u"[K]=-2", u"minus two"},
+        {u"[K]=9", u""},
+        {u"[K]=03", u"three"},
+        {u"[K]=2147483647", u"most"},
+        {u"[K]=3 OR [K]=4", u"three,four"},
+        {u"[K]=-2 OR 1=1", u"minus two,three,four,most"},
+        {u"[K]=3", u"three"},
+    };
+    for (const auto& [filter, expected] : cases)
+        EXPECT_EQ(read(filter), expected) << ToUtf8(filter);
+
+    CVeltoRecordsetADO row;
+    row.SetTableName(u"Keyed");
+    row.SetFilter(u"[K]=4");
+    row.ADOOpen(m_connection);
+    Query(u"UPDATE Keyed SET T = 'four again' WHERE K = 4");
+    row.ADORequery();
+    EXPECT_EQ(row.GetFieldValueString(u"T"), u"four again");
 }
 
 /// The exchanges that only host programs use, over text columns, so that what they store can be seen.

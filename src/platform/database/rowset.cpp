@@ -16,6 +16,28 @@ using Code = CDatabaseError::Code;
     throw CDatabaseError(Code::NoCurrentRow, u"There is no current record.");
 }
 
+/// A filter that picks rows by a column and a whole number, "[Column]=N" as the stores find a row by its key: the
+/// filter with "?" in the number's place, and the number.
+std::optional<std::pair<CString, int32_t>> KeyFilterOf(const CString& filter)
+{
+    const std::u16string_view text = filter;
+    const size_t close = text.find(u"]=");
+    if (!text.starts_with(u'[') || close == text.npos || text.find(u']') != close)
+        return std::nullopt;
+    std::u16string_view digits = text.substr(close + 2);
+    const bool negative = digits.starts_with(u'-');
+    digits.remove_prefix(negative);
+    if (digits.empty() || digits.size() > 9 || (digits.size() > 1 && digits.front() == u'0'))
+        return std::nullopt;
+    int32_t number = 0;
+    for (const char16_t digit : digits) {
+        if (digit < u'0' || digit > u'9')
+            return std::nullopt;
+        number = number * 10 + (digit - u'0');
+    }
+    return std::pair{CString(text.substr(0, close + 2)) + u'?', negative ? -number : number};
+}
+
 std::optional<int64_t> FilterValueOf(const COleVariant& value)
 {
     if (value.IsNullOrEmpty() || value.GetType() == VT_BSTR || value.GetType() == kVariantBytes)
@@ -64,6 +86,12 @@ void CRowset::Load()
         for (const ColumnDefinition& column : m_schema.columns)
             names.push_back(column.name);
         query.fields = (query.fields == u"*" ? SqlNames(names) : query.fields) + u',' + SqlNames(m_schema.key);
+    }
+    // SQLite keeps compiled the statements that have parameters, and to compile the read of a wide table costs far
+    // more than to read its row: a filter by a key goes with the key as a parameter, so that one statement serves all.
+    if (auto keyFilter = connection.GetEngine() == DatabaseEngine::Sqlite ? KeyFilterOf(query.filter) : std::nullopt) {
+        query.filter = std::move(keyFilter->first);
+        return Adopt(connection.Execute(query.ToSql(), {COleVariant(keyFilter->second)}));
     }
     Adopt(connection.Execute(query.ToSql()));
 }
