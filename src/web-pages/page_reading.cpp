@@ -99,6 +99,7 @@ public:
             ++m_entryCounts[m_interview.GetReponse(entry).GetNroQuestion()];
             Hold(entry);
         }
+        m_lastOfPage = entries.empty() ? m_start : *entries.rbegin();
         DropEntriesSkippedFromElsewhere(entries);
         if (RefuseUnofferedValues(entries)) {
             RememberPostedTexts(entries);
@@ -155,6 +156,19 @@ private:
                 held->second.value == entry.GetReponse();
             const EntryState state = entry.GetTypeReponse();
             if (!wasAnswer && (state == EntryState::Answered || state == EntryState::AskAgain))
+                entry.SetFromUncommittedPage(true);
+        }
+        // An entry after the page keeps an answer that a hidden field posts unchanged; any other value waits for the
+        // entry's own page, however the page was left.
+        for (const int position : m_laterEntries) {
+            CReponse& entry = *m_interview.GetAdrReponse(position);
+            const Held& held = m_held.at(position);
+            const EntryState state = entry.GetTypeReponse();
+            if (state != EntryState::Answered && state != EntryState::AskAgain)
+                continue;
+            if (held.state == EntryState::Answered && held.value == entry.GetReponse())
+                entry.SetTypeReponse(EntryState::Answered);
+            else if (held.state != EntryState::AskAgain || held.value != entry.GetReponse())
                 entry.SetFromUncommittedPage(true);
         }
     }
@@ -375,28 +389,33 @@ private:
             if (entry == -1)
                 continue;
             Hold(entry);
-            StoreHiddenValue(entry, question, value);
-            m_readEntries.insert(entry);
+            // A page may fill a later question of its own accord, but the respondent has not seen that question: the
+            // value stays as the answer to offer when its page comes, and no commit of this page makes it an answer
+            // that a walk, a link or a resumed interview may pass. Its During routings run all the same, as for the
+            // entries of the page: they decide only what the entry's own page shows, and run again when it is shown.
+            const bool later = entry > m_lastOfPage;
+            StoreHiddenValue(entry, question, value, IsMovingForward() && !later);
+            (later ? m_laterEntries : m_readEntries).insert(entry);
             m_interview.IntegrerFiltre(entry, true, RoutingTiming::During, false, nullptr, m_results.impact);
         }
     }
 
     /// The respondent cannot correct such a value, so its errors are dropped.
-    void StoreHiddenValue(int entry, const CQuestion& question, const CString& value)
+    void StoreHiddenValue(int entry, const CQuestion& question, const CString& value, bool forward)
     {
         ErrorPtr error;
         if (question.EstAModalite()) {
             if (int32_t code = 0;
                 CStaticTools::EstLong(value, code) && (code == 0 || IsOfferedCode(question, code, m_interview))) {
                 CDWordArray codes = {static_cast<uint32_t>(code)};
-                m_interview.StockerReponseModalite(entry, IsMovingForward(), codes, error);
+                m_interview.StockerReponseModalite(entry, forward, codes, error);
             }
         } else if (question.EstNumeriqueLibre()) {
-            m_interview.StockerReponseNumerique(entry, value, IsMovingForward(), error);
+            m_interview.StockerReponseNumerique(entry, value, forward, error);
         } else if (question.EstOuverte()) {
-            m_interview.StockerReponseOuverte(entry, value, IsMovingForward(), error);
+            m_interview.StockerReponseOuverte(entry, value, forward, error);
         } else if (question.EstDate()) {
-            m_interview.StockerReponseDate(entry, value, IsMovingForward(), error);
+            m_interview.StockerReponseDate(entry, value, forward, error);
         }
     }
 
@@ -416,6 +435,10 @@ private:
     std::map<int, PostedChoices> m_choices;
     std::map<int, Held> m_held;
     std::set<int> m_readEntries;
+    /// The last entry of the page as it was shown, or the current entry when the page shows none.
+    int m_lastOfPage = -1;
+    /// The entries after the page to which a hidden field gave a value; this page never commits them.
+    std::set<int> m_laterEntries;
 };
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include "foundation/static_tools.h"
 #include "server_fixture.h"
+#include "support/package_builder.h"
 
 namespace velto {
 namespace {
@@ -285,6 +286,85 @@ TEST_F(RequestSequences, PassOnlyAnswersThatACommittedPageGave)
         EXPECT_EQ(Interview().GetReponse(2).GetTypeReponse(), EntryState::Answered);
     }
 }
+
+// A page may fill a later question through a hidden field, but the respondent has not seen that question yet: the value
+// is offered on its page when the walk gets there, and no link passes it before, on classic screens and on pages.
+class HiddenFields : public ServerTest, public testing::WithParamInterface<bool> {
+protected:
+    HiddenFields()
+    {
+        if (GetParam()) {
+            PackageBuilder::Page("Frame").Master("main").AddTo(survey.Get());
+            const int32_t control = PackageBuilder::Control("Any")
+                                        .Output("main")
+                                        .Html("<i>{%= CurrentQuestion.InputName() %}</i>")
+                                        .AddTo(survey.Get())
+                                        .GetPortalId();
+            options.SetMainQmp(u"Frame");
+            survey.Page({&drink, &cups});
+            survey.Pages();
+            survey.Get().SetPageIdFromInternetOptions();
+            for (int index = 0; index < survey.Get().GetDOMElementCount(); ++index)
+                survey.Get().GetAdrDOMElement(index)->SetControlId(control);
+        } else {
+            survey.Screen({&drink, &cups});
+        }
+    }
+
+    /// The page shows the entry's field, with the value that the interview offers for it on classic screens.
+    void ExpectShown(int entry, const CString& value) const
+    {
+        EXPECT_EQ(Interview().GetReponseActive(), entry);
+        EXPECT_TRUE(page.Contains(Formatted(GetParam() ? u"<i>S%d</i>" : u"name=\"S%d\"", entry))) << page;
+        EXPECT_EQ(Answer(entry), value);
+        if (!GetParam()) {
+            EXPECT_TRUE(page.Contains(value)) << page;
+        }
+    }
+
+    CQuestion& drink = survey.Single(u"Drink", {u"Tea", u"Coffee", u"Water"});
+    CQuestion& cups = survey.Numeric(u"Cups", 0, 20);
+    CQuestion& why = survey.Open(u"Why");
+    CQuestion& last = survey.Open(u"Last");
+};
+
+TEST_P(HiddenFields, OfferALaterQuestionsValueOnItsOwnPage)
+{
+    Start();
+    Post({{u"U0", u"1"}, {u"C1", u"2"}, {u"_Why", u"tired"}, {u"_Last", u"x"}});
+    ExpectShown(2, u"tired");
+    EXPECT_EQ(Interview().GetReponse(2).GetTypeReponse(), EntryState::AskAgain);
+    EXPECT_EQ(Interview().GetFirstEntryToAsk(), 2);
+    host->Reload();
+    Open(host->Follow({kAddress}));
+    ExpectShown(2, u"tired");
+    Open(host->Follow({u"Action=GoTo&Survey=Demo&Intvw=1&shortcut=Last"}));
+    ExpectShown(2, u"tired");
+
+    Post({{u"S2", u"tired"}});
+    ExpectShown(3, u"x");
+    EXPECT_EQ(Interview().GetReponse(2).GetTypeReponse(), EntryState::Answered);
+    Post({{u"S3", u"y"}});
+    EXPECT_TRUE(Interview().IsCompleted());
+    EXPECT_EQ(Answer(3), u"y");
+}
+
+// For the page's own questions and those before it, a hidden field stores an answer, as the page's own fields do.
+TEST_P(HiddenFields, AnswerThePagesOwnAndEarlierQuestions)
+{
+    Start();
+    Post({{u"U0", u"1"}, {u"C1", u"2"}});
+    Post({{u"S2", u"tired"}, {u"_Cups", u"7"}, {u"_Why", u"sleepy"}});
+    ExpectShown(3, u"");
+    EXPECT_EQ(Answer(1), u"7");
+    EXPECT_EQ(Answer(2), u"sleepy");
+    EXPECT_EQ(Interview().GetReponse(1).GetTypeReponse(), EntryState::Answered);
+    EXPECT_EQ(Interview().GetReponse(2).GetTypeReponse(), EntryState::Answered);
+    EXPECT_EQ(Interview().GetFirstEntryToAsk(), 3);
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, HiddenFields, testing::Bool(),
+                         [](const auto& info) { return info.param ? "Pages" : "Screens"; });
 
 }  // namespace
 }  // namespace velto
