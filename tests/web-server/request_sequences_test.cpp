@@ -57,6 +57,8 @@ protected:
         return entries;
     }
 
+    static constexpr const char16_t* kShortcuts[] = {u"Drink", u"Cups", u"Why", u"Brand", u"Score", u"Last", u"None"};
+
     /// Values for the fields of the page shown: those that it offers, or, at random, anything at all.
     Fields Values(std::mt19937& random, bool honest) const
     {
@@ -74,13 +76,19 @@ protected:
             values.emplace_back(
                 name, honest ? options[random() % options.size()] : kAnything[random() % std::size(kAnything)]);
         }
+        // A page may carry hidden fields for a question before, on or after it, or for none. Drink is left out: its
+        // During routing, run by such a field on a later page, brings back behind the interview a question that it
+        // skipped, which is no move forward.
+        static const CString kHidden[] = {u"tired", u"2", u"1", u"99", u"x", u"0", u"-5", u""};
+        if (random() % 3 == 0)
+            values.emplace_back(CString(u"_") + kShortcuts[1 + random() % (std::size(kShortcuts) - 1)],
+                                kHidden[random() % std::size(kHidden)]);
         return values;
     }
 
     /// One request of any kind that a client could make, as it stands or hand-edited. True when it posts a page.
     bool SendAnything(std::mt19937& random, const CString& stalePage)
     {
-        static const CString kShortcuts[] = {u"Drink", u"Cups", u"Why", u"Brand", u"Score", u"Last", u"None"};
         const CString position = Formatted(u"%d", static_cast<int>(random() % 9) - 1);
         const CString shortcut = kShortcuts[random() % std::size(kShortcuts)];
         Fields fields = Values(random, random() % 2 == 0);
@@ -135,9 +143,9 @@ protected:
             return state == EntryState::Answered || state == EntryState::AskAgain;
         }
         void Note(const std::vector<std::pair<CString, EntryState>>& before,
-                  const std::vector<std::pair<CString, EntryState>>& after)
+                  const std::vector<std::pair<CString, EntryState>>& after, size_t from = 0)
         {
-            for (size_t position = 0; position < after.size(); ++position) {
+            for (size_t position = from; position < after.size(); ++position) {
                 const auto& [value, state] = after[position];
                 if (IsAnswer(state) && (!IsAnswer(before[position].second) || before[position].first != value))
                     given.insert(static_cast<int>(position));
@@ -182,6 +190,7 @@ protected:
                 // A request may leave the interview where it stands, on a page whose values are not yet committed.
                 const int limit = std::max(uncommitted.FirstToAsk(Interview()), Interview().GetReponseActive());
                 const auto before = Held();
+                const int stood = Interview().GetReponseActive();
                 bool posted = true;
                 if (random() % 2 == 0) {
                     stale = page;
@@ -201,8 +210,19 @@ protected:
                 if (committed) {
                     for (const int entry : postedEntries)
                         uncommitted.given.erase(entry);
+                    // What the post gave the entries after its page, by hidden fields, it did not commit.
+                    uncommitted.Note(before, Held(), *postedEntries.rbegin() + 1);
                 } else {
                     uncommitted.Note(before, Held());
+                }
+                // Nor does any step take it past such a value ahead of where it stood, a post no more than the others.
+                for (const int position : uncommitted.given) {
+                    const CReponse& entry = Interview().GetReponse(position);
+                    if (position >= stood && !Interview().IsCompleted() && entry.EstVisible() &&
+                        Uncommitted::IsAnswer(entry.GetTypeReponse())) {
+                        ASSERT_LE(Interview().GetReponseActive(), position)
+                            << "step " << step << " passed a value that no committed post gave: " << sent;
+                    }
                 }
                 ASSERT_LE(Interview().GetReponseActive(), FirstToAsk())
                     << "step " << step << " passed a question: " << sent;
