@@ -4,7 +4,7 @@
 //
 // No request but one that posts a page may take the interview past an entry that has never been answered, nor further
 // than the posts of pages have taken it, and no interview ends complete with an entry still to ask: any of these
-// aborts.
+// aborts. Nor may a post take the interview past a later question to which a hidden field of the page gave a value.
 //
 // A line that begins with "!" is no request but the host's settings for those that follow: "f" makes saves fail, "q"
 // makes the quota full, "c" leaves the cache cold and "r" reads the interview back from its file before each request.
@@ -17,7 +17,9 @@
 #include <map>
 #include <memory>
 #include <string_view>
+#include <vector>
 
+#include "foundation/static_tools.h"
 #include "platform/encoding.h"
 #include "questionnaire/questionnaire.h"
 #include "support/memory_host.h"
@@ -128,14 +130,68 @@ void CheckWhereItStands(const MemoryHost& host, int reached, bool posted)
         __builtin_trap();
 }
 
+/// The last page that the host showed.
+CString g_page;
+
+/// The last entry whose field the page shows, or -1.
+int LastEntryOf(const CString& page)
+{
+    int last = -1;
+    for (int at = page.Find(u"name=\""); at >= 0; at = page.Find(u"name=\"", at + 1)) {
+        const int start = at + 6;
+        if (start >= page.GetLength() || CString(u"BCDLMOSTU").Find(page[start]) < 0)
+            continue;
+        int end = start + 1;
+        while (end < page.GetLength() && page[end] >= u'0' && page[end] <= u'9')
+            ++end;
+        if (end > start + 1)
+            last = std::max(last, static_cast<int>(CStaticTools::ToLong(page.Mid(start + 1, end - start - 1))));
+    }
+    return last;
+}
+
+/// The entries after the page that the request's hidden fields name and that held no answer before it.
+std::vector<int> LaterEntriesNamed(const CMasqueSaisie& interview, const MemoryRequest& request, int lastOfPage)
+{
+    std::vector<int> entries;
+    const CQuestionnaire& questionnaire = *interview.GetQuestionnaire();
+    const CString text = u'&' + request.query + u'&' + request.body;
+    for (int at = text.Find(u"&_"); at >= 0; at = text.Find(u"&_", at + 1)) {
+        const int end = text.Find(u'=', at);
+        int index = -1;
+        if (end < 0 || !questionnaire.FindQuestionByShortcut(text.Mid(at + 2, end - at - 2), index, false))
+            continue;
+        const int entry = interview.TrouverCodeQuestion(questionnaire.GetQuestion(index).GetCodeQuestion(),
+                                                        SearchDirection::Forward, lastOfPage + 1);
+        if (entry > lastOfPage && interview.GetReponse(entry).GetTypeReponse() == EntryState::ToAsk)
+            entries.push_back(entry);
+    }
+    return entries;
+}
+
 void Send(MemoryHost& host, const MemoryRequest& request)
 {
     const WebInterviewPtr before = host.GetInterview();
     const int reached = before ? FirstToAsk(*before) : 0;
+    const std::vector<int> later =
+        before ? LaterEntriesNamed(*before, request, std::max(LastEntryOf(g_page), before->GetReponseActive()))
+               : std::vector<int>{};
     MemoryReply reply = host.Send(request);
     for (int redirect = 0; redirect < kMostRedirects && reply.answers == 1 && !reply.redirect.IsEmpty(); ++redirect)
         reply = host.Send({.query = reply.redirect, .noPause = true});
+    if (reply.format == CHttpOutputVirtual::OutputFormat::Html)
+        g_page = reply.body;
     CheckWhereItStands(host, reached, MayPostAPage(request));
+    const WebInterviewPtr after = host.GetInterview();
+    for (const int entry : later) {
+        if (!after || after->IsCompleted())
+            break;
+        const CReponse& held = after->GetReponse(entry);
+        const EntryState state = held.GetTypeReponse();
+        if (held.EstVisible() && (state == EntryState::Answered || state == EntryState::AskAgain) &&
+            after->GetReponseActive() > entry)
+            __builtin_trap();
+    }
 }
 
 }  // namespace
@@ -148,6 +204,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const bool pages = text.StartsWith(u"!") && text.Left(text.Find(u'\n')).Contains(u'p');
     MemoryHost host(pages ? PageSurvey() : ScreenSurvey());
     g_furthest = std::numeric_limits<int>::max();
+    g_page = {};
     Send(host, {.query = u"Action=StartSurvey&Survey=Demo&veltoidentity=true", .noPause = true});
     g_furthest = host.GetInterview() ? host.GetInterview()->GetReponseActive() : -1;
     bool readBack = false;
