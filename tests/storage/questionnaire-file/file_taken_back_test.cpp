@@ -7,6 +7,7 @@
 #include "screens/generation_settings.h"
 #include "storage/questionnaire-file/file_fixture.h"
 #include "storage/questionnaire-file/file_versions.h"
+#include "support/archives.h"
 #include "support/failing_writes.h"
 #include "support/generated_survey.h"
 #include "support/object_state.h"
@@ -242,11 +243,42 @@ TEST_P(FileTakenBack, ACopyMadeBeforeTheRollbackFollowsIt)
     ASSERT_TRUE(scene.questionnaire.SaveToZevFormat(&scene.store));
     const CFiltre routingCopy(routing);
     const CModalite responseCopy(response);
-    EXPECT_EQ(Formatted(u"%d %d", routingCopy.GetCodeFiltre(), responseCopy.GetCode()), u"3 3");
+    CFiltre routingAssigned;
+    routingAssigned = routing;
+    CModalite responseAssigned;
+    responseAssigned = response;
+    EXPECT_EQ(Formatted(u"%d %d %d %d", routingCopy.GetCodeFiltre(), routingAssigned.GetCodeFiltre(),
+                        responseCopy.GetCode(), responseAssigned.GetCode()),
+              u"3 3 3 3");
     m_connection->RollbackTrans();
-    EXPECT_EQ(Formatted(u"%d %d %d %d", routing.GetCodeFiltre(), routingCopy.GetCodeFiltre(), response.GetCode(),
-                        responseCopy.GetCode()),
-              u"0 0 40 40");
+    EXPECT_EQ(Formatted(u"%d %d %d / %d %d %d", routing.GetCodeFiltre(), routingCopy.GetCodeFiltre(),
+                        routingAssigned.GetCodeFiltre(), response.GetCode(), responseCopy.GetCode(),
+                        responseAssigned.GetCode()),
+              u"0 0 0 / 40 40 40");
+}
+
+// A routing and a response read from an archive come back, after a rollback of the save that numbered them, to the
+// ids that the archive gave them rather than to those that they held before it was read.
+TEST_P(FileTakenBack, ARollbackGivesBackTheIdsThatAnArchiveGave)
+{
+    FileScene scene(m_connection, kNumberingResponses);
+    ASSERT_TRUE(scene.saved) << testing::PrintToString(scene.questionnaire.GetLastError());
+    CFiltre& routing = scene.survey.Routing(RoutingType::GoTo, scene.why, nullptr, &scene.age);
+    CModalite& response = scene.survey.Response(scene.drinks, u"Milk");
+    CFiltre archivedRouting(routing);
+    archivedRouting.SetCodeFiltre(0);
+    CModalite archivedResponse(response);
+    archivedResponse.SetCode(40);
+    routing.SetCodeFiltre(7);
+    response.SetCode(41);
+    RoundTrip(archivedRouting, routing, kNewest, &scene.questionnaire);
+    RoundTrip(archivedResponse, response, kNewest, &scene.drinks);
+    ASSERT_EQ(Formatted(u"%d %d", routing.GetCodeFiltre(), response.GetCode()), u"0 40");
+
+    m_connection->BeginTrans();
+    ASSERT_TRUE(scene.questionnaire.SaveToZevFormat(&scene.store));
+    m_connection->RollbackTrans();
+    EXPECT_EQ(Formatted(u"%d %d", routing.GetCodeFiltre(), response.GetCode()), u"0 40");
 }
 
 }  // namespace
