@@ -441,6 +441,51 @@ TEST_P(PortalDamaged, KeepsNoLiveRowBelowADeletedOneInEveryOrderOfDeletingNested
     EXPECT_EQ(runs, 24);
 }
 
+// A save of one item's place, alone or among those marked as moved, also writes the places that moving it gave the
+// items that were not marked: the last question and the last response moved to the front leave the others after them,
+// where the others' old positions would share one position with the moved item and read back in the database's order.
+TEST_P(PortalDamaged, WritesThePlacesOfTheItemsThatAMoveShiftsWithTheOneMovedItem)
+{
+    const std::function<bool(CDBStructurePortal&, CQuestionnaire&, CQuestion&, CModalite&)> saves[] = {
+        [](CDBStructurePortal& store, CQuestionnaire& questionnaire, CQuestion&, CModalite&) {
+            return store.SaveAllQuestionsLocation(questionnaire, 1);
+        },
+        [](CDBStructurePortal& store, CQuestionnaire&, CQuestion& question, CModalite&) {
+            return store.SaveQuestionLocation(question, 1);
+        },
+        [](CDBStructurePortal& store, CQuestionnaire&, CQuestion& question, CModalite&) {
+            return store.SaveAllModalityLocations(question, 1);
+        },
+        [](CDBStructurePortal& store, CQuestionnaire&, CQuestion&, CModalite& response) {
+            return store.SaveModaliteLocation(response, 1);
+        },
+    };
+    for (size_t kind = 0; kind < std::size(saves); ++kind) {
+        SCOPED_TRACE(kind);
+        SurveyBuilder survey;
+        survey.Open(u"A");
+        survey.Open(u"B");
+        survey.Single(u"Pick", {u"a", u"b", u"c"});
+        CQuestionnaire& questionnaire = survey.Get();
+        ASSERT_NO_FATAL_FAILURE(Save(questionnaire));
+        const bool questions = kind < 2;
+        CQuestion& pick = *questionnaire.GetAdrQuestion(2);
+        if (questions) {
+            questionnaire.InsertQuestion(0, questionnaire.RemoveQuestion(2));
+            pick.SetMoved(true);
+        } else {
+            pick.InsertModalite(0, pick.RemoveModalite(2));
+            pick.GetAdrModalite(0)->SetMoved(true);
+        }
+        ASSERT_TRUE(saves[kind](m_store, questionnaire, pick, *pick.GetAdrModalite(0)))
+            << ToUtf8(questionnaire.GetLastError());
+        const auto read = Load(questionnaire.GetId());
+        EXPECT_EQ(ToUtf8(TreeOf(*read)),
+                  questions ? "Pick/1[a/1 b/1 c/1 ] A/1[] B/1[] " : "A/1[] B/1[] Pick/1[c/1 a/1 b/1 ] ")
+            << ToUtf8(read->GetLastError());
+    }
+}
+
 /// "type#id(children)" for each tree of page elements, deleted ones marked "-".
 CString ElementTreesOf(const CQuestionnaire& questionnaire)
 {
