@@ -353,12 +353,18 @@ private:
         if (m_archive.GetBytesLeft() == 0)
             return;
         TransferHighestIds();
-        if (!Has(kWithQuota) || m_archive.GetBytesLeft() == 0 || m_archive.Read<int32_t>() == 0)
-            return;
-        auto quota = std::make_unique<CQuota>();
-        if (!quota->Serialize(m_archive, CQuota::SerializationType::Questionnaire, kNoAgent))
+        if (Has(kWithQuota) && m_archive.GetBytesLeft() != 0 && m_archive.Read<int32_t>() != 0) {
+            auto quota = std::make_unique<CQuota>();
+            if (!quota->Serialize(m_archive, CQuota::SerializationType::Questionnaire, kNoAgent))
+                m_archive.Throw(Cause::BadIndex);
+            m_document.SetQuota(std::move(quota));
+        }
+        // No writer puts anything after the quota. Bytes there are damage, a quota flag that reads 0 before the quota
+        // that it should announce say, and reading past them would drop what they hold.
+        if (m_archive.GetBytesLeft() != 0) {
+            m_document.SetLastError(u"The file holds bytes after the end of the questionnaire");
             m_archive.Throw(Cause::BadIndex);
-        m_document.SetQuota(std::move(quota));
+        }
     }
 
     void AttachQuestions()

@@ -223,6 +223,29 @@ TEST(ExchangeArchive, FailsAtACutResourceWithItsOwnReasonAndClearsTheReasonOfAnE
     EXPECT_EQ(std::tuple(read.GetNbreQuestion(), read.GetResourceCount()), std::tuple(2, 1));
 }
 
+// No writer puts anything after the quota, so bytes that are left there are damage: a quota flag that reads 0 would
+// drop the quota after it, and a whole archive after another would be left unread.
+TEST(ExchangeArchive, RefusesBytesAfterItsEnd)
+{
+    const TemporaryFolder folder;
+    const auto withQuota = FullDocument();
+    const std::string whole = Saved(*withQuota);
+    withQuota->SetQuota(nullptr);
+    const std::string withoutQuota = Saved(*withQuota);
+    ASSERT_EQ(whole.substr(0, withoutQuota.size() - 4), withoutQuota.substr(0, withoutQuota.size() - 4));
+    const std::string noQuotaFlag = withoutQuota + whole.substr(withoutQuota.size());
+    const std::string endings[] = {noQuotaFlag, whole + '\0', whole + whole, withoutQuota + "JUNK",
+                                   Saved(*FullDocument(), 505) + '\x01'};
+    const CString kept = SurveyXmlOf(*SmallDocument());
+    for (const std::string& bytes : endings) {
+        SCOPED_TRACE(bytes.size());
+        const auto read = SmallDocument();
+        EXPECT_FALSE(read->ReadFromExchangeFormat(folder.Write(u"long.qex", bytes), CMediaResource::kNoResources));
+        EXPECT_THAT(ToUtf8(read->GetLastError()), HasSubstr("after the end of the questionnaire"));
+        EXPECT_EQ(SurveyXmlOf(*read), kept);
+    }
+}
+
 TEST(ExchangeArchive, WritesTheFilesOfItsResourcesOnlyWhenItIsReadWhole)
 {
     const TemporaryFolder folder;
