@@ -246,9 +246,9 @@ bool CMasqueSaisie::ImportClosedValue(int position, const CQuestion& question, c
     case ClosedImportType::ByEntryCode: {
         CStringArray codes;
         CStaticTools::LireChaineSeparateurString(value, u',', codes);
-        // The export joins the codes with the separator.
+        // The export joins the codes with the separator and a blank.
         for (CString& code : codes)
-            select(names.FindByEntryCode(code.Trim()));
+            select(names.FindByExchangedEntryCode(code.Trim()));
         break;
     }
     }

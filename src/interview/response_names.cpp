@@ -45,6 +45,13 @@ std::optional<int32_t> CResponseNames::FindByEntryCode(std::u16string_view code)
     return FindEntryCode([code](const CString& each) { return EqualsNoCase(each, code); });
 }
 
+std::optional<int32_t> CResponseNames::FindByExchangedEntryCode(std::u16string_view code) const
+{
+    if (const auto id = FindEntryCode([code](const CString& each) { return TrimmedView(each) == code; }))
+        return id;
+    return FindEntryCode([code](const CString& each) { return EqualsNoCase(TrimmedView(each), code); });
+}
+
 std::optional<int32_t> CResponseNames::FindByEntryCodeValue(std::u16string_view code) const
 {
     int32_t number = 0;

@@ -21,6 +21,10 @@ public:
     std::optional<int32_t> FindByCaption(std::u16string_view caption, int32_t languageId) const;
     std::optional<int32_t> FindByPosition(int32_t position) const;
     std::optional<int32_t> FindByEntryCode(std::u16string_view code) const;
+    /// For a code that a panel or an export gives, with the blanks around it dropped: the response whose entry code is
+    /// that code without the blanks around it, the same letter case first, so that codes that differ in case alone
+    /// each find their own response, then any case.
+    std::optional<int32_t> FindByExchangedEntryCode(std::u16string_view code) const;
     /// Where all entry codes are numbers, compares by value, so that 7 finds "007".
     std::optional<int32_t> FindByEntryCodeValue(std::u16string_view code) const;
 

@@ -372,25 +372,41 @@ TEST(ImportedData, NamesResponsesByCaptionPositionOrEntryCode)
 
 TEST(ImportedData, ReadsBackItsOwnExportByEntryCode)
 {
-    const CStringArray codeSets[] = {{u"A", u"B", u"C"}, {u"11", u"12", u"13"}};
+    // Codes with blanks around them, and codes that differ in letter case only.
+    const CStringArray codeSets[] = {
+        {u"A", u"B", u"C"}, {u"11", u"12", u"13"}, {u" A", u"B ", u"C"}, {u"a", u"A", u"b"}, {u"b", u"x", u"B"}};
     for (const CStringArray& codes : codeSets) {
-        SCOPED_TRACE(ToUtf8(codes[0]));
-        SurveyBuilder survey;
-        CQuestion& colour = Imported(survey.Multiple(u"Colour", {u"Red", u"Blue", u"Green"}), u"c");
-        colour.SetClosedImportationType(ClosedImportType::ByEntryCode);
-        for (int index = 0; index < 3; ++index)
-            colour.GetAdrModalite(index)->SetEntryCode(codes[index]);
-        const CQuestionnaire& prepared = survey.Prepare();
-        InterviewWalker first(prepared);
-        first.Store(u"Colour", Formatted(u"%ld;%ld", colour.GetModalite(0).GetCode(), colour.GetModalite(2).GetCode()));
-        CPropertyList list;
-        first->GetPanelData(list);
-        EXPECT_EQ(list.GetPropertyString(u"c", u"missing"), codes[0] + u", " + codes[2]);
+        for (const auto& [one, other] : {std::pair(0, 2), std::pair(1, 2)}) {
+            SCOPED_TRACE(ToUtf8(codes[one] + u"|" + codes[other]));
+            SurveyBuilder survey;
+            CQuestion& colour = Imported(survey.Multiple(u"Colour", {u"Red", u"Blue", u"Green"}), u"c");
+            colour.SetClosedImportationType(ClosedImportType::ByEntryCode);
+            for (int index = 0; index < 3; ++index)
+                colour.GetAdrModalite(index)->SetEntryCode(codes[index]);
+            const CQuestionnaire& prepared = survey.Prepare();
+            InterviewWalker first(prepared);
+            first.Store(u"Colour",
+                        Formatted(u"%ld;%ld", colour.GetModalite(one).GetCode(), colour.GetModalite(other).GetCode()));
+            CPropertyList list;
+            first->GetPanelData(list);
+            EXPECT_EQ(list.GetPropertyString(u"c", u"missing"), codes[one] + u", " + codes[other]);
 
-        InterviewWalker second(prepared);
-        second->SetPanelData(list);
-        EXPECT_EQ(second.Entry(u"Colour").GetReponse(), first.Entry(u"Colour").GetReponse());
+            InterviewWalker second(prepared);
+            second->SetPanelData(list);
+            EXPECT_EQ(second.Entry(u"Colour").GetReponse(), first.Entry(u"Colour").GetReponse());
+        }
     }
+    // A panel may name a code in any case, with blanks around it.
+    SurveyBuilder survey;
+    CQuestion& colour = Imported(survey.Multiple(u"Colour", {u"Red", u"Blue"}), u"c");
+    colour.SetClosedImportationType(ClosedImportType::ByEntryCode);
+    colour.GetAdrModalite(0)->SetEntryCode(u"r ");
+    colour.GetAdrModalite(1)->SetEntryCode(u"B");
+    InterviewWalker walk(survey.Prepare());
+    CPropertyList list;
+    list.SetProperty(u"c", u" R ,b");
+    walk->SetPanelData(list);
+    EXPECT_EQ(walk.Entry(u"Colour").GetReponse(), u"1;2");
 }
 
 TEST(ImportedData, ReadsBackItsOwnExportByCaptionInTheLanguageOfTheInterview)
