@@ -386,5 +386,48 @@ TEST_P(HiddenFields, AnswerThePagesOwnAndEarlierQuestions)
 INSTANTIATE_TEST_SUITE_P(Layouts, HiddenFields, testing::Bool(),
                          [](const auto& info) { return info.param ? "Pages" : "Screens"; });
 
+// A page left without moving on, by a live request or backwards, that posts the answers that a committed page gave
+// as they stand, takes none of them back: a link passes them as it did before.
+TEST_F(RequestSequences, PassAgainTheAnswersThatAPageLeftWithoutMovingOnPostsUnchanged)
+{
+    const MemoryRequest toBrand{u"Action=GoTo&Survey=Demo&Intvw=1&shortcut=Brand"};
+    const MemoryRequest toDrink{u"Action=GoTo&Survey=Demo&Intvw=1&shortcut=Drink"};
+    const MemoryRequest toWhy{u"Action=GoTo&Survey=Demo&Intvw=1&shortcut=Why"};
+    for (const bool readBack : {false, true}) {
+        SCOPED_TRACE(readBack ? "read back between the steps" : "kept in memory");
+        const auto between = [&] {
+            if (readBack)
+                host->Reload();
+        };
+        Start();
+        Post({{u"U0", u"1"}, {u"C1", u"2"}});
+        ASSERT_EQ(Field(u"Position"), u"2");
+        Post({{u"S2", u"tired"}});
+        ASSERT_EQ(Field(u"Position"), u"3");
+
+        Open(host->Follow(toDrink));
+        ASSERT_EQ(Field(u"Position"), u"0");
+        host->Follow(Form({{u"U0", u"1"}, {u"C1", u"2"}, {u"Action", u"DoLiveRouting"}, {u"Position", u"0"}}));
+        between();
+        Open(host->Follow(toBrand));
+        EXPECT_EQ(Field(u"Position"), u"3") << "after a live request";
+
+        Open(host->Follow(toWhy));
+        ASSERT_EQ(Field(u"Position"), u"2");
+        Post({{u"S2", u"tired"}, {u"Previous", u"<"}});
+        EXPECT_EQ(Field(u"Position"), u"0");
+        between();
+        Open(host->Follow(toBrand));
+        EXPECT_EQ(Field(u"Position"), u"3") << "after a page left backwards";
+
+        // A changed answer is another matter: it waits for its page, and the link leaves the interview where it stands.
+        Open(host->Follow(toWhy));
+        Post({{u"S2", u"bored"}, {u"Previous", u"<"}});
+        between();
+        Open(host->Follow(toBrand));
+        EXPECT_EQ(Field(u"Position"), u"0");
+    }
+}
+
 }  // namespace
 }  // namespace velto
