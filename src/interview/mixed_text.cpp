@@ -102,14 +102,6 @@ void AppendForMarkup(CString& out, const CString& units, int index, HtmlPlace pl
     // reference says that.
     if (unit == u'\r')
         return index + 1 < units.GetLength() && units[index + 1] == u'\n' ? void() : AppendReference(out, u'\n');
-    // The value is a page of its own, whose markup the value's references would make: what is not a letter or a digit
-    // takes a reference there, written with the value's "&amp;".
-    if (place.context == HtmlContext::Document) {
-        if (unit >= 0x80 || IsAsciiLetter(unit) || IsAsciiDigit(unit))
-            return out.AppendChar(unit);
-        out += u"&amp;";
-        return out.AppendFormat(u"#%d;", static_cast<int>(unit));
-    }
     // In a value that a blank ends, nothing but letters and digits is safe. In a tag not even a letter is, which would
     // make a tag or an attribute of the respondent's, such as a script or an event handler.
     if (place.context == HtmlContext::Tag || place.isUnquoted) {
@@ -136,12 +128,16 @@ void AppendForMarkup(CString& out, const CString& units, int index, HtmlPlace pl
 void AppendForUrl(CString& out, std::u16string_view text, bool everyByte = false);
 
 /// Whether a unit of outside text that is HTML already, made for text, would be read as markup where it lands: in a
-/// value without quotes its blanks and ">" would end the value, and its quotes, "<", "=" and "`" are errors there;
-/// after another's "<" or "</" it would begin a tag.
+/// tag it would name attributes; in a value without quotes its blanks and ">" would end the value, and its quotes,
+/// "<", "=" and "`" are errors there; after another's "<" or "</" it would begin a tag.
 bool IsMarkupAsText(const CString& out, const CMixedText& text, int index, HtmlPlace place)
 {
     constexpr std::u16string_view kUnquoted = u" \t\n\f\r>\"'<=`";
     const char16_t unit = text.Text()[index];
+    // In the author's tag it is a name of the respondent's, in which a letter would help to name an attribute, and
+    // which takes references as raw outside text does.
+    if (place.context == HtmlContext::Tag && !place.inOutsideTag)
+        return unit < 0x80 && !IsAsciiDigit(unit);
     if (place.isUnquoted && kUnquoted.find(unit) != kUnquoted.npos)
         return true;
     const int length = out.GetLength();
@@ -366,11 +362,17 @@ void AppendForAddress(CString& out, std::u16string_view text)
 int FormsSchemeEnd(const CMixedText& text, const std::vector<HtmlPlace>& places, int index, int end)
 {
     const auto isRaw = [&](int at) { return IsRawOutside(text.OriginAt(at)); };
-    if (places.empty() || !places[index].inScheme || !isRaw(index) ||
-        (index > 0 && places[index - 1] == places[index] && isRaw(index - 1)))
+    // Outside text that is HTML already is the respondent's too: it stands as it is in an address, but may not help to
+    // name its scheme. Each of its units has a place of its own, where a raw stretch has one for all.
+    const auto isOutside = [&](int at) { return isRaw(at) || text.OriginAt(at) == TextOrigin::OutsideMarkup; };
+    const auto goesOn = [&](int at) {
+        return isOutside(at) && text.OriginAt(at) == text.OriginAt(index) && places[at].inScheme &&
+               places[at].nesting == places[index].nesting && (isRaw(at) ? places[at] == places[index] : true);
+    };
+    if (places.empty() || !places[index].inScheme || !isOutside(index) || (index > 0 && goesOn(index - 1)))
         return index;
-    // Inside the content of a data address the units around are those of another page, whose scheme is not read.
-    if (places[index].dataDepth == 0) {
+    // Inside a page that another holds the units around are those of that page, whose scheme is not read.
+    if (places[index].nesting == 0) {
         int first = index;
         while (first > 0 && places[first - 1].inScheme)
             --first;
@@ -393,31 +395,58 @@ int FormsSchemeEnd(const CMixedText& text, const std::vector<HtmlPlace>& places,
             return index;
     }
     int next = index;
-    while (next < end && places[next] == places[index] && isRaw(next))
+    while (next < end && goesOn(next))
         ++next;
     return next;
 }
 
+/// Text that is HTML already as the characters that it shows, which an address percent-encodes.
+CString DecodedReferences(std::u16string_view text)
+{
+    CString decoded;
+    for (size_t at = 0; at < text.size();) {
+        char32_t unit = text[at];
+        size_t length = 1;
+        if (unit == u'&') {
+            if (const size_t reference = ReadCharacterReference(text, at, unit); reference > 0)
+                length = reference;
+        }
+        AppendCodePoint(decoded, unit);
+        at += length;
+    }
+    return decoded;
+}
+
 /// Outside text that helps to form the scheme of an address, percent-encoded from its first unit on: a "%" ends a
 /// scheme, and so the address becomes a path of the page's own site.
-void AppendBreakingScheme(CString& out, std::u16string_view text)
+void AppendBreakingScheme(CString& out, const CString& text)
 {
     const int first = out.GetLength();
-    AppendForAddress(out, text);
+    AppendForAddress(out, text.View());
     if (const char16_t unit = out.GetLength() > first ? out[first] : u'%';
         IsAsciiLetter(unit) || IsAsciiDigit(unit) || unit == u'-' || unit == u'.') {
         out.Units().replace(first, 1, Formatted(u"%%%02X", static_cast<int>(unit)).View());
     }
 }
 
-/// Percent-encodes what the output has from `first` on, once for each data address whose content it stands in,
-/// since a browser decodes the content of each before it reads it.
-void EncodeForDataAddress(CString& out, int first, int depth)
+/// Encodes what the output has from `first` on once for each page that holds the page where it stands, innermost
+/// first, since a browser decodes what each holds before it reads it: percent escapes for a data address, references
+/// for a frame's srcdoc, where only letters and digits stand as they are in any quoting.
+void EncodeForHoldingPages(CString& out, int first, HtmlPlace place)
 {
-    for (; depth > 0; --depth) {
+    for (int layer = place.nesting - 1; layer >= 0; --layer) {
         const CString tail = out.Mid(first);
         out.Truncate(first);
-        AppendForUrl(out, tail.View());
+        if ((place.referenceLayers >> layer & 1) != 0) {
+            for (const char16_t unit : tail.View()) {
+                if (unit >= 0x80 || IsAsciiLetter(unit) || IsAsciiDigit(unit))
+                    out += unit;
+                else
+                    AppendReference(out, unit);
+            }
+        } else {
+            AppendForUrl(out, tail.View());
+        }
     }
     SpellPercentAfterBrace(out, first);
 }
@@ -609,15 +638,18 @@ void CMixedText::EscapeInto(TextTarget target, CString& out, TextOrigins* origin
         } else {
             for (int index = first; index < end; ++index) {
                 const int written = out.GetLength();
-                const int depth = places.empty() ? 0 : places[index].dataDepth;
+                const HtmlPlace held = places.empty() ? HtmlPlace{} : places[index];
+                const int depth = held.nesting;
                 if (const int next = FormsSchemeEnd(*this, places, index, end); next > index) {
-                    AppendBreakingScheme(out, stretch.substr(index - first, next - index));
-                    EncodeForDataAddress(out, written, depth);
+                    AppendBreakingScheme(out, OriginAt(index) == TextOrigin::OutsideMarkup
+                                                  ? DecodedReferences(stretch.substr(index - first, next - index))
+                                                  : CString(stretch.substr(index - first, next - index)));
+                    EncodeForHoldingPages(out, written, held);
                     mark(TextOrigin::OutsideMarkup);
                     index = next - 1;
                 } else if (const int next = EncodedInAddressEnd(*this, places, index, end); next > index) {
                     AppendForAddress(out, stretch.substr(index - first, next - index));
-                    EncodeForDataAddress(out, written, depth);
+                    EncodeForHoldingPages(out, written, held);
                     mark(TextOrigin::OutsideMarkup);
                     index = next - 1;
                 } else if (target == TextTarget::Html) {
@@ -629,7 +661,7 @@ void CMixedText::EscapeInto(TextTarget target, CString& out, TextOrigins* origin
                             ++index;
                             AppendForHtml(out, *this, index, places[index]);
                         }
-                        EncodeForDataAddress(out, written, depth);
+                        EncodeForHoldingPages(out, written, held);
                     }
                 } else if (target == TextTarget::JsonString)
                     AppendForJson(out, m_text[index]);

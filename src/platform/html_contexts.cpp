@@ -65,8 +65,6 @@ HtmlContext ValueContext(const CString& attribute)
         return HtmlContext::Script;
     if (attribute == u"style")
         return HtmlContext::Style;
-    if (attribute == u"srcdoc")
-        return HtmlContext::Document;
     if (std::ranges::find(kUrlAttributes, attribute.View()) != std::end(kUrlAttributes))
         return HtmlContext::Url;
     return HtmlContext::Text;
@@ -238,6 +236,9 @@ bool MetaRefreshes(std::u16string_view markup, size_t tagStart)
     return false;
 }
 
+/// How many pages, each held in another, are read at most; the layers of a place fit in a byte.
+constexpr uint8_t kMaxNesting = 8;
+
 class Reader {
 public:
     explicit Reader(std::u16string_view markup) : m_markup(markup) { m_places.resize(markup.size()); }
@@ -267,6 +268,7 @@ private:
     void EndTag()
     {
         m_state = State::Data;
+        m_inOutsideTag = false;
         if (!m_isEndTag && HasRawContent(m_tag)) {
             m_state = State::RawText;
             m_rawTag = m_tag;
@@ -277,6 +279,9 @@ private:
 
     HtmlPlace ValuePlace(bool isUnquoted) const
     {
+        // A frame's page is the author's own content, and outside text in it lands where it stands in that page.
+        if (m_isDocument && m_next - m_dataStart < m_dataPlaces.size())
+            return m_dataPlaces[m_next - m_dataStart];
         HtmlPlace place{ValueContext(m_attribute), isUnquoted, m_valueStart == m_next, true};
         size_t addressStart = m_valueStart;
         // The content of a meta tag that refreshes the page to an address holds that address after its delay.
@@ -301,12 +306,14 @@ private:
         return place;
     }
 
-    /// The end of the attribute's value that begins at `start`, in the quote that `quote` is, or none.
+    /// The end of the attribute's value that begins at `start`, in the quote that `quote` is, or none, where outside
+    /// text that is HTML already ends nothing.
     size_t ValueEnd(size_t start, char16_t quote) const
     {
         size_t end = start;
-        while (end < m_markup.size() &&
-               (quote ? m_markup[end] != quote : !IsTagSpace(m_markup[end]) && m_markup[end] != u'>'))
+        while (
+            end < m_markup.size() &&
+            (quote ? m_markup[end] != quote : IsEscaped(end) || (!IsTagSpace(m_markup[end]) && m_markup[end] != u'>')))
             ++end;
         return end;
     }
@@ -318,6 +325,12 @@ private:
         m_scheme = {};
         m_dataStart = std::u16string_view::npos;
         m_dataPlaces.clear();
+        m_isDocument = false;
+        if (!m_isEndTag && m_tag == u"iframe" && m_attribute == u"srcdoc") {
+            m_isDocument = true;
+            m_dataStart = start;
+            return ReadHeldPage(start, ValueEnd(start, quote), true);
+        }
         if (!m_isEndTag && m_tag == u"meta" && m_attribute == u"content" && MetaRefreshes(m_markup, m_tagStart)) {
             const size_t address = RefreshAddressStart(m_markup.substr(start));
             if (address != std::u16string_view::npos)
@@ -328,6 +341,11 @@ private:
             return;
         const size_t end = ValueEnd(start, quote);
         m_scheme = ReadScheme(m_markup.substr(addressStart, end - addressStart));
+        // Outside text that is HTML already is text of the respondent's as well, which may help to form the scheme.
+        for (size_t at = addressStart; m_escaped && m_scheme.end != std::u16string_view::npos &&
+                                       at < addressStart + m_scheme.end && at < m_markup.size();
+             ++at)
+            m_scheme.hasStandIn = m_scheme.hasStandIn || IsEscaped(at);
         if (m_scheme.name == u"data" && !m_scheme.hasStandIn && addressStart == start)
             ReadDataContent(start + m_scheme.end, end);
     }
@@ -345,22 +363,44 @@ private:
         const bool isMarkup = HoldsMarkup(type) || type.find(kHtmlStandIn) != type.npos;
         if (!isMarkup)
             return;
-        const uint8_t depth = static_cast<uint8_t>(m_depth + 1);
         if (IsBase64(type)) {
-            m_dataPlaces.assign(end - m_dataStart, {HtmlContext::Base64, false, false, true, false, depth});
+            m_dataPlaces.assign(end - m_dataStart, {.context = HtmlContext::Base64,
+                                                    .isValue = true,
+                                                    .nesting = static_cast<uint8_t>(m_nesting + 1),
+                                                    .referenceLayers = m_referenceLayers});
             return;
         }
-        // The value's references are decoded first, to the address, and its fragment is no part of the content.
+        ReadHeldPage(m_dataStart, end, false);
+    }
+
+    /// The places of the page that the value holds from `start` to `end`: its references decoded, and then, in a data
+    /// address, its percent escapes, give the page that is read; each unit of the value is read where the character of
+    /// the page that it makes stands.
+    void ReadHeldPage(size_t start, size_t end, bool isDocument)
+    {
+        const uint8_t nesting = static_cast<uint8_t>(m_nesting + 1);
+        const uint8_t layers = static_cast<uint8_t>(m_referenceLayers | (isDocument ? 1u << m_nesting : 0u));
+        // Pages held that deep are not read: outside text there is percent-encoded whole, which keeps it text in any
+        // of them.
+        if (nesting >= kMaxNesting) {
+            m_dataPlaces.assign(
+                end - start,
+                {.context = HtmlContext::Base64, .isValue = true, .nesting = nesting, .referenceLayers = layers});
+            return;
+        }
+        // The value's references are decoded first; an address's fragment is no part of the content.
         std::vector<std::pair<char32_t, size_t>> address;  // Each character with the unit of the value that begins it.
-        size_t at = m_dataStart;
+        size_t at = start;
         while (at < end) {
             char32_t unit = m_markup[at];
             size_t length = 1;
-            if (unit == u'&') {
+            // Outside text that is HTML already is encoded again for the value, and so reads in the page held as it
+            // reads here.
+            if (unit == u'&' && !IsEscaped(at)) {
                 if (const size_t reference = ReadCharacterReference(m_markup.substr(0, end), at, unit); reference)
                     length = reference;
             }
-            if (unit == u'#')
+            if (unit == u'#' && !isDocument && !IsEscaped(at))
                 break;
             address.emplace_back(unit, at);
             at += length;
@@ -370,38 +410,58 @@ private:
                        ? HexValue(static_cast<char16_t>(address[index].first))
                        : -1;
         };
-        // Then its percent escapes, to the content as the page holds it; each unit of the value is read where the
-        // character of the content that it makes stands. A byte of a longer character, or a character beyond the
-        // first plane, changes no state of the reader.
+        // Then an address's percent escapes, to the content as the page holds it. A byte of a longer character, or a
+        // character beyond the first plane, changes no state of the reader.
         CString content;
-        std::vector<int> made(at - m_dataStart);
+        std::vector<int> made(at - start);
         for (size_t index = 0; index < address.size();) {
             char32_t unit = address[index].first;
             size_t count = 1;
-            if (unit == u'%' && hex(index + 1) >= 0 && hex(index + 2) >= 0) {
+            if (!isDocument && unit == u'%' && !IsEscaped(address[index].second) && hex(index + 1) >= 0 &&
+                hex(index + 2) >= 0) {
                 unit = static_cast<char32_t>(hex(index + 1) * 16 + hex(index + 2));
                 count = 3;
             }
             content += unit >= 0x80 && (count == 3 || unit > 0xFFFF) ? u'x' : static_cast<char16_t>(unit);
             const size_t last = index + count < address.size() ? address[index + count].second : at;
-            std::fill(made.begin() + (address[index].second - m_dataStart), made.begin() + (last - m_dataStart),
+            std::fill(made.begin() + (address[index].second - start), made.begin() + (last - start),
                       content.GetLength() - 1);
             index += count;
         }
         Reader inner(content.View());
-        inner.m_depth = depth;
+        inner.m_nesting = nesting;
+        inner.m_referenceLayers = layers;
+        // Outside text that is HTML already stays so in the page held.
+        std::vector<bool> escaped;
+        if (m_escaped) {
+            escaped.resize(content.GetLength());
+            for (size_t unit = 0; unit < made.size(); ++unit)
+                escaped[made[unit]] = escaped[made[unit]] || IsEscaped(start + unit);
+            inner.TakeAsEscaped(&escaped);
+        }
         const std::vector<HtmlPlace> places = std::move(inner).Read();
         m_dataPlaces.reserve(made.size());
         for (const int unit : made) {
             HtmlPlace place = places[unit];
-            place.dataDepth = std::max(place.dataDepth, depth);
+            if (place.nesting < nesting) {
+                place.nesting = nesting;
+                place.referenceLayers = layers;
+            }
             m_dataPlaces.push_back(place);
         }
     }
 
     void Step(char16_t unit)
     {
-        const HtmlPlace tag{HtmlContext::Tag};
+        HtmlPlace tag{HtmlContext::Tag};
+        tag.inOutsideTag = m_inOutsideTag;
+        // Outside text that is HTML already was made for text, and in the author's tag it is the respondent's, as raw
+        // outside text is: it ends no name and begins no value, and so adds no attribute. A tag that it begins itself
+        // is the markup that a script wrote as it is, as the author asked.
+        if (IsEscaped(m_next) && !m_inOutsideTag &&
+            (m_state == State::TagName || m_state == State::BeforeAttributeName || m_state == State::AttributeName ||
+             m_state == State::AfterAttributeName))
+            unit = kHtmlStandIn;
         switch (m_state) {
         case State::Data:
             Take();
@@ -631,6 +691,8 @@ private:
         m_isEndTag = isEndTag;
         m_tag.Empty();
         m_tagStart = m_next;
+        const size_t opening = m_next - (m_markup[m_next - 1] == u'/' ? 2 : 1);
+        m_inOutsideTag = IsEscaped(opening);
         m_state = State::TagName;
         if (m_markup[m_next] == u'/')
             Take({HtmlContext::Tag});
@@ -650,7 +712,10 @@ private:
     Scheme m_scheme;                                    ///< The scheme of the address in the value being read.
     size_t m_dataStart = std::u16string_view::npos;     ///< Where the content of a data address begins.
     std::vector<HtmlPlace> m_dataPlaces;                ///< The places of the content of a data address of markup.
-    uint8_t m_depth = 0;                                ///< How many data addresses hold the markup.
+    uint8_t m_nesting = 0;                              ///< How many pages hold the markup.
+    uint8_t m_referenceLayers = 0;                      ///< Which of them hold it in a srcdoc, as in HtmlPlace.
+    bool m_isDocument = false;                          ///< Whether the value being read is a frame's page.
+    bool m_inOutsideTag = false;                        ///< Whether outside text that is HTML already began the tag.
     enum class Script : uint8_t { Plain, Escaped, DoubleEscaped } m_script = Script::Plain;
     int m_dashes = 0;  ///< The dashes in a row before the unit in an escaped stretch of a script.
     const std::vector<bool>* m_escaped = nullptr;  ///< The units of outside text that was escaped as text.

@@ -14,7 +14,6 @@ enum class HtmlContext : uint8_t {
     Url,                ///< The value of an attribute that holds an address, such as href or src, in any quoting.
     Script,             ///< A script block, or an event handler's value, in which no character reference is read.
     Style,              ///< A style block or a style attribute's value.
-    Document,           ///< A frame's page written in an attribute's value, which reads references once more.
     Base64,             ///< The base64 content of a data address of markup, in which no escape keeps text as text.
 };
 
@@ -24,12 +23,19 @@ struct HtmlPlace {
     bool isUnquoted = false;   ///< In an attribute value without quotes, which a blank or a quote would end.
     bool startsValue = false;  ///< The first unit of an attribute's value.
     bool isValue = false;      ///< In an attribute's value, whose character references are decoded.
+    /// In a tag that outside text that is HTML already begins: the markup that a script wrote as it is, which is
+    /// read as the markup that it is.
+    bool inOutsideTag = false;
     /// In the scheme of an address, up to and with its colon, where outside text stands among the units of the scheme
     /// and so may help to form it.
     bool inScheme = false;
-    /// How many times the unit is percent-decoded before the page that it stands in is read: in the content of a
-    /// data address of markup, the rest of the place is that of the page that the address holds.
-    uint8_t dataDepth = 0;
+    /// How many pages hold the page that the unit stands in: in the content of a data address of markup, or in a
+    /// frame's page written in its srcdoc attribute, the rest of the place is that of the page held there. Each
+    /// decodes what it holds once before the held page is read.
+    uint8_t nesting = 0;
+    /// Of each holding page, outermost first from the lowest bit: whether it holds the page in a value whose
+    /// character references are all it decodes (srcdoc) rather than in a data address, which percent-decodes it.
+    uint8_t referenceLayers = 0;
 
     bool operator==(const HtmlPlace&) const = default;
 };

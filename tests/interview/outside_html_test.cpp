@@ -107,6 +107,22 @@ const Pattern kReadingPatterns[] = {
     {"attribute", u"<script><!-- --></script><p id=\"m\" title=a\u00A4b></p>", u"a\u00A4b"},
 };
 
+/// Shapes drawn in a loop of their own, with outside text that is HTML already among them: addresses and scripts in
+/// the page that a frame holds in its srcdoc, and outside text in a tag and in a scheme.
+const Pattern kNestedPatterns[] = {
+    {"document address", u"<iframe id=\"m\" srcdoc=\"<a href='\u00A4'>x</a>\"></iframe>", u"\u00A4"},
+    {"document address", u"<iframe id=\"m\" srcdoc='<a href=\"java\u00A4:x\">x</a>'></iframe>", u"java\u00A4:x"},
+    {"document address", u"<iframe id=\"m\" srcdoc=\"<a href=&quot;\u00A4&amp;#58;x&quot;>x</a>\"></iframe>",
+     u"\u00A4:x"},
+    {"document script", u"<iframe id=\"m\" srcdoc=\"<script>var s = 'a\u00A4b';</script>\"></iframe>", u"a\u00A4b"},
+    {"document", u"<iframe id=\"m\" srcdoc='<p title=a\u00A4b></p>'></iframe>", u"a\u00A4b"},
+    {"tag", u"<p id=\"m\" \u00A4></p>", nullptr},
+    {"tag", u"<p id=\"m\"\u00A4 class=\"c\"></p>", nullptr},
+    {"scheme", u"<a id=\"m\" href=\"\u00A4:x\">x</a>", u"\u00A4:x"},
+    {"scheme", u"<a id=\"m\" href='\u00A4&#58;x'>x</a>", u"\u00A4:x"},
+    {"scheme", u"<a id=\"m\" href=java\u00A4&colon;x>x</a>", u"java\u00A4:x"},
+};
+
 const std::u16string_view kPieces[] = {
     u"\"",
     u"'",
@@ -311,6 +327,7 @@ TEST_F(OutsideHtml, EscapesOnceForEachPlaceAndFormsNoMarker)
     int inPieces = 0;
     // `cutting` draws where the texts are cut that are escaped one after another; the other draws are `random`'s.
     bool markupToo = false;
+    bool markupInTags = false;
     const auto check = [&](const Pattern& pattern, std::mt19937& random, std::mt19937* cutting) {
         CString outside;
         for (int pieces = 1 + static_cast<int>(random() % 4); pieces > 0; --pieces)
@@ -319,7 +336,10 @@ TEST_F(OutsideHtml, EscapesOnceForEachPlaceAndFormsNoMarker)
         const CString kind = CString(FromUtf8(pattern.kind));
         const bool asJson = (kind == u"script" || kind == u"handler") && random() % 2 == 0;
         // Outside text that is HTML already, which text and attribute values take, those without quotes too.
-        const bool asMarkup = !asJson && markupToo && (kind == u"text" || kind == u"attribute") && random() % 2 == 0;
+        const bool asMarkup =
+            !asJson && markupToo &&
+            (kind == u"text" || kind == u"attribute" || (markupInTags && kind != u"document script")) &&
+            random() % 2 == 0;
         // Every other case reaches the page through a caption, a block or a property, and some through the
         // attributes of a tag that the page writes around them, or through texts that it writes one after another.
         const size_t way = random() % (2 * std::size(kPaths));
@@ -389,6 +409,14 @@ TEST_F(OutsideHtml, EscapesOnceForEachPlaceAndFormsNoMarker)
                         : kPatterns[index / 2 % std::size(kPatterns)],
               reading, &cuttingAgain);
     }
+
+    // The pages that frames hold, tags and schemes, with outside text that is HTML already there too.
+    std::mt19937 nested(4306);
+    std::mt19937 cuttingNested(4307);
+    markupInTags = true;
+    constexpr int kNestedCases = 900;
+    for (int index = 0; index < kNestedCases; ++index)
+        check(kNestedPatterns[index % std::size(kNestedPatterns)], nested, &cuttingNested);
     if (const char* const file = std::getenv("VELTO_HTML_CASES"))
         std::ofstream(file) << cases << "\n]\n";
 }

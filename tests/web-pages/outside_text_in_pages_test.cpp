@@ -814,5 +814,95 @@ TEST_F(OutsideTextInPages, CannotGiveTheBase64ContentOfADataAddress)
     })) << ToUtf8(content);
 }
 
+TEST_F(OutsideTextInPages, IsTextInThePageThatAFrameHoldsInItsSource)
+{
+    // The frame's page is the value with its references decoded: what lands there is escaped for its place in that
+    // page, and then once more for the value.
+    SurveyBuilder::Element(*screen, Type::Caption)
+        .SetLibelle(u"<iframe id=\"s1\" srcdoc=\"<a href='??Q1??'>x</a><a href='java&amp;#58;??Q1??'>x</a>"
+                    u"<p title=??Q1??>??Q1??</p><script>var s = '??Q1??';</script>\"></iframe>"
+                    u"<iframe id=\"s2\" srcdoc='&lt;a href=&quot;??Q1??&quot; "
+                    u"onclick=&quot;go(&#39;??Q1??&#39;)&quot;&gt;x&lt;/a&gt;'>"
+                    u"</iframe>");
+    const auto framed = [](const ParsedPage& page) {
+        std::map<CString, CString> pages;
+        for (const auto& element : page.All(u"iframe")) {
+            if (element[u"id"].View().starts_with(u"s"))
+                pages[element[u"id"]] = element[u"srcdoc"];
+        }
+        return pages;
+    };
+    const std::map<CString, CString> harmless = framed(ParsedPage(PageAfter(u"harmless")));
+    ASSERT_EQ(harmless.size(), 2);
+    for (const CString attack : {CString(u"javascript:alert(1)"), CString(u" JavaScript&#58;alert(1)"), kAttacks[0],
+                                 CString(u"</script><script>alert(1)//"), CString(u"1);alert(2")}) {
+        SCOPED_TRACE(attack);
+        const ParsedPage outer(PageAfter(attack));
+        for (const auto& [id, inner] : framed(outer)) {
+            const ParsedPage page(inner);
+            const ParsedPage before(harmless.at(id));
+            EXPECT_EQ(page.Outline(), before.Outline()) << ToUtf8(inner);
+            EXPECT_EQ(CodeIn(page), CodeIn(before)) << ToUtf8(inner);
+            for (const auto& element : page.Elements()) {
+                if (element.Has(u"href"))
+                    EXPECT_FALSE(StartsWithNoCase(AsAddress(element[u"href"]), u"javascript:")) << ToUtf8(inner);
+                if (element.tag == u"p") {
+                    EXPECT_EQ(element.text, attack);
+                    EXPECT_EQ(element[u"title"], attack);
+                }
+            }
+        }
+    }
+}
+
+TEST_F(OutsideTextInPages, AddsNoAttributeNorSchemeWhereAMessageLandsInATag)
+{
+    // The message is HTML already and holds the respondent's characters: written raw in a tag, they stay one name that
+    // does nothing, and form no scheme with the author's colon. Here it is the question's caption, the answer alone.
+    lineQuestion->SetLongCaption(SurveyBuilder::kEnglish, u"??Q1??");
+    survey.Get().SetCustomErrorMessage(SurveyBuilder::kEnglish, MessageCode::AnswerExpected, u"%q");
+    SurveyBuilder::Element(*screen, Type::Caption)
+        .SetLibelle(u"<p id=\"g1\" {%= Interview.Errors[1].Message %}>x</p>"
+                    u"<p id=\"g2\" {%:= Interview.Errors[1].Message %} class=k>x</p>"
+                    u"<a id=\"g3\" href=\"{%:= Interview.Errors[1].Message %}:alert(1)\">x</a>"
+                    u"<a id=\"g4\" href='{%= Interview.Errors[1].Message %}&#58;alert(1)'>x</a>"
+                    u"<a id=\"g5\" href=\"{%= Interview.Errors[1].Message %}\">x</a>");
+    const auto shape = [](const ParsedPage& page) {
+        std::map<CString, std::pair<size_t, CString>> shapes;
+        for (const auto& element : page.Elements()) {
+            if (element[u"id"].View().starts_with(u"g"))
+                shapes[element[u"id"]] = {element.attributes.size(), element.Has(u"class") ? element[u"class"] : u""};
+        }
+        return shapes;
+    };
+    const ParsedPage harmless(PageAfter(u"harmless"));
+    ASSERT_EQ(shape(harmless).size(), 5);
+    for (const CString attack :
+         {CString(u"x onclick=alert(1) y"), CString(u"x/onclick=alert(1)"), kAttacks[0], CString(u"javascript"),
+          CString(u"JAVA\tscript"), CString(u"data"), CString(u"javascript:alert(1)")}) {
+        SCOPED_TRACE(attack);
+        const ParsedPage page(PageAfter(attack));
+        EXPECT_EQ(shape(page), shape(harmless));
+        EXPECT_EQ(CodeIn(page), CodeIn(harmless));
+        for (const auto& element : page.Elements()) {
+            if (!element[u"id"].View().starts_with(u"g"))
+                continue;
+            for (const auto& [name, value] : element.attributes)
+                EXPECT_FALSE(name.View().starts_with(u"on")) << ToUtf8(name);
+            if (!element.Has(u"href"))
+                continue;
+            // A scheme is made of letters, digits, "+", "-" and "." up to a colon.
+            const CString address = AsAddress(element[u"href"]);
+            const int colon = address.Find(u':');
+            EXPECT_FALSE(colon > 0 && std::ranges::all_of(address.Left(colon).View(),
+                                                          [](char16_t unit) {
+                                                              return IsAsciiLetter(unit) || IsAsciiDigit(unit) ||
+                                                                     unit == u'+' || unit == u'-' || unit == u'.';
+                                                          }))
+                << ToUtf8(address);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace velto

@@ -141,6 +141,19 @@ function readBack(kind, element) {
         assert.deepEqual(outline(page), paragraph ? [...outer, '<p title>'] : outer);
         return paragraph ? paragraph.attrs.find((candidate) => candidate.name === 'title').value : text(page);
     }
+    case 'document address': {
+        // The frame's page has the author's link and nothing else, and it opens a page on the web.
+        const page = parse(attribute('srcdoc'));
+        assert.deepEqual(outline(page), ['<html >', '<head >', '<body >', '<a href>']);
+        const href = [...elements(page)].find((candidate) => candidate.tagName === 'a').attrs[0].value;
+        assert.match(new URL(href, 'https://panel.example/').protocol, /^https?:$/);
+        return href;
+    }
+    case 'document script': {
+        const page = parse(attribute('srcdoc'));
+        assert.deepEqual(outline(page), ['<html >', '<head >', '<script >', '<body >']);
+        return vm.runInNewContext(`${text([...elements(page)].find((candidate) => candidate.tagName === 'script'))}; s`);
+    }
     case 'script': return vm.runInNewContext(`${text(element)}; s`);
     case 'handler': return vm.runInNewContext(`var s; ${attribute('onclick')}; s`);
     case 'style': return cssString(text(element).match(/content: (.*) \}/s)[1]);
@@ -182,7 +195,7 @@ test('gives back outside text in its place and changes nothing else on the page'
                     // An address that the respondent gave whole comes back as it was, or encoded as a whole; one
                     // whose scheme it helps to name, as it was as a value or encoded from its first unit on.
                     const isAddress = kind === 'address' || kind === 'refresh';
-                    if (kind === 'scheme') {
+                    if (kind === 'scheme' || kind === 'document address') {
                         const forms = [expected, expected.replace(/\r\n?/g, '\n')]
                             .flatMap((form) => [form, form.replaceAll('\0', '\uFFFD')]);
                         assert.ok(forms.includes(read) || forms.includes(percentDecoded(read).toWellFormed()), read);
