@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/encoding.h"
 #include "platform/string.h"
 
 namespace velto {
@@ -355,15 +356,32 @@ private:
     /// decoded; in base64 no escape keeps outside text as text.
     void ReadDataContent(size_t start, size_t end)
     {
-        const size_t comma = m_markup.substr(start, end - start).find(u',');
-        if (comma == std::u16string_view::npos)
-            return;
-        const std::u16string_view type = m_markup.substr(start, comma);
-        m_dataStart = start + comma + 1;
-        const bool isMarkup = HoldsMarkup(type) || type.find(kHtmlStandIn) != type.npos;
+        // The media type ends at the address's first comma, read with the value's references decoded and without the
+        // tabs and line breaks that a browser drops from an address wherever they stand; a fragment holds none.
+        CString type;
+        size_t at = start;
+        for (;;) {
+            if (at >= end)
+                return;
+            char32_t unit = m_markup[at];
+            size_t length = 1;
+            if (unit == u'&' && !IsEscaped(at)) {
+                if (const size_t reference = ReadCharacterReference(m_markup.substr(0, end), at, unit); reference)
+                    length = reference;
+            }
+            if (unit == u'#' && !IsEscaped(at))
+                return;
+            at += length;
+            if (unit == u',')
+                break;
+            if (unit != u'\t' && unit != u'\n' && unit != u'\r')
+                AppendCodePoint(type, unit);
+        }
+        m_dataStart = at;
+        const bool isMarkup = HoldsMarkup(type.View()) || type.Find(kHtmlStandIn) >= 0;
         if (!isMarkup)
             return;
-        if (IsBase64(type)) {
+        if (IsBase64(type.View())) {
             m_dataPlaces.assign(end - m_dataStart, {.context = HtmlContext::Base64,
                                                     .isValue = true,
                                                     .nesting = static_cast<uint8_t>(m_nesting + 1),
@@ -388,7 +406,8 @@ private:
                 {.context = HtmlContext::Base64, .isValue = true, .nesting = nesting, .referenceLayers = layers});
             return;
         }
-        // The value's references are decoded first; an address's fragment is no part of the content.
+        // The value's references are decoded first; an address's fragment is no part of the content, and its tabs and
+        // line breaks none of either.
         std::vector<std::pair<char32_t, size_t>> address;  // Each character with the unit of the value that begins it.
         size_t at = start;
         while (at < end) {
@@ -402,9 +421,12 @@ private:
             }
             if (unit == u'#' && !isDocument && !IsEscaped(at))
                 break;
-            address.emplace_back(unit, at);
+            if (isDocument || (unit != u'\t' && unit != u'\n' && unit != u'\r'))
+                address.emplace_back(unit, at);
             at += length;
         }
+        if (address.empty())
+            return;
         const auto hex = [&](size_t index) {
             return index < address.size() && address[index].first < 0x80
                        ? HexValue(static_cast<char16_t>(address[index].first))

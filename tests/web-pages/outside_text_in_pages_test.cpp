@@ -772,20 +772,25 @@ TEST_F(OutsideTextInPages, IsTextInThePageOfADataAddressThatTheAuthorWrote)
         .SetLibelle(u"<iframe id=\"d1\" src=\"data:text/html,<p title='??Q1??'>??Q1??</p>"
                     u"<script>var s = '??Q1??';</script>\"></iframe>"
                     u"<iframe id=\"d2\" src='DATA:text/html;charset=utf-8,%3Cb%3E??Q1??%3C/b%3E'></iframe>"
-                    u"<a id=\"d3\" href='data:image/svg+xml,&lt;svg&gt;&lt;a href=&quot;??Q1??&quot;/&gt;'>x</a>");
+                    u"<a id=\"d3\" href='data:image/svg+xml,&lt;svg&gt;&lt;a href=&quot;??Q1??&quot;/&gt;'>x</a>"
+                    // The type and the comma as references, and tabs and line breaks, which the address drops.
+                    u"<iframe id=\"d4\" src=\"data:text&sol;html&#44;<p>??Q1??</p>\"></iframe>"
+                    u"<iframe id=\"d5\" src=\"data:text/ht&Tab;ml,<p>??Q1??</p>\"></iframe>"
+                    u"<iframe id=\"d6\" src=\"data:text/html,<scr&NewLine;ipt>var a='??Q1??', b='??Q1??';</script>\">"
+                    u"</iframe>");
     const auto framed = [](const ParsedPage& page) {
         std::map<CString, CString> pages;
         for (const auto& element : page.Elements()) {
-            const CString address = element.Has(u"src") ? element[u"src"] : element[u"href"];
+            const CString address = AsAddress(element.Has(u"src") ? element[u"src"] : element[u"href"]);
             if (element[u"id"].View().starts_with(u"d"))
                 pages[element[u"id"]] = PercentDecoded(address.Mid(address.Find(u',') + 1));
         }
         return pages;
     };
     const std::map<CString, CString> harmless = framed(ParsedPage(PageAfter(u"harmless")));
-    ASSERT_EQ(harmless.size(), 3);
-    for (const CString attack :
-         {kAttacks[0], CString(u"javascript:alert(1)"), CString(u"</script><script>alert(1)//")}) {
+    ASSERT_EQ(harmless.size(), 6);
+    for (const CString attack : {kAttacks[0], CString(u"javascript:alert(1)"), CString(u"</script><script>alert(1)//"),
+                                 CString(u";alert(1)//\\")}) {
         SCOPED_TRACE(attack);
         for (const auto& [id, inner] : framed(ParsedPage(PageAfter(attack)))) {
             const ParsedPage page(inner);
