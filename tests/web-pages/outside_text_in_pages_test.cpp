@@ -396,6 +396,18 @@ TEST_F(OutsideTextInPages, KeepsAMessageInTheValueWithoutQuotesThatTheTextsAroun
         EXPECT_EQ(shown->attributes.size(), 2U);
         EXPECT_THAT(shown->attributes.at(u"title"), Holds(attack));
     }
+    // A message that begins with a blank or ">" begins the value all the same, and the text between ends it.
+    for (const CString message : {u" onclick=alert(1)", u">x onclick=alert(1)"}) {
+        SCOPED_TRACE(message);
+        errorMessage = message;
+        const ParsedPage page(PageAfter(u"harmless"));
+        EXPECT_EQ(page.Outline(), harmless.Outline());
+        const auto shown =
+            std::ranges::find_if(page.Elements(), [](const auto& element) { return element[u"id"] == u"e"; });
+        ASSERT_NE(shown, page.Elements().end());
+        EXPECT_EQ(shown->attributes.size(), 2U);
+        EXPECT_EQ(shown->attributes.at(u"title"), message + u"-");
+    }
 }
 
 /// Every tag with the names of its attributes, where a name that outside text made of references counts as any name.
@@ -790,7 +802,7 @@ TEST_F(OutsideTextInPages, IsTextInThePageOfADataAddressThatTheAuthorWrote)
     const std::map<CString, CString> harmless = framed(ParsedPage(PageAfter(u"harmless")));
     ASSERT_EQ(harmless.size(), 6);
     for (const CString attack : {kAttacks[0], CString(u"javascript:alert(1)"), CString(u"</script><script>alert(1)//"),
-                                 CString(u";alert(1)//\\")}) {
+                                 CString(u";alert(1)//\\"), CString(u"\U0001F600<b>")}) {
         SCOPED_TRACE(attack);
         for (const auto& [id, inner] : framed(ParsedPage(PageAfter(attack)))) {
             const ParsedPage page(inner);
