@@ -461,6 +461,68 @@ TEST_F(SaveFaults, AcknowledgesNoPageThatAFailedFlushCovered)
     host->Stop(SIGKILL);
 }
 
+// Saves that arrive while a refused page waits for a flush that puts the cut of its record on disk: the first
+// respondent's flush fails though it wrote the record, and the flush after it is held while two other respondents
+// post, then fails or succeeds; or every flush fails though it writes, while the three post one after another. Every
+// reply comes within about the time that a refusal waits, the first page is refused and the others are refused or
+// acknowledged; after a power loss the pages acknowledged stand and the refused ones do not come back.
+TEST_F(SaveFaults, AnswersTheSavesThatArriveWhileARefusalWaitsForItsCut)
+{
+    using std::chrono::milliseconds;
+    WatchFlushes();
+    // With what the other two pages meet: a flush that fails or not by the time they post, or one that succeeds.
+    enum class Others { Either, Acknowledged, Refused };
+    for (const auto& [faults, others] :
+         {std::pair{"wrote 1\nwait sync 2 400\nsync 2", Others::Either},
+          std::pair{"wrote 1\nwait sync 2 400", Others::Acknowledged}, std::pair{"wrote", Others::Refused}}) {
+        SCOPED_TRACE(faults);
+        Start();
+        std::vector<std::unique_ptr<Browser>> browsers;
+        std::vector<int> numbers;
+        for (int index = 0; index < 3; ++index) {
+            browsers.push_back(std::make_unique<Browser>(NewBrowser()));
+            Begin(*browsers.back());
+            numbers.push_back(NumberOf(*browsers.back()));
+        }
+        browsers[0]->Submit({{u"U0", u"2"}});
+        ASSERT_EQ(PageOf(*browsers[0]), 1);
+        Fail(faults);
+        std::vector<HttpReply> replies(3);
+        std::vector<milliseconds> took(3);
+        std::vector<std::thread> threads;
+        for (int index = 0; index < 3; ++index) {
+            threads.emplace_back([&, index] {
+                std::this_thread::sleep_for(milliseconds(150 * index));
+                const auto started = std::chrono::steady_clock::now();
+                replies[index] = browsers[index]->Submit({{index == 0 ? u"C1" : u"U0", index == 0 ? u"30" : u"1"}});
+                took[index] = std::chrono::duration_cast<milliseconds>(std::chrono::steady_clock::now() - started);
+            });
+        }
+        for (std::thread& thread : threads)
+            thread.join();
+        Heal();
+        EXPECT_TRUE(IsRefused(replies[0])) << replies[0].body;
+        bool acknowledged[3] = {};
+        for (int index = 0; index < 3; ++index) {
+            EXPECT_LT(took[index], milliseconds(1500)) << index;
+            acknowledged[index] = index > 0 && PageOf(*browsers[index]) == 1;
+            EXPECT_TRUE(acknowledged[index] || IsRefused(replies[index])) << index << ": " << replies[index].body;
+            if (index > 0 && others != Others::Either)
+                EXPECT_EQ(acknowledged[index], others == Others::Acknowledged) << index;
+        }
+
+        LosePower();
+        Start();
+        EXPECT_EQ(SavedInterview(numbers[0])->GetReponse(1).GetReponse(), CString());
+        for (int index = 1; index < 3; ++index) {
+            EXPECT_EQ(SavedInterview(numbers[index])->GetReponse(0).GetReponse(),
+                      acknowledged[index] ? u"1" : CString())
+                << index;
+        }
+        host->Stop(SIGKILL);
+    }
+}
+
 // Interviews that finish together reach the results database together, while a write of the database finds the disk
 // full or a mark of stored results cannot be made, at a different taking of the step each round, and the host is
 // killed at times while it writes them, then started with the same fault. A mark never stands without the whole
@@ -552,6 +614,48 @@ TEST_F(SaveFaults, WritesAgainAFileWhoseWriteStoppedHalfway)
         whole = saved.Read(path) && saved.GetReponse(0).GetReponse() == u"2";
     }
     EXPECT_TRUE(whole);
+}
+
+// An interview file that has gone between two saves, before an ordinary page save or before the sweep writes again a
+// file whose write stopped halfway: the save makes the file anew, the page is acknowledged, and the file holds the
+// whole interview, also after a restart.
+TEST_F(SaveFaults, MakesAnewTheFileOfAnInterviewThatHasGone)
+{
+    for (const bool torn : {false, true}) {
+        SCOPED_TRACE(torn ? "a write that stopped halfway written again" : "an ordinary page save");
+        Start();
+        Browser browser = NewBrowser();
+        Begin(browser);
+        const int number = NumberOf(browser);
+        browser.Submit({{u"U0", u"2"}});
+        ASSERT_EQ(PageOf(browser), 1);
+        const std::filesystem::path file =
+            ToUtf8(data.PathOf(FromUtf8("interviews/demo/Intvw" + std::to_string(number))));
+        if (torn)
+            Fail("tear");
+        else
+            ASSERT_TRUE(std::filesystem::remove(file));
+        browser.Submit({{u"C1", u"30"}});
+        EXPECT_EQ(PageOf(browser), 2) << ToUtf8(browser.Page());
+        if (torn) {
+            Heal();
+            ASSERT_TRUE(std::filesystem::remove(file));
+        }
+        survey.Prepare();
+        bool whole = false;
+        for (int wait = 0; wait < 100 && !whole; ++wait) {
+            CMasqueSaisie saved(&survey.Get());
+            whole = saved.Read(FromUtf8(file.string())) && saved.GetReponse(0).GetReponse() == u"2" &&
+                    saved.GetReponse(1).GetReponse() == u"30";
+            if (!whole)
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        EXPECT_TRUE(whole);
+        host->Stop(SIGKILL);
+        Start();
+        EXPECT_EQ(SavedInterview(number)->GetReponse(1).GetReponse(), u"30");
+        host->Stop(SIGKILL);
+    }
 }
 
 // A journal written by hand: a start writes the newest whole record of an interview file of the data folder to it,
