@@ -151,6 +151,55 @@ TEST_P(AdoRecordset, ReadsTheRowsThatAFilterOfAColumnAndANumberPicks)
     EXPECT_EQ(row.GetFieldValueString(u"T"), u"four again");
 }
 
+// A filter of a column and a number reads what the same filter reads written as any other condition, where the
+// number stands at the edges of what a key holds and past them, is negative or zero, has leading zeros or no digits,
+// for a column whose name needs its brackets, and, where the engine compares a text with a number, for a column of
+// texts that hold numbers: each filter is read as it stands and within parentheses, which no key filter has.
+TEST_P(AdoRecordset, ReadsWithAKeyFilterWhatTheSameConditionReadsOtherwise)
+{
+    CADOTable table(u"Edges");
+    table.AppendColumn({u"Key No", DataType::Integer});
+    table.AppendColumn({u"T", DataType::VarWChar, 20});
+    CADOCatalog(m_connection).AppendTable(table);
+    Query(u"INSERT INTO Edges ([Key No], T) VALUES (0, '5'), (5, '05'), (-999999999, 'a'), (999999999, 'b'), "
+          u"(1000000000, 'c'), (-2147483648, 'd'), (2147483647, 'e'), (7, '7.0')");
+    const auto read = [&](const CString& filter) {
+        CVeltoRecordsetADO rows;
+        rows.SetTableName(u"Edges");
+        rows.SetFilter(filter);
+        rows.SetOrder(u"[Key No]");
+        rows.ADOOpen(m_connection);
+        CString texts;
+        for (; !rows.IsEOF(); rows.MoveNext())
+            texts += (texts.IsEmpty() ? u"" : u",") + rows.GetFieldValueString(u"T");
+        return texts;
+    };
+    std::vector<std::pair<CString, CString>> cases = {
+        {u"[Key No]=0", u"5"},          {u"[Key No]=-0", u"5"},          {u"[Key No]=00", u"5"},
+        {u"[Key No]=005", u"05"},       {u"[Key No]=5", u"05"},          {u"[Key No]=-5", u""},
+        {u"[Key No]=7", u"7.0"},        {u"[Key No]=-999999999", u"a"},  {u"[Key No]=999999999", u"b"},
+        {u"[Key No]=1000000000", u"c"}, {u"[Key No]=-2147483648", u"d"}, {u"[Key No]=2147483647", u"e"},
+        {u"[Key No]=2147483648", u""},  {u"[Key No]=99999999999", u""},  {u"[Key No]=4294967301", u""},
+        {u"[Key No]=-4294967301", u""},
+    };
+    if (GetParam() == DatabaseEngine::Sqlite) {
+        // A column of texts compares the number as a text, and a number with leading zeros is the number.
+        cases.insert(cases.end(), {{u"[T]=5", u"5"}, {u"[T]=05", u"5"}, {u"[T]=7", u""}, {u"[T]=-0", u""}});
+    }
+    std::mt19937 random(42);
+    for (int count = 0; count < 40; ++count) {
+        const int32_t number = std::uniform_int_distribution<int32_t>(-1'000'000'000, 1'000'000'000)(random);
+        cases.emplace_back(u"[Key No]=" + FromUtf8(std::to_string(number)), number == 0   ? u"5"
+                                                                            : number == 5 ? u"05"
+                                                                            : number == 7 ? u"7.0"
+                                                                                          : u"");
+    }
+    for (const auto& [filter, expected] : cases) {
+        EXPECT_EQ(read(filter), expected) << ToUtf8(filter);
+        EXPECT_EQ(read(u"(" + filter + u")"), expected) << ToUtf8(filter);
+    }
+}
+
 /// The exchanges that only host programs use, over text columns, so that what they store can be seen.
 class HostRow : public CADORecordset {
 public:
