@@ -326,14 +326,14 @@ TEST_F(SaveFaults, TakesTheLastPlacesOfACellOnlyWithCompletesOnDisk)
     }
 }
 
-// Each step of a save fails in turn, the first time, the second time and so on through a whole interview, whose
-// respondent reloads and posts again after each refusal, the host killed and started again in between; at the end the
-// host is killed once more. The file holds
-// every page that was acknowledged and the complete, whose results follow.
+// Each step of a save fails in turn, the first time, the second time and so on through a whole interview, a flush
+// that fails though it wrote among them, whose respondent reloads and posts again after each refusal, the host killed
+// and started again in between; at the end the host is killed once more. The file holds every page that was
+// acknowledged and the complete, whose results follow.
 TEST_F(SaveFaults, KeepsTheAcknowledgedPagesWhicheverTakingOfAStepFails)
 {
     Start();
-    for (const std::string step : {"open", "write", "sync", "allocate", "tear"}) {
+    for (const std::string step : {"open", "write", "sync", "allocate", "tear", "wrote"}) {
         int refusals = 0;
         for (int nth = 1; nth <= 7; ++nth) {
             SCOPED_TRACE(step + " " + std::to_string(nth));
