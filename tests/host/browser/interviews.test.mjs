@@ -206,6 +206,46 @@ describe('the classic survey', () => {
         assert.equal((await summaryOf(page))['Your comment'], 'é€中');
         await context.close();
     });
+
+    test('a live answer that hides a question above Next while Next is held down does not lose the press', async () => {
+        const context = await browser.newContext(desktop);
+        const page = await context.newPage();
+        await page.goto(host.startAddress('coffee'));
+        await page.check('input[name="U1"][value="1"]');
+        await next(page);
+        await page.check('input[name="M3 5"]');
+        await next(page);
+        const share = page.locator('input[name="C6"]');
+        await page.check('input[name="U5"][value="11"]');
+        await share.waitFor({ state: 'visible' });
+
+        // The live answers are held until the button is down; the one for "No" hides the share above the button.
+        let release;
+        const held = new Promise((resolve) => { release = resolve; });
+        const answered = [];
+        await page.route('**/VeltoExt.dll*', async (route) => {
+            if (!/Action=EvaluateRouting/.test(route.request().postData() ?? ''))
+                return route.continue();
+            const response = await route.fetch();
+            await held;
+            await route.fulfill({ response });
+            answered.push(route.request());
+        });
+        await page.check('input[name="U5"][value="12"]');
+        await page.fill('input[name="C4"]', '3');
+        const button = await page.locator('.button.next').boundingBox();
+        await page.mouse.move(button.x + button.width / 2, button.y + button.height / 2);
+        await page.mouse.down();
+        release();
+        await page.waitForResponse((response) => /Action=EvaluateRouting/.test(response.request().postData() ?? ''));
+        // Time for the page to run the answer, as a loaded machine gives it between the press and the release.
+        await page.waitForTimeout(300);
+        await Promise.all([page.waitForNavigation({ timeout: 10000 }), page.mouse.up()]);
+        assert.equal(await page.locator('input[name="C4"]').count(), 0, 'the page of the cups was not sent');
+        assert.equal(await page.locator('input[name="chkM7 13"]').count(), 1);
+        assert.ok(answered.length >= 1);
+        await context.close();
+    });
 });
 
 describe('the survey on DOM pages', () => {
