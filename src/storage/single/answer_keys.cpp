@@ -63,8 +63,16 @@ std::optional<AnswerValue> AnswerKeys::Decrypt(const CByteArray& bytes, bool ano
 std::optional<AnswerValue> AnswerKeys::Open(const CByteArray& bytes, bool anonymous, int32_t interview,
                                             const CString& what) const
 {
-    if (!Works(anonymous))
+    if (!Has(anonymous))
         return std::nullopt;
+    // A key of the wrong length, or one wrapped for another private key, is a key that the host gave all the same,
+    // and one that the value was not stored under: it reads nothing as unanswered, as a wrong key does not.
+    if (!Works(anonymous)) {
+        throw CDatabaseError(CDatabaseError::Code::Failed,
+                             Formatted(u"Interview %ld has %s under the %s key, and the %s key of this store cannot be "
+                                       u"opened.",
+                                       interview, what, KeyName(anonymous), KeyName(anonymous)));
+    }
     std::optional<AnswerValue> value = Decrypt(bytes, anonymous);
     if (!value) {
         throw CDatabaseError(CDatabaseError::Code::Failed,

@@ -24,16 +24,19 @@ struct AnswerKeys {
 
     /// Null without that key.
     const std::shared_ptr<CEncryption>& Of(bool anonymous) const { return anonymous ? anonymity : data; }
+    /// Whether that key was given, whether it could be opened or not.
+    bool Has(bool anonymous) const { return Of(anonymous) != nullptr; }
     /// Whether that key was given and could be opened.
-    bool Works(bool anonymous) const { return Of(anonymous) && Of(anonymous)->IsInitialized(); }
+    bool Works(bool anonymous) const { return Has(anonymous) && Of(anonymous)->IsInitialized(); }
     bool Protects(const CQuestion& question) const;
 
     /// No result when the key does not work, or the bytes were not made with it.
     std::optional<CByteArray> Encrypt(const AnswerValue& value, bool anonymous, IdTag tag) const;
     std::optional<AnswerValue> Decrypt(const CByteArray& bytes, bool anonymous) const;
     /// A stored value of interview `interview`, which `what` names for the error ("an answer to question 4"); none when
-    /// its key was not given. Throws CDatabaseError when the key was given and does not open the bytes: they were
-    /// stored under another key, and a value taken for unanswered would be erased by the next write.
+    /// its key was not given. Throws CDatabaseError when the key was given and does not open the bytes, or cannot be
+    /// opened itself: the bytes were stored under another key, and a value taken for unanswered would be erased by the
+    /// next write.
     std::optional<AnswerValue> Open(const CByteArray& bytes, bool anonymous, int32_t interview,
                                     const CString& what) const;
 

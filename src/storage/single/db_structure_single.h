@@ -52,7 +52,7 @@ public:
     bool WriteMasque(CQuestionnaire& questionnaire, CMasqueSaisie& interview, int32_t& key, int32_t callId,
                      int32_t interviewerCode, bool completed, bool writeDurations, const CDWordArray* tables) override;
     /// False, without a last error, when there is no such interview. A value whose key is missing reads as unanswered;
-    /// one that this store's key does not decrypt fails the read.
+    /// one that this store's key does not decrypt, or whose key this store was given and cannot open, fails the read.
     bool ReadMasque(CMasqueSaisie& interview, int32_t key, bool createFlag) override;
 
     // ---- Administration ----

@@ -116,7 +116,7 @@ void CDBStructureSingle::RequireKeysOfStoredAnswers(int32_t key) const
                   GetDataTableName(), key)));
     for (; !rows.IsEOF(); rows.MoveNext()) {
         const bool anonymous = GetFieldValueLong(rows, 1, 0) != 0;
-        if (!m_keys.Works(anonymous)) {
+        if (!m_keys.Has(anonymous)) {
             throw CDatabaseError(
                 CDatabaseError::Code::Failed,
                 Formatted(u"Interview %ld has answers that need the %s key.", key, KeyName(anonymous)));

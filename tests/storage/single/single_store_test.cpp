@@ -839,24 +839,44 @@ TEST_P(SingleStore, AValueThatItsKeyDoesNotOpenIsNeitherReadNorWrittenOver)
         EXPECT_EQ((*read)->GetIPAddress(), u"192.0.2.1");
     };
 
-    constexpr uint8_t kNone = 0;
+    // Keys that cannot be opened: the host gave them, and the values were not stored under them.
+    CString privateKey;
+    CString publicKey;
+    ASSERT_TRUE(CEncryptionKey::GeneratePublicPrivateKeyPairRSA(privateKey, publicKey, true));
+    CByteArray wrapped;
+    ASSERT_TRUE(Key(1)->Export(wrapped, publicKey));
+    const auto sized = [](uint8_t byte, size_t size) {
+        return std::make_shared<CEncryptionKey>(CByteArray(size, byte), CEncryptionKey::NoPEM);
+    };
+    CString otherPrivateKey;
+    ASSERT_TRUE(CEncryptionKey::GeneratePublicPrivateKeyPairRSA(otherPrivateKey, publicKey, true));
+
+    const std::shared_ptr<CEncryptionKey> none;
     const struct {
         const char* name;
-        uint8_t data, anonymity;
+        std::shared_ptr<CEncryptionKey> data, anonymity;
         const char* refusal;  ///< Of a read and of a write; none when both go through.
     } cases[] = {
-        {"right keys", 1, 2, nullptr},
-        {"wrong data key", 9, 2, "data key"},
-        {"wrong anonymity key", 1, 9, "anonymity key"},
-        {"swapped keys", 2, 1, "key of this store does not decrypt"},
-        {"no data key", kNone, 2, nullptr},
-        {"no anonymity key", 1, kNone, nullptr},
+        {"right keys", Key(1), Key(2), nullptr},
+        {"right data key wrapped for its private key", std::make_shared<CEncryptionKey>(wrapped, privateKey), Key(2),
+         nullptr},
+        {"wrong data key", Key(9), Key(2), "data key"},
+        {"wrong anonymity key", Key(1), Key(9), "anonymity key"},
+        {"swapped keys", Key(2), Key(1), "key of this store does not decrypt"},
+        {"no data key", none, Key(2), nullptr},
+        {"no anonymity key", Key(1), none, nullptr},
+        {"data key of 16 bytes", sized(1, 16), Key(2), "data key of this store cannot be opened"},
+        {"data key of 33 bytes", sized(1, 33), Key(2), "data key of this store cannot be opened"},
+        {"data key of no bytes", sized(1, 0), Key(2), "data key of this store cannot be opened"},
+        {"data key wrapped for another private key", std::make_shared<CEncryptionKey>(wrapped, otherPrivateKey), Key(2),
+         "data key of this store cannot be opened"},
+        {"anonymity key of 31 bytes", Key(1), sized(2, 31), "anonymity key of this store cannot be opened"},
     };
     for (const auto& keys : cases) {
         SCOPED_TRACE(keys.name);
         int32_t key = WriteNew(*written);
         CDBStructureSingle other(m_connection, kSurveyId);
-        other.SetEncryptionKeys(keys.data ? Key(keys.data) : nullptr, keys.anonymity ? Key(keys.anonymity) : nullptr);
+        other.SetEncryptionKeys(keys.data, keys.anonymity);
         other.SetEncryptionSettings(true, {});
         InterviewWalker read(m_survey.Get());
         const bool wasRead = other.ReadMasque(read.Interview(), key, true);
@@ -866,6 +886,8 @@ TEST_P(SingleStore, AValueThatItsKeyDoesNotOpenIsNeitherReadNorWrittenOver)
             EXPECT_THAT(testing::PrintToString(other.GetLastError()),
                         testing::HasSubstr("Interview " + std::to_string(key)));
         }
+        CStringArray texts;
+        EXPECT_EQ(other.ReadInterviewResponses(m_survey.Get(), key, {u"Secret"}, texts), !keys.refusal);
         // Whatever it read, a store that lacks a key or holds a wrong one writes nothing over what it could not read.
         const bool keysFit = !keys.refusal && keys.data && keys.anonymity;
         EXPECT_EQ(Write(other, read, key), keysFit) << testing::PrintToString(other.GetLastError());
