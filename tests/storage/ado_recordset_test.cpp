@@ -66,7 +66,22 @@ COleVariant ValueAt(size_t column, size_t row)
     return row < values.size() ? values[row] : COleVariant::Null();
 }
 
-using AdoRecordset = OnEachEngine;
+class AdoRecordset : public OnEachEngine {
+protected:
+    /// The texts of column T in the rows that the filter picks, in the order of the column `orderBy`, joined by ",".
+    CString ReadTexts(const CString& table, const CString& orderBy, const CString& filter)
+    {
+        CVeltoRecordsetADO rows;
+        rows.SetTableName(table);
+        rows.SetFilter(filter);
+        rows.SetOrder(orderBy);
+        rows.ADOOpen(m_connection);
+        CString texts;
+        for (; !rows.IsEOF(); rows.MoveNext())
+            texts += (texts.IsEmpty() ? u"" : u",") + rows.GetFieldValueString(u"T");
+        return texts;
+    }
+};
 INSTANTIATE_TEST_SUITE_P(On, AdoRecordset, EachEngine(), EngineName);
 
 TEST_P(AdoRecordset, InsertsEveryTypeDirectlyAndThroughTheRecordSet)
@@ -117,17 +132,7 @@ TEST_P(AdoRecordset, ReadsTheRowsThatAFilterOfAColumnAndANumberPicks)
     table.AppendColumn({u"T", DataType::VarWChar, 20});
     CADOCatalog(m_connection).AppendTable(table);
     Query(u"INSERT INTO Keyed (K, T) VALUES (3, 'three'), (4, 'four'), (-2, 'minus two'), (2147483647, 'most')");
-    const auto read = [&](const CString& filter) {
-        CVeltoRecordsetADO rows;
-        rows.SetTableName(u"Keyed");
-        rows.SetFilter(filter);
-        rows.SetOrder(u"[K]");
-        rows.ADOOpen(m_connection);
-        CString texts;
-        for (; !rows.IsEOF(); rows.MoveNext())
-            texts += (texts.IsEmpty() ? u"" : u",") + rows.GetFieldValueString(u"T");
-        return texts;
-    };
+    const auto read = [&](const CString& filter) { return ReadTexts(u"Keyed", u"[K]", filter); };
     const std::pair<const char16_t*, const char16_t*> cases[] = {
         {u"[K]=3", u"three"},
         {u"[K]=4", u"four"},
@@ -163,17 +168,7 @@ TEST_P(AdoRecordset, ReadsWithAKeyFilterWhatTheSameConditionReadsOtherwise)
     CADOCatalog(m_connection).AppendTable(table);
     Query(u"INSERT INTO Edges ([Key No], T) VALUES (0, '5'), (5, '05'), (-999999999, 'a'), (999999999, 'b'), "
           u"(1000000000, 'c'), (-2147483648, 'd'), (2147483647, 'e'), (7, '7.0')");
-    const auto read = [&](const CString& filter) {
-        CVeltoRecordsetADO rows;
-        rows.SetTableName(u"Edges");
-        rows.SetFilter(filter);
-        rows.SetOrder(u"[Key No]");
-        rows.ADOOpen(m_connection);
-        CString texts;
-        for (; !rows.IsEOF(); rows.MoveNext())
-            texts += (texts.IsEmpty() ? u"" : u",") + rows.GetFieldValueString(u"T");
-        return texts;
-    };
+    const auto read = [&](const CString& filter) { return ReadTexts(u"Edges", u"[Key No]", filter); };
     std::vector<std::pair<CString, CString>> cases = {
         {u"[Key No]=0", u"5"},          {u"[Key No]=-0", u"5"},          {u"[Key No]=00", u"5"},
         {u"[Key No]=005", u"05"},       {u"[Key No]=5", u"05"},          {u"[Key No]=-5", u""},
