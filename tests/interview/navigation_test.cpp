@@ -679,6 +679,54 @@ TEST_P(Navigation, ReadsTheSkipsOfAScreenAgainOnTheValuesThatItsRoutingsGaveInTh
     }
 }
 
+// A's first routing skips D while N is 1; N is given by a routing after it, which a later routing of the screen undoes
+// or outdoes. Reading the screen's routings again gives N the value that a reload gives it, and only the next reading
+// lets the skip read it: the reading goes on while it changes a value, as it does while it changes a skip.
+TEST_P(Navigation, ReadsTheSkipsOfAScreenAgainAfterAReadingHasChangedAValueAlone)
+{
+    // The value given again: A sets N to 1 and B to 3, and B then hides itself, so that a reload leaves N at 1. The
+    // value given anew: A sets N to 1 when Q, answered before, is not asked and to 7 otherwise, and B then skips Q.
+    for (const bool givenAgain : {true, false}) {
+        SurveyBuilder shape;
+        CQuestion& first = shape.Numeric(u"A");
+        CQuestion& second = shape.Numeric(u"B");
+        CQuestion& value = shape.Numeric(u"N");
+        CQuestion& skipped = shape.Numeric(u"D");
+        CQuestion& later = shape.Single(u"Q", {u"Yes", u"No"});
+        std::vector<CFiltre*> routings;
+        routings.push_back(
+            &shape.Routing(RoutingType::DoNotAsk, first, NumericTest(value, ConditionType::Equal, 1), &skipped));
+        if (givenAgain) {
+            routings.push_back(&shape.Routing(RoutingType::SetValue, first, nullptr, &value));
+            routings.back()->SetValueIfTrue(u"1");
+            routings.push_back(&shape.Routing(RoutingType::SetValue, second, nullptr, &value));
+            routings.back()->SetValueIfTrue(u"3");
+            routings.push_back(&shape.Routing(RoutingType::Invisible, second, nullptr, &second));
+        } else {
+            routings.push_back(&shape.Routing(RoutingType::SetValue, first, Has(later, {kNotAskedCode}), &value));
+            routings.back()->SetValueIfTrue(u"1");
+            routings.back()->SetValueIfFalse(u"7");
+            routings.push_back(&shape.Routing(RoutingType::DoNotAsk, second, nullptr, &later));
+        }
+        for (CFiltre* routing : routings) {
+            routing->SetBefore(true);
+            routing->SetAfter(false);
+        }
+        if (GetParam())
+            shape.Page({&first, &second});
+        else
+            shape.Screen({&first, &second});
+        InterviewWalker walk(shape.Prepare());
+        walk.Store(u"Q", u"1");
+        for (const char* request : {"first", "reload"}) {
+            SCOPED_TRACE(testing::Message() << request << (givenAgain ? ", given again" : ", given anew"));
+            EXPECT_EQ(Show(walk), u"A");
+            EXPECT_EQ(walk.Entry(u"N").GetReponse(), u"1");
+            EXPECT_TRUE(walk.Entry(u"D").IsSkippedByRouting());
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(ScreensAndPages, Navigation, testing::Bool());
 
 /// The names of the screens that the walk shows, each answered with "1", up to the end or the tenth.
