@@ -269,6 +269,11 @@ void CMasqueSaisie::RecordFormat::ReadTail()
         TransferCallsAndEffort();
     if (whole)
         ReadUncommitted();
+    else if (!fieldsFollow && (timesAreUtc || !Has(kWithWebFields)))
+        // The record went on past a quota block that cannot be read, and so perhaps on to the block of the values
+        // that no committed page gave, which can no longer be found. A record that simply ended before it, as an
+        // older writer's does, had no such block.
+        MarkEveryValueToAskAgain();
 }
 
 void CMasqueSaisie::RecordFormat::ReadUncommitted()
@@ -286,12 +291,18 @@ void CMasqueSaisie::RecordFormat::ReadUncommitted()
             previous = position;
         }
     } catch (const CArchiveException&) {
-        // The record says that some values were given by no committed page, and not which: none of those that are to
-        // be asked again is taken for an answer.
-        for (int position = 0; position < entries.GetCount(); ++position) {
-            if (entries[position].GetTypeReponse() == EntryState::AskAgain)
-                entries.Edit(position).SetFromUncommittedPage(true);
-        }
+        MarkEveryValueToAskAgain();
+    }
+}
+
+void CMasqueSaisie::RecordFormat::MarkEveryValueToAskAgain()
+{
+    // The record may say that some values were given by no committed page, and not which: none of those that are to
+    // be asked again is taken for an answer.
+    CEntryList& entries = m_interview.m_entries;
+    for (int position = 0; position < entries.GetCount(); ++position) {
+        if (entries[position].GetTypeReponse() == EntryState::AskAgain)
+            entries.Edit(position).SetFromUncommittedPage(true);
     }
 }
 

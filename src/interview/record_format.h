@@ -35,6 +35,8 @@ private:
     bool ReadUpToEnd(Step step);
     void DeriveMissingFields(bool timesAreLocal);
     void ReadUncommitted();
+    /// Takes every value that is to be asked again for one that no committed page gave.
+    void MarkEveryValueToAskAgain();
     /// False when the record has no block of values that no committed page gave.
     bool FindUncommittedTag();
 

@@ -438,6 +438,44 @@ TEST_F(InterviewFile, HoldsTheQuotaOnRequestAndDropsAnUnreadableOne)
     EXPECT_EQ(dropped.GetCurrentUTCOffset(), written.GetEndTimeUTCOffset());
 }
 
+// Behind a quota block that cannot be read the fields that follow cannot be found, and with them the block of values
+// that no committed page gave: none of those to be asked again is taken for an answer, whichever byte of the quota
+// was damaged.
+TEST_F(InterviewFile, TakesNoValueToBeAskedAgainForAnAnswerBehindAnUnreadableQuota)
+{
+    survey.Get().GetInternetOptions().SetStoreQuotasInDat(true);
+    for (const int version : {504, 506, 600}) {
+        SetFormat(version);
+        CMasqueSaisie& written = Started();
+        for (const int position : {0, 1})
+            written.GetAdrReponse(position)->SetTypeReponse(EntryState::AskAgain);
+        const std::string without = RecordOf(written);
+        GiveQuota(written);
+        written.GetAdrReponse(1)->SetFromUncommittedPage(true);
+        const std::string record = RecordOf(written);
+        // Each of the two markers has grown by one character; the device id follows the quota.
+        const size_t device = without.find(Bytes("FFFEFF06 't'00"));
+        const size_t first = device + 4;
+        const size_t last = record.find(Bytes("FFFEFF06 't'00"), first);
+        ASSERT_NE(device, std::string::npos);
+        ASSERT_NE(last, std::string::npos);
+        int unreadable = 0;
+        for (size_t index = first; index < last; ++index) {
+            std::string damaged = record;
+            damaged[index] = static_cast<char>(~damaged[index]);
+            CMasqueSaisie read(&survey.Get());
+            ASSERT_TRUE(ReadRecord(read, damaged));
+            if (read.HasQuota())
+                continue;
+            ++unreadable;
+            EXPECT_EQ(read.GetFirstEntryToAsk(), 0) << version << " " << index;
+            EXPECT_TRUE(read.GetReponse(1).IsFromUncommittedPage()) << version << " " << index;
+            EXPECT_FALSE(read.GetReponse(2).IsFromUncommittedPage()) << version << " " << index;
+        }
+        EXPECT_GT(unreadable, 0) << version;
+    }
+}
+
 TEST_F(InterviewFile, IsSavedCompletedAndDeletedByNumber)
 {
     const TemporaryFolder folder;
