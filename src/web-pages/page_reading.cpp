@@ -99,7 +99,6 @@ public:
             ++m_entryCounts[m_interview.GetReponse(entry).GetNroQuestion()];
             Hold(entry);
         }
-        m_lastOfPage = entries.empty() ? m_start : *entries.rbegin();
         DropEntriesSkippedFromElsewhere(entries);
         if (RefuseUnofferedValues(entries)) {
             RememberPostedTexts(entries);
@@ -121,7 +120,7 @@ public:
             if (IsMovingForward())
                 LeaveEntry(entry);
         }
-        ReadHiddenFields(entries.empty() ? m_start : *entries.begin());
+        ReadHiddenFields(entries);
         if (!m_results.answerErrors.empty())
             RememberPostedTexts(entries);
         MarkValuesGivenWithoutCommit();
@@ -158,9 +157,9 @@ private:
             if (!wasAnswer && (state == EntryState::Answered || state == EntryState::AskAgain))
                 entry.SetFromUncommittedPage(true);
         }
-        // An entry after the page keeps an answer that a hidden field posts unchanged; any other value waits for the
-        // entry's own page, however the page was left.
-        for (const int position : m_laterEntries) {
+        // An entry that the page does not carry keeps an answer that a hidden field posts unchanged; any other value
+        // waits for a page that shows the entry, however this page was left.
+        for (const int position : m_unseenEntries) {
             CReponse& entry = *m_interview.GetAdrReponse(position);
             const Held& held = m_held.at(position);
             const EntryState state = entry.GetTypeReponse();
@@ -373,8 +372,9 @@ private:
         return m_screen.FindControl(type, entry, question.GetCodeQuestion(), responseCode, element);
     }
 
-    void ReadHiddenFields(int firstEntry)
+    void ReadHiddenFields(const std::set<int>& pageEntries)
     {
+        const int firstEntry = pageEntries.empty() ? m_start : *pageEntries.begin();
         const CQuestionnaire& questionnaire = *m_interview.GetQuestionnaire();
         for (const auto& [name, value] : m_parameters.GetMap()) {
             int index = -1;
@@ -389,13 +389,15 @@ private:
             if (entry == -1)
                 continue;
             Hold(entry);
-            // A page may fill a later question of its own accord, but the respondent has not seen that question: the
-            // value stays as the answer to offer when its page comes, and no commit of this page makes it an answer
-            // that a walk, a link or a resumed interview may pass. Its During routings run all the same, as for the
-            // entries of the page: they decide only what the entry's own page shows, and run again when it is shown.
-            const bool later = entry > m_lastOfPage;
-            StoreHiddenValue(entry, question, value, IsMovingForward() && !later);
-            (later ? m_laterEntries : m_readEntries).insert(entry);
+            // A page may fill a question of its own accord that the respondent has not seen: a later one, or one that
+            // lies between its own entries and that it does not carry, a question with a page of its own, another
+            // iteration of a loop, or one skipped from elsewhere. The value stays as the answer to offer when a page
+            // shows it, and no commit of this page makes it an answer that a walk, a link or a resumed interview may
+            // pass. Its During routings run all the same, as for the entries of the page: they decide only what the
+            // entry's page shows, and run again when it is shown.
+            const bool unseen = entry > firstEntry && !pageEntries.contains(entry);
+            StoreHiddenValue(entry, question, value, IsMovingForward() && !unseen);
+            (unseen ? m_unseenEntries : m_readEntries).insert(entry);
             m_interview.IntegrerFiltre(entry, true, RoutingTiming::During, false, nullptr, m_results.impact);
         }
     }
@@ -435,10 +437,9 @@ private:
     std::map<int, PostedChoices> m_choices;
     std::map<int, Held> m_held;
     std::set<int> m_readEntries;
-    /// The last entry of the page as it was shown, or the current entry when the page shows none.
-    int m_lastOfPage = -1;
-    /// The entries after the page to which a hidden field gave a value; this page never commits them.
-    std::set<int> m_laterEntries;
+    /// The entries after the page's first one that it does not carry, to which a hidden field gave a value; this page
+    /// never commits them.
+    std::set<int> m_unseenEntries;
 };
 
 }  // namespace

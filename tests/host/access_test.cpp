@@ -186,38 +186,69 @@ TEST_F(HostTest, LetsNoLinkPassAValueThatOnlyALiveRequestGave)
     }
 }
 
-// A hidden field for a later question leaves its value to be offered on that question's page: a reload and the next
-// posts show that page, filled in, whether the host keeps the interview in memory or reads it back from its file.
+// A hidden field for a later question, or for one between the questions of its screen that the screen does not show,
+// leaves its value to be offered on that question's own screen: a reload and the next posts show that screen, filled
+// in, whether the host keeps the interview in memory or reads it back from its file.
 TEST_F(HostTest, ShowsTheQuestionThatAHiddenFieldOfAnEarlierPageFilled)
 {
-    SurveyBuilder drinks;
-    drinks.ScreenGroup(u"Web").GetAdrSettings()->GetAdrInternetOptions()->SetUseDefaultAll(true);
-    CQuestion& drink = drinks.Single(u"Drink", {u"Tea", u"Coffee", u"Water"});
-    CQuestion& cups = drinks.Numeric(u"Cups", 0, 20);
-    drinks.Open(u"Why");
-    drinks.Open(u"Last");
-    drinks.Screen({&drink, &cups});
-    WriteSurvey("drinks", drinks);
-    for (const bool dropped : {false, true}) {
-        SCOPED_TRACE(dropped ? "dropped from memory between the requests" : "kept in memory");
-        Start({"--allow-navigation", "drinks", "--idle-seconds", dropped ? "1" : "300"});
-        const auto between = [&] {
-            if (dropped)
-                std::this_thread::sleep_for(std::chrono::milliseconds(2500));
-        };
-        Browser browser = NewBrowser();
-        Begin(browser, "drinks");
-        ASSERT_THAT(browser.Page(), Holds(u"name=\"U0\""));
-        browser.Submit({{u"U0", u"1"}, {u"C1", u"2"}, {u"_Why", u"tired"}});
-        EXPECT_THAT(browser.Page(), Holds(u"name=\"S2\""));
-        EXPECT_THAT(browser.Page(), Holds(u"tired"));
-        between();
-        browser.Get(kAction + std::string("Action=GoTo&Survey=drinks&Intvw=") + ToUtf8(browser.Field(u"Intvw")) +
-                    "&shortcut=Last");
-        EXPECT_THAT(browser.Page(), Holds(u"name=\"S2\""));
-        EXPECT_THAT(browser.Page(), Holds(u"tired"));
-        browser.Submit({{u"S2", u"sleepy"}});
-        EXPECT_THAT(browser.Page(), Holds(u"name=\"S3\""));
+    struct Case {
+        const char* what;
+        bool between;
+        ParsedPage::Fields posted;
+        const char16_t* field;
+        const char16_t* value;
+        ParsedPage::Fields next;
+        const char16_t* after;
+    };
+    const Case cases[] = {
+        {"a later question",
+         false,
+         {{u"U0", u"1"}, {u"C1", u"2"}, {u"_Why", u"tired"}},
+         u"S2",
+         u"tired",
+         {{u"S2", u"sleepy"}},
+         u"S3"},
+        {"a question between",
+         true,
+         {{u"U0", u"1"}, {u"S2", u"tired"}, {u"_Cups", u"7"}},
+         u"C1",
+         u"7",
+         {{u"C1", u"8"}},
+         u"S3"},
+    };
+    for (const Case& shape : cases) {
+        SurveyBuilder drinks;
+        drinks.ScreenGroup(u"Web").GetAdrSettings()->GetAdrInternetOptions()->SetUseDefaultAll(true);
+        CQuestion& drink = drinks.Single(u"Drink", {u"Tea", u"Coffee", u"Water"});
+        CQuestion& cups = drinks.Numeric(u"Cups", 0, 20);
+        CQuestion& why = drinks.Open(u"Why");
+        drinks.Open(u"Last");
+        drinks.Screen({&drink, shape.between ? &why : &cups});
+        WriteSurvey("drinks", drinks);
+        for (const bool dropped : {false, true}) {
+            SCOPED_TRACE(testing::Message()
+                         << shape.what << ", "
+                         << (dropped ? "dropped from memory between the requests" : "kept in memory"));
+            Start({"--allow-navigation", "drinks", "--idle-seconds", dropped ? "1" : "300"});
+            const auto between = [&] {
+                if (dropped)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+            };
+            Browser browser = NewBrowser();
+            Begin(browser, "drinks");
+            ASSERT_THAT(browser.Page(), Holds(u"name=\"U0\""));
+            browser.Submit(shape.posted);
+            const CString shown = u"name=\"" + CString(shape.field) + u"\"";
+            EXPECT_THAT(browser.Page(), Holds(shown));
+            EXPECT_THAT(browser.Page(), Holds(shape.value));
+            between();
+            browser.Get(kAction + std::string("Action=GoTo&Survey=drinks&Intvw=") + ToUtf8(browser.Field(u"Intvw")) +
+                        "&shortcut=Last");
+            EXPECT_THAT(browser.Page(), Holds(shown));
+            EXPECT_THAT(browser.Page(), Holds(shape.value));
+            browser.Submit(shape.next);
+            EXPECT_THAT(browser.Page(), Holds(u"name=\"" + CString(shape.after) + u"\""));
+        }
     }
 }
 

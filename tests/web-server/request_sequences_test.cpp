@@ -17,7 +17,7 @@ class RequestSequences : public ServerTest {
 protected:
     RequestSequences()
     {
-        survey.Routing(RoutingType::DoNotAsk, drink, Has(drink, {3}), &cups).SetDuring(true);
+        survey.Routing(RoutingType::Invisible, drink, Has(drink, {3}), &cups).SetDuring(true);
         survey.Routing(RoutingType::GoTo, brand, Has(brand, {2}), &last);
         survey.Screen({&drink, &cups});
         survey.Screen({&brand, &score});
@@ -311,7 +311,8 @@ TEST_F(RequestSequences, PassOnlyAnswersThatACommittedPageGave)
 // is offered on its page when the walk gets there, and no link passes it before, on classic screens and on pages.
 class HiddenFields : public ServerTest, public testing::WithParamInterface<bool> {
 protected:
-    HiddenFields()
+    /// Lays out the first page, then the others, each of its own, and goes to the first.
+    void Start(const std::vector<const CQuestion*>& first)
     {
         if (GetParam()) {
             PackageBuilder::Page("Frame").Master("main").AddTo(survey.Get());
@@ -321,21 +322,24 @@ protected:
                                         .AddTo(survey.Get())
                                         .GetPortalId();
             options.SetMainQmp(u"Frame");
-            survey.Page({&drink, &cups});
+            survey.Page(first);
             survey.Pages();
             survey.Get().SetPageIdFromInternetOptions();
             for (int index = 0; index < survey.Get().GetDOMElementCount(); ++index)
                 survey.Get().GetAdrDOMElement(index)->SetControlId(control);
         } else {
-            survey.Screen({&drink, &cups});
+            survey.Screen(first);
         }
+        ServerTest::Start();
     }
+    void Start() { Start({&drink, &cups}); }
 
-    /// The page shows the entry's field, with the value that the interview offers for it on classic screens.
-    void ExpectShown(int entry, const CString& value) const
+    /// The page shows the entry's field, S for an open question and C for a numeric one, with the value that the
+    /// interview offers for it on classic screens.
+    void ExpectShown(int entry, const CString& value, const CString& field = u"S") const
     {
         EXPECT_EQ(Interview().GetReponseActive(), entry);
-        EXPECT_TRUE(page.Contains(Formatted(GetParam() ? u"<i>S%d</i>" : u"name=\"S%d\"", entry))) << page;
+        EXPECT_TRUE(page.Contains(Formatted(GetParam() ? u"<i>%s%d</i>" : u"name=\"%s%d\"", field, entry))) << page;
         EXPECT_EQ(Answer(entry), value);
         if (!GetParam()) {
             EXPECT_TRUE(page.Contains(value)) << page;
@@ -381,6 +385,26 @@ TEST_P(HiddenFields, AnswerThePagesOwnAndEarlierQuestions)
     EXPECT_EQ(Interview().GetReponse(1).GetTypeReponse(), EntryState::Answered);
     EXPECT_EQ(Interview().GetReponse(2).GetTypeReponse(), EntryState::Answered);
     EXPECT_EQ(Interview().GetFirstEntryToAsk(), 3);
+}
+
+// A page that holds the entries before and after a question, but not that question, has not shown it: a hidden field's
+// value for it waits for its own page, as one for a later question does.
+TEST_P(HiddenFields, OfferTheValueOfAQuestionBetweenThePagesEntriesOnItsOwnPage)
+{
+    Start({&drink, &why});
+    ASSERT_EQ(Field(u"Position"), u"0");
+    Post({{u"U0", u"1"}, {u"S2", u"tired"}, {u"_Cups", u"7"}});
+    ExpectShown(1, u"7", u"C");
+    EXPECT_EQ(Interview().GetReponse(1).GetTypeReponse(), EntryState::AskAgain);
+    EXPECT_EQ(Interview().GetFirstEntryToAsk(), 1);
+    host->Reload();
+    Open(host->Follow({kAddress}));
+    ExpectShown(1, u"7", u"C");
+    Open(host->Follow({u"Action=GoTo&Survey=Demo&Intvw=1&shortcut=Last"}));
+    ExpectShown(1, u"7", u"C");
+    Post({{u"C1", u"8"}});
+    EXPECT_EQ(Answer(1), u"8");
+    EXPECT_EQ(Interview().GetReponse(1).GetTypeReponse(), EntryState::Answered);
 }
 
 INSTANTIATE_TEST_SUITE_P(Layouts, HiddenFields, testing::Bool(),
