@@ -101,6 +101,14 @@ CString PrepareScreen_GetVeltoScriptFooter(const PageRecord& page)
     CString initialisation;
     for (const auto& [entry, line] : page.handlers)
         initialisation += u"\t\t" + line + u"\r\n";
+    // A question that a routing of this very page has skipped is written all the same, so that a live answer may
+    // bring it back, and starts hidden, as the live answer that skipped it left it: a page shown again, after a
+    // refused post, a reload or a step back, shows what the interview holds.
+    for (const auto& [entry, line] : page.handlers) {
+        if (page.interview && entry >= 0 && entry < page.interview->GetNbreReponse() &&
+            page.interview->GetReponse(entry).EstTypeReponseSautee())
+            initialisation.AppendFormat(u"\t\tQuestionHandler.all[%d].hide();\r\n", entry);
+    }
     for (const CString& script : page.scripts)
         initialisation += script;
 

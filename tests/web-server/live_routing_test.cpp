@@ -7,6 +7,7 @@
 #include "foundation/static_tools.h"
 #include "server_fixture.h"
 #include "support/loopback_http_server.h"
+#include "support/package_builder.h"
 
 namespace velto {
 namespace {
@@ -36,6 +37,65 @@ TEST_F(LiveRouting, HidesAQuestionAndBringsItBackWithItsValue)
     EXPECT_THAT(Ask(Form({{u"Action", u"getChapters"}})), Holds(u"VeltoScript.updateChapters("));
     EXPECT_EQ(Post({{u"U0", u"2"}}), u"Thank you");
 }
+
+/// A page of three questions, on which the second is not asked of those who answer "No" to the first, on classic
+/// screens and on pages, whose control writes whether its question is skipped.
+class PageShownAgain : public ServerTest, public testing::WithParamInterface<bool> {
+protected:
+    PageShownAgain()
+    {
+        survey.Routing(RoutingType::DoNotAsk, drinks, Has(drinks, {2}), &cups).SetDuring(true);
+        if (GetParam()) {
+            PackageBuilder::Page("Frame").Master("main").AddTo(survey.Get());
+            const int32_t control =
+                PackageBuilder::Control("Any")
+                    .Output("main")
+                    .Html("<i>{%= CurrentQuestion.InputName() %} {%= CurrentQuestion.IsSkipped %}</i>")
+                    .AddTo(survey.Get())
+                    .GetPortalId();
+            options.SetMainQmp(u"Frame");
+            survey.Page({&drinks, &cups, &more});
+            survey.Pages();
+            survey.Get().SetPageIdFromInternetOptions();
+            for (int index = 0; index < survey.Get().GetDOMElementCount(); ++index)
+                survey.Get().GetAdrDOMElement(index)->SetControlId(control);
+        } else {
+            survey.Screen({&drinks, &cups, &more});
+        }
+    }
+
+    /// Whether the page shows Cups hidden, as the live answer that skipped it left it.
+    bool ShowsCupsHidden() const
+    {
+        return GetParam() ? page.Contains(u"<i>C1 true</i>") : page.Contains(u"QuestionHandler.all[1].hide();");
+    }
+
+    CQuestion& drinks = survey.Single(u"Drinks", {u"Yes", u"No"});
+    CQuestion& cups = survey.Numeric(u"Cups");
+    CQuestion& more = survey.Numeric(u"More", 0, 20);
+};
+
+// A page shown again shows what the interview holds, whatever asks for it: after a post refused for another answer,
+// a question that the posted answers skip is hidden, as on a reload and as the live answer left it, and it is shown
+// once an answer brings it back.
+TEST_P(PageShownAgain, ShowsHiddenTheQuestionsThatThePostedAnswersSkip)
+{
+    Start();
+    EXPECT_FALSE(ShowsCupsHidden()) << page;
+    Post({{u"U0", u"2"}, {u"C2", u"99"}});
+    ASSERT_EQ(Interview().GetReponseActive(), 0);
+    EXPECT_TRUE(ShowsCupsHidden()) << page;
+    Open(host->Follow({kAddress}));
+    EXPECT_TRUE(ShowsCupsHidden()) << page;
+    Post({{u"U0", u"1"}, {u"C1", u"3"}, {u"C2", u"99"}});
+    ASSERT_EQ(Interview().GetReponseActive(), 0);
+    EXPECT_FALSE(ShowsCupsHidden()) << page;
+    Open(host->Follow({kAddress}));
+    EXPECT_FALSE(ShowsCupsHidden()) << page;
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, PageShownAgain, testing::Bool(),
+                         [](const auto& info) { return info.param ? "Pages" : "Screens"; });
 
 /// The value of the first string that follows `key` in a reply, its escapes undone where they are JSON's or a script's.
 CString StringAfter(const CString& reply, std::u16string_view key)

@@ -76,6 +76,17 @@ describe('the classic survey', () => {
         await page.locator('input[name="C4"]').blur();
         await page.waitForFunction(() => document.querySelector('.velto-live4_1').textContent.includes('21 cups'));
 
+        // A post refused for another answer comes back with the share hidden, as the posted "No" left it.
+        await page.check('input[name="U5"][value="12"]');
+        await share.waitFor({ state: 'hidden' });
+        await page.fill('input[name="C4"]', '25');
+        await next(page);
+        assert.match(await page.textContent('.errors'), /between 0 and 20/);
+        assert.equal(await page.isChecked('input[name="U5"][value="12"]'), true);
+        assert.equal(await share.isVisible(), false);
+        await page.check('input[name="U5"][value="11"]');
+        await share.waitFor({ state: 'visible' });
+
         // An answer out of range comes back with its message and the other answers kept.
         await page.fill('input[name="C6"]', '40');
         await page.fill('input[name="C4"]', '25');
