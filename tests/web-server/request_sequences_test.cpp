@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <random>
 #include <set>
+#include <sstream>
 
 #include "foundation/static_tools.h"
 #include "server_fixture.h"
@@ -405,6 +406,93 @@ TEST_P(HiddenFields, OfferTheValueOfAQuestionBetweenThePagesEntriesOnItsOwnPage)
     Post({{u"C1", u"8"}});
     EXPECT_EQ(Answer(1), u"8");
     EXPECT_EQ(Interview().GetReponse(1).GetTypeReponse(), EntryState::Answered);
+}
+
+/// Numeric questions Q0 to Q5, a first page that carries Q0 and some of the others, and a page of its own for each
+/// question that it leaves out. The first page is posted with its own fields, and with hidden fields for questions that
+/// it leaves out, after which every page is answered with 1 up to the end. A question that a hidden field named is
+/// shown before the interview ends, and ends with the answer that its page gave. Empty when this holds.
+std::string WalkPastHiddenFields(bool pages, uint32_t seed)
+{
+    std::mt19937 random(seed);
+    SurveyBuilder survey;
+    survey.ScreenGroup(u"Web").GetAdrSettings()->GetAdrInternetOptions()->SetUseDefaultAll(true);
+    CInternetOptions& options = survey.Get().GetInternetOptions();
+    options.SetFinalPage(u"Thank you");
+    constexpr int kCount = 6;
+    std::vector<const CQuestion*> questions;
+    for (int index = 0; index < kCount; ++index)
+        questions.push_back(&survey.Numeric(Formatted(u"Q%d", index), 0, 20));
+    std::vector<const CQuestion*> first = {questions[0]};
+    std::set<int> named;
+    for (int index = 1; index < kCount; ++index) {
+        if (random() % 2 == 0)
+            first.push_back(questions[index]);
+        else if (random() % 2 == 0)
+            named.insert(index);
+    }
+    std::ostringstream shape;
+    for (const CQuestion* question : first)
+        shape << ToUtf8(question->GetShortcut()) << ' ';
+    shape << "named";
+    for (const int index : named)
+        shape << " Q" << index;
+    if (pages) {
+        PackageBuilder::Page("Frame").Master("main").AddTo(survey.Get());
+        const int32_t control = PackageBuilder::Control("Any")
+                                    .Output("main")
+                                    .Html("<i>{%= CurrentQuestion.InputName() %}</i>")
+                                    .AddTo(survey.Get())
+                                    .GetPortalId();
+        options.SetMainQmp(u"Frame");
+        survey.Page(first);
+        survey.Pages();
+        survey.Get().SetPageIdFromInternetOptions();
+        for (int index = 0; index < survey.Get().GetDOMElementCount(); ++index)
+            survey.Get().GetAdrDOMElement(index)->SetControlId(control);
+    } else {
+        survey.Screen(first);
+        survey.Screens();
+    }
+    MemoryHost host(survey.Prepare());
+    CString page = host.Follow({u"Action=StartSurvey&Survey=Demo&veltoidentity=true"}).body;
+    const CString address = u"Action=DoInterview&Survey=Demo&Intvw=1";
+    std::set<int> shown;
+    for (int step = 0; step < 2 * kCount && !page.Contains(u"Thank you"); ++step) {
+        ParsedPage::Fields fields = ParsedPage(page).FormFields();
+        for (int index = 0; index < kCount; ++index) {
+            if (!page.Contains(Formatted(pages ? u"<i>C%d</i>" : u"name=\"C%d\"", index)))
+                continue;
+            shown.insert(index);
+            std::erase_if(fields, [&](const auto& field) { return field.first == Formatted(u"C%d", index); });
+            fields.emplace_back(Formatted(u"C%d", index), u"1");
+        }
+        if (step == 0) {
+            for (const int index : named)
+                fields.emplace_back(Formatted(u"_Q%d", index), u"7");
+        }
+        page = host.Follow({address, EncodeForm(fields)}).body;
+    }
+    const WebInterviewPtr interview = host.GetInterview();
+    if (!interview || !interview->IsCompleted())
+        return shape.str() + ": did not end";
+    for (const int index : named) {
+        if (!shown.contains(index) || interview->GetReponse(index).GetReponse() != u"1")
+            return shape.str() + ": passed Q" + std::to_string(index) + " with " +
+                   ToUtf8(interview->GetReponse(index).GetReponse());
+    }
+    return {};
+}
+
+// Generated first pages, with the questions that they leave out before, between and after those that they carry.
+TEST(HiddenFieldSequences, ShowEveryQuestionThatAHiddenFieldOfTheFirstPageNamed)
+{
+    for (const bool pages : {false, true}) {
+        for (uint32_t seed = 1; seed <= 60; ++seed) {
+            const std::string failure = WalkPastHiddenFields(pages, seed);
+            EXPECT_EQ(failure, "") << (pages ? "pages" : "screens") << ", seed " << seed;
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Layouts, HiddenFields, testing::Bool(),
