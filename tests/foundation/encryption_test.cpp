@@ -85,6 +85,30 @@ TEST(Encryption, RefusesAWrongTagLengthOrPadding)
     EXPECT_FALSE(encryption.IsInitialized());
 }
 
+// A wrong key passes the padding of a one-block text about once in 256 keys; the text that it gives is then almost
+// never UTF-8, which every text is encrypted as, so that such a key opens no text.
+TEST(Encryption, OpensNoTextUnderAWrongKeyWhosePaddingHappensToCheck)
+{
+    CEncryption right;
+    ASSERT_TRUE(right.Initialize(CountingKey(0), false, true));
+    CByteArray written;
+    ASSERT_TRUE(right.EncryptString(u"a@example.org", written));
+    int paddingChecks = 0;
+    for (uint32_t number = 1; number <= 2000; ++number) {
+        CByteArray bytes(32, 0x5a);
+        for (int byte = 0; byte < 4; ++byte)
+            bytes[byte] = static_cast<uint8_t>(number >> (8 * byte));
+        CEncryption wrong;
+        ASSERT_TRUE(wrong.Initialize({bytes, CEncryptionKey::NoPEM}, false, true));
+        CByteArray plain;
+        paddingChecks += int{wrong.Decrypt(written, plain, 1)};
+        CString text = u"unset";
+        EXPECT_FALSE(wrong.DecryptString(written, text)) << number;
+        EXPECT_EQ(text, u"unset");
+    }
+    EXPECT_GT(paddingChecks, 0);
+}
+
 TEST(EncryptionKey, ARandomIvDoesNotStayOnTheKey)
 {
     CEncryptionKey key = CountingKey(0);
