@@ -1,3 +1,5 @@
+#include <unordered_set>
+
 #include "model/media_resource.h"
 #include "model/question.h"
 #include "questionnaire/questionnaire.h"
@@ -32,6 +34,26 @@ void SaveCaptions(const ConnectionPtr& connection, int32_t surveyId, CaptionEnti
         }
     }
     SaveTexts(connection, surveyId, entityType, ids, types, texts, stamp);
+}
+
+/// Whether the list holds every response of the question.
+bool HoldsEveryResponse(const std::vector<CModalite*>& responses, const CQuestion& question)
+{
+    const int count = question.GetNbreModalite();
+    if (CountOf(responses) < count)
+        return false;
+    // A save of the whole question lists them in their order.
+    bool inOrder = true;
+    for (int i = 0; i < count && inOrder; ++i)
+        inOrder = responses[i] == &question.GetModalite(i);
+    if (inOrder)
+        return true;
+    const std::unordered_set<const CModalite*> listed(responses.begin(), responses.end());
+    for (int i = 0; i < count; ++i) {
+        if (!listed.contains(&question.GetModalite(i)))
+            return false;
+    }
+    return true;
 }
 
 template <class Record, class Object, class IdOf>
@@ -179,9 +201,14 @@ bool CDBStructurePortal::SaveModalities(const std::vector<CModalite*>& responses
             MarkUpdated(response, userId, stamp.time, connection->MarkWork());
         };
         // By id, so that a response that has moved to this question keeps its one row, and the question's other
-        // rows, whose places the saved ones may change.
-        const CString filter = Formatted(u"SurveyId = %ld AND (QuestionId = %ld OR Id IN (%s))", questionnaire.GetId(),
-                                         question.GetCodeQuestion(), IdList(responses, &CModalite::GetCode));
+        // rows, whose places the saved ones may change. A save of all the question's responses leaves none of its
+        // other rows a place to mend, and reads by id alone, which the key finds: the wider filter has the database go
+        // through every response of the survey, for each question of a whole save.
+        const CString ids = IdList(responses, &CModalite::GetCode);
+        const CString filter = HoldsEveryResponse(responses, question)
+                                   ? Formatted(u"SurveyId = %ld AND Id IN (%s)", questionnaire.GetId(), ids)
+                                   : Formatted(u"SurveyId = %ld AND (QuestionId = %ld OR Id IN (%s))",
+                                               questionnaire.GetId(), question.GetCodeQuestion(), ids);
         const auto mend = [&](CTblResponsesPortal& row) {
             if (places.Mend(row))
                 row.ADOUpdate();

@@ -77,6 +77,8 @@ private:
 TreePlaces::TreePlaces(const CQuestionnaire& questionnaire, Top top)
 {
     PlaceCounter counter(top == Top::IndentOne);
+    m_places.reserve(questionnaire.GetNbreQuestion());
+    m_placeOfId.reserve(questionnaire.GetNbreQuestion());
     for (int i = 0; i < questionnaire.GetNbreQuestion(); ++i) {
         const CQuestion& question = questionnaire.GetQuestion(i);
         const TreePlace place = counter.Next(question.GetCodeQuestion(), question.GetIndent(), question.IsDeleted());
@@ -88,6 +90,8 @@ TreePlaces::TreePlaces(const CQuestionnaire& questionnaire, Top top)
 TreePlaces::TreePlaces(const CQuestion& question)
 {
     PlaceCounter counter(true);
+    m_places.reserve(question.GetNbreModalite());
+    m_placeOfId.reserve(question.GetNbreModalite());
     for (int i = 0; i < question.GetNbreModalite(); ++i) {
         const CModalite& response = question.GetModalite(i);
         const TreePlace place = counter.Next(response.GetCode(), response.GetIndent(), response.IsDeleted());
