@@ -42,6 +42,12 @@ void CElement::CopyPresentation(const CElement& source)
     CopySettings(source);
 }
 
+const CString& CElement::GetBroadcastFile() const
+{
+    static const CString none;
+    return m_broadcastFile ? *m_broadcastFile : none;
+}
+
 uint32_t CElement::CalculateMemoryUsage(bool countedByContainer) const
 {
     const Presentation& looks = m_presentation;

@@ -39,9 +39,9 @@ public:
     enum class enuCustomScripts : int32_t { None = 0 };
 
     CElement() = default;
-    /// The copy has no screen, panes, items or original caption.
+    /// The copy has no screen, panes, items, original caption or broadcast file.
     CElement(const CElement& source);
-    /// Leaves those four, and the id, name and deleted flag of the block.
+    /// Leaves those, and the id, name and deleted flag of the block.
     CElement& operator=(const CElement& source);
 
     /// Copies the looks, the state and the block settings, but not what the element stands for.
@@ -206,8 +206,8 @@ public:
     void SetOriginalLibelle(const CString& text) { m_originalCaption = text; }
     /// The file that a broadcast asks the desktop program to play: its caption as the screen's preparation translated
     /// it, with outside text percent-encoded for the query of that request; empty until then.
-    const CString& GetBroadcastFile() const { return m_broadcastFile; }
-    void SetBroadcastFile(CString file) { m_broadcastFile = std::move(file); }
+    const CString& GetBroadcastFile() const;
+    void SetBroadcastFile(CString file) { m_broadcastFile = std::make_unique<CString>(std::move(file)); }
 
     // The responses of a list control. An index outside the list throws CInvalidArgException.
     int GetItemCount() const { return CountOf(m_items); }
@@ -332,7 +332,10 @@ private:
     Binding m_binding;
     Presentation m_presentation;
     CString m_originalCaption;
-    CString m_broadcastFile;
+    // Apart, since only a broadcast has one. Elements are made in numbers, for every screen read and every copy of
+    // one: a string more in each took an element past 1,000 bytes, where the allocator's lists of blocks of one size
+    // end and its sorted lists of larger ones begin, and made every read of a questionnaire more than 1% slower.
+    std::unique_ptr<CString> m_broadcastFile;
     std::vector<std::unique_ptr<CModaliteItem>> m_items;
     CEcran* m_screen = nullptr;
 };
