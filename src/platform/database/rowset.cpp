@@ -21,8 +21,10 @@ using Code = CDatabaseError::Code;
 std::optional<std::pair<CString, int32_t>> KeyFilterOf(const CString& filter)
 {
     const std::u16string_view text = filter;
+    if (!text.starts_with(u'['))
+        return std::nullopt;
     const size_t close = text.find(u"]=");
-    if (!text.starts_with(u'[') || close == text.npos || text.find(u']') != close)
+    if (close == text.npos || text.find(u']') != close)
         return std::nullopt;
     std::u16string_view digits = text.substr(close + 2);
     const bool negative = digits.starts_with(u'-');
