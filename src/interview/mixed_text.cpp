@@ -170,6 +170,11 @@ void AppendForHtml(CString& out, const CMixedText& text, int index, HtmlPlace pl
         if (place.isValue)
             return formsMarker ? AppendReference(out, unit) : AppendForMarkup(out, units, index, place);
     }
+    // Text that is HTML already, in an event handler or a style attribute, is read by the script or the style sheet
+    // once the value's references are decoded, which would give back the quotes that a message had as references: it
+    // is encoded once more for the value, so that what they read is the markup as it was.
+    if (origin == TextOrigin::OutsideMarkup && isCode && place.isValue)
+        return formsMarker ? AppendReference(out, unit) : AppendForMarkup(out, units, index, place);
     if (place.context == HtmlContext::Base64 && origin != TextOrigin::Finished)
         return AppendForUrl(out, units.View().substr(index, 1), true);
     if (isEscaped && !formsMarker) {

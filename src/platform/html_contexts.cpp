@@ -651,7 +651,7 @@ private:
             if (m_rawTag == u"script" && StepInScript())
                 return;
             const size_t after = m_next + 2 + m_rawTag.GetLength();
-            if (m_script != Script::DoubleEscaped && At(u"</") && after <= m_markup.size() &&
+            if (m_script != Script::DoubleEscaped && At(u"</") && after <= m_markup.size() && !IsHeldOpening(m_next + 2) &&
                 EqualsNoCase(m_markup.substr(m_next + 2, m_rawTag.GetLength()), m_rawTag.View()) &&
                 (after == m_markup.size() || IsTagSpace(m_markup[after]) || m_markup[after] == u'/' ||
                  m_markup[after] == u'>')) {
@@ -663,6 +663,11 @@ private:
         }
         }
     }
+
+    /// Whether the name of a tag that begins at `name`, after "<" or "</", begins no tag for a browser, since the page
+    /// writes the first unit of outside text that is HTML already after the author's opening as a reference, in a
+    /// block as in element text.
+    bool IsHeldOpening(size_t name) const { return name < m_markup.size() && IsEscaped(name) && !IsEscaped(name - 1); }
 
     /// Whether "script" follows at `at`, and then a blank, "/" or ">".
     bool IsScriptTagAt(size_t at) const
@@ -699,7 +704,7 @@ private:
         m_dashes = 0;
         const bool isEscaped = m_script == Script::Escaped;
         const size_t name = m_next + (isEscaped ? 1 : 2);
-        if (!At(isEscaped ? u"<" : u"</") || !IsScriptTagAt(name))
+        if (!At(isEscaped ? u"<" : u"</") || !IsScriptTagAt(name) || IsHeldOpening(name))
             return false;
         std::fill(m_places.begin() + m_next, m_places.begin() + name + 6, script);
         m_next = name + 6;

@@ -16,6 +16,7 @@
 #include "platform/encoding.h"
 #include "screens/dom_element.h"
 #include "support/interview_walker.h"
+#include "support/parsed_page.h"
 #include "support/package_builder.h"
 #include "support/survey_builder.h"
 #include "web-pages/internet_page_state.h"
@@ -519,6 +520,9 @@ TEST_F(OutsideHtmlCaptions, EscapeAnAnswerForTheScriptOfAnAddressThatRunsOne)
         {u"<a href=\"javascript:go('??Q?\?')\">x</a>", u"<a href=\"javascript:go('" + script + u"')\">x</a>"},
         {u"<a href=javascript:go('??Q?\?')>x</a>", u"<a href=javascript:go('" + script + u"')>x</a>"},
         {u"<form action=' Java\tScript:go(\"!!Q!!\")'>", u"<form action=' Java\tScript:go(\"" + script + u"\")'>"},
+        // A browser reads a numeric reference without its ";" too.
+        {u"<a href=\"javascript&#58go('??Q?\?')\">x</a>", u"<a href=\"javascript&#58go('" + script + u"')\">x</a>"},
+        {u"<a href='javascript&#x3Ago(\"??Q?\?\")'>x</a>", u"<a href='javascript&#x3Ago(\"" + script + u"\")'>x</a>"},
         // Any other address takes the answer percent-encoded.
         {u"<a href=\"https://panel.example/?q=??Q??\">x</a>",
          u"<a href=\"https://panel.example/?q=%27%29%3Balert%281%29%2F%2F%2527\">x</a>"},
@@ -611,6 +615,28 @@ TEST_F(OutsideHtmlCaptions, OpenOnlyAnAddressOnTheWebWhereAnAnswerGivesItWhole)
     // Elsewhere the content of a meta tag is text.
     EXPECT_EQ(Translate(u"javascript:alert(1)", u"<meta name=\"description\" content=\"??Q??\">"),
               u"<meta name=\"description\" content=\"javascript:alert(1)\">");
+}
+
+TEST(OutsideHtmlAsMarkup, BeginsNoTagDirectlyAfterTheAuthorsOpening)
+{
+    // Text that is HTML already directly after the author's "<" would begin a tag of the respondent's, and after "</"
+    // an end tag that ends the author's text area, after which the author's handler is live.
+    const auto page = [](const CString& message, const CString& answer) {
+        CMixedText text(u"<p id=\"a1\"><");
+        text.Append(CMixedText(message, TextOrigin::OutsideMarkup));
+        text.Append(u"</p><textarea id=\"a2\"></");
+        text.Append(CMixedText(message, TextOrigin::OutsideMarkup));
+        text.Append(u"><b id=\"a3\" onclick=\"s='");
+        text.Append(CMixedText::Outside(answer));
+        text.Append(u"'\">x</b></textarea>");
+        return text.Escaped(TextTarget::Html);
+    };
+    const ParsedPage harmless(page(u"harmless", u"harmless"));
+    ASSERT_EQ(harmless.Outline(), u"<p id><textarea id>");
+    for (const CString attack : {u"img src=x onerror=alert(1)", u"textarea &#39;);alert(1)//"}) {
+        const CString html = page(attack, u"');alert(1)//");
+        EXPECT_EQ(ParsedPage(html).Outline(), harmless.Outline()) << ToUtf8(html);
+    }
 }
 
 }  // namespace

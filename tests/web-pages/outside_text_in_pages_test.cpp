@@ -921,5 +921,31 @@ TEST_F(OutsideTextInPages, AddsNoAttributeNorSchemeWhereAMessageLandsInATag)
     }
 }
 
+TEST_F(OutsideTextInPages, IsNoCodeWhereAMessageStandsInTheStringOfAHandler)
+{
+    // The message is HTML already and holds the respondent's characters, whose quotes it has as references: a
+    // handler's value decodes them before it runs. Here it is the question's caption, the answer alone.
+    lineQuestion->SetLongCaption(SurveyBuilder::kEnglish, u"??Q1??");
+    survey.Get().SetCustomErrorMessage(SurveyBuilder::kEnglish, MessageCode::AnswerExpected, u"%q");
+    SurveyBuilder::Element(*screen, Type::Caption)
+        .SetLibelle(u"<b id=\"m1\" onclick=\"s='{%= Interview.Errors[1].Message %}'\">x</b>"
+                    u"<b id=\"m2\" onclick='s=\"{%:= Interview.Errors[1].Message %}\"'>x</b>"
+                    u"<b id=\"m3\" style=\"--m: '{%= Interview.Errors[1].Message %}'\">x</b>");
+    const ParsedPage harmless(PageAfter(u"harmless"));
+    for (const CString attack :
+         {CString(u"');alert(1)//"), CString(u"\");alert(1)//"), CString(u"&#39;);alert(1)//"), kAttacks[0]}) {
+        SCOPED_TRACE(attack);
+        const ParsedPage page(PageAfter(attack));
+        EXPECT_EQ(page.Outline(), harmless.Outline());
+        // The page's own alert shows the messages in a string.
+        for (const CString& code : CodeIn(page))
+            EXPECT_EQ(code.Find(u"alert(1)"), -1) << ToUtf8(code);
+        for (const auto& element : page.All(u"b")) {
+            if (element[u"id"] == u"m3")
+                EXPECT_EQ(element[u"style"].Find(u"';"), -1) << ToUtf8(element[u"style"]);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace velto
