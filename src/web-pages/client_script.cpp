@@ -30,10 +30,22 @@ CMixedText GetSkinStatement(const PageRecord& page)
     const CString& skin = page.options.GetResponseSkin();
     if (skin.IsEmpty() || page.scriptVersion == ScriptVersion{1, 0})
         return {};
-    CString name = CInternetOptions::FormatStringForXHTML(page.TranslatePlain(skin, page.GetCurrentEntry()), false);
-    // A piped answer must not form a placeholder in the head of a page template.
-    name.Replace(u"<", u"\\u003C");
-    return Join(kStatementStart, u"VeltoScript.skinName=\"", Finished(name), u"\";");
+    // The author's units are made a string of the script here. What came from outside stays so, and the page escapes
+    // it for the string in the script block where it lands, so that it forms no marker nor placeholder and ends
+    // neither the string nor the block.
+    const CMixedText translated = page.TranslateUnescaped(CMixedText(skin), WithPageState::No);
+    CMixedText name;
+    for (int first = 0, end = 0; first < translated.GetLength(); first = end) {
+        end = translated.StretchEnd(first);
+        if (translated.IsOutside(first)) {
+            name.Append(translated, first, end);
+            continue;
+        }
+        CString own = CInternetOptions::FormatStringForXHTML(translated.Text().Mid(first, end - first), false);
+        own.Replace(u"<", u"\\u003C");
+        name.Append(Finished(std::move(own)));
+    }
+    return Join(kStatementStart, u"VeltoScript.skinName=\"", name, u"\";");
 }
 
 CString GetRegionalStatements(const PageRecord& page)

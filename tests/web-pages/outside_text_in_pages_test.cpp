@@ -947,5 +947,42 @@ TEST_F(OutsideTextInPages, IsNoCodeWhereAMessageStandsInTheStringOfAHandler)
     }
 }
 
+/// The value of a string of a script, its quotes taken off.
+CString ScriptString(std::u16string_view literal)
+{
+    CString value;
+    for (size_t at = 1; at + 1 < literal.size(); ++at) {
+        if (literal[at] != u'\\') {
+            value += literal[at];
+        } else if (literal[at + 1] == u'u' && at + 5 < literal.size()) {
+            value += static_cast<char16_t>(std::stoi(ToUtf8(CString(literal.substr(at + 2, 4))), nullptr, 16));
+            at += 5;
+        } else {
+            value += literal[++at] == u'n' ? u'\n' : literal[at];
+        }
+    }
+    return value;
+}
+
+TEST_F(OutsideTextInPages, GivesTheSkinTheAnswerInItsStringAndNoMarkerInTheHead)
+{
+    options.SetResponseSkin(u"s-??Q1??");
+    for (const bool withTemplate : {false, true}) {
+        if (withTemplate)
+            UseTemplate();
+        for (const CString attack : {u"{% Write(\"x\") %}", u"??Q1??", u"!!1+1!!", u"a{", u"%}\\\"'</script>"}) {
+            SCOPED_TRACE(ToUtf8(attack) + (withTemplate ? " in a page template" : ""));
+            const CString html = PageAfter(attack);
+            constexpr std::u16string_view kStatement = u"VeltoScript.skinName=";
+            const int start = html.Find(kStatement) + CountOf(kStatement);
+            ASSERT_GE(start, CountOf(kStatement));
+            const CString literal = html.Mid(start, html.Find(u";\r\n", start) - start);
+            EXPECT_EQ(ScriptString(literal.View()), u"s-" + attack) << ToUtf8(literal);
+            for (const std::u16string_view made : {u"{%", u"%}", u"??", u"!!", u"</"})
+                EXPECT_EQ(literal.Find(made), -1) << ToUtf8(literal);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace velto
