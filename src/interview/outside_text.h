@@ -81,11 +81,12 @@ public:
     /// and says why in `refusal`.
     bool ToSql(DatabaseEngine engine, CString& statement, CString& refusal) const;
 
+    /// Whether the text is its own finished form for the target.
+    bool IsFinished(TextTarget target) const;
+
 private:
     friend void SetMixedValue(CTokenRunValue& value, CMixedText text);
 
-    /// Whether the text is its own finished form for the target.
-    bool IsFinished(TextTarget target) const;
     /// Appends the finished text to `out`, and when `origins` is not null, the origins of what it appends.
     void EscapeInto(TextTarget target, CString& out, TextOrigins* origins) const;
     /// The same, for a text joined from pieces that begin at `breaks`, in order: no stretch of outside text is taken

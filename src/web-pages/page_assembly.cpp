@@ -71,7 +71,7 @@ RenderedScreen CInternetOptions::RenderScreen(const CEcran& screen, const EntryE
                                               const CMasqueSaisie* interview) const
 {
     PageRecord page(*this, questionnaire, interview, screen, errors, nullptr);
-    const CString buttons = GetButtonsString(page, local);
+    const CMixedText buttons = GetButtonsString(page, local);
     FrameTexts frame;
     PrepareScreen_GetBodySection(page, form, buttons, frame);
     frame.AddOwn(GetAllRows(page));

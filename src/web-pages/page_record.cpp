@@ -120,6 +120,20 @@ CMixedText PageRecord::TranslateUnescaped(const CMixedText& text, WithPageState 
                                             .target = TextTarget::Html});
 }
 
+CMixedText PageRecord::TranslateOnce(const CMixedText& text, WithPageState withState) const
+{
+    const CMixedText translated = TranslateUnescaped(text, withState);
+    CMixedText once;
+    for (int first = 0, end = 0; first < translated.GetLength(); first = end) {
+        end = translated.StretchEnd(first);
+        if (translated.IsOutside(first))
+            once.Append(translated, first, end);
+        else
+            once.Append(Finished(translated.Text().Mid(first, end - first)));
+    }
+    return once;
+}
+
 int PageRecord::GetCurrentEntry() const
 {
     return interview ? interview->GetReponseActive() : -1;
@@ -160,10 +174,29 @@ void FrameTexts::AddAuthors(CMixedText text)
 
 CString FrameTexts::Finish() &&
 {
-    // A text alone, the footer of most pages, is escaped where it stands.
-    const CStringArray escaped = m_authors.size() == 1
-                                     ? CStringArray{std::move(m_authors.front()).Escaped(TextTarget::Html)}
-                                     : CMixedText::EscapedInTurn(m_authors);
+    // Most frames hold nothing to escape, and are written as they stand.
+    const bool isFinished =
+        std::ranges::all_of(m_authors, [](const CMixedText& text) { return text.IsFinished(TextTarget::Html); });
+    CStringArray escaped;
+    if (isFinished) {
+        escaped.reserve(m_authors.size());
+        for (CMixedText& text : m_authors)
+            escaped.push_back(std::move(text).Escaped(TextTarget::Html));
+    } else {
+        std::vector<CMixedText> texts;
+        texts.reserve(2 * m_authors.size() + 1);
+        for (size_t index = 0; index < m_authors.size(); ++index) {
+            texts.push_back(Finished(std::move(m_own[index])));
+            texts.push_back(std::move(m_authors[index]));
+        }
+        texts.push_back(Finished(std::move(m_own.back())));
+        CStringArray pieces = CMixedText::EscapedInTurn(texts);
+        for (size_t index = 0; index < m_authors.size(); ++index) {
+            m_own[index] = std::move(pieces[2 * index]);
+            escaped.push_back(std::move(pieces[2 * index + 1]));
+        }
+        m_own.back() = std::move(pieces.back());
+    }
     int length = 0;
     for (size_t index = 0; index < escaped.size(); ++index)
         length += escaped[index].GetLength() + m_own[index + 1].GetLength();

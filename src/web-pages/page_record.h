@@ -67,6 +67,9 @@ struct PageRecord {
     /// Resolves the markers at the interview's current entry as Translate does, and leaves the escape for the HTML
     /// target to the caller, which escapes the text with those that the page writes around it.
     CMixedText TranslateUnescaped(const CMixedText& text, WithPageState withState = WithPageState::Yes) const;
+    /// The same, with the author's units of the result finished, so that a text that holds it and is translated in
+    /// turn runs none of them again; what came from outside is escaped where the page writes it.
+    CMixedText TranslateOnce(const CMixedText& text, WithPageState withState = WithPageState::Yes) const;
 
     /// -1 without an interview.
     int GetCurrentEntry() const;
@@ -109,7 +112,9 @@ struct PageRecord {
 /// The texts of a page's frame in the order that the page writes them: the author's, translated and not yet escaped,
 /// and what the page writes between them. An author may open a tag, a value or a script in one of the frame's texts and
 /// end it in a later one, the header and the text before the errors say, so the author's texts are escaped in turn,
-/// each unit for where it lands among them all; what the page writes between them is whole and is not read.
+/// each unit for where it lands among them all. What the page writes between them is finished, but is read with them:
+/// the rows may end a text area or a block that the text before them opens, and the form and the buttons stand in
+/// whatever the header leaves open.
 class FrameTexts {
 public:
     /// Markup of the page's own, or a text that is finished already: the rows, the form, the buttons.

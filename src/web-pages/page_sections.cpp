@@ -149,19 +149,20 @@ void AddErrors(PageRecord& page, FrameTexts& frame)
     AddAuthorsLine(frame, page.TranslateUnescaped(CMixedText(options.GetAfterError()), WithPageState::No));
 }
 
-CString PositionButtons(const CInternetOptions& options, const CString& buttons, int64_t top)
+CMixedText PositionButtons(const CInternetOptions& options, const CMixedText& buttons, int64_t top)
 {
     const CString style = Formatted(u"POSITION: absolute; TOP: %dpx; LEFT: %dpx", top + options.GetButtonsOffsetY(),
                                     options.GetButtonsOffsetX());
-    return GetTag(u"span", GetHTMLAttr(u"style", style), buttons, false);
+    return GetTag(u"span", CMixedText(GetHTMLAttr(u"style", style)), buttons, false);
 }
 
-CString GetBottomButtons(const PageRecord& page, const CString& buttons)
+CMixedText GetBottomButtons(const PageRecord& page, const CMixedText& buttons)
 {
     const ButtonsPosition position = page.options.GetButtonsPosition();
     if (position == ButtonsPosition::Bottom && page.IsFixedLayout())
-        return PositionButtons(page.options, buttons, page.lowestBottom + kGapAboveButtons) + u"\r\n";
-    return position == ButtonsPosition::Bottom || position == ButtonsPosition::BottomUnpositioned ? buttons : CString();
+        return Join(PositionButtons(page.options, buttons, page.lowestBottom + kGapAboveButtons), u"\r\n");
+    return position == ButtonsPosition::Bottom || position == ButtonsPosition::BottomUnpositioned ? buttons
+                                                                                                  : CMixedText();
 }
 
 CString GetFormEndAndFooter(const PageRecord& page, const CString& form)
@@ -197,7 +198,7 @@ CString GetThemeScriptElement(const CInternetOptions& options)
     return GetTag(u"script", CInternetOptions::GetScriptTypeAttribute(), options.GetMainJavaScript(), false);
 }
 
-CString GetButtonsString(const PageRecord& page, bool local)
+CMixedText GetButtonsString(const PageRecord& page, bool local)
 {
     const CInternetOptions& options = page.options;
     CString buttons = options.GetBeforeButtons();
@@ -213,10 +214,11 @@ CString GetButtonsString(const PageRecord& page, bool local)
     buttons += options.GetAfterButtons();
     if (options.IsUsedInLocal() && !options.IsPreviousButton())
         buttons += GetHiddenButton(u"Previous");
-    return page.Translate(buttons + GetHiddenButton(u"veltoStay") + u"\r\n");
+    // An answer in the buttons' texts is escaped where the frame puts them, which the header may leave open.
+    return page.TranslateOnce(CMixedText(buttons + GetHiddenButton(u"veltoStay") + u"\r\n"));
 }
 
-void PrepareScreen_GetBodySection(PageRecord& page, const CString& form, const CString& buttons, FrameTexts& frame)
+void PrepareScreen_GetBodySection(PageRecord& page, const CString& form, const CMixedText& buttons, FrameTexts& frame)
 {
     const CInternetOptions& options = page.options;
     frame.AddOwn(GetBodyLine(page));
@@ -225,7 +227,7 @@ void PrepareScreen_GetBodySection(PageRecord& page, const CString& form, const C
     AddErrors(page, frame);
     frame.AddOwn(form);
     if (options.GetButtonsPosition() == ButtonsPosition::Top)
-        frame.AddOwn(page.IsFixedLayout() ? PositionButtons(options, buttons, 0) : buttons);
+        frame.AddAuthors(page.IsFixedLayout() ? PositionButtons(options, buttons, 0) : buttons);
     AddAuthorsLine(frame, page.TranslateUnescaped(CMixedText(options.GetBeforeContent())));
 }
 
@@ -240,7 +242,7 @@ CString PrepareScreen_GetHeadSection(const PageRecord& page, bool live)
     return page.Translate(head, WithPageState::No);
 }
 
-void PrepareScreen_GetFooterSection(const PageRecord& page, const CString& form, const CString& buttons,
+void PrepareScreen_GetFooterSection(const PageRecord& page, const CString& form, const CMixedText& buttons,
                                     FrameTexts& frame)
 {
     const CInternetOptions& options = page.options;
@@ -249,10 +251,9 @@ void PrepareScreen_GetFooterSection(const PageRecord& page, const CString& form,
         end += page.Translate(GetThemeScriptElement(options));
     // The text after the content and the footer are translated together, and what the page writes between them is
     // finished.
-    frame.AddAuthors(page.TranslateUnescaped(
-        Join(AsLine(options.GetAfterContent()),
-             Finished(GetBottomButtons(page, buttons) + PrepareScreen_GetVeltoScriptFooter(page)),
-             GetFormEndAndFooter(page, form))));
+    frame.AddAuthors(page.TranslateUnescaped(Join(AsLine(options.GetAfterContent()), GetBottomButtons(page, buttons),
+                                                  Finished(PrepareScreen_GetVeltoScriptFooter(page)),
+                                                  GetFormEndAndFooter(page, form))));
     frame.AddOwn(end + u"\r\n\t</body>\r\n</html>");
 }
 

@@ -16,15 +16,15 @@ CString PrepareScreen_GetVeltoScriptFooter(const PageRecord& page);
 CString GetThemeStyleElement(const CInternetOptions& options);
 CString GetThemeScriptElement(const CInternetOptions& options);
 
-/// The navigation buttons. `local` loads their images from files.
-CString GetButtonsString(const PageRecord& page, bool local);
+/// The navigation buttons, translated once: `local` loads their images from files.
+CMixedText GetButtonsString(const PageRecord& page, bool local);
 
 /// From the body tag up to the rows, which it moves down by the room of the error messages.
-void PrepareScreen_GetBodySection(PageRecord& page, const CString& form, const CString& buttons, FrameTexts& frame);
+void PrepareScreen_GetBodySection(PageRecord& page, const CString& form, const CMixedText& buttons, FrameTexts& frame);
 /// These two take what the rows have gathered, so they are written last.
 CString PrepareScreen_GetHeadSection(const PageRecord& page, bool live);
 /// From the end of the rows to the end of the page.
-void PrepareScreen_GetFooterSection(const PageRecord& page, const CString& form, const CString& buttons,
+void PrepareScreen_GetFooterSection(const PageRecord& page, const CString& form, const CMixedText& buttons,
                                     FrameTexts& frame);
 
 }  // namespace velto

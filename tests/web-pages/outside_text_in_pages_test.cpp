@@ -984,5 +984,82 @@ TEST_F(OutsideTextInPages, GivesTheSkinTheAnswerInItsStringAndNoMarkerInTheHead)
     }
 }
 
+TEST_F(OutsideTextInPages, IsReadWhereItLandsAfterTheMarkupThatThePageWritesBetweenTheSections)
+{
+    // An answer escaped for a script, or for a handler, whose value the browser decodes first.
+    const auto asCode = [](const CString& answer) {
+        CString code;
+        for (const char16_t unit : answer.Units())
+            code += IsAsciiLetter(unit) || IsAsciiDigit(unit) ? CString(unit) : Formatted(u"\\u%04x", unit);
+        return code;
+    };
+    const struct {
+        const char* name;
+        std::function<void()> set;
+        bool inTemplate;
+    } frames[] = {
+        // The text before the content opens a text area that the rows end, with their own.
+        {"rows",
+         [&] {
+             options.SetBeforeContent(u"<textarea id=\"t\">");
+             options.SetAfterContent(u"<b id=\"b\" onclick=\"s='??Q1??'\">x</b>");
+         },
+         true},
+        // The header opens a script in which the form and the buttons stand, whose properties hold the answer; and
+        // the text after the content opens one in which the buttons below stand.
+        {"buttons above",
+         [&] {
+             options.SetButtonsPosition(Options::ButtonsPosition::Top);
+             options.SetHeader(u"<script>var h = \"");
+             options.SetBeforeContent(u"\";</script>");
+             options.SetNextProperties(u"value=\"??Q1??\"");
+         },
+         false},
+        {"buttons below",
+         [&] {
+             options.SetButtonsPosition(Options::ButtonsPosition::Bottom);
+             options.SetAfterContent(u"<script>var f = \"");
+             options.SetFooter(u"\";</script>");
+             options.SetNextProperties(u"value=\"??Q1??\"");
+         },
+         false},
+    };
+    options.SetErrorDisplayType(Options::ErrorDisplayType::AllInPage);
+    errorMessage = u"m";
+    for (const auto& [name, set, inTemplate] : frames) {
+        options.SetAfterContent(u"");
+        set();
+        for (const bool withTemplate : {false, true}) {
+            if (withTemplate && !inTemplate)
+                continue;
+            options.SetMainQmp(u"");
+            if (withTemplate)
+                UseTemplate();
+            for (const CString attack : {u"');alert(1)//", u"alert(1)"}) {
+                SCOPED_TRACE(ToUtf8(attack) + " after the " + name + (withTemplate ? " in a page template" : ""));
+                const CString html = PageAfter(attack);
+                for (const CString& code : CodeIn(ParsedPage(html)))
+                    EXPECT_EQ(code.Find(u"alert(1)"), -1) << ToUtf8(code);
+                EXPECT_THAT(html,
+                            Holds(CString(name == std::string_view("rows") ? u"s='" : u"value=\"") + asCode(attack)));
+            }
+        }
+    }
+}
+
+TEST_F(OutsideTextInPages, IsReadInTheTextsBeforeAndAfterTheContentAsOne)
+{
+    // A style sheet that the text before the content opens and the text after it ends, with the rows between.
+    options.SetBeforeContent(u"<style>#t::after { content: '");
+    options.SetAfterContent(u"??Q1??' }</style>");
+    for (const bool withTemplate : {false, true}) {
+        if (withTemplate)
+            UseTemplate();
+        SCOPED_TRACE(withTemplate ? "in a page template" : "in the options' own frame");
+        const CString html = PageAfter(u"');alert(1)//");
+        EXPECT_THAT(html, AllOf(Holds(u"alert\\0000281\\000029"), Not(Holds(u"');alert"))));
+    }
+}
+
 }  // namespace
 }  // namespace velto
