@@ -242,7 +242,12 @@ constexpr uint8_t kMaxNesting = 8;
 
 class Reader {
 public:
-    explicit Reader(std::u16string_view markup) : m_markup(markup) { m_places.resize(markup.size()); }
+    /// `scripting`: as a browser that runs scripts reads the markup, which takes the content of a noscript element for
+    /// raw text.
+    Reader(std::u16string_view markup, bool scripting) : m_markup(markup), m_scripting(scripting)
+    {
+        m_places.resize(markup.size());
+    }
 
     std::vector<HtmlPlace> Read() &&
     {
@@ -270,7 +275,7 @@ private:
     {
         m_state = State::Data;
         m_inOutsideTag = false;
-        if (!m_isEndTag && HasRawContent(m_tag)) {
+        if (!m_isEndTag && (HasRawContent(m_tag) || (m_scripting && m_tag == u"noscript"))) {
             m_state = State::RawText;
             m_rawTag = m_tag;
             m_script = Script::Plain;
@@ -450,7 +455,7 @@ private:
                       content.GetLength() - 1);
             index += count;
         }
-        Reader inner(content.View());
+        Reader inner(content.View(), m_scripting);
         inner.m_nesting = nesting;
         inner.m_referenceLayers = layers;
         // Outside text that is HTML already stays so in the page held.
@@ -647,11 +652,12 @@ private:
                 m_state = State::Data;
             return;
         case State::RawText: {
-            const HtmlContext context = BlockContext(m_rawTag);
+            const HtmlPlace content{.context = BlockContext(m_rawTag), .inNoscript = m_rawTag == u"noscript"};
             if (m_rawTag == u"script" && StepInScript())
                 return;
             const size_t after = m_next + 2 + m_rawTag.GetLength();
-            if (m_script != Script::DoubleEscaped && At(u"</") && after <= m_markup.size() && !IsHeldOpening(m_next + 2) &&
+            if (m_script != Script::DoubleEscaped && At(u"</") && after <= m_markup.size() &&
+                !IsHeldOpening(m_next + 2) &&
                 EqualsNoCase(m_markup.substr(m_next + 2, m_rawTag.GetLength()), m_rawTag.View()) &&
                 (after == m_markup.size() || IsTagSpace(m_markup[after]) || m_markup[after] == u'/' ||
                  m_markup[after] == u'>')) {
@@ -659,7 +665,7 @@ private:
                 BeginTag(true);
                 return;
             }
-            return Take({context});
+            return Take(content);
         }
         }
     }
@@ -746,15 +752,33 @@ private:
     enum class Script : uint8_t { Plain, Escaped, DoubleEscaped } m_script = Script::Plain;
     int m_dashes = 0;  ///< The dashes in a row before the unit in an escaped stretch of a script.
     const std::vector<bool>* m_escaped = nullptr;  ///< The units of outside text that was escaped as text.
+    bool m_scripting = true;                       ///< Whether the content of a noscript element is raw text.
 };
 
 }  // namespace
 
 std::vector<HtmlPlace> ReadHtmlPlaces(std::u16string_view markup, const std::vector<bool>* escaped)
 {
-    Reader reader(markup);
+    Reader reader(markup, true);
     reader.TakeAsEscaped(escaped);
-    return std::move(reader).Read();
+    std::vector<HtmlPlace> places = std::move(reader).Read();
+    if (std::ranges::none_of(places, &HtmlPlace::inNoscript))
+        return places;
+    // What a noscript element holds is markup to a browser that runs no scripts, and it may end the element elsewhere,
+    // "</noscript>" in a value say; what stands there must be safe in both readings.
+    Reader withoutScripts(markup, false);
+    withoutScripts.TakeAsEscaped(escaped);
+    const std::vector<HtmlPlace> shown = std::move(withoutScripts).Read();
+    for (size_t at = 0; at < places.size(); ++at) {
+        HtmlPlace& place = places[at];
+        if (place.inNoscript) {
+            place = shown[at];
+            place.inNoscript = true;
+        } else if (place.context == HtmlContext::Text && shown[at].context == HtmlContext::Tag) {
+            place.context = HtmlContext::Tag;
+        }
+    }
+    return places;
 }
 
 size_t ReadCharacterReference(std::u16string_view text, size_t at, char32_t& decoded)

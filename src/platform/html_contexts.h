@@ -36,6 +36,9 @@ struct HtmlPlace {
     /// Of each holding page, outermost first from the lowest bit: whether it holds the page in a value whose
     /// character references are all it decodes (srcdoc) rather than in a data address, which percent-decodes it.
     uint8_t referenceLayers = 0;
+    /// In the content of a noscript element as a browser that runs scripts reads it, as raw text up to its end tag,
+    /// which such a browser does not show: the rest of the place is where a browser that runs none reads the unit.
+    bool inNoscript = false;
 
     bool operator==(const HtmlPlace&) const = default;
 };
@@ -46,6 +49,9 @@ constexpr char16_t kHtmlStandIn = 0xFFFF;
 
 /// The place of each unit of a piece of markup, read as the HTML tokenizer reads it, from the start of element text.
 /// A script, style, title or text area is closed only by its own end tag. The result has one place for each unit.
+/// A noscript element is read both as a browser that runs scripts reads it and as one that runs none: a unit stands
+/// where the first reads it, except in the element's content, which only the second shows; and where the first reads
+/// text and the second a tag, as after a "</noscript>" that ends the first's element inside a value, the tag's.
 /// `escaped`, when given, marks the units of outside text that was escaped as text already: a value without quotes
 /// holds their blanks and ">" rather than ends at them, and they begin no tag after another's "<" or "</", since the
 /// page writes a reference there.

@@ -1061,5 +1061,36 @@ TEST_F(OutsideTextInPages, IsReadInTheTextsBeforeAndAfterTheContentAsOne)
     }
 }
 
+TEST_F(OutsideTextInPages, IsSafeInANoscriptElementWhetherTheBrowserRunsScriptsOrNot)
+{
+    // A browser that runs scripts reads the element's content as raw text up to "</noscript>", wherever that stands,
+    // and after it the author's handler is live; one that runs none reads the content as markup.
+    SurveyBuilder::Element(*screen, Type::Caption)
+        .SetLibelle(u"<noscript><p id=\"n1\" title=\"</noscript><img src=x onerror=go(??Q1??)>\">x</p></noscript>"
+                    u"<noscript><p id=\"n2\" title=??Q1??>x</p><p id=\"n3\">??Q1??</p></noscript>");
+    const ParsedPage harmless(PageAfter(u"harmless"));
+    for (const CString attack :
+         {CString(u"1);alert(2"), CString(u"x onclick=alert(1)"), kAttacks[0], CString(u"</noscript><b>")}) {
+        SCOPED_TRACE(attack);
+        const CString html = PageAfter(attack);
+        // With scripts: the handler's code.
+        const int start = html.Find(u"onerror=go(") + 11;
+        ASSERT_GT(start, 11);
+        const CString code = html.Mid(start, html.Find(u")>\">x</p>", start) - start);
+        EXPECT_TRUE(std::ranges::all_of(code.Units(), [](char16_t unit) {
+            return IsAsciiLetter(unit) || IsAsciiDigit(unit) || unit == u'\\';
+        })) << ToUtf8(code);
+        // Without: the markup that the element holds.
+        const ParsedPage page(html);
+        EXPECT_EQ(page.Outline(), harmless.Outline());
+        for (const auto& element : page.All(u"p")) {
+            if (element[u"id"] == u"n2")
+                EXPECT_EQ(element[u"title"], attack);
+            if (element[u"id"] == u"n3")
+                EXPECT_EQ(element.text, attack);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace velto
