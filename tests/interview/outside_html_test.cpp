@@ -16,8 +16,8 @@
 #include "platform/encoding.h"
 #include "screens/dom_element.h"
 #include "support/interview_walker.h"
-#include "support/parsed_page.h"
 #include "support/package_builder.h"
+#include "support/parsed_page.h"
 #include "support/survey_builder.h"
 #include "web-pages/internet_page_state.h"
 
@@ -122,6 +122,27 @@ const Pattern kNestedPatterns[] = {
     {"scheme", u"<a id=\"m\" href=\"\u00A4:x\">x</a>", u"\u00A4:x"},
     {"scheme", u"<a id=\"m\" href='\u00A4&#58;x'>x</a>", u"\u00A4:x"},
     {"scheme", u"<a id=\"m\" href=java\u00A4&colon;x>x</a>", u"java\u00A4:x"},
+};
+
+/// Shapes drawn in a loop of their own: the content of a noscript element, which a browser that runs scripts reads as
+/// raw text up to its end tag and one that runs none as markup, and scripts, handlers and the author's openings of
+/// tags, which outside text that is HTML already takes too.
+const Pattern kNoscriptPatterns[] = {
+    {"noscript text", u"<noscript><p id=\"m\">a\u00A4b</p></noscript>", u"a\u00A4b"},
+    {"noscript attribute", u"<noscript><p id=\"m\" title=\"a\u00A4b\"></p></noscript>", u"a\u00A4b"},
+    {"noscript attribute", u"<NOSCRIPT><p id=\"m\" title=a\u00A4b></p></noscript >", u"a\u00A4b"},
+    {"noscript script", u"<noscript><script id=\"m\">var s = 'a\u00A4b';</script></noscript>", u"a\u00A4b"},
+    // Where the content ends for a browser that runs scripts, the rest of the author's value is markup.
+    {"tag", u"<noscript><p id=\"m\" title=\"</noscript><img src=x onerror=go(\u00A4)>\"></p></noscript>", nullptr},
+    {"tag", u"<noscript><p id=\"m\" title='</noscript><b title=\u00A4>'></p></noscript>", nullptr},
+    {"tag", u"<noscript><p id=\"m\" title='</noscript>' \u00A4></p></noscript>", nullptr},
+    {"script", u"<script id=\"m\">var s = \"a\u00A4b\";</script>", u"a\u00A4b"},
+    {"handler", u"<button id=\"m\" onclick=\"s = 'a\u00A4b'\">x</button>", u"a\u00A4b"},
+    {"handler", u"<button id=\"m\" onclick=s='a\u00A4b'>x</button>", u"a\u00A4b"},
+    {"code", u"<script id=\"m\">var n = \u00A4;</script>", nullptr},
+    {"tag", u"<p id=\"m\"><\u00A4</p>", nullptr},
+    {"tag", u"<p id=\"m\"></\u00A4></p>", nullptr},
+    {"tag", u"<textarea id=\"m\"></\u00A4></textarea>", nullptr},
 };
 
 const std::u16string_view kPieces[] = {
@@ -373,7 +394,13 @@ TEST_F(OutsideHtml, EscapesOnceForEachPlaceAndFormsNoMarker)
         for (const std::u16string_view marker : {u"{%", u"%}", u"!!", u"??"})
             EXPECT_EQ(CountOf(page, marker), 0) << ToUtf8(marker);
         CString expected = pattern.expected ? CString(pattern.expected) : CString();
-        expected.Replace(CString(kMarker), outside);
+        // A script reads text that is HTML already as the markup that it is.
+        const bool isCode = kind == u"script" || kind == u"handler" || kind == u"noscript script";
+        expected.Replace(CString(kMarker),
+                         asMarkup && isCode ? CMixedText::Outside(outside).Escaped(TextTarget::Html) : outside);
+        // A NUL stands as it is in markup, where a browser reads it as the replacement character, in a script too.
+        if (asMarkup && isCode)
+            expected.Replace(CString(std::u16string_view(u"\0", 1)), u"\uFFFD");
         cases += count++ ? ",\n" : "";
         cases += "{\"kind\":\"" + std::string(pattern.kind) + "\",\"page\":" + JsonText(page) +
                  ",\"harmless\":" + JsonText(harmless) +
@@ -418,6 +445,13 @@ TEST_F(OutsideHtml, EscapesOnceForEachPlaceAndFormsNoMarker)
     constexpr int kNestedCases = 900;
     for (int index = 0; index < kNestedCases; ++index)
         check(kNestedPatterns[index % std::size(kNestedPatterns)], nested, &cuttingNested);
+
+    // Noscript elements, and scripts, handlers and openings of tags, with outside text that is HTML already there too.
+    std::mt19937 noscript(4308);
+    std::mt19937 cuttingNoscript(4309);
+    constexpr int kNoscriptCases = 1300;
+    for (int index = 0; index < kNoscriptCases; ++index)
+        check(kNoscriptPatterns[index % std::size(kNoscriptPatterns)], noscript, &cuttingNoscript);
     if (const char* const file = std::getenv("VELTO_HTML_CASES"))
         std::ofstream(file) << cases << "\n]\n";
 }

@@ -171,11 +171,19 @@ test('gives back outside text in its place and changes nothing else on the page'
         const cases = JSON.parse(readFileSync(file, 'utf8'));
         assert.ok(cases.length >= 1000, `only ${cases.length} cases were made`);
         const faults = [];
-        for (const { kind, page, harmless, expected: typed } of cases) {
+        for (const { kind: drawn, page, harmless, expected: typed } of cases) {
+            // What a noscript element holds is read back as a browser that runs no scripts shows it.
+            const inNoscript = drawn.startsWith('noscript ');
+            const kind = inNoscript ? drawn.slice('noscript '.length) : drawn;
             try {
-                // The page is sent in UTF-8, in which a lone surrogate is the replacement character.
-                const document = parse(page.toWellFormed());
-                assert.equal(outline(document).join(''), outline(parse(harmless.toWellFormed())).join(''));
+                // The page is sent in UTF-8, in which a lone surrogate is the replacement character. It has the same
+                // elements whether the browser runs scripts or not, and so reads the content of a noscript element
+                // as raw text or as markup.
+                const parsed = (html, scriptingEnabled) => parse(html.toWellFormed(), { scriptingEnabled });
+                for (const scriptingEnabled of [true, false])
+                    assert.equal(outline(parsed(page, scriptingEnabled)).join(''),
+                                 outline(parsed(harmless, scriptingEnabled)).join(''));
+                const document = parsed(page, !inNoscript);
                 if (typed !== null) {
                     const expected = typed.toWellFormed();
                     const element = [...elements(document)].find((candidate) =>
@@ -204,7 +212,7 @@ test('gives back outside text in its place and changes nothing else on the page'
                     }
                 }
             } catch (error) {
-                faults.push(`${kind}: ${JSON.stringify(page)}: ${error.message.replace(/\s+/g, ' ').slice(0, 400)}`);
+                faults.push(`${drawn}: ${JSON.stringify(page)}: ${error.message.replace(/\s+/g, ' ').slice(0, 400)}`);
             }
         }
         assert.deepEqual(faults.slice(0, 20), []);
