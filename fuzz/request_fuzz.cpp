@@ -26,6 +26,7 @@
 #include "support/standard_survey.h"
 #include "support/survey_builder.h"
 #include "web-server/http_masque_saisie.h"
+#include "web-server/isapi_parameter.h"
 
 namespace velto {
 namespace {
@@ -101,13 +102,16 @@ int FirstToAsk(const CMasqueSaisie& interview)
 }
 
 /// A page is posted by the form's commit or by the JSON exchange. The identity page that resumes the interview posts
-/// none, whatever question it names.
+/// none, whatever question it names. The action is read as the host reads it, the body's first before the address's,
+/// since a body that commits the page may name another action further on.
 bool MayPostAPage(const MemoryRequest& request)
 {
-    CString text = request.query + u'&' + request.body;
-    text.MakeLower();
-    return text.Find(u'{') >= 0 ||
-           (text.Find(u"commitscreen") >= 0 && text.Find(u"veltoidentity") < 0 && text.Find(u"setidentity") < 0);
+    if ((request.query + request.body).Find(u'{') >= 0)
+        return true;
+    CIsapiParameter parameters;
+    parameters.Parse(request.body);
+    parameters.Parse(request.query);
+    return EqualsNoCase(parameters.Get(u"Action"), u"CommitScreen") && parameters.Get(u"veltoidentity").IsEmpty();
 }
 
 /// How far the posts of pages have taken interview 1.
