@@ -20,6 +20,15 @@ using Id = MethodId;
 
 constexpr double kEmpty = CTokenRunValue::kEmpty;
 
+/// ToUpper of one unit. The units of most texts are ASCII, and are taken here rather than in a call of the library
+/// each: a search compares every unit of the text at least once.
+char16_t UpperUnit(char16_t unit)
+{
+    if (unit < 0x80)
+        return unit >= u'a' && unit <= u'z' ? static_cast<char16_t>(unit - (u'a' - u'A')) : unit;
+    return ToUpper(unit);
+}
+
 /// A position or a count; the empty value counts as `missing`.
 int32_t IntegerOr(CCall& call, int operand, int32_t missing)
 {
@@ -317,12 +326,27 @@ int FindInUpperCase(const CString& text, const CString& sought)
         return 1;
     if (sought.GetLength() > kLongestPlainSearch)
         return CTextSearch(sought, CTextSearch::Case::Upper).FindIn(text) + 1;
-    const char16_t first = ToUpper(sought[0]);
-    const auto matches = [](char16_t a, char16_t b) { return a == b || ToUpper(a) == ToUpper(b); };
-    for (int position = 0; position + sought.GetLength() <= text.GetLength(); ++position) {
-        const char16_t* start = text.begin() + position;
-        if (ToUpper(*start) == first && std::equal(sought.begin(), sought.end(), start, matches))
-            return position + 1;
+    const char16_t first = UpperUnit(sought[0]);
+    const auto matches = [](char16_t a, char16_t b) { return a == b || UpperUnit(a) == UpperUnit(b); };
+    const auto matchesRest = [&](const char16_t* start) {
+        return std::equal(sought.begin() + 1, sought.end(), start + 1, matches);
+    };
+    if (sought.GetLength() > text.GetLength())
+        return 0;
+    const char16_t* const end = text.end() - sought.GetLength() + 1;
+    // Only its two letters give an ASCII letter in upper case: no unit beyond ASCII does, since the upper case of
+    // one is taken only where it comes back to that unit in lower case.
+    if (first >= u'A' && first <= u'Z') {
+        const auto lower = static_cast<char16_t>(first + (u'a' - u'A'));
+        for (const char16_t* start = text.begin(); start != end; ++start) {
+            if ((*start == first || *start == lower) && matchesRest(start))
+                return static_cast<int>(start - text.begin()) + 1;
+        }
+        return 0;
+    }
+    for (const char16_t* start = text.begin(); start != end; ++start) {
+        if (UpperUnit(*start) == first && matchesRest(start))
+            return static_cast<int>(start - text.begin()) + 1;
     }
     return 0;
 }

@@ -218,6 +218,10 @@ TEST(ScriptBuiltins, CutSearchAndTestTexts)
         {uR"("abc".Left(-1) + "," + "abc".Left(2) + "," + "abc".Right(10) + "," + " a ".Trim())", u",ab,abc,a"},
         {uR"(InStr("B", "abc") + ";" + InStr("x", "abc") + ";" + "abc".IndexOf("B") + ";" + "abc".IndexOf("B", True))",
          u"2;0;2;"},
+        // Only letters fold, and a unit beyond ASCII never matches an ASCII one.
+        {uR"(InStr("[", "{[") + ";" + InStr("É", "été") + ";" + InStr("ı", "aI") + ";" + InStr("@", "`@") + ";" +
+             InStr("SURVEY", "the survey") + ";" + InStr("s", "ſs") + ";" + InStr("Is", "ıIS") + ";" + InStr("ab", "a"))",
+         u"2;1;0;2;5;2;2;0"},
         {uR"(Len("été") + "été".Length + UCase("é") + "É".ToLowerCase())", u"6Éé"},
         {uR"(Replace("aAa", "a", "-") + "aAa".Replace("a", "+") + "aAa".Replace("a", "*", True))", u"-A-+++*A*"},
         {uR"(GetParameter("1,5,7", 2) + ";" + GetParameter("1,5,7", 4) + ";" + GetParameter("1/5", 2, "/"))", u"5;0;5"},
