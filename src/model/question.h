@@ -571,8 +571,10 @@ private:
     void SerializeFirstFields(CArchiveVersion& archive);
     void SerializeLaterFields(CArchiveVersion& archive);
     int FindResponse(int32_t id) const;
+    int FindIndexedResponse(int32_t id, int count) const;
     /// One summary for each own response, brought up to date by the first read after a change.
     const ResponseSummary* OwnSummaries() const;
+    const ResponseSummary* UpdateSummaries() const;
     template <class Visit>
     void ForEachOwnSummary(bool withDeleted, Visit visit) const;
 

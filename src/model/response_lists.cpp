@@ -44,23 +44,29 @@ void CQuestion::SummaryBlockDelete::operator()(ResponseSummary* summaries) const
 
 [[gnu::hot]] const ResponseSummary* CQuestion::OwnSummaries() const
 {
+    if (m_responses.GetStaleMarks()[CModalite::kSummaryMark] != CStaleMarks::kUpToDate) [[unlikely]]
+        return UpdateSummaries();
+    return m_summaries;
+}
+
+// Apart, so that the reads of an unchanged list take no lock and save no registers for one.
+[[gnu::noinline]] const ResponseSummary* CQuestion::UpdateSummaries() const
+{
     std::atomic<int>& staleFrom = m_responses.GetStaleMarks()[CModalite::kSummaryMark];
+    const std::lock_guard lock(m_responseIndexLock);
     if (staleFrom != CStaleMarks::kUpToDate) {
-        const std::lock_guard lock(m_responseIndexLock);
-        if (staleFrom != CStaleMarks::kUpToDate) {
-            const size_t count = m_responses.size();
-            m_summaryBlock.reset();
-            ResponseSummary* summaries = m_fewSummaries.data();
-            if (count > m_fewSummaries.size()) {
-                m_summaryBlock.reset(
-                    static_cast<ResponseSummary*>(::operator new(count * sizeof(ResponseSummary), kCacheLine)));
-                summaries = m_summaryBlock.get();
-            }
-            for (size_t i = 0; i < count; ++i)
-                new (summaries + i) ResponseSummary(*m_responses[i]);
-            m_summaries = summaries;
-            staleFrom = CStaleMarks::kUpToDate;
+        const size_t count = m_responses.size();
+        m_summaryBlock.reset();
+        ResponseSummary* summaries = m_fewSummaries.data();
+        if (count > m_fewSummaries.size()) {
+            m_summaryBlock.reset(
+                static_cast<ResponseSummary*>(::operator new(count * sizeof(ResponseSummary), kCacheLine)));
+            summaries = m_summaryBlock.get();
         }
+        for (size_t i = 0; i < count; ++i)
+            new (summaries + i) ResponseSummary(*m_responses[i]);
+        m_summaries = summaries;
+        staleFrom = CStaleMarks::kUpToDate;
     }
     return m_summaries;
 }
@@ -78,13 +84,17 @@ void CQuestion::ForEachOwnSummary(bool withDeleted, Visit visit) const
 [[gnu::hot]] int CQuestion::FindResponse(int32_t id) const
 {
     const int count = GetNbreModalite();
-    if (count <= kLongestScannedList) {
-        const ResponseSummary* summaries = OwnSummaries();
-        return static_cast<int>(std::find_if(summaries, summaries + count,
-                                             [id](const ResponseSummary& summary) { return summary.code == id; }) -
-                                summaries);
-    }
+    if (count > kLongestScannedList)
+        return FindIndexedResponse(id, count);
+    const ResponseSummary* summaries = OwnSummaries();
+    return static_cast<int>(std::find_if(summaries, summaries + count,
+                                         [id](const ResponseSummary& summary) { return summary.code == id; }) -
+                            summaries);
+}
 
+/// FindResponse in a long list.
+[[gnu::noinline]] int CQuestion::FindIndexedResponse(int32_t id, int count) const
+{
     std::atomic<int>& staleFrom = m_responses.GetStaleMarks()[CModalite::kIdIndexMark];
     if (staleFrom != CStaleMarks::kUpToDate) {
         const std::lock_guard lock(m_responseIndexLock);
