@@ -220,7 +220,10 @@ void CMasqueSaisie::RecordFormat::Read()
     try {
         ReadTail();
     } catch (const CArchiveEndException& end) {
+        // The record was cut inside its last fields, and the block of the values that no committed page gave, which
+        // follows them, was cut off with them.
         m_interview.SetLastError(end);
+        MarkEveryValueToAskAgain();
     }
 }
 
@@ -269,10 +272,10 @@ void CMasqueSaisie::RecordFormat::ReadTail()
         TransferCallsAndEffort();
     if (whole)
         ReadUncommitted();
-    else if (!fieldsFollow && (timesAreUtc || !Has(kWithWebFields)))
-        // The record went on past a quota block that cannot be read, and so perhaps on to the block of the values
-        // that no committed page gave, which can no longer be found. A record that simply ended before it, as an
-        // older writer's does, had no such block.
+    else if (m_cutShort || (!fieldsFollow && (timesAreUtc || !Has(kWithWebFields))))
+        // The record was cut inside a field, or went on past a field or a quota block that cannot be read, and so
+        // perhaps on to the block of the values that no committed page gave, which can no longer be found. A record
+        // that simply ended before a field, as an older writer's does, had no such block.
         MarkEveryValueToAskAgain();
 }
 
@@ -359,6 +362,7 @@ bool CMasqueSaisie::RecordFormat::ReadQuota()
 template <class Step>
 bool CMasqueSaisie::RecordFormat::ReadUpToEnd(Step step)
 {
+    const bool atEnd = m_archive.GetBytesLeft() == 0;
     try {
         step();
         return true;
@@ -369,6 +373,7 @@ bool CMasqueSaisie::RecordFormat::ReadUpToEnd(Step step)
     // What is left belongs to the value that was cut off, and must not be taken for later fields.
     for (char rest[256]; m_archive.Read(rest, sizeof rest) > 0;) {
     }
+    m_cutShort = m_cutShort || !atEnd;
     return false;
 }
 

@@ -30,7 +30,7 @@ private:
     void ReadScreenGroup();
     /// False when the block is unreadable, which leaves the place of all later fields unknown.
     bool ReadQuota();
-    /// False when the file ended inside the step.
+    /// False when the file ended before or inside the step; inside it, the record was cut or a length in it damaged.
     template <class Step>
     bool ReadUpToEnd(Step step);
     void DeriveMissingFields(bool timesAreLocal);
@@ -51,6 +51,8 @@ private:
     CMasqueSaisie& m_interview;
     CArchiveVersion& m_archive;
     CString m_quotaMarker;
+    /// The file ended inside a field rather than before it.
+    bool m_cutShort = false;
 };
 
 }  // namespace velto

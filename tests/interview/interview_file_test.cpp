@@ -476,6 +476,47 @@ TEST_F(InterviewFile, TakesNoValueToBeAskedAgainForAnAnswerBehindAnUnreadableQuo
     }
 }
 
+// A record that ends inside one of its last fields was cut, or a length in it was damaged, and the block of values
+// that no committed page gave may have stood behind it: none of those to be asked again is taken for an answer. A
+// record that ends cleanly before a field, as an older writer's does, had no such block.
+TEST_F(InterviewFile, TakesNoValueToBeAskedAgainForAnAnswerInARecordCutInsideItsLastFields)
+{
+    survey.Get().GetInternetOptions().SetStoreQuotasInDat(true);
+    for (const int version : {504, 506, 600}) {
+        SetFormat(version);
+        CMasqueSaisie& written = Started();
+        for (const int position : {0, 1})
+            written.GetAdrReponse(position)->SetTypeReponse(EntryState::AskAgain);
+        GiveQuota(written);
+        written.GetAdrReponse(1)->SetFromUncommittedPage(true);
+        const std::string record = RecordOf(written);
+        const size_t resolution = record.find(Bytes("FFFEFF11 's'00"));
+        const size_t device = record.rfind(Bytes("FFFEFF06 't'00"));
+        ASSERT_NE(resolution, std::string::npos) << version;
+        ASSERT_NE(device, std::string::npos) << version;
+        std::string longDevice = record;
+        longDevice[device + 3] = '\x7F';
+        const struct {
+            const char* what;
+            std::string bytes;
+            bool cut;
+        } cases[] = {
+            {"whole", record, false},
+            {"cut inside the web resolution", record.substr(0, resolution + 9), true},
+            {"cut inside the device id", record.substr(0, device + 7), true},
+            {"a device id longer than the record", longDevice, true},
+        };
+        for (const auto& [what, bytes, cut] : cases) {
+            SCOPED_TRACE(testing::Message() << version << ", " << what);
+            CMasqueSaisie read(&survey.Get());
+            ASSERT_TRUE(ReadRecord(read, bytes));
+            EXPECT_EQ(read.GetFirstEntryToAsk(), cut ? 0 : 1);
+            EXPECT_TRUE(read.GetReponse(1).IsFromUncommittedPage());
+            EXPECT_FALSE(read.GetReponse(2).IsFromUncommittedPage());
+        }
+    }
+}
+
 TEST_F(InterviewFile, IsSavedCompletedAndDeletedByNumber)
 {
     const TemporaryFolder folder;
