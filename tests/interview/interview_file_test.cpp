@@ -496,22 +496,26 @@ TEST_F(InterviewFile, TakesNoValueToBeAskedAgainForAnAnswerInARecordCutInsideIts
         ASSERT_NE(device, std::string::npos) << version;
         std::string longDevice = record;
         longDevice[device + 3] = '\x7F';
+        // Where the block was read, only the entry that it names is held; where it cannot have been there, none.
+        constexpr int kAsNamed = 1, kEveryOne = 0, kNone = 2;
         const struct {
             const char* what;
             std::string bytes;
-            bool cut;
+            int firstToAsk;
         } cases[] = {
-            {"whole", record, false},
-            {"cut inside the web resolution", record.substr(0, resolution + 9), true},
-            {"cut inside the device id", record.substr(0, device + 7), true},
-            {"a device id longer than the record", longDevice, true},
+            {"whole", record, kAsNamed},
+            {"cut inside the web resolution", record.substr(0, resolution + 9), kEveryOne},
+            {"cut inside the device id", record.substr(0, device + 7), kEveryOne},
+            {"a device id longer than the record", longDevice, kEveryOne},
+            // The calls and effort follow the device id in this format alone.
+            {"ended before the device id", record.substr(0, device), version == 506 ? kEveryOne : kNone},
         };
-        for (const auto& [what, bytes, cut] : cases) {
+        for (const auto& [what, bytes, firstToAsk] : cases) {
             SCOPED_TRACE(testing::Message() << version << ", " << what);
             CMasqueSaisie read(&survey.Get());
             ASSERT_TRUE(ReadRecord(read, bytes));
-            EXPECT_EQ(read.GetFirstEntryToAsk(), cut ? 0 : 1);
-            EXPECT_TRUE(read.GetReponse(1).IsFromUncommittedPage());
+            EXPECT_EQ(read.GetFirstEntryToAsk(), firstToAsk);
+            EXPECT_EQ(read.GetReponse(1).IsFromUncommittedPage(), firstToAsk != kNone);
             EXPECT_FALSE(read.GetReponse(2).IsFromUncommittedPage());
         }
     }
