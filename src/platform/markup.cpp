@@ -16,8 +16,11 @@ namespace {
 using Node = pugi::xml_node;
 
 /// Line ends and the blanks of attributes are not normalised, and blanks that are an element's whole text are kept.
+/// The parser drops text beside the root and a document type wherever it stands, unless it is told to keep them as
+/// in a fragment; they are kept so that what would be lost can be refused.
 constexpr unsigned kParseOptions = pugi::parse_cdata | pugi::parse_escapes | pugi::parse_ws_pcdata_single |
-                                   pugi::parse_declaration | pugi::parse_comments | pugi::parse_pi;
+                                   pugi::parse_declaration | pugi::parse_comments | pugi::parse_pi |
+                                   pugi::parse_fragment | pugi::parse_doctype;
 
 bool IsElement(Node node)
 {
@@ -210,6 +213,80 @@ std::string Printed(Node node)
     return std::move(writer.bytes);
 }
 
+/// The parser ends the text at its first NUL, and would take what stands before it as the whole document.
+CString NulCharacter(std::string_view bytes, pugi::xml_encoding encoding)
+{
+    size_t width = 0;
+    switch (encoding) {
+    case pugi::encoding_utf8:
+    case pugi::encoding_latin1: width = 1; break;
+    case pugi::encoding_utf16_le:
+    case pugi::encoding_utf16_be: width = 2; break;
+    case pugi::encoding_utf32_le:
+    case pugi::encoding_utf32_be: width = 4; break;
+    // The encoding is not known when the parser could not start.
+    default: return {};
+    }
+    for (size_t offset = bytes.find('\0'); offset != std::string_view::npos; offset = bytes.find('\0', offset + 1)) {
+        const size_t start = offset - offset % width;
+        if (start + width <= bytes.size() &&
+            bytes.substr(start, width).find_first_not_of('\0') == std::string_view::npos)
+            return Formatted(u"A NUL character at offset %d", static_cast<int>(start));
+    }
+    return {};
+}
+
+bool IsBlank(const char* text)
+{
+    return std::string_view(text).find_first_not_of(" \t\r\n") == std::string_view::npos;
+}
+
+CString AtOffset(Node node)
+{
+    const ptrdiff_t offset = node.offset_debug();
+    return offset < 0 ? CString() : Formatted(u" at offset %d", static_cast<int>(offset));
+}
+
+/// Why what stands beside the root element makes no whole document; empty when it does. Blanks, comments and
+/// processing instructions may stand there. The blanks, and a document type before the root, are dropped as the
+/// parser drops them outside a fragment.
+CString OutsideTheRoot(pugi::xml_document& tree)
+{
+    const bool hasRoot = std::any_of(tree.begin(), tree.end(), IsElement);
+    Node root;
+    for (Node node = tree.first_child(); node;) {
+        const Node current = std::exchange(node, node.next_sibling());
+        const char16_t* where = root      ? u"after the root element"
+                                : hasRoot ? u"before the root element"
+                                          : u"outside an element";
+        switch (current.type()) {
+        case pugi::node_element:
+            if (root)
+                return Formatted(u"A second root element \"%s\"%s", FromUtf8(current.name()), AtOffset(current));
+            root = current;
+            break;
+        case pugi::node_pcdata:
+            if (IsBlank(current.value())) {
+                tree.remove_child(current);
+                break;
+            }
+            [[fallthrough]];
+        case pugi::node_cdata: return Formatted(u"Text %s%s", where, AtOffset(current));
+        case pugi::node_doctype:
+            if (root)
+                return Formatted(u"A document type %s", where);
+            tree.remove_child(current);
+            break;
+        case pugi::node_declaration:
+            if (root)
+                return Formatted(u"A declaration %s", where);
+            break;
+        default: break;
+        }
+    }
+    return {};
+}
+
 struct DepthCheck : pugi::xml_tree_walker {
     bool for_each(Node& node) override { return depth() < CMarkup::kMaxDepth || !IsElement(node); }
 };
@@ -257,15 +334,21 @@ bool CMarkup::Document::Parse(std::string_view bytes, pugi::xml_encoding encodin
 {
     const pugi::xml_parse_result result = tree.load_buffer(bytes.data(), bytes.size(), kParseOptions, encoding);
     parent = tree;
-    DepthCheck depthCheck;
-    if (!result)
+    error = NulCharacter(bytes, result.encoding);
+    if (error.IsEmpty() && !result)
         error.Format(u"%s at offset %d", FromUtf8(result.description()), result.offset);
-    else if (std::count_if(tree.begin(), tree.end(), IsElement) > 1)
-        error = u"More than one root element";
-    else if (!tree.traverse(depthCheck))
+    if (error.IsEmpty())
+        error = OutsideTheRoot(tree);
+    DepthCheck depthCheck;
+    if (error.IsEmpty() && !tree.traverse(depthCheck))
         error = u"Elements are nested too deeply";
 
-    if (!error.IsEmpty() && result.status != pugi::status_no_document_element) {
+    // A document without an element keeps what it has, such as a declaration to write below.
+    if (error.IsEmpty() && std::none_of(tree.begin(), tree.end(), IsElement)) {
+        error = u"No document element found";
+        return false;
+    }
+    if (!error.IsEmpty()) {
         tree.reset();
         parent = tree;
     }

@@ -32,7 +32,8 @@ public:
     ~CMarkup();
 
     /// Replaces the document and resets the cursor; a declared encoding is ignored. False, with GetError set, unless
-    /// the text is well formed and has one root. The document then has no element, but keeps a lone declaration.
+    /// the text is well formed and has one root, beside which stand only blanks, comments, processing instructions and,
+    /// before it, a declaration and a document type. The document then has no element, but keeps a lone declaration.
     bool SetDoc(std::u16string_view text);
     /// As SetDoc, from the bytes of a file: UTF-16 after a byte-order mark, ISO 8859-1 when so declared, else UTF-8.
     bool SetDocBytes(std::string_view bytes);

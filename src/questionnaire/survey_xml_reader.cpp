@@ -51,7 +51,10 @@ bool CQuestionnaire::FromXML(CMarkup& xml)
 bool CQuestionnaire::ReadSurveyElement(CMarkup& xml)
 {
     if (!xml.FindElem(u"Survey")) {
-        SetLastError(u"The document has no \"Survey\" element");
+        // A document that did not read whole holds nothing, and the reason is the parser's.
+        const CString& unread = xml.GetError();
+        SetLastError(unread.IsEmpty() ? CString(u"The document has no \"Survey\" element")
+                                      : u"The document is not well-formed XML: " + unread);
         return false;
     }
     DeleteAllArrays();

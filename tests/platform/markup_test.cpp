@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <utility>
+
+#include "platform/encoding.h"
 #include "support/printers.h"
 #include "support/temporary_folder.h"
 
@@ -129,6 +133,46 @@ TEST(Markup, RefusesWhatIsNoDocumentAndExpandsNoEntity)
     ASSERT_TRUE(xml.SetDoc(u"<!DOCTYPE a [<!ENTITY e SYSTEM 'file:///etc/passwd'>]><a>&e;</a>"));
     xml.FindElem();
     EXPECT_EQ(xml.GetData(), u"&e;");
+}
+
+TEST(Markup, TakesOnlyBlanksCommentsAndInstructionsBesideTheRoot)
+{
+    for (const std::string text : {"\xEF\xBB\xBF<a/>", "\r\n<a/> \t\r\n", "<a/><!-- c --><?pi x?>\n",
+                                   "<?xml version=\"1.0\"?>\n<!DOCTYPE a><a/>\n"}) {
+        CMarkup xml;
+        ASSERT_TRUE(xml.SetDocBytes(text)) << text << ": " << xml.GetError();
+        EXPECT_TRUE(xml.FindElem(u"a"));
+        EXPECT_FALSE(xml.FindElem());
+    }
+    // In UTF-16 every other byte is zero, and no NUL.
+    CMarkup utf16;
+    ASSERT_TRUE(utf16.SetDocBytes(ToUtf16Le(u"\uFEFF<a>\u00E9</a>\r\n")));
+
+    const std::pair<std::string, const char*> refused[] = {
+        {"<a/>words", "Text after the root element at offset 4"},
+        {"<a/>\n&lt;", "Text after the root element at offset 4"},
+        {"<a/><![CDATA[x]]>", "Text after the root element at offset 13"},
+        {"<a/>\xEF\xBB\xBF", "Text after the root element at offset 4"},
+        {"words <a/>", "Text before the root element at offset 0"},
+        {"<a/> <b>x</b>", "A second root element \"b\" at offset 6"},
+        {"<a/><!DOCTYPE b [<!ELEMENT b ANY>]>", "A document type after the root element"},
+        {"<a/><?xml version=\"1.0\"?>", "A declaration after the root element"},
+        {std::string("<a/>\0<b/>", 8), "A NUL character at offset 4"},
+        {ToUtf16Le(u"\uFEFF<a/>") + std::string(2, '\0') + ToUtf16Le(u"x"), "A NUL character at offset 10"},
+        {"<a></a", "Error parsing end element tag at offset 5"},
+        {"words", "Text outside an element at offset 0"},
+    };
+    for (const auto& [text, reason] : refused) {
+        CMarkup xml;
+        EXPECT_FALSE(xml.SetDocBytes(text)) << text;
+        EXPECT_EQ(ToUtf8(xml.GetError()), reason) << text;
+        EXPECT_FALSE(xml.FindElem());
+        // A text takes the same way.
+        if (text.find('\0') == std::string::npos) {
+            EXPECT_FALSE(xml.SetDoc(FromUtf8(text))) << text;
+            EXPECT_FALSE(xml.FindElem());
+        }
+    }
 }
 
 TEST(Markup, SavesAndLoadsUtf16WhenSoDeclared)

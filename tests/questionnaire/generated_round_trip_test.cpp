@@ -126,15 +126,18 @@ public:
         Expect(*read, whole, damaged ? std::nullopt : std::optional<Carried>({.deleted = Deleted::Live}));
     }
 
-    void ExpectXml(const std::string& bytes, bool damaged) const
+    /// Also answers whether the text was read whole.
+    bool ExpectXml(const std::string& bytes, bool damaged) const
     {
-        // The parser refuses what is not well formed; what it takes is read whole or not at all.
+        // What the parser refuses leaves nothing to read, and the read says why.
         CMarkup xml;
-        if (!xml.SetDocBytes(bytes))
-            return;
+        const bool parsed = xml.SetDocBytes(bytes);
+        EXPECT_TRUE(parsed || !xml.GetError().IsEmpty());
         const auto read = Bystander();
         const bool whole = read->FromXML(xml);
+        EXPECT_TRUE(parsed || !whole);
         Expect(*read, whole, damaged ? std::nullopt : std::optional<Carried>({.resourceBytes = false}));
+        return whole;
     }
 
 private:
@@ -172,6 +175,69 @@ TEST(GeneratedQuestionnaires, NeverReadACutOrDamagedFileAsWhole)
             std::string damagedXml = xml;
             damagedXml[random() % damagedXml.size()] = static_cast<char>(random());
             ASSERT_NO_FATAL_FAILURE(check.ExpectXml(damagedXml, true));
+        }
+    }
+}
+
+/// A piece of XML to put after the Survey element, and whether a document may end with it.
+struct Tail {
+    std::string text;
+    bool mayEnd;
+};
+
+Tail DrawnTail(std::mt19937& random, const std::string& document)
+{
+    const auto any = [&](size_t count) { return std::uniform_int_distribution<size_t>(0, count - 1)(random); };
+    const size_t start = any(document.size());
+    const std::string part = document.substr(start, 1 + any(std::min<size_t>(40, document.size() - start)));
+    switch (any(11)) {
+    case 0: return {std::string(" \t\r\n").substr(any(4), 1 + any(3)), true};
+    case 1: return {"<!-- " + std::to_string(random()) + " -->", true};
+    case 2: return {"<?checked " + std::to_string(random()) + "?>", true};
+    case 3: return {"Question " + std::to_string(random()), false};
+    case 4: return {"<Survey/>", false};
+    case 5: return {"<Questions><Question ID=\"" + std::to_string(random()) + "\"/></Questions>", false};
+    case 6: return {"<![CDATA[" + part + "]]>", false};
+    case 7: return {std::string(1, '\0'), false};
+    case 8: return {"\xEF\xBB\xBF", false};
+    case 9: {
+        // A byte of any value: a blank, a mark that starts a piece of markup, or text.
+        const char byte = static_cast<char>(random());
+        return {std::string(1, byte), std::string_view(" \t\r\n").find(byte) != std::string_view::npos};
+    }
+    default: return {part, part.find_first_not_of(" \t\r\n") == std::string::npos};
+    }
+}
+
+TEST(GeneratedQuestionnaires, ReadNothingAfterTheSurveyButBlanksCommentsAndInstructions)
+{
+    for (uint32_t seed = 1; seed <= 10; ++seed) {
+        SCOPED_TRACE(seed);
+        const std::unique_ptr<CQuestionnaire> original = GeneratedSurvey(seed);
+        const WholeOrUnchanged check(*original);
+        const std::string xml = ToUtf8(SurveyXml(*original));
+        const size_t end = xml.rfind("</Survey>");
+        ASSERT_NE(end, std::string::npos);
+        std::mt19937 random(seed);
+        for (int draw = 0; draw < 60; ++draw) {
+            SCOPED_TRACE(draw);
+            std::string tail;
+            bool mayEnd = true;
+            for (int piece = std::uniform_int_distribution(1, 3)(random); piece > 0; --piece) {
+                const Tail drawn = DrawnTail(random, xml);
+                tail += drawn.text;
+                mayEnd &= drawn.mayEnd;
+            }
+            bool whole = false;
+            ASSERT_NO_FATAL_FAILURE(whole = check.ExpectXml(xml + tail, false));
+            ASSERT_EQ(whole, mayEnd) << tail;
+        }
+        // A byte changed in the end tag or after it leaves a document that is refused, or that is the same one.
+        for (int draw = 0; draw < 30; ++draw) {
+            SCOPED_TRACE(draw);
+            std::string damaged = xml;
+            damaged[end + random() % (damaged.size() - end)] = static_cast<char>(random());
+            ASSERT_NO_FATAL_FAILURE(check.ExpectXml(damaged, false));
         }
     }
 }

@@ -288,6 +288,31 @@ TEST(SurveyXml, NamesARoutingWhoseConditionCannotBeReadAndKeepsTheDocumentAsItWa
               std::tuple(6, 3, 4));
 }
 
+TEST(SurveyXml, ReadsNothingBesideTheSurveyButBlanksCommentsAndInstructions)
+{
+    for (const char16_t* after : {u"\r\n \t", u"<!-- written by hand -->\n", u"<?check done?>"}) {
+        CQuestionnaire document;
+        EXPECT_TRUE(Import(document, kHandWritten + CString(after))) << document.GetLastError();
+        EXPECT_EQ(document.GetNbreQuestion(), 6);
+    }
+    const std::pair<CString, const char16_t*> refused[] = {
+        {CString(kHandWritten) + u"\nQuestion 7", u"Text after the root element"},
+        {u"<!-- Survey -->" + CString(kHandWritten) + u"<Survey><Questions/></Survey>",
+         u"A second root element \"Survey\""},
+        {CString(kHandWritten) + u"<![CDATA[<Question/>]]>", u"Text after the root element"},
+        {CString(kHandWritten).Left(CString(kHandWritten).GetLength() - 1), u"Error parsing end element tag"},
+    };
+    for (const auto& [text, reason] : refused) {
+        SurveyBuilder survey;
+        survey.Open(u"Kept");
+        CQuestionnaire& document = survey.Get();
+        EXPECT_FALSE(Import(document, text));
+        EXPECT_THAT(ToUtf8(document.GetLastError()),
+                    testing::StartsWith("The document is not well-formed XML: " + ToUtf8(reason)));
+        EXPECT_EQ(OutlineOf(document), u"Kept1");
+    }
+}
+
 TEST(SurveyXml, KeepsALinkToALaterQuestionForTheStructureCheckToReport)
 {
     SurveyBuilder survey;
