@@ -107,6 +107,7 @@ bool CMasqueSaisie::Lire(int32_t number, bool withExtension)
 
 bool CMasqueSaisie::Read(const CString& path)
 {
+    m_lastError.Empty();
     return Attempt([&] {
         CFile file(path, CFile::Mode::Read);
         return ReadFromFile(file);
@@ -115,6 +116,8 @@ bool CMasqueSaisie::Read(const CString& path)
 
 bool CMasqueSaisie::ReadFromFile(CFile& file)
 {
+    // A record that ends early reads with a reason, which only this read may leave.
+    m_lastError.Empty();
     return Attempt([&] {
         SerializeThrough(*this, file, CArchive::Mode::Load);
         return true;

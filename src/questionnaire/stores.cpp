@@ -51,6 +51,9 @@ public:
 
     bool Read()
     {
+        // A store that the caller keeps holds the reason of its last failure, which may be an earlier read's; a step
+        // that fails without one would pass it on as this read's.
+        m_store.SetLastError({});
         Enter(LoadStage::Open);
         if (!Passed(m_store.Open(true)))
             return false;

@@ -342,6 +342,23 @@ TEST_F(InterviewFile, TellsARecordThatEndsEarlyFromADamagedOne)
         CMasqueSaisie interview(&survey.Get());
         EXPECT_FALSE(ReadRecord(interview, std::string(record).replace(semiOpens + 4, 4, Bytes(count))));
     }
+
+    // The text is what tells the two apart, so each read gives its own: after a read that failed or ended early, a
+    // whole record reads without one, and a missing file with its own.
+    const TemporaryFolder folder;
+    CMasqueSaisie again(&survey.Get());
+    for (const size_t length : {size_t{0}, guid, record.size()}) {
+        ReadRecord(again, record.substr(0, length));
+        const CString earlier = again.GetLastError();
+        ASSERT_TRUE(ReadRecord(again, record));
+        EXPECT_EQ(again.GetLastError(), u"") << length;
+        ReadRecord(again, record.substr(0, length));
+        EXPECT_FALSE(again.Read(folder.PathOf(u"missing.dat")));
+        EXPECT_NE(again.GetLastError(), earlier) << length;
+        EXPECT_NE(again.GetLastError(), u"") << length;
+        EXPECT_TRUE(again.Read(folder.Write(u"whole.dat", record)));
+        EXPECT_EQ(again.GetLastError(), u"") << length;
+    }
 }
 
 TEST_F(InterviewFile, ReadsA503RecordThatEndsBeforeItsWebFields)

@@ -172,6 +172,8 @@ TEST(Markup, TakesOnlyBlanksCommentsAndInstructionsBesideTheRoot)
             EXPECT_FALSE(xml.SetDoc(FromUtf8(text))) << text;
             EXPECT_FALSE(xml.FindElem());
         }
+        EXPECT_TRUE(xml.SetDoc(u"<a/>"));
+        EXPECT_EQ(xml.GetError(), u"");
     }
 }
 

@@ -302,15 +302,18 @@ TEST(SurveyXml, ReadsNothingBesideTheSurveyButBlanksCommentsAndInstructions)
         {CString(kHandWritten) + u"<![CDATA[<Question/>]]>", u"Text after the root element"},
         {CString(kHandWritten).Left(CString(kHandWritten).GetLength() - 1), u"Error parsing end element tag"},
     };
+    // One read after the other, each with its own reason.
+    SurveyBuilder survey;
+    survey.Open(u"Kept");
+    CQuestionnaire& document = survey.Get();
     for (const auto& [text, reason] : refused) {
-        SurveyBuilder survey;
-        survey.Open(u"Kept");
-        CQuestionnaire& document = survey.Get();
         EXPECT_FALSE(Import(document, text));
         EXPECT_THAT(ToUtf8(document.GetLastError()),
                     testing::StartsWith("The document is not well-formed XML: " + ToUtf8(reason)));
         EXPECT_EQ(OutlineOf(document), u"Kept1");
     }
+    EXPECT_TRUE(Import(document, kHandWritten));
+    EXPECT_EQ(document.GetLastError(), u"");
 }
 
 TEST(SurveyXml, KeepsALinkToALaterQuestionForTheStructureCheckToReport)

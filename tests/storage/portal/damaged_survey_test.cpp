@@ -203,6 +203,34 @@ TEST_P(PortalDamaged, RefusesARowThatNamesAParentItDoesNotHoldAndLeavesOutOneBel
     }
 }
 
+// The store is the caller's, and outlives each read through it: a read that fails gives its own reason, not one that
+// the store kept from an earlier read, and one that succeeds gives none.
+TEST_P(PortalDamaged, GivesTheReasonOfItsOwnFailureAfterAnotherReadFailed)
+{
+    SurveyBuilder survey;
+    const int32_t first = survey.Single(u"First", {u"a", u"b"}).GetCodeQuestion();
+    ASSERT_NO_FATAL_FAILURE(Save(survey.Get()));
+    const int32_t surveyId = survey.Get().GetId();
+    const auto failed = [&](int32_t id) {
+        const auto read = Bystander(id);
+        EXPECT_FALSE(read->Read(true, true, true, false, true, &m_store, 0, true));
+        return read->GetLastError();
+    };
+    CString damaged;
+    {
+        CTransaction work(*m_connection);
+        m_connection->Execute(Formatted(u"UPDATE Questions SET ParentId = 987654 WHERE Id = %ld", first));
+        damaged = failed(surveyId);
+    }
+    ASSERT_TRUE(damaged.Contains(u"the survey's rows are damaged")) << ToUtf8(damaged);
+    const CString unknown = failed(surveyId + 100);
+    EXPECT_FALSE(unknown.IsEmpty());
+    EXPECT_NE(ToUtf8(unknown), ToUtf8(damaged));
+    const auto read = Bystander(surveyId);
+    EXPECT_TRUE(read->Read(true, true, true, false, true, &m_store, 0, true));
+    EXPECT_EQ(read->GetLastError(), u"");
+}
+
 /// "Shortcut/indent[caption/indent ...] " for each question that is not deleted, its responses likewise.
 CString TreeOf(const CQuestionnaire& questionnaire)
 {
