@@ -4,6 +4,7 @@
 #include "model/media_resource.h"
 #include "model/question.h"
 #include "module_fixture.h"
+#include "platform/markup.h"
 #include "screens/dom_element.h"
 #include "screens/ecran.h"
 #include "screens/element.h"
@@ -270,8 +271,15 @@ TEST(PageCopying, AClassicScreenReadFromAFileNamesTheCopiesOfItsQuestions)
     SurveyBuilder from;
     const CQuestion& age = from.Numeric(u"Age");
     const CQuestion& comment = from.Open(u"Comment");
-    from.Screen({&age, &comment}).SetCaption(u"Age, Comment", false);
+    from.Screen({&age, &comment}).SetCaption(u"Stale", false);
+    CQuestion& kind = from.Single(u"Kind", {u"a"});
+    from.SemiOpen(kind, u"Other", u"OtherText");
+    from.Screen({&kind}).SetCaption(u"", false);
+    from.Screen({&age}).SetCaption(u"Mine", true);
     CQuestionnaire& source = from.Get();
+    CMarkup xmlDoc;
+    source.GetQuestionsAsXML(xmlDoc, true, true);
+    const CString xmlText = xmlDoc.GetDoc();
 
     const TemporaryFolder folder;
     ASSERT_TRUE(source.SaveToExchangeFormat(folder.PathOf(u"survey.qex"), {}, -1)) << source.GetLastError();
@@ -289,6 +297,16 @@ TEST(PageCopying, AClassicScreenReadFromAFileNamesTheCopiesOfItsQuestions)
          [&](CQuestionnaire& read) {
              return read.ReadFromExchangeFormat(folder.PathOf(u"survey.qex"), folder.Path());
          }},
+        {"survey xml",
+         [&](CQuestionnaire& read) {
+             CMarkup parsed(xmlText);
+             return read.FromXML(parsed);
+         }},
+        {"archive 506",
+         [&](CQuestionnaire& read) {
+             EXPECT_TRUE(source.SaveToExchangeFormat(folder.PathOf(u"old.qex"), {}, 506));
+             return read.ReadFromExchangeFormat(folder.PathOf(u"old.qex"), folder.Path());
+         }},
         {"questionnaire file",
          [&](CQuestionnaire& read) {
              return read.Read(file.Path(), true, true, true, false, true, DataBaseType::QuestionnaireFile, kEnglish,
@@ -299,15 +317,19 @@ TEST(PageCopying, AClassicScreenReadFromAFileNamesTheCopiesOfItsQuestions)
         SCOPED_TRACE(name);
         CQuestionnaire copy;
         ASSERT_TRUE(read(copy)) << copy.GetLastError();
-        ASSERT_EQ(copy.GetNbreEcran(), 1);
+        ASSERT_EQ(copy.GetNbreEcran(), 3);
 
         SurveyBuilder into;
         into.Numeric(u"Age");
+        into.Single(u"Kind", {u"x"});
         into.Screens();
         CQuestionnaire& target = into.Get();
+        const int before = target.GetNbreEcran();
         ScreenMerge().Merge(target, copy, true, -1);
-        const CEcran& inserted = target.GetEcran(target.GetNbreEcran() - 1);
-        EXPECT_EQ(inserted.GetCaption(target), u"Age1, Comment");
+        CString captions;
+        for (int i = before; i < target.GetNbreEcran(); ++i)
+            captions += target.GetEcran(i).GetCaption(target) + u" | ";
+        EXPECT_EQ(captions, u"Age1, Comment | Kind1, OtherText | Mine | ");
     }
 }
 
