@@ -5,6 +5,7 @@
 
 #include "model/memory_usage.h"
 #include "model/question.h"
+#include "platform/encoding.h"
 #include "questionnaire/list_helpers.h"
 #include "questionnaire/questionnaire.h"
 
@@ -77,8 +78,11 @@ void CEcran::CheckDefaultCaption(const CQuestionnaire& questionnaire)
 {
     // Without all of its questions the screen has no default caption to compare with: the one it shows then is its
     // own text, which would always match and be replaced once the questions are there.
+    // A store that cut a long default caption to its column keeps no whole one to compare with.
     const std::optional<CString> shortcuts = JoinUsedShortcuts(questionnaire);
-    SetUseDefaultCaption(shortcuts && *shortcuts == GetLibelle());
+    SetUseDefaultCaption(
+        shortcuts && (*shortcuts == GetLibelle() || (shortcuts->GetLength() > kLongestStoredCaption &&
+                                                     LeftWhole(*shortcuts, kLongestStoredCaption) == GetLibelle())));
 }
 
 void CEcran::SetThemeProperty(PropId id, const CString& value, bool useDefault)

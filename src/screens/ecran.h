@@ -36,6 +36,8 @@ public:
     using ThemeOverrides = std::map<CInternetTheme::PropId, CString>;
 
     static constexpr int16_t kDefaultCheckBoxSize = 200;
+    /// The longest caption that every store keeps whole; one that is longer is cut to it.
+    static constexpr int kLongestStoredCaption = 255;
 
     /// A new screen inherits all web page options.
     CEcran();
@@ -111,8 +113,8 @@ public:
     CString GetCaption(const CQuestionnaire& questionnaire) const;
     /// The stored caption when one of the questions no longer exists.
     CString GetDefaultCaption(const CQuestionnaire& questionnaire) const;
-    /// From now on uses the default caption if, and only if, the stored one equals it; never while a question that the
-    /// screen shows is missing.
+    /// From now on uses the default caption if, and only if, the stored one equals it, or is it cut to the longest
+    /// caption that a store keeps; never while a question that the screen shows is missing.
     void CheckDefaultCaption(const CQuestionnaire& questionnaire);
 
     // Web page options, and overrides of the theme's and the page template's (QMP) properties.

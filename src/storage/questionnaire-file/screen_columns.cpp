@@ -12,8 +12,6 @@
 namespace velto {
 namespace {
 
-constexpr int kLongestScreenCaption = 255;
-
 template <class Row, class Link>
 void LinkBasicScreenColumns(Row& row, Link link)
 {
@@ -145,7 +143,7 @@ void CDBStructureAdo::SaveScreenInTbl(const CQuestionnaire& questionnaire, const
 {
     LinkBasicScreenColumns(record, IntoRow<CEcran>{screen});
     LinkFurtherScreenColumns(record, IntoRow<CEcran>{screen});
-    record.m_LibelleEcran = FittedToColumn(screen.GetCaption(questionnaire), kLongestScreenCaption);
+    record.m_LibelleEcran = FittedToColumn(screen.GetCaption(questionnaire), CEcran::kLongestStoredCaption);
     record.m_ResourceId = ResourceIdAt(questionnaire, screen.GetResource());
     record.m_ToolboxResourceId = ResourceIdAt(questionnaire, screen.GetToolboxResource());
     record.m_MaxSubForms = CStaticTools::ToLong(screen.GetMaxSubForms());

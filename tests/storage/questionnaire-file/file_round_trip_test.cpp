@@ -607,6 +607,34 @@ TEST(QuestionnaireFile, KeepsEveryScreenThatItHoldsWhateverItsGroup)
     EXPECT_EQ(read->GetNbreEcran(), 4);
 }
 
+// The column of a screen's caption holds 255 characters and no flag: a default caption cut to it still shows the
+// shortcuts of all the screen's questions, and a longer caption of the designer's own is kept cut.
+TEST(QuestionnaireFile, TellsADefaultCaptionCutToItsColumnFromACustomOne)
+{
+    TestQuestionnaireFile file;
+    SurveyBuilder survey;
+    std::vector<const CQuestion*> questions;
+    CString shortcuts;
+    for (int number = 1; number <= 30; ++number) {
+        questions.push_back(&survey.Numeric(Formatted(u"Question%02d", number)));
+        shortcuts += (number > 1 ? u", " : u"") + questions.back()->GetShortcut();
+    }
+    survey.Screen(questions).SetCaption(u"", false);
+    survey.Screen(questions).SetCaption(shortcuts.Left(200) + CString(u'x', 100), true);
+    survey.Screen(questions).SetCaption(shortcuts.Left(255), true);
+    ASSERT_GT(shortcuts.GetLength(), 255);
+    Save(survey.Get(), file);
+
+    const auto read = ReadWhole(file.Path());
+    const auto shown = [&](int screen) {
+        return std::tuple(read->GetEcran(screen).IsUseDefaultCaption(), read->GetEcran(screen).GetCaption(*read));
+    };
+    EXPECT_EQ(shown(0), std::tuple(true, shortcuts));
+    EXPECT_EQ(shown(1), std::tuple(false, shortcuts.Left(200) + CString(u'x', 55)));
+    // Cut, a text of the designer's own reads as the default one that it cannot be told from.
+    EXPECT_EQ(shown(2), std::tuple(true, shortcuts));
+}
+
 TEST(QuestionnaireFile, FollowsRenumberedGroupsAndResourcesToAnotherFolder)
 {
     TestQuestionnaireFile file;
