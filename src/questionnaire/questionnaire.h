@@ -398,10 +398,11 @@ public:
     void CopyDataStructure(const CQuestionnaire& source);
 
     /// An estimate in bytes of the heap that the document holds; `contentOnly` leaves out the document object itself.
-    /// It adds the temporary path, the last error, the custom messages, the web options, the resource export indexes
-    /// and, for the questions, routings, classic screens, screen groups, resources, languages, question classes,
-    /// versions and revisions, the list slot of each item plus the item's own estimate. The tags, DOM elements, media,
-    /// script extensions and the id map are not counted, nor the spare capacity of any list.
+    /// It adds the temporary path, the last error, the custom messages, the web options (their theme apart), the
+    /// capacity of the resource export indexes and, for the questions, routings, classic screens, screen groups,
+    /// resources, languages, question classes, versions and revisions, the list slot of each item plus the item's own
+    /// estimate. The name, the description, the tags, DOM elements, media, script extensions and the id map are not
+    /// counted, nor the spare capacity of the other lists. The sum keeps its low 32 bits.
     uint32_t CalculateMemoryUsage(bool contentOnly) const;
 
     // ---- Lookups ----
