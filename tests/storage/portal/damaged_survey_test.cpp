@@ -12,6 +12,7 @@
 #include "storage/portal/portal_fixture.h"
 #include "support/document_outlines.h"
 #include "support/generated_survey.h"
+#include "support/temporary_folder.h"
 
 namespace velto {
 namespace {
@@ -467,6 +468,39 @@ TEST_P(PortalDamaged, KeepsNoLiveRowBelowADeletedOneInEveryOrderOfDeletingNested
         }
     } while (std::ranges::next_permutation(questions).found);
     EXPECT_EQ(runs, 24);
+}
+
+// The exchange archive keeps the ids that it holds, also one that two questions or two responses share, which no sound
+// document gives. A save of one item's place then writes the other stored rows at the places of the first items with
+// their ids: the row of the earlier item stays where it stood, and the later one's own row is no item's.
+TEST_P(PortalDamaged, MendsTheRowOfARepeatedIdFromTheFirstItemThatHasIt)
+{
+    for (const bool questions : {true, false}) {
+        SCOPED_TRACE(questions);
+        SurveyBuilder survey;
+        CQuestion& first = survey.Open(u"A");
+        survey.Open(u"B");
+        CQuestion& last = survey.Open(u"C");
+        CQuestion& pick = survey.Single(u"Pick", {u"a", u"b", u"c"});
+        CQuestionnaire& questionnaire = survey.Get();
+        ASSERT_NO_FATAL_FAILURE(Save(questionnaire));
+        if (questions)
+            last.SetCodeQuestion(first.GetCodeQuestion());
+        else
+            pick.GetAdrModalite(2)->SetCode(pick.GetModalite(0).GetCode());
+        const TemporaryFolder folder;
+        ASSERT_TRUE(questionnaire.SaveToExchangeFormat(folder.PathOf(u"damaged.qex"), {}, -1));
+
+        CQuestionnaire read;
+        read.SetId(questionnaire.GetId());
+        ASSERT_TRUE(read.ReadFromExchangeFormat(folder.PathOf(u"damaged.qex"), folder.Path()));
+        ASSERT_EQ(read.GetQuestion(2).GetCodeQuestion(), read.GetQuestion(0).GetCodeQuestion() + (questions ? 0 : 2));
+        read.SetContextUserId(1);
+        const bool saved = questions ? m_store.SaveQuestionLocation(*read.GetAdrQuestion(1), 1)
+                                     : m_store.SaveModaliteLocation(*read.GetAdrQuestion(3)->GetAdrModalite(1), 1);
+        ASSERT_TRUE(saved) << ToUtf8(read.GetLastError());
+        EXPECT_EQ(ToUtf8(TreeOf(*Load(read.GetId()))), "A/1[] B/1[] C/1[] Pick/1[a/1 b/1 c/1 ] ");
+    }
 }
 
 // A save of one item's place, alone or among those marked as moved, also writes the places that moving it gave the
