@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
+#include <optional>
 #include <pugixml.hpp>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "platform/encoding.h"
@@ -213,20 +216,33 @@ std::string Printed(Node node)
     return std::move(writer.bytes);
 }
 
+CString AtOffset(Node node)
+{
+    const ptrdiff_t offset = node.offset_debug();
+    return offset < 0 ? CString() : Formatted(u" at offset %d", static_cast<int>(offset));
+}
+
+/// The width of the parser's code units in the encoding, and whether their bytes stand highest first; a width of 0
+/// when the encoding is not known, as when the parser could not start.
+std::pair<size_t, bool> UnitsOf(pugi::xml_encoding encoding)
+{
+    switch (encoding) {
+    case pugi::encoding_utf8:
+    case pugi::encoding_latin1: return {1, false};
+    case pugi::encoding_utf16_le: return {2, false};
+    case pugi::encoding_utf16_be: return {2, true};
+    case pugi::encoding_utf32_le: return {4, false};
+    case pugi::encoding_utf32_be: return {4, true};
+    default: return {0, false};
+    }
+}
+
 /// The parser ends the text at its first NUL, and would take what stands before it as the whole document.
 CString NulCharacter(std::string_view bytes, pugi::xml_encoding encoding)
 {
-    size_t width = 0;
-    switch (encoding) {
-    case pugi::encoding_utf8:
-    case pugi::encoding_latin1: width = 1; break;
-    case pugi::encoding_utf16_le:
-    case pugi::encoding_utf16_be: width = 2; break;
-    case pugi::encoding_utf32_le:
-    case pugi::encoding_utf32_be: width = 4; break;
-    // The encoding is not known when the parser could not start.
-    default: return {};
-    }
+    const size_t width = UnitsOf(encoding).first;
+    if (width == 0)
+        return {};
     for (size_t offset = bytes.find('\0'); offset != std::string_view::npos; offset = bytes.find('\0', offset + 1)) {
         const size_t start = offset - offset % width;
         if (start + width <= bytes.size() &&
@@ -236,15 +252,124 @@ CString NulCharacter(std::string_view bytes, pugi::xml_encoding encoding)
     return {};
 }
 
+char32_t UnitAt(std::string_view bytes, size_t offset, size_t width, bool bigEndian)
+{
+    char32_t unit = 0;
+    for (size_t i = 0; i < width; ++i)
+        unit |= char32_t{static_cast<unsigned char>(bytes[offset + (bigEndian ? width - 1 - i : i)])} << (8 * i);
+    return unit;
+}
+
+bool IsSurrogate(char32_t code)
+{
+    return code >= 0xD800 && code <= 0xDFFF;
+}
+
+/// The parser drops a cut last unit, and a surrogate of UTF-16 without its other half, without a word, and reads a
+/// code of UTF-32 beyond the last character into bytes that are no UTF-8.
+CString BrokenUnit(std::string_view bytes, pugi::xml_encoding encoding)
+{
+    const auto [width, bigEndian] = UnitsOf(encoding);
+    if (width < 2)
+        return {};
+    if (bytes.size() % width != 0)
+        return Formatted(u"The text ends inside a character at offset %d", static_cast<int>(bytes.size()));
+    for (size_t offset = 0; offset < bytes.size(); offset += width) {
+        const char32_t unit = UnitAt(bytes, offset, width, bigEndian);
+        if (width == 4 && (unit > 0x10FFFF || IsSurrogate(unit)))
+            return Formatted(u"No character at offset %d", static_cast<int>(offset));
+        if (width == 2 && IsSurrogate(unit)) {
+            const bool paired = unit < 0xDC00 && offset + 2 < bytes.size() &&
+                                UnitAt(bytes, offset + 2, 2, bigEndian) >= 0xDC00 &&
+                                UnitAt(bytes, offset + 2, 2, bigEndian) <= 0xDFFF;
+            if (!paired)
+                return Formatted(u"A surrogate without its other half at offset %d", static_cast<int>(offset));
+            offset += 2;
+        }
+    }
+    return {};
+}
+
+/// The code that a character reference at the start of the text names, or none when it is no reference; codes
+/// beyond the last character are all taken for one past it.
+std::optional<char32_t> ReferencedCode(std::string_view text)
+{
+    if (!text.starts_with("&#"))
+        return std::nullopt;
+    const bool hex = text.size() > 2 && text[2] == 'x';
+    const int base = hex ? 16 : 10;
+    char32_t code = 0;
+    size_t i = hex ? 3 : 2;
+    const size_t first = i;
+    for (; i < text.size() && text[i] != ';'; ++i) {
+        const auto character = static_cast<unsigned char>(text[i]);
+        if (std::isxdigit(character) == 0 || (!hex && std::isdigit(character) == 0))
+            return std::nullopt;
+        const int digit = std::isdigit(character) != 0 ? character - '0' : std::tolower(character) - 'a' + 10;
+        code = std::min<char32_t>(code * base + digit, 0x110000);
+    }
+    if (i == first || i == text.size())
+        return std::nullopt;
+    return code;
+}
+
+bool NamesNoCharacter(std::string_view text)
+{
+    for (size_t at = text.find("&#"); at != std::string_view::npos; at = text.find("&#", at + 1)) {
+        const std::optional<char32_t> code = ReferencedCode(text.substr(at));
+        if (code && (*code == 0 || *code > 0x10FFFF || IsSurrogate(*code)))
+            return true;
+    }
+    return false;
+}
+
+/// Whether a character reference of the text, wherever it stands, names no character. Such a reference to 0 ends
+/// the value that the parser decodes it into, and one to a surrogate becomes bytes that are no UTF-8.
+bool MayNameNoCharacter(std::string_view bytes, pugi::xml_encoding encoding)
+{
+    const auto [width, bigEndian] = UnitsOf(encoding);
+    if (width == 1)
+        return NamesNoCharacter(bytes);
+    // A reference is in ASCII, which a narrow copy of the units keeps.
+    std::string narrow;
+    narrow.reserve(bytes.size() / std::max<size_t>(width, 1));
+    for (size_t offset = 0; width != 0 && offset + width <= bytes.size(); offset += width) {
+        const char32_t unit = UnitAt(bytes, offset, width, bigEndian);
+        narrow += unit < 0x80 ? static_cast<char>(unit) : '?';
+    }
+    return NamesNoCharacter(narrow);
+}
+
+/// Why a character reference of the document names no character; empty when none does. The document is read again
+/// without decoding references, so that only those of texts and attributes count, and not what a comment, a CDATA
+/// section or an instruction holds.
+CString ReferenceToNoCharacter(std::string_view bytes, pugi::xml_encoding encoding, unsigned options)
+{
+    if (!MayNameNoCharacter(bytes, encoding))
+        return {};
+    pugi::xml_document raw;
+    raw.load_buffer(bytes.data(), bytes.size(), options & ~pugi::parse_escapes, encoding);
+    struct Finder : pugi::xml_tree_walker {
+        Node found;
+        bool for_each(Node& node) override
+        {
+            bool names = node.type() == pugi::node_pcdata && NamesNoCharacter(node.value());
+            for (const pugi::xml_attribute attribute : node.attributes())
+                names = names || NamesNoCharacter(attribute.value());
+            if (names)
+                found = node;
+            return !names;
+        }
+    } finder;
+    raw.traverse(finder);
+    if (!finder.found)
+        return {};
+    return Formatted(u"A character reference to no character%s", AtOffset(finder.found));
+}
+
 bool IsBlank(const char* text)
 {
     return std::string_view(text).find_first_not_of(" \t\r\n") == std::string_view::npos;
-}
-
-CString AtOffset(Node node)
-{
-    const ptrdiff_t offset = node.offset_debug();
-    return offset < 0 ? CString() : Formatted(u" at offset %d", static_cast<int>(offset));
 }
 
 /// Why what stands beside the root element makes no whole document; empty when it does. Blanks, comments and
@@ -335,10 +460,14 @@ bool CMarkup::Document::Parse(std::string_view bytes, pugi::xml_encoding encodin
     const pugi::xml_parse_result result = tree.load_buffer(bytes.data(), bytes.size(), kParseOptions, encoding);
     parent = tree;
     error = NulCharacter(bytes, result.encoding);
+    if (error.IsEmpty())
+        error = BrokenUnit(bytes, result.encoding);
     if (error.IsEmpty() && !result)
         error.Format(u"%s at offset %d", FromUtf8(result.description()), result.offset);
     if (error.IsEmpty())
         error = OutsideTheRoot(tree);
+    if (error.IsEmpty())
+        error = ReferenceToNoCharacter(bytes, result.encoding, kParseOptions);
     DepthCheck depthCheck;
     if (error.IsEmpty() && !tree.traverse(depthCheck))
         error = u"Elements are nested too deeply";

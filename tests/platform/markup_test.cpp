@@ -146,7 +146,18 @@ TEST(Markup, TakesOnlyBlanksCommentsAndInstructionsBesideTheRoot)
     }
     // In UTF-16 every other byte is zero, and no NUL.
     CMarkup utf16;
-    ASSERT_TRUE(utf16.SetDocBytes(ToUtf16Le(u"\uFEFF<a>\u00E9</a>\r\n")));
+    ASSERT_TRUE(utf16.SetDocBytes(ToUtf16Le(u"\uFEFF<a>\u00E9\U0001F600</a>\r\n")));
+    ASSERT_TRUE(utf16.FindElem());
+    EXPECT_EQ(utf16.GetData(), u"\u00E9\U0001F600");
+    // References that name characters are decoded, and what a comment, a CDATA section or an instruction holds is
+    // no reference.
+    CMarkup references;
+    EXPECT_FALSE(references.SetDoc(u"<a b=\"&#10;&#x0;\"/>"));
+    ASSERT_TRUE(references.SetDoc(u"<a b=\"&#10;&#xA;\">&#x1F600;&#9;&#0x;<!-- &#0; --><?p &#0;?><![CDATA[&#0;]]></a>"))
+        << references.GetError();
+    ASSERT_TRUE(references.FindElem());
+    EXPECT_EQ(references.GetAttrib(u"b"), u"\n\n");
+    EXPECT_EQ(references.GetData(), u"\U0001F600\t&#0x;&#0;");
 
     const std::pair<std::string, const char*> refused[] = {
         {"<a/>words", "Text after the root element at offset 4"},
@@ -159,6 +170,16 @@ TEST(Markup, TakesOnlyBlanksCommentsAndInstructionsBesideTheRoot)
         {"<a/><?xml version=\"1.0\"?>", "A declaration after the root element"},
         {std::string("<a/>\0<b/>", 8), "A NUL character at offset 4"},
         {ToUtf16Le(u"\uFEFF<a/>") + std::string(2, '\0') + ToUtf16Le(u"x"), "A NUL character at offset 10"},
+        {"<a>x&#0;y</a>", "A character reference to no character at offset 3"},
+        {"<a><b c=\"x&#x000;y\"/></a>", "A character reference to no character at offset 4"},
+        {"<a>&#xD800;&#xDC00;</a>", "A character reference to no character at offset 3"},
+        {"<a>&#1114112;</a>", "A character reference to no character at offset 3"},
+        {ToUtf16Le(u"\uFEFF<a/>") + "x", "The text ends inside a character at offset 11"},
+        {ToUtf16Le(u"\uFEFF<a>") + std::string("\x00\xD8", 2) + ToUtf16Le(u"</a>"),
+         "A surrogate without its other half at offset 8"},
+        {ToUtf16Le(u"\uFEFF<a>") + std::string("\x00\xDC\x00\xD8", 4) + ToUtf16Le(u"</a>"),
+         "A surrogate without its other half at offset 8"},
+        {std::string("\xFF\xFE\0\0<\0\0\0a\0\0\0\0\0\x11\0/\0\0\0>\0\0\0", 24), "No character at offset 12"},
         {"<a></a", "Error parsing end element tag at offset 5"},
         {"words", "Text outside an element at offset 0"},
     };
