@@ -137,10 +137,17 @@ TEST(Markup, RefusesWhatIsNoDocumentAndExpandsNoEntity)
 
 TEST(Markup, TakesOnlyBlanksCommentsAndInstructionsBesideTheRoot)
 {
-    for (const std::string text : {"\xEF\xBB\xBF<a/>", "\r\n<a/> \t\r\n", "<a/><!-- c --><?pi x?>\n",
-                                   "<?xml version=\"1.0\"?>\n<!DOCTYPE a><a/>\n"}) {
+    // The blanks beside the root, and a document type, are not written back.
+    const std::pair<std::string, std::u16string_view> taken[] = {
+        {"\xEF\xBB\xBF<a/>", u"<a />\n"},
+        {"\r\n<a/> \t\r\n", u"<a />\n"},
+        {"<a/><!-- c --><?pi x?>\n", u"<a />\n<!-- c -->\n<?pi x?>\n"},
+        {"<?xml version=\"1.0\"?>\n<!DOCTYPE a><a/>\n", u"<?xml version=\"1.0\"?>\n<a />\n"},
+    };
+    for (const auto& [text, written] : taken) {
         CMarkup xml;
         ASSERT_TRUE(xml.SetDocBytes(text)) << text << ": " << xml.GetError();
+        EXPECT_EQ(xml.GetDoc(), written) << text;
         EXPECT_TRUE(xml.FindElem(u"a"));
         EXPECT_FALSE(xml.FindElem());
     }
