@@ -26,9 +26,10 @@ void CMasqueSaisie::Copy(const CMasqueSaisie& other)
     const auto copy = [&](auto fieldsOf) { fieldsOf(*this) = fieldsOf(other); };
     copy([](auto& i) {
         return std::tie(i.m_position, i.m_lastSemiOpenCode, i.m_created, i.m_seed, i.m_interviewId, i.m_givenKey,
-                        i.m_codesOfWrites, i.m_guid, i.m_questionnaireRevision, i.m_revisionIncrement, i.m_directory,
-                        i.m_languageId, i.m_errorLanguage, i.m_charset, i.m_versionId, i.m_group, i.m_mode,
-                        i.m_enforceMandatoryQuestions, i.m_execQuery, i.m_externalCalls, i.m_debugWindow);
+                        i.m_unreadForWantOfKey, i.m_codesOfWrites, i.m_guid, i.m_questionnaireRevision,
+                        i.m_revisionIncrement, i.m_directory, i.m_languageId, i.m_errorLanguage, i.m_charset,
+                        i.m_versionId, i.m_group, i.m_mode, i.m_enforceMandatoryQuestions, i.m_execQuery,
+                        i.m_externalCalls, i.m_debugWindow);
     });
     copy([](auto& i) {
         return std::tie(i.m_agentId, i.m_agentName, i.m_password, i.m_panelId, i.m_panelSurveyId, i.m_listId,

@@ -46,6 +46,7 @@ bool CMasqueSaisie::Creer(int32_t seed, int32_t id, bool rotate)
 {
     m_seed = seed;
     m_interviewId = id;
+    m_unreadForWantOfKey = {};
     if (m_currentUTCOffset == kUnknownUTCOffset)
         m_currentUTCOffset = CTimeTools::GetCurrentUTCOffsetLocal();
     if (!m_startTime.IsValid())

@@ -124,6 +124,18 @@ public:
     /// While a store writes the interview, a rollback that takes an earlier write back leaves the codes to the store,
     /// which puts back those of its own write first.
     void HoldCodesWhileWriting(bool held) { m_codesHeld = held; }
+    /// The values of a stored interview that a store's read into this object left unread, for want of their key: such a
+    /// value reads as no answer, so a write of this object over that interview would replace values that it never held.
+    /// Creer forgets them, and each read notes them anew.
+    struct ValuesUnreadForWantOfKey {
+        int32_t interview = 0;  ///< The stored interview that the read was of.
+        /// The questions whose answers were left unread, by id, with whether they are under the anonymity key rather
+        /// than the data key.
+        std::map<int32_t, bool> questions;
+        bool address = false;  ///< The IP address, under the anonymity key.
+    };
+    const ValuesUnreadForWantOfKey& GetValuesUnreadForWantOfKey() const { return m_unreadForWantOfKey; }
+    void SetValuesUnreadForWantOfKey(ValuesUnreadForWantOfKey unread) { m_unreadForWantOfKey = std::move(unread); }
     const CGuid& GetGUID() const { return m_guid; }
     void SetGUID(const CGuid& value) { m_guid = value; }
     int32_t GetQuestionnaireRevision() const { return m_questionnaireRevision; }
@@ -1307,6 +1319,7 @@ private:
     int32_t m_seed = 0;
     int32_t m_interviewId = 0;
     CUndoable<int32_t> m_givenKey;
+    ValuesUnreadForWantOfKey m_unreadForWantOfKey;
     struct CodesOfAWrite {
         std::shared_ptr<const CSemiOpenCodes> codes;
         CWorkMark work;

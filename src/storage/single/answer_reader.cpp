@@ -39,7 +39,8 @@ using StoredAnswers = std::map<CDataIndex, CDataRecord>;
 /// The fields behind the question id and the loop keys.
 enum DataField { Order, Duration, Anonymization, Encrypted, Closed, Open, Numeric };
 
-CDataRecord ReadRecord(const CRowset& rows, int first, const AnswerKeys& keys, int32_t interviewId, int32_t questionId)
+CDataRecord ReadRecord(const CRowset& rows, int first, const AnswerKeys& keys, int32_t interviewId, int32_t questionId,
+                       CMasqueSaisie::ValuesUnreadForWantOfKey& unread)
 {
     CDataRecord record{.duration = Store::GetFieldValueDouble(rows, first + Duration, 0)};
     const COleVariant& encrypted = rows.GetValue(first + Encrypted);
@@ -60,12 +61,14 @@ CDataRecord ReadRecord(const CRowset& rows, int first, const AnswerKeys& keys, i
             record.numericValue = *number;
         else
             record.openText = std::get<CString>(*value);
+    } else {
+        unread.questions.emplace(questionId, anonymous);
     }
     return record;
 }
 
 StoredAnswers ReadRows(CADOConnection& connection, const CString& dataTable, int loopDepth, int32_t interviewId,
-                       const AnswerKeys& keys)
+                       const AnswerKeys& keys, CMasqueSaisie::ValuesUnreadForWantOfKey& unread)
 {
     CString loops;
     for (int loop = 0; loop < loopDepth; ++loop)
@@ -84,7 +87,7 @@ StoredAnswers ReadRows(CADOConnection& connection, const CString& dataTable, int
         }
         const int32_t questionId = index.questionId;
         answers.insert_or_assign(answers.end(), std::move(index),
-                                 ReadRecord(rows, loopDepth + 1, keys, interviewId, questionId));
+                                 ReadRecord(rows, loopDepth + 1, keys, interviewId, questionId, unread));
     }
     return answers;
 }
@@ -303,9 +306,10 @@ private:
 }  // namespace
 
 void ReadStoredAnswers(CADOConnection& connection, const CString& dataTable, int loopDepth, int32_t interviewId,
-                       const AnswerKeys& keys, CMasqueSaisie& interview)
+                       const AnswerKeys& keys, CMasqueSaisie& interview,
+                       CMasqueSaisie::ValuesUnreadForWantOfKey& unread)
 {
-    const StoredAnswers answers = ReadRows(connection, dataTable, loopDepth, interviewId, keys);
+    const StoredAnswers answers = ReadRows(connection, dataTable, loopDepth, interviewId, keys, unread);
     AnswerReader(answers, interview).ReadSubQuestionnaire(0, interview.GetNbreReponse() - 1);
 }
 

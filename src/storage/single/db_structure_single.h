@@ -117,8 +117,9 @@ protected:
 private:
     /// Opens on one interview's row, or on none for a key below 1.
     void OpenInterviewRow(CVeltoRecordset& interviews, int32_t key) const;
-    /// Throws when the interview has encrypted answers that this store could not have read.
-    void RequireKeysOfStoredAnswers(int32_t key) const;
+    /// Throws when the stored interview has encrypted values that this store could not have read, or that the read
+    /// which filled `interview` could not open for want of their key.
+    void RequireKeysOfStoredAnswers(const CMasqueSaisie& interview, int32_t key) const;
     /// Only sets the mark, on the rows that also meet the condition when there is one.
     void MarkRows(const CString& questionIds, const CString& condition) const;
     /// The ids of the anonymised questions, for an IN list.

@@ -60,7 +60,8 @@ bool IsRead(const MainField& field, const CRowset& row, int version)
     return Has(version, field.group == FieldGroup::V503 ? FieldGroup::V502 : field.group);
 }
 
-void ReadBackground(const CRowset& row, const AnswerKeys& keys, int32_t key, CMasqueSaisie& interview)
+void ReadBackground(const CRowset& row, const AnswerKeys& keys, int32_t key, CMasqueSaisie& interview,
+                    CMasqueSaisie::ValuesUnreadForWantOfKey& unread)
 {
     for (const MainField& field : InterviewFields()) {
         if (field.set && IsRead(field, row, interview.GetQuestionnaire()->GetVersion()))
@@ -69,6 +70,8 @@ void ReadBackground(const CRowset& row, const AnswerKeys& keys, int32_t key, CMa
     if (const CByteArray& bytes = row.GetValue(kEncryptedAddressField).GetBytes(); !bytes.empty()) {
         if (const auto address = keys.Open(bytes, true, key, u"an IP address"))
             interview.SetIPAddress(std::holds_alternative<CString>(*address) ? std::get<CString>(*address) : CString());
+        else
+            unread.address = true;
     }
 }
 
@@ -89,11 +92,14 @@ bool CDBStructureSingle::ReadMasque(CMasqueSaisie& interview, int32_t key, bool 
         else
             interview.Creer(seed, key, createFlag);
         interview.SetExecQuery(false);
-        ReadBackground(row, m_keys, key, interview);
+        CMasqueSaisie::ValuesUnreadForWantOfKey unread{.interview = key};
+        ReadBackground(row, m_keys, key, interview, unread);
 
         if (m_loopDepth < 0)
             m_loopDepth = GetNumberOfImbricatedLoops(questionnaire);
-        ReadStoredAnswers(Connection(), GetDataTableName(), m_loopDepth, key, m_keys, interview);
+        ReadStoredAnswers(Connection(), GetDataTableName(), m_loopDepth, key, m_keys, interview, unread);
+        if (unread.address || !unread.questions.empty())
+            interview.SetValuesUnreadForWantOfKey(std::move(unread));
         if (const int field = row.FindField(u"LastSeenQuestion");
             field >= 0 && !row.GetValue(field).GetText().IsEmpty())
             interview.SetCurrentPositionFromString(row.GetValue(field).GetText());

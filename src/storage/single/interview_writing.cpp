@@ -108,7 +108,20 @@ bool CDBStructureSingle::WriteBackgroundData(CVeltoRecordset& interviews, int32_
     });
 }
 
-void CDBStructureSingle::RequireKeysOfStoredAnswers(int32_t key) const
+namespace {
+
+CDatabaseError ReadWithoutTheKey(int32_t key, bool anonymous)
+{
+    return CDatabaseError(
+        CDatabaseError::Code::Failed,
+        Formatted(u"Interview %ld was read without the %s key, and a write of it would replace values "
+                  u"under that key that the read could not open.",
+                  key, KeyName(anonymous)));
+}
+
+}  // namespace
+
+void CDBStructureSingle::RequireKeysOfStoredAnswers(const CMasqueSaisie& interview, int32_t key) const
 {
     CRowset rows(Connection().Execute(
         Formatted(u"SELECT QuestionID,COALESCE(AnonymizationType,0),EncryptedData FROM [%s] WHERE InterviewID=%ld AND "
@@ -125,11 +138,30 @@ void CDBStructureSingle::RequireKeysOfStoredAnswers(int32_t key) const
         CStaticTools::VariantToByteArray(rows.GetValue(2), bytes);
         m_keys.Open(bytes, anonymous, key, Formatted(u"an answer to question %ld", GetFieldValueLong(rows, 0, 0)));
     }
+    // A value that the read of this object could not open read as no answer, so that writing the object back would put
+    // nothing in its place, or an answer given without it in view, though this store holds the key. The question's
+    // rows count in whatever form they are stored now, since a conversion may have taken them out of their key since
+    // the read; and a new answer to the question does not make the stored one seen.
+    const CMasqueSaisie::ValuesUnreadForWantOfKey& unread = interview.GetValuesUnreadForWantOfKey();
+    const bool wasRead = unread.interview == key;
+    if (wasRead && !unread.questions.empty()) {
+        CString ids;
+        for (const auto& [question, anonymous] : unread.questions)
+            AppendSqlItem(ids, Formatted(u"%ld", question));
+        const CRowset stored(Connection().Execute(Connection().GetDialect().SelectFirst(
+            u"QuestionID",
+            Formatted(u"[%s] WHERE InterviewID=%ld AND QuestionID IN (%s)", GetDataTableName(), key, ids))));
+        if (!stored.IsEOF())
+            throw ReadWithoutTheKey(key, unread.questions.at(GetFieldValueLong(stored, 0, 0)));
+    }
     // Without the anonymity key a stored address is kept as it is; with a wrong one it would be written over.
     const CRowset row(Connection().Execute(Connection().GetDialect().SelectFirst(
         kEncryptedAddressField, Formatted(u"[%s] WHERE [%s]=%ld", GetInterviewTableName(), GetInterviewKey(), key))));
-    if (!row.IsEOF() && !row.GetValue(0).GetBytes().empty())
+    if (!row.IsEOF() && !row.GetValue(0).GetBytes().empty()) {
         m_keys.Open(row.GetValue(0).GetBytes(), true, key, u"an IP address");
+        if (wasRead && unread.address && m_keys.Has(true))
+            throw ReadWithoutTheKey(key, true);
+    }
 }
 
 bool CDBStructureSingle::WriteMasque(const CQuestionnaire& questionnaire, CMasqueSaisie& interview, int32_t& key,
@@ -146,7 +178,7 @@ bool CDBStructureSingle::WriteMasque(const CQuestionnaire& questionnaire, CMasqu
         if (key < 1)
             rowKey = AddNewRecord(row, interview.GetSeed());
         else if (!isNew)
-            RequireKeysOfStoredAnswers(key);
+            RequireKeysOfStoredAnswers(interview, key);
         else if (!AddNewRecordWithInterviewId(row, key, interview.GetSeed()))
             return false;
         if (!WriteBackgroundData(row, interviewerCode, callId, completed, interview))

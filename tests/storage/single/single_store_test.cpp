@@ -76,9 +76,18 @@ protected:
         return Interview({u"1", u"2", u"1;3", u"1.25", u"2", u"2", u"3", kAwkwardText});
     }
 
-    bool Write(CDBStructureSingle& store, InterviewWalker& walk, int32_t& key)
+    /// The listed form is the one with the list of new typed answers and of response tables.
+    bool Write(CDBStructureSingle& store, CMasqueSaisie& interview, int32_t& key, bool listed = false)
     {
-        return store.WriteMasque(m_survey.Get(), walk.Interview(), key, 5, 6, false, true, nullptr);
+        if (!listed)
+            return store.WriteMasque(m_survey.Get(), interview, key, 5, 6, false, true, nullptr);
+        std::vector<std::unique_ptr<CSemiOpen>> semiOpens;
+        const CDWordArray tables{1};
+        return store.WriteMasque(std::as_const(m_survey.Get()), interview, key, 5, 6, false, true, semiOpens, &tables);
+    }
+    bool Write(CDBStructureSingle& store, InterviewWalker& walk, int32_t& key, bool listed = false)
+    {
+        return Write(store, walk.Interview(), key, listed);
     }
 
     int32_t WriteNew(InterviewWalker& walk)
@@ -814,8 +823,14 @@ TEST_P(SingleStore, EncryptsWithTwoKeysAndNeverWritesWhatItCouldNotRead)
     EXPECT_FALSE(Write(limited, *partial, key));
     EXPECT_EQ(StoredAnswers(key), Answers(*written));
 
+    // The comment needs no key now, but what the store read without one still lacks it.
     ASSERT_TRUE(m_store.UpdateEncryptionSettings(m_survey.Get(), false, {m_comment->GetCodeQuestion()}));
-    ASSERT_TRUE(Write(limited, *partial, key));
+    EXPECT_FALSE(Write(limited, *partial, key));
+    EXPECT_THAT(testing::PrintToString(limited.GetLastError()), testing::HasSubstr("read without the anonymity key"));
+    EXPECT_EQ(StoredAnswers(key), Answers(*written));
+    limited.SetEncryptionSettings(false, {m_comment->GetCodeQuestion()});
+    ASSERT_TRUE(Write(limited, *Read(limited, key), key)) << testing::PrintToString(limited.GetLastError());
+    EXPECT_EQ(StoredAnswers(key), Answers(*written));
     EXPECT_EQ((*Read(m_store, key))->GetIPAddress(), u"192.0.2.1");
 }
 
@@ -905,6 +920,73 @@ TEST_P(SingleStore, AValueThatItsKeyDoesNotOpenIsNeitherReadNorWrittenOver)
     EXPECT_FALSE(Write(m_store, *written, key));
     m_store.SetEncryptionKeys(Key(1), Key(2));
     rightlyRead(key);
+}
+
+// A value whose key a store lacks reads as no answer. Once the store is given the key, or another store that has it
+// takes what the first one read, a write of that object would erase the values that it never held.
+TEST_P(SingleStore, AnInterviewReadWithoutAKeyIsNotWrittenOverTheValuesUnderThatKey)
+{
+    m_survey.Single(u"Gender", {u"Man", u"Woman"});
+    m_survey.Open(u"Secret");
+    m_survey.Open(u"Email").SetAnonymity(AnonymityType::Anonymous);
+    m_survey.Screens();
+    Verify();
+    m_store.SetEncryptionKeys(Key(1), Key(2));
+    m_store.SetEncryptionSettings(true, {});
+    const auto written = Interview({u"2", u"hidden", u"a@example.org"});
+    (*written)->SetIPAddress(u"192.0.2.1");
+    const auto expectAsWritten = [&](int32_t key) {
+        const auto read = Read(m_store, key);
+        EXPECT_EQ(Answers(*read), Answers(*written));
+        EXPECT_EQ((*read)->GetIPAddress(), u"192.0.2.1");
+    };
+
+    for (const bool anonymity : {false, true}) {
+        for (const bool sameStore : {true, false}) {
+            for (const bool listed : {false, true}) {
+                SCOPED_TRACE(testing::Message() << "without the " << (anonymity ? "anonymity" : "data") << " key, "
+                                                << (sameStore ? "given it since" : "written by another store")
+                                                << (listed ? ", listed form" : ""));
+                const int32_t key = WriteNew(*written);
+                CDBStructureSingle reader(m_connection, kSurveyId);
+                reader.SetEncryptionKeys(anonymity ? Key(1) : nullptr, anonymity ? nullptr : Key(2));
+                reader.SetEncryptionSettings(true, {});
+                InterviewWalker read(m_survey.Get());
+                ASSERT_TRUE(reader.ReadMasque(read.Interview(), key, true))
+                    << testing::PrintToString(reader.GetLastError());
+                CDBStructureSingle other(m_connection, kSurveyId);
+                other.SetEncryptionSettings(true, {});
+                CDBStructureSingle& writer = sameStore ? reader : other;
+                writer.SetEncryptionKeys(Key(1), Key(2));
+                const std::string refusal =
+                    ToUtf8(Formatted(u"Interview %ld was read without the %s key", key, KeyName(anonymity)));
+                const auto expectRefused = [&](CMasqueSaisie& interview) {
+                    int32_t again = key;
+                    EXPECT_FALSE(Write(writer, interview, again, listed));
+                    EXPECT_THAT(testing::PrintToString(writer.GetLastError()), testing::HasSubstr(refusal));
+                    EXPECT_EQ(again, key);
+                    expectAsWritten(key);
+                };
+                expectRefused(read.Interview());
+                // A copy knows what it was read without; a new answer to a question that the read could not open
+                // does not make the stored one seen.
+                CMasqueSaisie copy(read.Interview());
+                expectRefused(copy);
+                read.Store(anonymity ? u"Email" : u"Secret", u"again");
+                expectRefused(read.Interview());
+
+                // Read again with the key, the object holds every value, and its write goes through.
+                ASSERT_TRUE(writer.ReadMasque(read.Interview(), key, true));
+                int32_t again = key;
+                EXPECT_TRUE(Write(writer, read, again, listed)) << testing::PrintToString(writer.GetLastError());
+                expectAsWritten(key);
+                // A new interview made on the object holds nothing that it did not read.
+                ASSERT_TRUE(copy.CreateNew(77, key, true));
+                EXPECT_TRUE(Write(writer, copy, again, listed)) << testing::PrintToString(writer.GetLastError());
+                EXPECT_EQ(Answers(*Read(m_store, key)), u"");
+            }
+        }
+    }
 }
 
 // The address is the only value under the anonymity key when no answer is anonymised and nothing else is encrypted.

@@ -3,9 +3,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <optional>
 #include <random>
 #include <set>
 #include <tuple>
+#include <utility>
 
 #include "foundation/static_tools.h"
 #include "platform/encoding.h"
@@ -166,7 +168,8 @@ protected:
     struct Written {
         Walk walk;
         CString address;
-        Walk read;  ///< What a store read of it last, to be written back.
+        Walk read;                     ///< What a store read of it last, to be written back.
+        std::set<Place> unreadByRead;  ///< The values that that read left unread, for want of their key.
     };
 
     struct Drawn {
@@ -312,6 +315,8 @@ protected:
         int32_t interview = 0;  ///< The stored interview that a read or a write was about.
         /// For a conversion: whether a value of a question is in the form that the conversion gives.
         std::function<bool(int32_t question, const Stored&)> converted;
+        /// For a write of what a store read: the values that the read left unread, for want of their key.
+        std::set<Place> unreadByReader;
     };
 
     bool HasAnonymityKey(const CDBStructureSingle& store) const
@@ -327,14 +332,18 @@ protected:
     }
 
     /// A new interview, or another one or what a store read written over a stored interview.
-    Outcome WriteInterview(CDBStructureSingle& store, bool over, CString& trace)
+    /// A new interview, or another one or what a store read written over a stored interview; with `back`, what a store
+    /// read of that one.
+    Outcome WriteInterview(CDBStructureSingle& store, bool over, CString& trace, int32_t back = 0)
     {
-        Outcome outcome{.interview = over ? DrawStoredInterview() : 0};
-        Written* written = over ? &m_written[outcome.interview] : nullptr;
-        const bool again = written && written->read && Draw(3) != 0;
+        Outcome outcome{.interview = back ? back : over ? DrawStoredInterview() : 0};
+        Written* written = outcome.interview ? &m_written[outcome.interview] : nullptr;
+        const bool again = written && written->read && (back || Draw(3) != 0);
         const Walk walk = again ? written->read : DrawInterview();
         const bool listed = Draw(2) == 0;
         int32_t key = outcome.interview;
+        if (again)
+            outcome.unreadByReader = written->unreadByRead;
         outcome.done = Write(store, *walk, key, listed);
         trace += over ? Formatted(u"write %s over %d", again ? u"what was read" : u"another", key)
                       : Formatted(u"write new %d", key);
@@ -373,11 +382,13 @@ protected:
 
         bool wrongKey = false;
         std::set<CString> unread;
+        std::set<Place> unreadPlaces;
         bool addressUnread = false;
         for (const auto& [place, holdsItsKind] : unreadable) {
             if (std::get<0>(place) != outcome.interview)
                 continue;
             wrongKey = wrongKey || holdsItsKind;
+            unreadPlaces.insert(place);
             if (std::get<1>(place) == kAddress)
                 addressUnread = true;
             else
@@ -390,6 +401,11 @@ protected:
             EXPECT_EQ(Answers(*walk), Answers(*written.walk, unread)) << trace;
             EXPECT_EQ((*walk)->GetIPAddress(), addressUnread ? CString() : written.address) << trace;
             written.read = walk;
+            written.unreadByRead = unreadPlaces;
+            // Often what a read left unread for want of a key is written back next by a store that has the key: the
+            // same store given it since, or the other one.
+            if (!unreadPlaces.empty() && Draw(2) == 0)
+                m_writeBack = WriteBack{.writer = static_cast<size_t>(Draw(2)), .interview = outcome.interview};
         }
         return outcome;
     }
@@ -459,6 +475,16 @@ protected:
                                             const CString& trace)
     {
         const Contents after = ContentsOf(*m_connection, store);
+        // What a write of a store's read would replace: the values that that read could not open, whichever store
+        // writes and whatever keys it holds now. An address that is not stored, or that the writer keeps for want of
+        // the key, is not.
+        std::set<Place> unreadByReader;
+        for (const Place& place : outcome.unreadByReader) {
+            const auto stored = before.find(place);
+            if (stored != before.end() &&
+                (std::get<1>(place) != kAddress || (!stored->second.encrypted.empty() && store.GetEncryption(true))))
+                unreadByReader.insert(place);
+        }
         if (!outcome.done) {
             EXPECT_TRUE(after == before) << "a refused operation changed stored values" << trace;
         } else {
@@ -467,6 +493,11 @@ protected:
                 EXPECT_TRUE(now != after.end() && now->second == before.at(place))
                     << "a value that the store could not open was changed: " << std::get<0>(place) << ','
                     << std::get<1>(place) << ',' << std::get<2>(place) << trace;
+            }
+            for (const Place& place : unreadByReader) {
+                EXPECT_TRUE(after.contains(place) && after.at(place) == before.at(place))
+                    << "a write of what a store read replaced a value that the read could not open: "
+                    << std::get<0>(place) << ',' << std::get<1>(place) << ',' << std::get<2>(place) << trace;
             }
             for (const auto& [place, stored] : after) {
                 EXPECT_TRUE(!outcome.converted || std::get<1>(place) == kAddress ||
@@ -488,6 +519,10 @@ protected:
             met = true;
             named = named || failure.Contains(KeyName(before.at(place).anonymous) + u" key");
         }
+        for (const Place& place : unreadByReader) {
+            met = true;
+            named = named || failure.Contains(KeyName(before.at(place).anonymous) + u" key");
+        }
         if (met) {
             EXPECT_TRUE(named) << testing::PrintToString(failure) << trace;
             EXPECT_THAT(testing::PrintToString(failure),
@@ -499,15 +534,28 @@ protected:
     /// One drawn operation of one of the two stores, and the checks after it. Gives whether it was refused.
     bool Step(CString& trace)
     {
-        Drawn& drawn = m_stores[static_cast<size_t>(Draw(2))];
+        const std::optional<WriteBack> back = std::exchange(m_writeBack, std::nullopt);
+        Drawn& drawn = m_stores[back ? back->writer : static_cast<size_t>(Draw(2))];
         CDBStructureSingle& store = *drawn.store;
         const Contents before = ContentsOf(*m_connection, store);
         const std::map<Place, bool> unreadable = UnreadableBy(store, before);
         trace += Formatted(u"\n[%s] ", drawn.keys);
 
-        const int operation = m_written.empty() ? 3 : Draw(18);
+        const int operation = m_written.empty() ? 3 : back ? -1 : Draw(18);
         std::optional<Outcome> outcome;
-        if (operation < 2) {
+        if (back && !back->keysGiven) {
+            // The right key of each kind that the store lacks, as a host gives it once it has it; the write-back
+            // follows.
+            const bool data = !store.GetEncryption(false);
+            const bool anonymity = !store.GetEncryption(true);
+            store.SetEncryptionKeys(data ? Key(kDataKey) : nullptr, anonymity ? Key(kAnonymityKey) : nullptr);
+            drawn.keys += Formatted(u" given%s%s", data ? u" data" : u"", anonymity ? u" anonymity" : u"");
+            trace += u"give the missing keys: " + drawn.keys;
+            m_writeBack = back;
+            m_writeBack->keysGiven = true;
+        } else if (back) {
+            outcome = WriteInterview(store, true, trace, back->interview);
+        } else if (operation < 2) {
             NewStore(drawn);
             trace += u"new store " + drawn.keys;
         } else if (operation == 2) {
@@ -532,6 +580,14 @@ protected:
         ExpectTheWrittenValues(trace);
         return !outcome->done;
     }
+
+    /// A write of what a store read, by a store that is first given the keys that it lacks.
+    struct WriteBack {
+        size_t writer = 0;
+        int32_t interview = 0;
+        bool keysGiven = false;
+    };
+    std::optional<WriteBack> m_writeBack;
 
     std::mt19937 m_random;
     int32_t m_surveyId = 0;
@@ -568,6 +624,7 @@ TEST_P(StoredKeys, NoOperationWritesAwayAValueThatItsStoreCouldNotOpen)
         m_ids.clear();
         m_names.clear();
         m_written.clear();
+        m_writeBack.reset();
         BuildSurvey();
         for (Drawn& drawn : m_stores)
             NewStore(drawn);
