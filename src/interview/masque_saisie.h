@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <initializer_list>
 #include <limits>
@@ -511,7 +512,15 @@ public:
     virtual bool IsTest() const { return false; }
     virtual bool IsUsingPostRedirectGet() const { return false; }
     virtual void VerifyPassword() {}
-    virtual void WriteToFullLog(const CString& /*title*/, const CString& /*text*/) const {}
+    /// The interview's full log, which a host may keep. This default keeps nothing; once it has been called, the
+    /// library builds no more lines for this interview, so that no request pays for text that nobody reads. An
+    /// override therefore does not call it.
+    virtual void WriteToFullLog(const CString& /*title*/, const CString& /*text*/) const
+    {
+        m_isFullLogUnheard.store(true, std::memory_order_relaxed);
+    }
+    /// Whether the default WriteToFullLog has been called, so that a line given to it is lost anyway.
+    bool IsFullLogUnheard() const { return m_isFullLogUnheard.load(std::memory_order_relaxed); }
     /// A clock of the host's choice, by which every routing run is timed.
     virtual int64_t GetCurrentCycle() const { return 0; }
     virtual void LogDurationRouting(const CFiltre& /*routing*/, int64_t /*cycles*/) {}
@@ -1038,6 +1047,9 @@ private:
     /// The nesting ran away: nothing is translated until the work is back in the outermost text.
     mutable bool m_translationAbandoned = false;
     mutable CCaptionScripts m_captionScripts;
+    /// Set by the default WriteToFullLog. Lines are written while the interview's lock is taken and while it is
+    /// waited for, on any thread.
+    mutable std::atomic<bool> m_isFullLogUnheard = false;
 
     // ---- Resources. A host that serves them from elsewhere overrides the virtuals. ----
 

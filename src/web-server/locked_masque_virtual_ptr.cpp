@@ -10,7 +10,9 @@ constexpr int32_t kDestructorLine = 396;
 template <class... Arguments>
 void Log(const CHttpMasqueSaisie& interview, std::u16string_view format, const Arguments&... arguments)
 {
-    interview.WriteToFullLog(Formatted(format, interview.GetSeed(), arguments...), {});
+    // Every request locks and unlocks its interview several times: where nobody keeps the lines, none is made.
+    if (!interview.IsFullLogUnheard())
+        interview.WriteToFullLog(Formatted(format, interview.GetSeed(), arguments...), {});
 }
 
 }  // namespace
