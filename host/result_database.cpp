@@ -288,9 +288,10 @@ ResultDatabase::Outcome ResultDatabase::Write(HostSurvey& survey, CDBStructureSi
 
 bool ResultDatabase::IsHeld(const CDBStructureSingle& store, int32_t number) const
 {
-    const CString sql = Formatted(u"SELECT [%s] FROM [%s] WHERE [%s]=%ld", CDBStructureSingle::GetInterviewKey(),
-                                  store.GetInterviewTableName(), CDBStructureSingle::GetInterviewKey(), number);
-    return !m_connection->Execute(sql).rows.empty();
+    // With the number bound, the statement is the same for every interview, and is compiled once.
+    const CString sql = Formatted(u"SELECT [%s] FROM [%s] WHERE [%s]=?", CDBStructureSingle::GetInterviewKey(),
+                                  store.GetInterviewTableName(), CDBStructureSingle::GetInterviewKey());
+    return !m_connection->Execute(sql, {number}).rows.empty();
 }
 
 CDBStructureSingle* ResultDatabase::StoreOf(HostSurvey& survey, Outcome& failure)

@@ -36,6 +36,9 @@ void RequireTransaction(int32_t depth)
 
 enum LevelState { kOpen, kCommitted, kReleased, kRolledBack };
 
+/// Enough for the shapes of statement that a store sends again and again; the cache starts anew beyond it.
+constexpr size_t kMostKeptTranslations = 64;
+
 }  // namespace
 
 /// A released savepoint's work shares the fate of the transaction around it.
@@ -151,6 +154,8 @@ void CADOConnection::OpenDriver(std::u16string_view connectionText, FileOpening 
 void CADOConnection::Close()
 {
     m_driver.reset();
+    // The next engine may spell them otherwise.
+    m_translations.clear();
     // The engine rolls back what was not committed.
     while (!m_levels.empty())
         EndLevel(kRolledBack);
@@ -217,10 +222,30 @@ void CADOConnection::RunInto(const CString& statement, const Row& parameters, si
     }
 }
 
+std::shared_ptr<const CStringArray> CADOConnection::KeptTranslation(const CString& sql)
+{
+    if (const auto kept = m_translations.find(sql); kept != m_translations.end())
+        return kept->second;
+    if (m_translations.size() == kMostKeptTranslations)
+        m_translations.clear();
+    auto translation = std::make_shared<const CStringArray>(GetDialect().Translate(sql));
+    m_translations.emplace(sql, translation);
+    return translation;
+}
+
 ResultSet CADOConnection::Execute(const CString& sql, const Row& parameters)
 {
+    if (parameters.empty())
+        return RunStatements(GetDialect().Translate(sql), parameters);
+    // Held for the run, which a statement that the cache drops meanwhile does not cut short.
+    const std::shared_ptr<const CStringArray> statements = KeptTranslation(sql);
+    return RunStatements(*statements, parameters);
+}
+
+ResultSet CADOConnection::RunStatements(const CStringArray& statements, const Row& parameters)
+{
     ResultSet result;
-    for (const CString& statement : GetDialect().Translate(sql)) {
+    for (const CString& statement : statements) {
         ResultSet next = Run(statement, parameters);
         if (result.columns.empty())
             result = std::move(next);

@@ -2,6 +2,7 @@
 
 #include <map>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/database/database_error.h"
@@ -67,6 +68,10 @@ public:
 private:
     void OpenDriver(std::u16string_view connectionText, FileOpening opening);
     CDatabaseDriver& Driver() const;
+    /// The statements of a batch with parameters as the engine takes them, kept: such a statement is sent again and
+    /// again with other values, and its translation would cost more than its run.
+    std::shared_ptr<const CStringArray> KeptTranslation(const CString& sql);
+    ResultSet RunStatements(const CStringArray& statements, const Row& parameters);
     ResultSet Run(const CString& statement, const Row& parameters, size_t mostRows = kEveryRow);
     void RunInto(const CString& statement, const Row& parameters, size_t mostRows, ResultSet& result);
 
@@ -78,6 +83,7 @@ private:
     int32_t m_depth = 0;
     std::vector<std::shared_ptr<CWorkMark::Level>> m_levels;  ///< One for each open transaction, the innermost last.
     std::map<CString, TableSchema, LessNoCase> m_schemas;
+    std::unordered_map<CString, std::shared_ptr<const CStringArray>> m_translations;
 };
 
 using ConnectionPtr = std::shared_ptr<CADOConnection>;
