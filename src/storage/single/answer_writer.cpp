@@ -15,49 +15,64 @@ namespace {
 
 using Store = CDBStructureSingle;
 
-/// The columns and the values of one row, side by side.
+/// The columns and the values of one row, side by side, as SQL and as values to bind in the place of `?`.
 struct RowText {
     void AddSqlFieldValue(const CString& column, const AnswerValue& value)
     {
-        if (const auto* id = std::get_if<int32_t>(&value))
-            Add(column, Formatted(u"%ld", *id));
-        else if (const auto* number = std::get_if<double>(&value))
-            Add(column, CStaticTools::FormatDoubleAsEnglish(u"%0.8f", *number));
-        else
-            Add(column, SqlText(std::get<CString>(value)));
+        if (const auto* id = std::get_if<int32_t>(&value)) {
+            Add(column, Formatted(u"%ld", *id), u"?", *id);
+        } else if (const auto* number = std::get_if<double>(&value)) {
+            // The engine reads the number from the same text either way, so that it stores the same double.
+            const CString text = CStaticTools::FormatDoubleAsEnglish(u"%0.8f", *number);
+            Add(column, text, u"CAST(? AS REAL)", text);
+        } else {
+            Add(column, SqlText(std::get<CString>(value)), u"?", std::get<CString>(value));
+        }
     }
-    void Add(const CString& column, const CString& sql)
+    void Add(const CString& column, const CString& sql, std::u16string_view placeholder, COleVariant value)
     {
         AppendSqlItem(columns, column);
         AppendSqlItem(values, sql);
+        AppendSqlItem(placeholders, placeholder);
+        parameters.push_back(std::move(value));
     }
 
     CString columns;
     CString values;
+    CString placeholders;
+    Row parameters;
 };
 
-/// Gathers rows with the same columns into one statement, and statements into batches.
+/// Gathers rows with the same columns into one statement, and statements into batches; or else, for rows that are
+/// bound, into one statement of one row for each list of columns, with the rows in the order of the statements.
 class InsertBatches {
 public:
-    explicit InsertBatches(CString table) : m_table(std::move(table)) {}
+    InsertBatches(CString table, bool isBound) : m_table(std::move(table)), m_isBound(isBound) {}
 
-    void AddQuery(const RowText& row)
+    void AddQuery(RowText&& row)
     {
         Statement& statement = m_pending[row.columns];
         if (statement.rows == kMostRows)
-            AddToBatch(std::exchange(statement, {}).text + u";\r\n");
+            AddToBatch(std::exchange(statement, {}), u";\r\n");
         if (statement.rows++ == 0)
-            statement.text = CreateInsertQuery(row);
-        else
+            statement.text = m_isBound ? CreateBoundQuery(row) : CreateInsertQuery(row);
+        if (m_isBound)
+            statement.bound.push_back(std::move(row.parameters));
+        else if (statement.rows > 1)
             AddValuesToInsertQuery(statement.text, row.values);
     }
 
     CStringArray Finish()
     {
-        for (const auto& [columns, statement] : m_pending)
-            AddToBatch(statement.text + u";\n");
+        FinishPending();
         m_batches.back() += u"SET NOCOUNT OFF;";
         return std::move(m_batches);
+    }
+
+    std::vector<AnswerInsert> FinishBound()
+    {
+        FinishPending();
+        return std::move(m_inserts);
     }
 
 private:
@@ -67,11 +82,22 @@ private:
     struct Statement {
         CString text;
         int rows = 0;
+        std::vector<Row> bound;
     };
+
+    void FinishPending()
+    {
+        for (auto& [columns, statement] : m_pending)
+            AddToBatch(std::move(statement), u";\n");
+    }
 
     CString CreateInsertQuery(const RowText& row) const
     {
         return Formatted(u"INSERT INTO %s (%s) VALUES (%s)", m_table, row.columns, row.values);
+    }
+    CString CreateBoundQuery(const RowText& row) const
+    {
+        return Formatted(u"INSERT INTO %s (%s) VALUES (%s)", m_table, row.columns, row.placeholders);
     }
 
     /// In place: a statement grows to hundreds of rows.
@@ -80,16 +106,23 @@ private:
         statement.AppendFormat(u",(%s)", values);
     }
 
-    void AddToBatch(const CString& statement)
+    /// The full statements in the order in which the batches would hold them.
+    void AddToBatch(Statement&& statement, std::u16string_view end)
     {
-        m_batches.back() += statement;
+        if (m_isBound) {
+            m_inserts.push_back({std::move(statement.text), std::move(statement.bound)});
+            return;
+        }
+        m_batches.back() += statement.text + end;
         if (m_batches.back().GetLength() > kFullBatchLength)
             m_batches.emplace_back();
     }
 
     CString m_table;
+    bool m_isBound;
     std::map<CString, Statement> m_pending;  ///< By column list.
     CStringArray m_batches{u"SET NOCOUNT ON;\n"};
+    std::vector<AnswerInsert> m_inserts;
 };
 
 class AnswerWriter {
@@ -168,7 +201,7 @@ private:
         if (int32_t unused; loop.Is(LoopType::Counter) && CStaticTools::EstLong(entry.GetReponse(), unused)) {
             RowText row = StartRow(loop, ++count, duration);
             row.AddSqlFieldValue(Store::GetNumericDataFieldName(), count);
-            m_batches.AddQuery(row);
+            m_batches.AddQuery(std::move(row));
             return count;
         }
         std::vector<int32_t> ids;
@@ -210,13 +243,13 @@ private:
         row.AddSqlFieldValue(Store::GetAnonymizationTypeFieldName(), int32_t{IsAnonymous(item)});
         const bool tellsNothing = value == AnswerValue(kDontKnowCode) || value == AnswerValue(CString());
         if (m_keys.Protects(item) && !tellsNothing)
-            row.Add(Store::GetEncryptedDataFieldName(), u"0x" + Encrypted(item, value));
+            AddEncrypted(row, item, value);
         else
             row.AddSqlFieldValue(ClearColumnOf(value), value);
-        m_batches.AddQuery(row);
+        m_batches.AddQuery(std::move(row));
     }
 
-    CString Encrypted(const CQuestion& item, const AnswerValue& value) const
+    void AddEncrypted(RowText& row, const CQuestion& item, const AnswerValue& value) const
     {
         const auto bytes = m_keys.Encrypt(value, IsAnonymous(item), AnswerKeys::IdTag::Int);
         CString digits;
@@ -225,7 +258,7 @@ private:
                                  Formatted(u"The answer to question %ld cannot be encrypted with the %s key.",
                                            item.GetCodeQuestion(), KeyName(IsAnonymous(item))));
         }
-        return digits;
+        row.Add(Store::GetEncryptedDataFieldName(), u"0x" + digits, u"?", COleVariant(*bytes));
     }
 
     InsertBatches& m_batches;
@@ -241,10 +274,20 @@ private:
 CStringArray MakeAnswerBatches(const CString& dataTable, int32_t interviewId, const CMasqueSaisie& interview,
                                const std::set<int32_t>& invisibleRoutings, const AnswerKeys& keys)
 {
-    InsertBatches batches(dataTable);
+    InsertBatches batches(dataTable, false);
     AnswerWriter(batches, interviewId, interview, invisibleRoutings, keys)
         .InsertSubQuestionnaire(0, interview.GetNbreReponse() - 1);
     return batches.Finish();
+}
+
+std::vector<AnswerInsert> MakeAnswerInserts(const CString& dataTable, int32_t interviewId,
+                                            const CMasqueSaisie& interview, const std::set<int32_t>& invisibleRoutings,
+                                            const AnswerKeys& keys)
+{
+    InsertBatches batches(dataTable, true);
+    AnswerWriter(batches, interviewId, interview, invisibleRoutings, keys)
+        .InsertSubQuestionnaire(0, interview.GetNbreReponse() - 1);
+    return batches.FinishBound();
 }
 
 }  // namespace velto

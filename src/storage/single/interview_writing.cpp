@@ -190,8 +190,20 @@ bool CDBStructureSingle::WriteMasque(const CQuestionnaire& questionnaire, CMasqu
                 DeleteAnswers(GetDataTableName(), key, tables ? interview.GetQuestionnaire() : nullptr));
         std::set<int32_t> invisibleRoutings;
         questionnaire.GetInvisibleRoutings(invisibleRoutings);
-        for (const CString& batch : MakeAnswerBatches(GetDataTableName(), rowKey, interview, invisibleRoutings, m_keys))
-            Connection().Execute(batch);
+        // SQLite compiles a statement in the process, which costs more than the insert itself: there the rows go one
+        // at a time with their values bound, through statements that it keeps compiled for the next interview. A
+        // server takes each batch in one exchange.
+        if (Connection().GetEngine() == DatabaseEngine::Sqlite) {
+            for (const AnswerInsert& insert :
+                 MakeAnswerInserts(GetDataTableName(), rowKey, interview, invisibleRoutings, m_keys)) {
+                for (const Row& values : insert.rows)
+                    Connection().Execute(insert.statement, values);
+            }
+        } else {
+            for (const CString& batch :
+                 MakeAnswerBatches(GetDataTableName(), rowKey, interview, invisibleRoutings, m_keys))
+                Connection().Execute(batch);
+        }
         key = rowKey;
         return true;
     });

@@ -1,5 +1,7 @@
 #include <gmock/gmock.h>
 
+#include <cmath>
+#include <cstdio>
 #include <random>
 #include <set>
 #include <thread>
@@ -7,6 +9,7 @@
 #include "platform/database/sql_dialect.h"
 #include "platform/encoding.h"
 #include "platform/file.h"
+#include "storage/single/answer_writer.h"
 #include "storage/single/db_structure_single.h"
 #include "support/failing_writes.h"
 #include "support/interview_walker.h"
@@ -293,6 +296,100 @@ TEST_P(SingleStore, EveryRowOfGeneratedSurveysHoldsAValue)
         InterviewWalker read(survey.Get());
         ASSERT_TRUE(store.ReadMasque(read.Interview(), key, true)) << draw;
         EXPECT_EQ(Answers(read), Answers(walk)) << "draw " << draw;
+    }
+}
+
+/// The rows of the interview's answers in the order of their insertion, with the type that SQLite stored for each
+/// value and every bit of its numbers.
+CString StoredRows(CADOConnection& connection, int32_t key)
+{
+    CString sql;
+    for (const Row& column : connection.ExecuteNative(u"PRAGMA table_info(Velto0012Data)").rows) {
+        const CString name = column[1].GetText();
+        if (name != u"InterviewID")
+            AppendSqlItem(sql, Formatted(u"typeof(\"%s\"),\"%s\"", name, name));
+    }
+    CString rows;
+    for (const Row& row :
+         connection
+             .ExecuteNative(Formatted(u"SELECT %s FROM Velto0012Data WHERE InterviewID=%d ORDER BY rowid", sql, key))
+             .rows) {
+        for (const COleVariant& value : row) {
+            char bits[64] = "NULL";
+            if (value.GetType() == VT_R8 || value.GetType() == VT_R4)
+                std::snprintf(bits, sizeof bits, "%a", value.GetDouble());
+            else if (value.GetType() == kVariantBytes)
+                std::snprintf(bits, sizeof bits, "%zu bytes", value.GetBytes().size());
+            else if (!value.IsNullOrEmpty() && value.GetType() != VT_BSTR)
+                std::snprintf(bits, sizeof bits, "%lld", static_cast<long long>(value.GetInteger()));
+            rows += (value.GetType() == VT_BSTR ? value.GetText() : FromUtf8(bits)) + u'|';
+        }
+        rows += u'\n';
+    }
+    return rows;
+}
+
+TEST_P(SingleStore, BindsTheValuesOfEachRowAsItsStatementOnceWroteThem)
+{
+    if (GetParam() != DatabaseEngine::Sqlite)
+        GTEST_SKIP() << "a server takes the statements that hold the values";
+    // Generated surveys and answers: numbers of every size and count of decimals, negative and zero among them,
+    // awkward texts, several responses, and loops, whose rows each statement written with its values stored in the
+    // same order, of the same types, to the last bit.
+    std::mt19937 random(4242);
+    const auto pick = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
+    const CString texts[] = {kAwkwardText, u"'", u"''", u"N'x'", u"é中😀", u"0x41", u"?", u"-- x", u"a;b"};
+    for (int draw = 0; draw < 40; ++draw) {
+        SurveyBuilder survey;
+        const int items = pick(2, 8);
+        for (int item = 0; item < items; ++item) {
+            const CString name = Formatted(u"I%d", item);
+            switch (pick(0, 3)) {
+            case 0: survey.Single(name, {u"a", u"b", u"c"}); break;
+            case 1: survey.Multiple(name, {u"a", u"b", u"c"}); break;
+            case 2: survey.Numeric(name, -1e13, 1e13).SetNbreDecimal(15); break;
+            default:
+                survey.BeginCounterLoop(name, 3);
+                survey.Numeric(name + u"N", -1e13, 1e13).SetNbreDecimal(15);
+                survey.Open(name + u"T");
+                survey.End();
+                break;
+            }
+        }
+        survey.Open(u"Last");
+        survey.Screens();
+        CDBStructureSingle store{m_connection, kSurveyId};
+        ASSERT_TRUE(store.VerifyResponseStructure(survey.Prepare())) << LastError();
+
+        InterviewWalker walk(survey.Get(), draw + 1);
+        for (CString name = walk.Next(); !name.IsEmpty();) {
+            const CQuestion& question = *walk->GetQuestionParNroReponse(walk->GetReponseActive());
+            CString answer = texts[pick(0, std::size(texts) - 1)];
+            if (question.IsLoop()) {
+                answer = Formatted(u"%d", pick(1, 3));
+            } else if (question.EstAModalite()) {
+                answer = question.EstMultiple() && pick(0, 1) ? u"1;3" : Formatted(u"%d", pick(1, 3));
+            } else if (!question.EstOuverte()) {
+                const int decimals = pick(0, 15);
+                const int64_t whole = std::uniform_int_distribution<int64_t>(-999'999'999'999, 999'999'999'999)(random);
+                char number[64];
+                std::snprintf(number, sizeof number, "%.*f", decimals,
+                              static_cast<double>(whole) / std::pow(10.0, pick(0, 15)));
+                answer = FromUtf8(number);
+            }
+            name = walk.Answer(answer);
+        }
+        int32_t key = draw + 1;
+        ASSERT_TRUE(store.WriteMasque(survey.Get(), walk.Interview(), key, 5, 6, true, true, nullptr)) << LastError();
+        std::set<int32_t> invisible;
+        survey.Get().GetInvisibleRoutings(invisible);
+        const int32_t written = key + 1000;
+        for (const CString& batch :
+             MakeAnswerBatches(u"[Velto0012Data]", written, walk.Interview(), invisible, AnswerKeys()))
+            m_connection->Execute(batch);
+        const CString rows = StoredRows(*m_connection, key);
+        EXPECT_NE(rows, u"") << draw;
+        EXPECT_EQ(rows, StoredRows(*m_connection, written)) << "draw " << draw << ": " << ToUtf8(walk.Layout());
     }
 }
 
