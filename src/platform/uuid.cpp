@@ -25,6 +25,19 @@ GUID FromTextOrder(const GuidBytes& bytes)
     return guid;
 }
 
+GuidBytes ToTextOrder(const GUID& guid)
+{
+    GuidBytes bytes;
+    for (int i = 0; i < 4; ++i)
+        bytes[i] = static_cast<uint8_t>(guid.Data1 >> (24 - 8 * i));
+    bytes[4] = static_cast<uint8_t>(guid.Data2 >> 8);
+    bytes[5] = static_cast<uint8_t>(guid.Data2);
+    bytes[6] = static_cast<uint8_t>(guid.Data3 >> 8);
+    bytes[7] = static_cast<uint8_t>(guid.Data3);
+    std::copy(guid.Data4.begin(), guid.Data4.end(), bytes.begin() + 8);
+    return bytes;
+}
+
 }  // namespace
 
 std::optional<GUID> NewGuid()
@@ -61,9 +74,18 @@ std::optional<GUID> ParseBareGuid(std::u16string_view text)
 
 CString FormatBareGuid(const GUID& guid)
 {
-    const auto& tail = guid.Data4;
-    return Formatted(u"%08X-%04X-%04X-%02X%02X-%02X%02X%02X%02X%02X%02X", guid.Data1, guid.Data2, guid.Data3, tail[0],
-                     tail[1], tail[2], tail[3], tail[4], tail[5], tail[6], tail[7]);
+    // Written digit by digit: every page of a web interview makes one, and a formatted text costs ten times as much.
+    constexpr std::u16string_view kDigits = u"0123456789ABCDEF";
+    const GuidBytes bytes = ToTextOrder(guid);
+    std::u16string text(kBareLayout);
+    size_t digitCount = 0;
+    for (char16_t& unit : text) {
+        if (unit == u'-')
+            continue;
+        const uint8_t byte = bytes[digitCount / 2];
+        unit = kDigits[digitCount++ % 2 == 0 ? byte >> 4 : byte & 0x0F];
+    }
+    return CString(std::move(text));
 }
 
 uint16_t HashGuid(const GUID& guid)

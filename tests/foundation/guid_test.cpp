@@ -1,5 +1,7 @@
 #include "foundation/guid.h"
 
+#include <random>
+
 #include "platform/archive.h"
 #include "platform/file.h"
 #include "support/printers.h"
@@ -38,6 +40,25 @@ TEST(Guid, KeepsItsValueWhenATextDoesNotParse)
         guid.FromAccessDB(text);
         guid.FromSqlDB(text);
         EXPECT_EQ(guid.ToString(), kRegistry) << text;
+    }
+}
+
+TEST(Guid, WritesEveryValueInItsFixedLayoutOfCapitalHexadecimalDigits)
+{
+    std::mt19937 random(1712);
+    std::uniform_int_distribution<uint32_t> draw;
+    for (int i = 0; i < 2000; ++i) {
+        GUID guid{draw(random), static_cast<uint16_t>(draw(random)), static_cast<uint16_t>(draw(random)), {}};
+        for (uint8_t& byte : guid.Data4)
+            byte = static_cast<uint8_t>(draw(random));
+        if (i < 2)
+            guid = i == 0 ? GUID{} : GUID{0xFFFFFFFF, 0xFFFF, 0xFFFF, {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}};
+        const auto& tail = guid.Data4;
+        const CString expected =
+            Formatted(u"{%08X-%04X-%04X-%02X%02X-%02X%02X%02X%02X%02X%02X}", guid.Data1, guid.Data2, guid.Data3,
+                      tail[0], tail[1], tail[2], tail[3], tail[4], tail[5], tail[6], tail[7]);
+        ASSERT_EQ(CGuid(guid).ToString(), expected) << i;
+        ASSERT_EQ(CGuid(expected), CGuid(guid)) << i;
     }
 }
 
