@@ -1,6 +1,7 @@
 // What a request may reach: only its own interview, only the static folders, only configured error pages.
 
 #include <chrono>
+#include <functional>
 #include <random>
 #include <thread>
 
@@ -144,46 +145,64 @@ TEST_F(HostTest, LetsRespondentsMoveAboutOnlyWhereTheSurveyAllowsIt)
     }
 }
 
+/// Drink, Cups and Why, the start of the survey "drinks", to which each test adds its screen and what else it needs.
+struct Drinks {
+    Drinks() { survey.ScreenGroup(u"Web").GetAdrSettings()->GetAdrInternetOptions()->SetUseDefaultAll(true); }
+
+    SurveyBuilder survey;
+    CQuestion& drink = survey.Single(u"Drink", {u"Tea", u"Coffee", u"Water"});
+    CQuestion& cups = survey.Numeric(u"Cups", 0, 20);
+    CQuestion& why = survey.Open(u"Why");
+};
+
+/// Runs the walk twice: with the host keeping the interview in memory between the requests, then with the host
+/// dropping it, so that each request reads it back from its file. The walk calls the function that it is given where
+/// the interview is to be dropped; it waits for that with the second host, and does nothing with the first.
+template <class Walk>
+void KeptAndDropped(const std::function<void(const std::vector<std::string>&)>& start, Walk walk)
+{
+    for (const bool dropped : {false, true}) {
+        SCOPED_TRACE(dropped ? "dropped from memory between the requests" : "kept in memory");
+        start({"--allow-navigation", "drinks", "--idle-seconds", dropped ? "1" : "300"});
+        walk([dropped] {
+            if (dropped)
+                std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+        });
+    }
+}
+
 // A live request leaves in the page what the respondent has chosen so far, which no committed page gave: a link does
 // not pass it, whether the host keeps the interview in memory between the requests or drops it and reads it back from
 // its file, and it passes again a page that was committed and gone back over.
 TEST_F(HostTest, LetsNoLinkPassAValueThatOnlyALiveRequestGave)
 {
-    SurveyBuilder drinks;
-    drinks.ScreenGroup(u"Web").GetAdrSettings()->GetAdrInternetOptions()->SetUseDefaultAll(true);
-    CQuestion& drink = drinks.Single(u"Drink", {u"Tea", u"Coffee", u"Water"});
-    CQuestion& cups = drinks.Numeric(u"Cups", 0, 20);
-    drinks.Open(u"Why");
-    drinks.Routing(RoutingType::DoNotAsk, drink, Has(drink, {3}), &cups).SetDuring(true);
-    drinks.Screen({&drink, &cups});
-    WriteSurvey("drinks", drinks);
-    for (const bool dropped : {false, true}) {
-        SCOPED_TRACE(dropped ? "dropped from memory between the requests" : "kept in memory");
-        Start({"--allow-navigation", "drinks", "--idle-seconds", dropped ? "1" : "300"});
-        const auto between = [&] {
-            if (dropped)
-                std::this_thread::sleep_for(std::chrono::milliseconds(2500));
-        };
-        Browser browser = NewBrowser();
-        Begin(browser, "drinks");
-        ASSERT_THAT(browser.Page(), Holds(u"name=\"U0\""));
-        const std::string goTo =
-            kAction + std::string("Action=GoTo&Survey=drinks&Intvw=") + ToUtf8(browser.Field(u"Intvw")) + "&shortcut=";
-        EXPECT_EQ(browser.Submit({{u"Action", u"DoLiveRouting"}, {u"Position", u"0"}, {u"U0", u"3"}}).status, 200);
-        between();
-        browser.Get(goTo + "Why");
-        EXPECT_THAT(browser.Page(), Holds(u"name=\"U0\""));
-        EXPECT_THAT(browser.Page(), Not(Holds(u"name=\"S2\"")));
+    Drinks drinks;
+    drinks.survey.Routing(RoutingType::DoNotAsk, drinks.drink, Has(drinks.drink, {3}), &drinks.cups).SetDuring(true);
+    drinks.survey.Screen({&drinks.drink, &drinks.cups});
+    WriteSurvey("drinks", drinks.survey);
+    KeptAndDropped(
+        [&](const std::vector<std::string>& options) { Start(options); },
+        [&](const auto& between) {
+            Browser browser = NewBrowser();
+            Begin(browser, "drinks");
+            ASSERT_THAT(browser.Page(), Holds(u"name=\"U0\""));
+            const std::string goTo = kAction + std::string("Action=GoTo&Survey=drinks&Intvw=") +
+                                     ToUtf8(browser.Field(u"Intvw")) + "&shortcut=";
+            EXPECT_EQ(browser.Submit({{u"Action", u"DoLiveRouting"}, {u"Position", u"0"}, {u"U0", u"3"}}).status, 200);
+            between();
+            browser.Get(goTo + "Why");
+            EXPECT_THAT(browser.Page(), Holds(u"name=\"U0\""));
+            EXPECT_THAT(browser.Page(), Not(Holds(u"name=\"S2\"")));
 
-        browser.Submit({{u"U0", u"3"}});
-        ASSERT_THAT(browser.Page(), Holds(u"name=\"S2\""));
-        between();
-        browser.Get(goTo + "Drink");
-        EXPECT_THAT(browser.Page(), Holds(u"name=\"U0\""));
-        between();
-        browser.Get(goTo + "Why");
-        EXPECT_THAT(browser.Page(), Holds(u"name=\"S2\""));
-    }
+            browser.Submit({{u"U0", u"3"}});
+            ASSERT_THAT(browser.Page(), Holds(u"name=\"S2\""));
+            between();
+            browser.Get(goTo + "Drink");
+            EXPECT_THAT(browser.Page(), Holds(u"name=\"U0\""));
+            between();
+            browser.Get(goTo + "Why");
+            EXPECT_THAT(browser.Page(), Holds(u"name=\"S2\""));
+        });
 }
 
 // A hidden field for a later question, or for one between the questions of its screen that the screen does not show,
@@ -217,38 +236,28 @@ TEST_F(HostTest, ShowsTheQuestionThatAHiddenFieldOfAnEarlierPageFilled)
          u"S3"},
     };
     for (const Case& shape : cases) {
-        SurveyBuilder drinks;
-        drinks.ScreenGroup(u"Web").GetAdrSettings()->GetAdrInternetOptions()->SetUseDefaultAll(true);
-        CQuestion& drink = drinks.Single(u"Drink", {u"Tea", u"Coffee", u"Water"});
-        CQuestion& cups = drinks.Numeric(u"Cups", 0, 20);
-        CQuestion& why = drinks.Open(u"Why");
-        drinks.Open(u"Last");
-        drinks.Screen({&drink, shape.between ? &why : &cups});
-        WriteSurvey("drinks", drinks);
-        for (const bool dropped : {false, true}) {
-            SCOPED_TRACE(testing::Message()
-                         << shape.what << ", "
-                         << (dropped ? "dropped from memory between the requests" : "kept in memory"));
-            Start({"--allow-navigation", "drinks", "--idle-seconds", dropped ? "1" : "300"});
-            const auto between = [&] {
-                if (dropped)
-                    std::this_thread::sleep_for(std::chrono::milliseconds(2500));
-            };
-            Browser browser = NewBrowser();
-            Begin(browser, "drinks");
-            ASSERT_THAT(browser.Page(), Holds(u"name=\"U0\""));
-            browser.Submit(shape.posted);
-            const CString shown = u"name=\"" + CString(shape.field) + u"\"";
-            EXPECT_THAT(browser.Page(), Holds(shown));
-            EXPECT_THAT(browser.Page(), Holds(shape.value));
-            between();
-            browser.Get(kAction + std::string("Action=GoTo&Survey=drinks&Intvw=") + ToUtf8(browser.Field(u"Intvw")) +
-                        "&shortcut=Last");
-            EXPECT_THAT(browser.Page(), Holds(shown));
-            EXPECT_THAT(browser.Page(), Holds(shape.value));
-            browser.Submit(shape.next);
-            EXPECT_THAT(browser.Page(), Holds(u"name=\"" + CString(shape.after) + u"\""));
-        }
+        SCOPED_TRACE(shape.what);
+        Drinks drinks;
+        drinks.survey.Open(u"Last");
+        drinks.survey.Screen({&drinks.drink, shape.between ? &drinks.why : &drinks.cups});
+        WriteSurvey("drinks", drinks.survey);
+        KeptAndDropped([&](const std::vector<std::string>& options) { Start(options); },
+                       [&](const auto& between) {
+                           Browser browser = NewBrowser();
+                           Begin(browser, "drinks");
+                           ASSERT_THAT(browser.Page(), Holds(u"name=\"U0\""));
+                           browser.Submit(shape.posted);
+                           const CString shown = u"name=\"" + CString(shape.field) + u"\"";
+                           EXPECT_THAT(browser.Page(), Holds(shown));
+                           EXPECT_THAT(browser.Page(), Holds(shape.value));
+                           between();
+                           browser.Get(kAction + std::string("Action=GoTo&Survey=drinks&Intvw=") +
+                                       ToUtf8(browser.Field(u"Intvw")) + "&shortcut=Last");
+                           EXPECT_THAT(browser.Page(), Holds(shown));
+                           EXPECT_THAT(browser.Page(), Holds(shape.value));
+                           browser.Submit(shape.next);
+                           EXPECT_THAT(browser.Page(), Holds(u"name=\"" + CString(shape.after) + u"\""));
+                       });
     }
 }
 
