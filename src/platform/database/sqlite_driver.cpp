@@ -195,8 +195,10 @@ public:
     {
         if (sql.Contains(u'\0'))
             Fail(u"The statement holds a NUL character.");
-        if (!parameters.empty())
-            return Step(KeptStatement(sql), parameters, mostRows, result);
+        if (!parameters.empty()) {
+            Kept& kept = KeptStatement(sql);
+            return Step(kept.statement.get(), parameters, mostRows, result, &kept);
+        }
 
         const std::string text = ToUtf8(sql);
         for (const char* rest = text.c_str(); *rest;) {
@@ -229,10 +231,20 @@ private:
         return {statement, sqlite3_finalize};
     }
 
-    sqlite3_stmt* KeptStatement(const CString& sql)
+    /// A statement with parameters, compiled once, and the columns of its result, which cost more to make than a
+    /// short statement costs to run.
+    struct Kept {
+        Statement statement;
+        std::vector<ColumnDefinition> columns;
+        /// The times that SQLite had compiled the statement again, after a change of its tables, when the columns
+        /// were read; -1 before.
+        int recompilations = -1;
+    };
+
+    Kept& KeptStatement(const CString& sql)
     {
         if (const auto kept = m_statements.find(sql); kept != m_statements.end())
-            return kept->second.get();
+            return kept->second;
         if (m_statements.size() == kMostKeptStatements)
             m_statements.clear();
         const std::string text = ToUtf8(sql);
@@ -240,10 +252,22 @@ private:
         Statement statement = Prepare(rest);
         if (!statement || Prepare(rest))
             Fail(u"Parameters need exactly one statement.");
-        return m_statements.emplace(sql, std::move(statement)).first->second.get();
+        return m_statements.emplace(sql, Kept{std::move(statement)}).first->second;
     }
 
-    void Step(sqlite3_stmt* statement, const Row& parameters, size_t mostRows, ResultSet& result) const
+    static std::vector<ColumnDefinition> ColumnsOf(sqlite3_stmt* statement)
+    {
+        std::vector<ColumnDefinition> columns;
+        columns.reserve(sqlite3_column_count(statement));
+        for (int i = 0; i < sqlite3_column_count(statement); ++i) {
+            columns.push_back(
+                SqliteColumn(TextOf(sqlite3_column_name(statement, i)), TextOf(sqlite3_column_decltype(statement, i))));
+        }
+        return columns;
+    }
+
+    void Step(sqlite3_stmt* statement, const Row& parameters, size_t mostRows, ResultSet& result,
+              Kept* kept = nullptr) const
     {
         const Statement resetAtEnd(statement, sqlite3_reset);
         if (sqlite3_bind_parameter_count(statement) != CountOf(parameters))
@@ -253,9 +277,16 @@ private:
 
         // The first step compiles a kept statement again when its table has changed.
         int status = sqlite3_step(statement);
-        for (int i = 0; i < sqlite3_column_count(statement); ++i) {
-            result.columns.push_back(
-                SqliteColumn(TextOf(sqlite3_column_name(statement, i)), TextOf(sqlite3_column_decltype(statement, i))));
+        if (!kept) {
+            result.columns = ColumnsOf(statement);
+        } else {
+            // A change of the table, such as a new column, makes SQLite compile the statement again at its first step.
+            const int recompilations = sqlite3_stmt_status(statement, SQLITE_STMTSTATUS_REPREPARE, 0);
+            if (recompilations != kept->recompilations) {
+                kept->columns = ColumnsOf(statement);
+                kept->recompilations = recompilations;
+            }
+            result.columns = kept->columns;
         }
         // The first step has done all that a statement changes; a row that is not wanted is not stepped to.
         while (status == SQLITE_ROW && result.rows.size() < mostRows) {
@@ -273,7 +304,7 @@ private:
     }
 
     Database m_database{nullptr, sqlite3_close_v2};
-    std::unordered_map<CString, Statement> m_statements;
+    std::unordered_map<CString, Kept> m_statements;
     std::optional<FileIdentity> m_file;
 };
 

@@ -348,6 +348,39 @@ TEST_P(Database, ChangesTheRowItAddedToATableWithoutKeyWhenItsNumberPasses32Bits
               GetParam() == DatabaseEngine::PostgreSql ? u"1;8" : u"1;2;8");
 }
 
+TEST_P(Database, GivesTheColumnsThatTheTableHasNowToAStatementSentAgain)
+{
+    // Each step changes the columns that the same statement with parameters gives, between two of its runs.
+    const struct {
+        const char16_t* change;
+        const char16_t* columns;
+    } steps[] = {
+        {u"", u"N 3 0"},
+        {u"ALTER TABLE [My Table] ADD [Later] VARCHAR(20)", u"N 3 0,Later 202 20"},
+        {u"ALTER TABLE [My Table] RENAME COLUMN [Later] TO [Renamed]", u"N 3 0,Renamed 202 20"},
+        {u"DROP TABLE [My Table];CREATE TABLE [My Table] (N FLOAT, T TEXT)", u"N 5 0,T 203 0"},
+    };
+    if (GetParam() != DatabaseEngine::Sqlite)
+        GTEST_SKIP() << "the statements and their columns are the server's to keep";
+    Create({{u"N", DataType::Integer}});
+    for (const auto& step : steps) {
+        SCOPED_TRACE(ToUtf8(step.change));
+        if (*step.change)
+            m_connection->Execute(step.change);
+        m_connection->Execute(u"DELETE FROM [My Table];INSERT INTO [My Table] (N) VALUES (2)");
+        for (int run = 0; run < 2; ++run) {
+            const ResultSet result = m_connection->Execute(u"SELECT * FROM [My Table] WHERE N>?", {1});
+            CString columns;
+            for (const ColumnDefinition& column : result.columns) {
+                AppendSqlItem(columns, Formatted(u"%s %d %d", column.name, static_cast<int>(column.type), column.size));
+            }
+            EXPECT_EQ(columns, step.columns);
+            ASSERT_EQ(result.rows.size(), 1U);
+            EXPECT_EQ(result.rows[0][0].GetDouble(), 2);
+        }
+    }
+}
+
 TEST_P(Database, NamesATableThatIsMissing)
 {
     const CString failure = FailureOf([&] { Open(LockType::ReadOnly); });
