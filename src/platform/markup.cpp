@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <cstdint>
+#include <cstring>
 #include <optional>
 #include <pugixml.hpp>
 #include <string>
@@ -265,10 +267,54 @@ bool IsSurrogate(char32_t code)
     return code >= 0xD800 && code <= 0xDFFF;
 }
 
+/// The length of the UTF-8 sequence at the start of the bytes, or 0 where they hold none: a cut sequence, a
+/// continuation byte without a lead, a longer form than the character needs, a surrogate or a code beyond the last
+/// character.
+size_t Utf8SequenceAt(std::string_view bytes)
+{
+    const auto lead = static_cast<unsigned char>(bytes[0]);
+    if (lead < 0x80)
+        return 1;
+    const size_t length = lead >= 0xC2 && lead <= 0xDF   ? 2
+                          : lead >= 0xE0 && lead <= 0xEF ? 3
+                          : lead >= 0xF0 && lead <= 0xF4 ? 4
+                                                         : 0;
+    if (length == 0 || bytes.size() < length)
+        return 0;
+    char32_t code = lead & (0x7F >> length);
+    for (size_t i = 1; i < length; ++i) {
+        const auto next = static_cast<unsigned char>(bytes[i]);
+        if ((next & 0xC0) != 0x80)
+            return 0;
+        code = (code << 6) | (next & 0x3F);
+    }
+    if ((length == 3 && code < 0x800) || (length == 4 && (code < 0x10000 || code > 0x10FFFF)) || IsSurrogate(code))
+        return 0;
+    return length;
+}
+
 /// The parser drops a cut last unit, and a surrogate of UTF-16 without its other half, without a word, and reads a
-/// code of UTF-32 beyond the last character into bytes that are no UTF-8.
+/// code of UTF-32 beyond the last character into bytes that are no UTF-8. In UTF-8 it takes bytes that form no
+/// character as they come, and what reads them later puts a replacement character in their place, so a damaged
+/// byte of a caption would read as whole.
 CString BrokenUnit(std::string_view bytes, pugi::xml_encoding encoding)
 {
+    if (encoding == pugi::encoding_utf8) {
+        for (size_t offset = 0; offset < bytes.size();) {
+            // Most of a document is ASCII, which is passed over eight bytes at a time.
+            uint64_t eight = 0;
+            if (offset + 8 <= bytes.size() &&
+                (std::memcpy(&eight, bytes.data() + offset, 8), (eight & 0x8080808080808080ULL) == 0)) {
+                offset += 8;
+                continue;
+            }
+            const size_t length = Utf8SequenceAt(bytes.substr(offset));
+            if (length == 0)
+                return Formatted(u"Bytes that are no UTF-8 at offset %d", static_cast<int>(offset));
+            offset += length;
+        }
+        return {};
+    }
     const auto [width, bigEndian] = UnitsOf(encoding);
     if (width < 2)
         return {};

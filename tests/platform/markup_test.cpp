@@ -205,6 +205,39 @@ TEST(Markup, TakesOnlyBlanksCommentsAndInstructionsBesideTheRoot)
     }
 }
 
+TEST(Markup, RefusesBytesThatAreNoUtf8AndReadsAnotherEncodingThatADocumentDeclares)
+{
+    // A damaged byte of a text would otherwise read as a replacement character, and the document as whole.
+    const std::pair<std::string, const char*> refused[] = {
+        {"<a>\xFF</a>", "Bytes that are no UTF-8 at offset 3"},
+        {"<a>\xC3</a>", "Bytes that are no UTF-8 at offset 3"},
+        {"<a>\x80</a>", "Bytes that are no UTF-8 at offset 3"},
+        {"<a>\xC0\xAF</a>", "Bytes that are no UTF-8 at offset 3"},
+        {"<a>\xE0\x80\xAF</a>", "Bytes that are no UTF-8 at offset 3"},
+        {"<a>\xED\xA0\x80</a>", "Bytes that are no UTF-8 at offset 3"},
+        {"<a>\xF4\x90\x80\x80</a>", "Bytes that are no UTF-8 at offset 3"},
+        {"<a b=\"twenty-one letters\xE2\x82\"/>", "Bytes that are no UTF-8 at offset 24"},
+        {"<a/>\xE2\x82", "Bytes that are no UTF-8 at offset 4"},
+    };
+    for (const auto& [text, reason] : refused) {
+        CMarkup xml;
+        EXPECT_FALSE(xml.SetDocBytes(text)) << text;
+        EXPECT_EQ(ToUtf8(xml.GetError()), reason) << text;
+        EXPECT_FALSE(xml.FindElem());
+    }
+    const std::pair<std::string, std::u16string_view> taken[] = {
+        {"<a>\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80 and more than eight letters</a>",
+         u"\u00E9\u20AC\U0001F600 and more than eight letters"},
+        {"<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><a>\xE9</a>", u"\u00E9"},
+    };
+    for (const auto& [text, data] : taken) {
+        CMarkup xml;
+        ASSERT_TRUE(xml.SetDocBytes(text)) << text << ": " << xml.GetError();
+        ASSERT_TRUE(xml.FindElem());
+        EXPECT_EQ(xml.GetData(), data);
+    }
+}
+
 TEST(Markup, SavesAndLoadsUtf16WhenSoDeclared)
 {
     const TemporaryFolder folder;
