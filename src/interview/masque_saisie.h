@@ -134,6 +134,8 @@ public:
         /// than the data key.
         std::map<int32_t, bool> questions;
         bool address = false;  ///< The IP address, under the anonymity key.
+        /// The read failed after it had made the object anew, so that none of the stored values may be in it.
+        bool whole = false;
     };
     const ValuesUnreadForWantOfKey& GetValuesUnreadForWantOfKey() const { return m_unreadForWantOfKey; }
     void SetValuesUnreadForWantOfKey(ValuesUnreadForWantOfKey unread) { m_unreadForWantOfKey = std::move(unread); }

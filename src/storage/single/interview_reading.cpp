@@ -92,14 +92,16 @@ bool CDBStructureSingle::ReadMasque(CMasqueSaisie& interview, int32_t key, bool 
         else
             interview.Creer(seed, key, createFlag);
         interview.SetExecQuery(false);
+        // Until the read has ended, the object made anew holds none of the stored values: a read that fails from here
+        // on, on a key that does not open a value say, leaves it marked so, and no write puts it over the interview.
+        interview.SetValuesUnreadForWantOfKey({.interview = key, .whole = true});
         CMasqueSaisie::ValuesUnreadForWantOfKey unread{.interview = key};
         ReadBackground(row, m_keys, key, interview, unread);
 
         if (m_loopDepth < 0)
             m_loopDepth = GetNumberOfImbricatedLoops(questionnaire);
         ReadStoredAnswers(Connection(), GetDataTableName(), m_loopDepth, key, m_keys, interview, unread);
-        if (unread.address || !unread.questions.empty())
-            interview.SetValuesUnreadForWantOfKey(std::move(unread));
+        interview.SetValuesUnreadForWantOfKey(std::move(unread));
         if (const int field = row.FindField(u"LastSeenQuestion");
             field >= 0 && !row.GetValue(field).GetText().IsEmpty())
             interview.SetCurrentPositionFromString(row.GetValue(field).GetText());

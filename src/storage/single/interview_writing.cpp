@@ -144,6 +144,12 @@ void CDBStructureSingle::RequireKeysOfStoredAnswers(const CMasqueSaisie& intervi
     // the read; and a new answer to the question does not make the stored one seen.
     const CMasqueSaisie::ValuesUnreadForWantOfKey& unread = interview.GetValuesUnreadForWantOfKey();
     const bool wasRead = unread.interview == key;
+    if (wasRead && unread.whole) {
+        throw CDatabaseError(CDatabaseError::Code::Failed,
+                             Formatted(u"Interview %ld was not read whole, and a write of it would replace the values "
+                                       u"that the failed read did not give.",
+                                       key));
+    }
     if (wasRead && !unread.questions.empty()) {
         CString ids;
         for (const auto& [question, anonymous] : unread.questions)

@@ -1086,6 +1086,80 @@ TEST_P(SingleStore, AnInterviewReadWithoutAKeyIsNotWrittenOverTheValuesUnderThat
     }
 }
 
+// An unread answer that decides a routing or a loop also hides the clear rows behind it from the read.
+TEST_P(SingleStore, AnUnreadAnswerInOrBeforeALoopKeepsTheLoopFromBeingWrittenOver)
+{
+    BuildSurvey();
+    m_store.SetEncryptionKeys(Key(1), Key(2));
+    const auto written = LongInterview();
+    const CQuestionnaire& survey = m_survey.Get();
+    for (const CString& hidden : {u"Gender", u"Means", u"Score"}) {
+        for (const bool listed : {false, true}) {
+            SCOPED_TRACE(testing::Message() << ToUtf8(hidden) << (listed ? ", listed form" : ""));
+            // Only the one question under the data key.
+            std::set<int32_t> excepted;
+            for (int index = 0; index < survey.GetNbreQuestion(); ++index) {
+                if (survey.GetQuestion(index).GetShortcut() != hidden)
+                    excepted.insert(survey.GetQuestion(index).GetCodeQuestion());
+            }
+            m_store.SetEncryptionSettings(true, excepted);
+            const int32_t key = WriteNew(*written);
+            CDBStructureSingle reader(m_connection, kSurveyId);
+            reader.SetEncryptionKeys(nullptr, Key(2));
+            const auto read = Read(reader, key);
+            ASSERT_NE(Answers(*read), Answers(*written));
+            int32_t again = key;
+            EXPECT_FALSE(Write(m_store, *read, again, listed));
+            EXPECT_EQ(StoredAnswers(key), Answers(*written));
+            // Over another interview the object replaces that one's values, as any object does, and what it was read
+            // from keeps its own.
+            int32_t other = WriteNew(*written);
+            EXPECT_TRUE(Write(m_store, *read, other, listed)) << LastError();
+            EXPECT_EQ(StoredAnswers(other), Answers(*read));
+            EXPECT_EQ(StoredAnswers(key), Answers(*written));
+        }
+    }
+}
+
+// A read that a wrong key stops part-way leaves the object without the stored values; written over that interview by
+// a store that has the right keys, it would erase them, however the object stood before the read.
+TEST_P(SingleStore, AnInterviewWhoseReadFailedIsNotWrittenOverThatInterview)
+{
+    m_survey.Single(u"Gender", {u"Man", u"Woman"});
+    m_survey.Open(u"Secret");
+    m_survey.Open(u"Email").SetAnonymity(AnonymityType::Anonymous);
+    m_survey.Screens();
+    Verify();
+    m_store.SetEncryptionKeys(Key(1), Key(2));
+    m_store.SetEncryptionSettings(true, {});
+    const auto written = Interview({u"2", u"hidden", u"a@example.org"});
+    (*written)->SetIPAddress(u"192.0.2.1");
+    enum class Before { Fresh, ReadWithTheKeys, ReadWithoutTheDataKey };
+    for (const Before before : {Before::Fresh, Before::ReadWithTheKeys, Before::ReadWithoutTheDataKey}) {
+        for (const bool wrongData : {true, false}) {
+            SCOPED_TRACE(testing::Message() << "before " << static_cast<int>(before) << ", wrong "
+                                            << (wrongData ? "data" : "anonymity") << " key");
+            const int32_t key = WriteNew(*written);
+            InterviewWalker object(m_survey.Get());
+            if (before != Before::Fresh) {
+                CDBStructureSingle first(m_connection, kSurveyId);
+                first.SetEncryptionKeys(before == Before::ReadWithTheKeys ? Key(1) : nullptr, Key(2));
+                first.SetEncryptionSettings(true, {});
+                ASSERT_TRUE(first.ReadMasque(object.Interview(), key, true));
+            }
+            CDBStructureSingle wrong(m_connection, kSurveyId);
+            wrong.SetEncryptionKeys(wrongData ? Key(9) : Key(1), wrongData ? Key(2) : Key(9));
+            wrong.SetEncryptionSettings(true, {});
+            EXPECT_FALSE(wrong.ReadMasque(object.Interview(), key, true));
+            int32_t again = key;
+            const bool done = Write(m_store, object, again);
+            const auto read = Read(m_store, key);
+            EXPECT_EQ(Answers(*read), Answers(*written)) << "write answered " << done;
+            EXPECT_EQ((*read)->GetIPAddress(), u"192.0.2.1") << "write answered " << done;
+        }
+    }
+}
+
 // The address is the only value under the anonymity key when no answer is anonymised and nothing else is encrypted.
 TEST_P(SingleStore, AnAddressThatTheAnonymityKeyDoesNotOpenIsNeitherReadNorWrittenOver)
 {
@@ -1106,6 +1180,25 @@ TEST_P(SingleStore, AnAddressThatTheAnonymityKeyDoesNotOpenIsNeitherReadNorWritt
     EXPECT_FALSE(Write(other, *written, again));
     EXPECT_THAT(testing::PrintToString(other.GetLastError()), testing::HasSubstr("anonymity key"));
     EXPECT_EQ((*Read(m_store, key))->GetIPAddress(), u"192.0.2.1");
+
+    // Read without the anonymity key, the address is the only value left unread; written back by a store that has
+    // the key, the same one given it since or another, it would be erased.
+    for (const bool sameStore : {true, false}) {
+        SCOPED_TRACE(sameStore ? "given the key since" : "written by another store");
+        CDBStructureSingle reader(m_connection, kSurveyId);
+        reader.SetEncryptionKeys(Key(1), nullptr);
+        InterviewWalker unread(m_survey.Get());
+        ASSERT_TRUE(reader.ReadMasque(unread.Interview(), key, true)) << testing::PrintToString(reader.GetLastError());
+        EXPECT_EQ(unread.Interview().GetIPAddress(), u"");
+        CDBStructureSingle keyed(m_connection, kSurveyId);
+        CDBStructureSingle& writer = sameStore ? reader : keyed;
+        writer.SetEncryptionKeys(Key(1), Key(2));
+        again = key;
+        EXPECT_FALSE(Write(writer, unread, again));
+        EXPECT_THAT(testing::PrintToString(writer.GetLastError()),
+                    testing::HasSubstr("read without the anonymity key"));
+        EXPECT_EQ((*Read(m_store, key))->GetIPAddress(), u"192.0.2.1");
+    }
 }
 
 TEST_P(SingleStore, ConversionsKeepEveryValue)
