@@ -42,9 +42,20 @@ private:
 
     std::map<int32_t, int> FindAll(int (ScreenEntryFinder::*findAhead)(const CQuestion&))
     {
+        // A screen shown where the walk stopped stands for the entry there, on classic screens and pages alike; the
+        // searches below find the other entries of the screen around it. Left to them, a page of a loop that asks for
+        // an item each iteration, inside another loop, took the iteration after the one the walk stood on, and every
+        // post of the page answered that one and left the interview where it was.
+        const int standing =
+            m_interview.IsStoppableOnPosition(m_current) ? m_interview.GetReponse(m_current).GetNroQuestion() : -1;
         std::map<int32_t, int> positions;
         for (const int index : m_questionIndexes) {
             const CQuestion& question = m_interview.GetQuestionnaire()->GetQuestion(index);
+            if (index == standing) {
+                CheckIterationOf(m_current);
+                positions[question.GetCodeQuestion()] = m_current;
+                continue;
+            }
             const int position = (this->*findAhead)(question);
             positions[question.GetCodeQuestion()] = position != -1 ? position : FindBehind(question);
         }

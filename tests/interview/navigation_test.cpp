@@ -150,6 +150,39 @@ TEST_P(Navigation, GivesUpOnTheNextScreenWhenRoutingsKeepJumpingBackToEntriesWit
     }
 }
 
+// A loop that asks for an item each iteration, inside a loop of items: each screen of its question shows the
+// iteration that the walk stands on, a reload shows it again, and posting what the screen shows moves on.
+TEST_P(Navigation, ShowsTheIterationItStandsOnOfALoopInsideAnother)
+{
+    survey.BeginLoop(u"Brand", LoopType::Table, {u"A", u"B"});
+    survey.BeginLoop(u"Pick", LoopType::Iteration, {u"X", u"Y"});
+    survey.Numeric(u"Score");
+    survey.End();
+    survey.End();
+    survey.Numeric(u"Last");
+    InterviewWalker walk(Prepare());
+    CString posted;
+    for (int step = 0; step < 12; ++step) {
+        std::shared_ptr<CEcranVirtual> screen;
+        if (!walk->GetActiveScreen(screen, nullptr, nullptr, true, true))
+            break;
+        std::set<int> shown;
+        screen->FindEntryPositions(shown, walk.Interview());
+        int position = walk->GetReponseActive();
+        EXPECT_EQ(shown, std::set<int>{position}) << walk.Current();
+        Show(walk);
+        EXPECT_EQ(walk->GetReponseActive(), position) << "reload";
+        // As a post of the screen: the entry that it shows gets an answer, and Pick the items in turn.
+        ASSERT_FALSE(shown.empty());
+        position = *shown.begin();
+        const bool secondPick = walk->GetCurrentQuestion()->GetShortcut() == u"Pick" &&
+                                walk->GetReponse(position).GetReponseSource() != position - 1;
+        walk.Store(position, secondPick ? u"2" : u"1");
+        posted += walk.Name(position) + u' ';
+    }
+    EXPECT_EQ(posted.TrimRight(), u"Pick:1:1 Score:1:1 Pick:2:1 Score:1:2 Pick:1:2 Score:2:1 Pick:2:2 Score:2:2 Last");
+}
+
 // A routing that jumps back on arrival at an entry takes the walk to its target, and the screen shown is the one
 // there, found again alike by a reload.
 TEST_P(Navigation, ShowsWhereARoutingOnArrivalJumpsBack)
