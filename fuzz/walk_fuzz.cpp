@@ -13,7 +13,9 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     velto::WalkChoices choices(data, size);
-    const velto::WalkReport report = velto::CheckWalks(choices);
+    // Half the surveys are drawn with loops inside loops and the other shapes that go with them.
+    const bool loopShapes = choices.Chance(50);
+    const velto::WalkReport report = velto::CheckWalks(choices, true, loopShapes);
     if (!report.fault.empty()) {
         std::fprintf(stderr, "%s\n", report.fault.c_str());
         std::abort();

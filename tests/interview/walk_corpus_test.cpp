@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <tuple>
 
 #include "support/walk_corpus.h"
 
@@ -70,6 +71,39 @@ TEST(WalkCorpus, ClassicScreensAndPagesWalkAlike)
     EXPECT_LT(cut, surveys / 10);
     EXPECT_GT(screens, surveys * 3);
     EXPECT_GT(counted, surveys / 10) << "reloads counted on a later entry of the screen";
+}
+
+// Surveys drawn with loops inside loops, loops of up to three questions, chapters that routings start at and skip,
+// flags and counters inside loops, and screens of several questions that run across chapters, loops and iterations.
+TEST(WalkCorpus, LoopsInsideLoopsAndChaptersWalkAlike)
+{
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    auto [first, last] = std::pair<uint32_t, uint32_t>{1, 100};
+#else
+    auto [first, last] = std::pair<uint32_t, uint32_t>{1, 800};
+#endif
+    if (std::getenv("VELTO_WALK_SEEDS"))
+        std::tie(first, last) = Seeds();
+    const int surveys = static_cast<int>(last - first + 1);
+    int failures = 0;
+    int cut = 0;
+    int screens = 0;
+    std::string failed;
+    for (uint32_t seed = first; seed <= last; ++seed) {
+        WalkChoices choices(seed);
+        const WalkReport report = CheckWalks(choices, true, true);
+        cut += report.cut;
+        screens += report.screens;
+        if (!report.fault.empty() && ++failures <= 3)
+            ADD_FAILURE() << "seed " << seed << ": " << report.fault;
+        if (!report.fault.empty())
+            failed += ' ' + std::to_string(seed);
+    }
+    EXPECT_EQ(failures, 0) << "seeds" << failed;
+    if (surveys < 100)
+        return;
+    EXPECT_LT(cut, surveys / 10);
+    EXPECT_GT(screens, surveys * 3);
 }
 
 }  // namespace

@@ -90,6 +90,9 @@ struct RoutingPlan {
 struct SurveyPlan {
     std::vector<ItemPlan> items;
     std::vector<RoutingPlan> routings;
+    /// On screens of several questions, a question may share the screen of the one before it across the bounds of
+    /// chapters, loops and iterations.
+    bool looseGroups = false;
 
     /// The survey has start routings, and they can move to a silent first question. Not when a routing jumps back to
     /// the first item: the walk then goes on from the entry before the target, and arrives at the target from the
@@ -144,7 +147,9 @@ class Planner {
 public:
     /// Without `shownRoutings`, a plan as the generator drew it before it drew the routings that act as a screen of
     /// several questions is shown; the seeds of older faults draw the survey they found them with.
-    Planner(WalkChoices& choices, bool shownRoutings) : m_choices(choices), m_shownRoutings(shownRoutings) {}
+    Planner(WalkChoices& choices, bool shownRoutings, bool loopShapes)
+        : m_choices(choices), m_shownRoutings(shownRoutings), m_loopShapes(loopShapes)
+    {}
 
     SurveyPlan Make()
     {
@@ -160,6 +165,7 @@ public:
         if (Chance(50)) {
             for (ItemPlan& item : m_plan.items)
                 item.together = item.shown && Chance(40);
+            m_plan.looseGroups = m_loopShapes && Chance(50);
         }
         for (RoutingPlan& routing : m_plan.routings) {
             if (routing.type == RoutingType::SetValue && !routing.countUp && Chance(15))
@@ -187,12 +193,13 @@ private:
             ItemPlan& item = m_plan.items.back();
             item.parent = parent;
             const int roll = Pick(20);
-            if (depth < 2 && roll < 2) {
+            const int deepest = m_loopShapes ? 3 : 2;
+            if (depth < deepest && roll < 2) {
                 item.kind = ItemKind::Chapter;
                 AddItems(index, 1 + Pick(3), depth + 1, inLoop);
-            } else if (depth < 2 && !inLoop && roll < 5) {
+            } else if (depth < deepest && (!inLoop || m_loopShapes) && roll < (m_loopShapes ? 7 : 5)) {
                 MakeLoop(item);
-                AddItems(index, 1 + Pick(2), depth + 1, true);
+                AddItems(index, 1 + Pick(m_loopShapes ? 3 : 2), depth + 1, true);
             } else {
                 MakeQuestion(item, parent == -1);
             }
@@ -257,12 +264,13 @@ private:
         m_plan.items.back().shown = true;
     }
 
-    /// Any item but a chapter.
+    /// Any item but a chapter; with loop shapes, now and then a chapter too.
     int AnyQuestion()
     {
+        const bool chapters = m_loopShapes && Chance(20);
         for (int tries = 0; tries < 8; ++tries) {
             const int index = Pick(Count());
-            if (m_plan.items[index].kind != ItemKind::Chapter)
+            if (chapters || m_plan.items[index].kind != ItemKind::Chapter)
                 return index;
         }
         return Count() - 1;
@@ -274,7 +282,8 @@ private:
         std::vector<int> found;
         for (int index = 0; index < Count(); ++index) {
             const ItemPlan& item = m_plan.items[index];
-            if (item.kind == ItemKind::Numeric && !item.shown && item.parent == -1 && !m_used.contains(index))
+            if (item.kind == ItemKind::Numeric && !item.shown && (item.parent == -1 || m_loopShapes) &&
+                !m_used.contains(index))
                 found.push_back(index);
         }
         if (found.empty())
@@ -516,6 +525,7 @@ private:
 
     WalkChoices& m_choices;
     bool m_shownRoutings;
+    bool m_loopShapes;
     SurveyPlan m_plan;
     /// The questions that already serve as a flag or a counter.
     std::set<int> m_used;
@@ -626,8 +636,8 @@ std::unique_ptr<CQuestionnaire> Build(const SurveyPlan& plan, bool pages, bool s
         const ItemPlan& item = plan.items[index];
         if (!item.shown)
             continue;
-        if (grouped && item.together && last != -1 && plan.items[last].parent == item.parent &&
-            plan.items[last].kind != ItemKind::Loop)
+        if (grouped && item.together && last != -1 &&
+            (plan.looseGroups || (plan.items[last].parent == item.parent && plan.items[last].kind != ItemKind::Loop)))
             groups.back().push_back(made[index]);
         else
             groups.push_back({made[index]});
@@ -814,15 +824,23 @@ WalkTrace Walk(const SurveyPlan& plan, const CQuestionnaire& questionnaire)
     const int silent = walk.Name(0) == u"Z0" ? 0 : -1;
     if (silent == 0)
         StoreAnswer(interview, 0, u"0");
-    for (int index = 0; index < static_cast<int>(plan.items.size()); ++index) {
-        if (!plan.items[index].preAnswer.IsEmpty())
-            StoreAnswer(interview, walk.Position(ItemName(index)), plan.items[index].preAnswer);
+    // Every entry of a question that the respondent brought an answer to holds it, in each iteration of its loops.
+    for (int entry = 0; entry < interview.GetNbreReponse(); ++entry) {
+        const CQuestion* question = interview.GetQuestionParNroReponse(entry);
+        if (!question || !question->GetShortcut().StartsWith(u"Q"))
+            continue;
+        const ItemPlan& item = plan.items[Number(question->GetShortcut().Mid(1)) - 1];
+        if (!item.preAnswer.IsEmpty())
+            StoreAnswer(interview, entry, item.preAnswer);
     }
     const std::map<int, int> counters = FindCounters(walk);
     std::set<int> countedUp;
     for (const RoutingPlan& routing : plan.routings) {
-        if (routing.countUp)
-            countedUp.insert(walk.Position(ItemName(routing.target)));
+        for (int entry = 0; routing.countUp && entry < interview.GetNbreReponse(); ++entry) {
+            const CQuestion* question = interview.GetQuestionParNroReponse(entry);
+            if (question && question->GetShortcut() == ItemName(routing.target))
+                countedUp.insert(entry);
+        }
     }
     for (const auto& [entry, counter] : counters)
         StoreAnswer(interview, counter, u"0");
@@ -990,9 +1008,9 @@ CString Difference(const WalkTrace& first, const WalkTrace& second)
 
 }  // namespace
 
-WalkReport CheckWalks(WalkChoices& choices, bool shownRoutings)
+WalkReport CheckWalks(WalkChoices& choices, bool shownRoutings, bool loopShapes)
 {
-    const SurveyPlan plan = Planner(choices, shownRoutings).Make();
+    const SurveyPlan plan = Planner(choices, shownRoutings, loopShapes).Make();
     WalkReport report;
     const WalkTrace screens = Walk(plan, *Build(plan, false, false));
     const WalkTrace pages = Walk(plan, *Build(plan, true, false));

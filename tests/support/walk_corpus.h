@@ -46,7 +46,8 @@ struct WalkReport {
 /// is walked a third time with those routings at a first question that nobody sees, and must walk as the first: a skip
 /// from the start is a skip from before every entry. Without `shownRoutings` the survey is drawn as it was before the
 /// routings of shown questions that decide on what a later question of their screen changes, and before the script
-/// counters.
-WalkReport CheckWalks(WalkChoices& choices, bool shownRoutings = true);
+/// counters. With `loopShapes` it also draws loops inside loops, routings that start at chapters and skip them, flags
+/// and counters inside loops, and screens of several questions across chapters, loops and iterations.
+WalkReport CheckWalks(WalkChoices& choices, bool shownRoutings = true, bool loopShapes = false);
 
 }  // namespace velto
