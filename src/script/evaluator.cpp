@@ -1,6 +1,7 @@
 #include "script/evaluator.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <limits>
 #include <utility>
 
@@ -76,6 +77,9 @@ void KeepExtreme(CTokenRunValue& extreme, const CTokenRunValue& item, bool great
       m_frame(frame),
       m_tokens(frame.script->GetTokens()),
       m_slots(frame.slots),
+      m_tokenData(m_tokens.data()),
+      m_slotData(m_slots.data()),
+      m_count(static_cast<unsigned>(m_tokens.size())),
       m_error(error),
       m_depth(depth),
       m_runSteps(runSteps ? runSteps : &m_ownRunSteps)
@@ -86,7 +90,7 @@ void KeepExtreme(CTokenRunValue& extreme, const CTokenRunValue& item, bool great
 // loops of a run took half as long again with the same instructions.
 [[gnu::flatten, gnu::aligned(64), gnu::hot]] bool CEvaluator::RunStack()
 {
-    const int count = CountOf(m_tokens);
+    const int count = static_cast<int>(m_count);
     int64_t steps = 0;
     for (int index = 0; index < count;) {
         if (!RunToken(index, steps))
@@ -96,12 +100,20 @@ void KeepExtreme(CTokenRunValue& extreme, const CTokenRunValue& item, bool great
     return true;
 }
 
+void CEvaluator::OutsideStack()
+{
+    // A compiled script names only places of its own stack; one that names another is corrupt, and runs no further.
+    std::abort();
+}
+
 bool CEvaluator::RunToken(int& index, int64_t& steps)
 {
-    const CToken& token = *m_tokens[index];
+    if (static_cast<unsigned>(index) >= m_count) [[unlikely]]
+        OutsideStack();
+    const CToken& token = *m_tokenData[index];
     int next = index + 1;
     switch (token.GetType()) {
-    case TokenType::Number: token.RunNumber(*m_slots[index]); break;
+    case TokenType::Number: m_slotData[index]->SetValue(token.GetValue()); break;
     case TokenType::Variable: RunVariable(index, token); break;
     case TokenType::Operator: RunOperator(index, token); break;
     case TokenType::Assignment:
@@ -126,7 +138,7 @@ bool CEvaluator::RunToken(int& index, int64_t& steps)
 
 [[gnu::noinline, gnu::hot]] bool CEvaluator::RunValueToken(int index, const CToken& token)
 {
-    CTokenRunValue& result = *m_slots[index];
+    CTokenRunValue& result = *SlotAt(index);
     // clang-format off
     switch (token.GetType()) {
     case TokenType::Function:          return RunOperation(&CVeltoLanguage::RunUnary, index);
@@ -176,9 +188,10 @@ bool CEvaluator::RunToken(int& index, int64_t& steps)
     // its word, which errs on the safe side; one that does not say so never takes the word of an operation inside.
     const bool isExact = std::exchange(m_language.m_resultOriginsAreExact, false);
     // A value that the slot now points at, an operand or an element of one, has the origins that it has.
-    if (!isExact && m_slots[index] == own && own->MayHoldText()) [[unlikely]]
+    CTokenRunValue*& slot = SlotAt(index);
+    if (!isExact && slot == own && own->MayHoldText()) [[unlikely]]
         MixOrigins(index, *own);
-    m_frame.Point(index, std::exchange(m_slots[index], own));
+    m_frame.PointChecked(index, std::exchange(slot, own));
     return goesOn;
 }
 
@@ -203,7 +216,7 @@ void CEvaluator::MixOrigins(int index, CTokenRunValue& result) const
 
 void CEvaluator::RunOperator(int index, const CToken& token)
 {
-    CTokenRunValue& result = *m_slots[index];
+    CTokenRunValue& result = *m_slotData[index];
     const CTokenRunValue& left = Operand(token, 0);
     const CTokenRunValue& right = Operand(token, 1);
     switch (token.GetId<OperatorId>()) {
@@ -221,12 +234,12 @@ void CEvaluator::RunOperator(int index, const CToken& token)
     const CTokenRunValue& left = Operand(token, 0);
     const CTokenRunValue& right = Operand(token, 1);
     if (!left.IsPlainNumberOrBoolean() || !right.IsPlainNumberOrBoolean())
-        return m_slots[index]->SetValue(0.0);
+        return SlotAt(index)->SetValue(0.0);
     const LogicId id = token.GetId<LogicId>();
     const bool holds =
         id == LogicId::And ? IsTrue(left) && IsTrue(right) : id == LogicId::Or && (IsTrue(left) || IsTrue(right));
     const bool isBoolean = left.IsPlainBoolean() || right.IsPlainBoolean();
-    m_slots[index]->SetScalar(isBoolean ? ValueType::Boolean : ValueType::Number, holds ? 1 : 0);
+    SlotAt(index)->SetScalar(isBoolean ? ValueType::Boolean : ValueType::Number, holds ? 1 : 0);
 }
 
 void CEvaluator::RunIndice(int index, const CToken& token)
@@ -294,15 +307,15 @@ void CEvaluator::RunDeclaration(int index, const CToken& token)
 void CEvaluator::RunVariable(int index, const CToken& token)
 {
     const int position = token.GetParameter(0);
-    CTokenRunValue* value = &Resolve(m_frame, position).Value();
+    CTokenRunValue* value = &ValueOf(ResolveHere(position));
     // A modifier reaches its variable through that slot, which for a placeholder may be out of date.
-    m_frame.Point(position, value);
-    m_frame.Point(index, value);
+    m_frame.PointChecked(position, value);
+    m_frame.PointChecked(index, value);
 }
 
 bool CEvaluator::RunAffectator(const CToken& token)
 {
-    const Variable target = Resolve(m_frame, token.GetParameter(0));
+    const Variable target = ResolveHere(token.GetParameter(0));
     if (target.owner != &m_frame) [[unlikely]]
         return AssignElsewhere(token, target);
     Assign(token, target, Operand(token, 1));
@@ -312,6 +325,20 @@ bool CEvaluator::RunAffectator(const CToken& token)
 void CEvaluator::Assign(const CToken& token, Variable target, CTokenRunValue& source)
 {
     Values& owner = *target.owner;
+    if (&owner == &m_frame) {
+        // ResolveHere checked the place, and the frame has a link and a value for each of its slots.
+        const int position = target.position;
+        CTokenRunValue& own = m_frame.values.data()[position];
+        if (m_frame.links.data()[position].isArgument) {
+            m_language.CopyRunValue(*m_slotData[position], source);
+        } else if (source.IsReference() && token.GetId<AssignmentId>() != AssignmentId::Copy) {
+            m_frame.PointChecked(position, &source);
+        } else {
+            m_language.CopyRunValue(own, source);
+            m_frame.PointChecked(position, &own);
+        }
+        return;
+    }
     if (owner.links[target.position].isArgument) {
         m_language.CopyRunValue(target.Value(), source);
     } else if (source.IsReference() && token.GetId<AssignmentId>() != AssignmentId::Copy) {
@@ -356,12 +383,12 @@ void CEvaluator::Assign(const CToken& token, Variable target, CTokenRunValue& so
 
 void CEvaluator::Increment(int counter)
 {
-    const Variable variable = Resolve(m_frame, counter);
-    const double next = variable.Value().GetValue() + 1;
+    const Variable variable = ResolveHere(counter);
+    const double next = ValueOf(variable).GetValue() + 1;
     // A counter that the loop's body assigned from an element must not count in that element.
     if (!variable.owner->links[variable.position].isArgument)
         variable.owner->Own(variable.position);
-    variable.Value().SetValue(next);
+    ValueOf(variable).SetValue(next);
 }
 
 void CEvaluator::RunSetVariable(const CToken& token)
@@ -394,7 +421,7 @@ void CEvaluator::RunSetVariable(const CToken& token)
 
 int CEvaluator::RunFor(int index, const CToken& token)
 {
-    CTokenRunValue& accumulator = *m_slots[index];
+    CTokenRunValue& accumulator = *SlotAt(index);
     const CTokenRunValue& item = Operand(token, 0);
     const LoopId id = token.GetId<LoopId>();
     if (id == LoopId::ForSum) {
@@ -416,7 +443,7 @@ int CEvaluator::RunJumpIfSuperior(int index, const CToken& token)
     switch (token.GetId<JumpId>()) {
     case JumpId::AggregateHead: Increment(token.GetParameter(0)); [[fallthrough]];
     case JumpId::ForTest: {
-        const double counter = Resolve(m_frame, token.GetParameter(0)).Value().GetValue();
+        const double counter = ValueOf(ResolveHere(token.GetParameter(0))).GetValue();
         return counter > Operand(token, 1).GetValue() ? token.GetParameter(2) : next;
     }
     case JumpId::Increment: Increment(token.GetParameter(0)); return next;

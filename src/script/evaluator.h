@@ -51,8 +51,24 @@ private:
     };
     using Operation = bool (CVeltoLanguage::*)(int, const TokenList&, SlotList&, int&);
 
-    CTokenRunValue& Operand(const CToken& token, int operand) const { return *m_slots[token.GetParameter(operand)]; }
+    /// The slot of a place in this stack. The places come from the compiled script; the one check left compares with
+    /// the count of the stack that the walk keeps at hand, where a check of the vector reloaded its bounds each time.
+    CTokenRunValue*& SlotAt(int place) const
+    {
+        if (static_cast<unsigned>(place) >= m_count) [[unlikely]]
+            OutsideStack();
+        return m_slotData[place];
+    }
+    CTokenRunValue& Operand(const CToken& token, int operand) const { return *SlotAt(token.GetParameter(operand)); }
+    [[noreturn, gnu::cold]] static void OutsideStack();
     static Variable Resolve(Values& frame, int position);
+    /// Resolve for a place of this stack.
+    Variable ResolveHere(int position) const;
+    /// The value of a variable that ResolveHere gave.
+    CTokenRunValue& ValueOf(Variable variable) const
+    {
+        return variable.owner == &m_frame ? *m_slotData[variable.position] : variable.Value();
+    }
 
     bool RunValueToken(int index, const CToken& token);
     bool RunOperation(Operation operation, int index);
@@ -91,6 +107,10 @@ private:
     Values& m_frame;
     const TokenList& m_tokens;
     SlotList& m_slots;
+    /// The tokens and the slots of the stack, and its count. Nothing resizes either table while the walk runs.
+    CToken* const* m_tokenData;
+    CTokenRunValue** m_slotData;
+    unsigned m_count;
     int& m_error;
     int m_depth;
     int64_t m_ownRunSteps = 0;
@@ -104,6 +124,15 @@ inline CEvaluator::Variable CEvaluator::Resolve(Values& frame, int position)
 {
     const Values::Link& link = frame.links[position];
     return link.owner ? Variable{link.owner, link.position} : Variable{&frame, position};
+}
+
+inline CEvaluator::Variable CEvaluator::ResolveHere(int position) const
+{
+    // The frame has a link and a value for each slot, at least as many as the stack has tokens.
+    if (static_cast<unsigned>(position) >= m_count) [[unlikely]]
+        OutsideStack();
+    const Values::Link& link = m_frame.links.data()[position];
+    return link.owner ? Variable{link.owner, link.position} : Variable{&m_frame, position};
 }
 
 }  // namespace velto

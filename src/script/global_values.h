@@ -41,6 +41,12 @@ struct CPrecompiledScript::CGlobalValues {
         if (slots[index] != value)
             Repoint(index, value, value->IsReference());
     }
+    /// Point for an index that the caller has checked against the slots.
+    void PointChecked(int index, CTokenRunValue* value)
+    {
+        if (slots.data()[index] != value)
+            Repoint(index, value, value->IsReference());
+    }
     /// Point for an element or a member, which becomes a shared value.
     void Share(int index, CTokenRunValue* value) { Repoint(index, value, true); }
     /// Points a slot back at its own value, and gives that.
