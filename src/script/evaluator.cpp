@@ -182,13 +182,14 @@ bool CEvaluator::RunToken(int& index, int64_t& steps)
 [[gnu::hot]] bool CEvaluator::RunOperation(Operation operation, int index)
 {
     // The operation may point its slot at another value. It never sees what an earlier pass pointed it at.
-    CTokenRunValue* own = &m_frame.Own(index);
+    CTokenRunValue*& slot = SlotAt(index);
+    CTokenRunValue* own = m_frame.values.data() + index;
+    m_frame.PointChecked(index, own);
     const bool goesOn = (m_language.*operation)(index, m_tokens, m_slots, m_error);
     // The flag is down between operations. One that runs a script inside it and says so before that script ends loses
     // its word, which errs on the safe side; one that does not say so never takes the word of an operation inside.
     const bool isExact = std::exchange(m_language.m_resultOriginsAreExact, false);
     // A value that the slot now points at, an operand or an element of one, has the origins that it has.
-    CTokenRunValue*& slot = SlotAt(index);
     if (!isExact && slot == own && own->MayHoldText()) [[unlikely]]
         MixOrigins(index, *own);
     m_frame.PointChecked(index, std::exchange(slot, own));

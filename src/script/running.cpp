@@ -66,6 +66,9 @@ bool StartModule(CVeltoLanguage& language, const CPrecompiledModule& module, Val
 /// names: a module's global code may read those defined before it, the ones that it imports included.
 [[gnu::hot]] bool StartModulesOf(CVeltoLanguage& language, const CPrecompiledScript& script, Values& run, int& error)
 {
+    // Most scripts have neither modules nor functions.
+    if (script.GetModuleTable().empty() && script.GetModules().empty() && script.GetFunctions().empty())
+        return true;
     const CPrecompiledScript::Modules& owned = script.GetModules();
     const auto isOwned = [&](const CPrecompiledModule* module) {
         return std::ranges::any_of(owned, [&](const auto& own) { return own.get() == module; });
