@@ -4,7 +4,8 @@
 //
 // No request but one that posts a page may take the interview past an entry that has never been answered, nor further
 // than the posts of pages have taken it, and no interview ends complete with an entry still to ask: any of these
-// aborts. Nor may a post take the interview past a later question to which a hidden field of the page gave a value.
+// aborts. Nor may a post take the interview past a later question to which a hidden field of the page gave a value, nor
+// any request leave behind the interview a value that no committed page gave.
 //
 // A line that begins with "!" is no request but the host's settings for those that follow: "f" makes saves fail, "q"
 // makes the quota full, "c" leaves the cache cold and "r" reads the interview back from its file before each request.
@@ -173,10 +174,23 @@ std::vector<int> LaterEntriesNamed(const CMasqueSaisie& interview, const MemoryR
     return entries;
 }
 
+/// The visible entries to be asked again whose values no committed page gave.
+std::vector<bool> UncommittedValues(const CMasqueSaisie& interview)
+{
+    std::vector<bool> marked(static_cast<size_t>(interview.GetNbreReponse()));
+    for (int position = 0; position < interview.GetNbreReponse(); ++position) {
+        const CReponse& entry = interview.GetReponse(position);
+        marked[position] =
+            entry.EstVisible() && entry.GetTypeReponse() == EntryState::AskAgain && entry.IsFromUncommittedPage();
+    }
+    return marked;
+}
+
 void Send(MemoryHost& host, const MemoryRequest& request)
 {
     const WebInterviewPtr before = host.GetInterview();
     const int reached = before ? FirstToAsk(*before) : 0;
+    const std::vector<bool> marked = before ? UncommittedValues(*before) : std::vector<bool>{};
     const std::vector<int> later =
         before ? LaterEntriesNamed(*before, request, std::max(LastEntryOf(g_page), before->GetReponseActive()))
                : std::vector<int>{};
@@ -187,6 +201,16 @@ void Send(MemoryHost& host, const MemoryRequest& request)
         g_page = reply.body;
     CheckWhereItStands(host, reached, MayPostAPage(request));
     const WebInterviewPtr after = host.GetInterview();
+    // No request leaves behind the interview a value that no committed page gave, where no page that the walk shows
+    // would take it up.
+    if (after && before) {
+        const std::vector<bool> now = UncommittedValues(*after);
+        const int behind = std::min(after->GetReponseActive(), static_cast<int>(std::min(now.size(), marked.size())));
+        for (int position = 0; position < behind; ++position) {
+            if (now[position] && !marked[position])
+                __builtin_trap();
+        }
+    }
     for (const int entry : later) {
         if (!after || after->IsCompleted())
             break;

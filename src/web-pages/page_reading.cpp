@@ -7,6 +7,7 @@
 #include "design-packages/qmc_control.h"
 #include "foundation/static_tools.h"
 #include "foundation/time_tools.h"
+#include "interview/entry_error.h"
 #include "interview/masque_saisie.h"
 #include "model/question.h"
 #include "questionnaire/questionnaire.h"
@@ -24,6 +25,11 @@ using ErrorPtr = CMasqueSaisie::ErrorPtr;
 
 /// Stands before a question's shortcut in the name of a field that sets that question.
 constexpr char16_t kHiddenFieldPrefix = u'_';
+
+bool IsBlocking(const ErrorPtr& error)
+{
+    return error->IsBlocking();
+}
 
 bool IsLiveRoutingRequest(const CIsapiParameter& parameters)
 {
@@ -375,6 +381,11 @@ private:
     void ReadHiddenFields(const std::set<int>& pageEntries)
     {
         const int firstEntry = pageEntries.empty() ? m_start : *pageEntries.begin();
+        // A question before the page takes a hidden field's value only from a page that the interview leaves forward.
+        // No page that the walk shows again would take up a value that a page left otherwise gave, by a live request,
+        // backwards, paused, kept or refused, and the interview would end holding an answer that no committed page
+        // gave.
+        const bool committing = IsMovingForward() && std::ranges::none_of(m_results.answerErrors, IsBlocking);
         const CQuestionnaire& questionnaire = *m_interview.GetQuestionnaire();
         for (const auto& [name, value] : m_parameters.GetMap()) {
             int index = -1;
@@ -386,7 +397,7 @@ private:
             if (entry == -1)
                 entry =
                     m_interview.TrouverCodeQuestion(question.GetCodeQuestion(), SearchDirection::Backward, firstEntry);
-            if (entry == -1)
+            if (entry == -1 || (entry < firstEntry && !committing))
                 continue;
             Hold(entry);
             // A page may fill a question of its own accord that the respondent has not seen: a later one, or one that

@@ -231,6 +231,8 @@ protected:
             if (Interview().IsCompleted()) {
                 ++completed;
                 EXPECT_EQ(FirstToAsk(), Interview().GetNbreReponse()) << "completed with a question never asked";
+                EXPECT_EQ(Interview().GetFirstEntryToAsk(), Interview().GetNbreReponse())
+                    << "completed with a value that no committed post gave";
             }
         }
         EXPECT_GT(completed, (lastSeed - firstSeed + 1) / 10);
@@ -406,6 +408,56 @@ TEST_P(HiddenFields, OfferTheValueOfAQuestionBetweenThePagesEntriesOnItsOwnPage)
     Post({{u"C1", u"8"}});
     EXPECT_EQ(Answer(1), u"8");
     EXPECT_EQ(Interview().GetReponse(1).GetTypeReponse(), EntryState::Answered);
+}
+
+// A page left without being committed, by a live request, backwards, paused, kept or refused, gives the questions
+// before it nothing through its hidden fields: no page that the walk shows again would take such a value up, and the
+// interview would end holding answers that no committed page gave. The committed page gives them as before.
+TEST_P(HiddenFields, GiveTheQuestionsBeforeThePageValuesOnlyWithTheCommittedPage)
+{
+    Start();
+    const struct {
+        const char16_t* way;
+        Fields fields;
+    } ways[] = {
+        {u"live", {{u"S2", u"x"}, {u"Action", u"DoLiveRouting"}}},
+        {u"live in JavaScript", {{u"S2", u"x"}, {u"Action", u"EvaluateRouting"}}},
+        {u"backwards", {{u"S2", u"x"}, {u"Previous", u"<"}}},
+        {u"paused", {{u"S2", u"x"}, {u"Pause", u"Pause"}}},
+        {u"kept", {{u"S2", u"x"}, {u"veltoStay", u"1"}}},
+        {u"refused", {{u"S2", u""}}},
+    };
+    for (const auto& [way, fields] : ways) {
+        SCOPED_TRACE(ToUtf8(way));
+        ServerTest::Start();
+        Post({{u"U0", u"1"}, {u"C1", u"2"}});
+        ASSERT_EQ(Interview().GetReponseActive(), 2);
+        Fields sent = fields;
+        sent.insert(sent.end(), {{u"_Drink", u"2"}, {u"_Cups", u"9"}});
+        host->Follow(Form(sent));
+        EXPECT_EQ(Answer(0), u"1");
+        EXPECT_EQ(Answer(1), u"2");
+        EXPECT_FALSE(Interview().GetReponse(0).IsFromUncommittedPage());
+        EXPECT_FALSE(Interview().GetReponse(1).IsFromUncommittedPage());
+
+        Open(host->Follow({kAddress}));
+        for (int step = 0; step < 4 && !Interview().IsCompleted(); ++step) {
+            const int at = Interview().GetReponseActive();
+            Post(at == 0 ? Fields{{u"U0", u"1"}, {u"C1", u"2"}} : Fields{{Formatted(u"S%d", at), u"y"}});
+        }
+        ASSERT_TRUE(Interview().IsCompleted());
+        EXPECT_EQ(Answer(0), u"1");
+        EXPECT_EQ(Answer(1), u"2");
+        EXPECT_EQ(Interview().GetFirstEntryToAsk(), Interview().GetNbreReponse());
+    }
+
+    ServerTest::Start();
+    Post({{u"U0", u"1"}, {u"C1", u"2"}});
+    Post({{u"S2", u"x"}, {u"_Drink", u"2"}, {u"_Cups", u"9"}});
+    EXPECT_EQ(Interview().GetReponseActive(), 3);
+    EXPECT_EQ(Answer(0), u"2");
+    EXPECT_EQ(Answer(1), u"9");
+    EXPECT_EQ(Interview().GetFirstEntryToAsk(), 3);
 }
 
 /// Numeric questions Q0 to Q5, a first page that carries Q0 and some of the others, and a page of its own for each
