@@ -204,6 +204,7 @@ TEST_F(PageReading, RefusesAPageThatPostsAValueItDidNotOffer)
     const CString cases[] = {
         u"U0=99",   u"U0=-5",    u"U0=x",    u"U0=5",   u"U0=-3&O0=Tea",      u"U0=-100001",        u"B0=1.5",
         u"L1=5,99", u"M1+99=on", u"M1+1=on", u"M1=4,x", u"M1+4=x&chkM1+4=on", u"M1+4=0&chkM1+4=on", u"R3+99=1",
+        u"M1=4,99", u"M1=1",
     };
     for (const CString& body : cases) {
         Start();
