@@ -410,6 +410,19 @@ TEST_P(HiddenFields, OfferTheValueOfAQuestionBetweenThePagesEntriesOnItsOwnPage)
     EXPECT_EQ(Interview().GetReponse(1).GetTypeReponse(), EntryState::Answered);
 }
 
+// An answer that a committed page gave a question after the page shown stays an answer when a hidden field of that page
+// posts it unchanged, however the page is left: the walk passes it, as it did before.
+TEST_P(HiddenFields, KeepAnAnswerAfterThePageThatAHiddenFieldPostsUnchanged)
+{
+    Start({&drink, &why});
+    Post({{u"U0", u"1"}, {u"S2", u"tired"}});
+    ExpectShown(1, u"", u"C");
+    host->Follow(Form({{u"C1", u"7"}, {u"_Why", u"tired"}, {u"Action", u"DoLiveRouting"}}));
+    EXPECT_EQ(Interview().GetReponse(2).GetTypeReponse(), EntryState::Answered);
+    Post({{u"C1", u"7"}});
+    ExpectShown(3, u"");
+}
+
 // A page left without being committed, by a live request, backwards, paused, kept or refused, gives the questions
 // before it nothing through its hidden fields: no page that the walk shows again would take such a value up, and the
 // interview would end holding answers that no committed page gave. The committed page gives them as before.
