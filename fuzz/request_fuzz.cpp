@@ -103,16 +103,20 @@ int FirstToAsk(const CMasqueSaisie& interview)
 }
 
 /// A page is posted by the form's commit or by the JSON exchange. The identity page that resumes the interview posts
-/// none, whatever question it names. The action is read as the host reads it, the body's first before the address's,
-/// since a body that commits the page may name another action further on.
+/// none, whatever question it names. The request is read as the host reads it: the body's action before the address's,
+/// since a body that commits the page may name another action further on, a body that is JSON holds no fields, and the
+/// exchange is JSON when there is no action or the client accepts only JSON.
 bool MayPostAPage(const MemoryRequest& request)
 {
-    if ((request.query + request.body).Find(u'{') >= 0)
-        return true;
-    CIsapiParameter parameters;
-    parameters.Parse(request.body);
+    CIsapiParameter parameters(false);
+    if (!request.body.StartsWith(u"{"))
+        parameters.Parse(request.body);
     parameters.Parse(request.query);
-    return EqualsNoCase(parameters.Get(u"Action"), u"CommitScreen") && parameters.Get(u"veltoidentity").IsEmpty();
+    const CString& action = parameters.Get(u"Action");
+    const auto accept = request.headers.find(u"Accept");
+    if (action.IsEmpty() || (accept != request.headers.end() && accept->second == u"application/json"))
+        return true;
+    return EqualsNoCase(action, u"CommitScreen") && parameters.Get(u"veltoidentity").IsEmpty();
 }
 
 /// How far the posts of pages have taken interview 1.
