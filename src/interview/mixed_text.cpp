@@ -218,6 +218,32 @@ void AppendForUrl(CString& out, std::u16string_view text, bool everyByte)
     }
 }
 
+/// Whether the unit at `index` is a "." of a path segment that is "." or ".." whole. Only the author's "/", "?" and "#"
+/// delimit the parts, since the URL target encodes those of outside text. Such a segment, and the one before it, would
+/// be taken out of the path by the client, so that an answer climbs up the author's path; "%2E" is a segment of its
+/// own there. In the query and the fragment dots are text.
+bool IsInDotSegment(const CMixedText& text, int index)
+{
+    const CString& units = text.Text();
+    const auto delimits = [&](int at, std::u16string_view delimiters) {
+        return !text.IsOutside(at) && delimiters.find(units[at]) != delimiters.npos;
+    };
+    int begin = index;
+    while (begin > 0 && !delimits(begin - 1, u"/?#"))
+        --begin;
+    int end = index + 1;
+    while (end < units.GetLength() && !delimits(end, u"/?#"))
+        ++end;
+    if (end - begin > 2 || begin == 0 || units[begin - 1] != u'/' ||
+        std::any_of(units.begin() + begin, units.begin() + end, [](char16_t unit) { return unit != u'.'; }))
+        return false;
+    for (int at = 0; at < begin; ++at) {
+        if (delimits(at, u"?#"))
+            return false;
+    }
+    return true;
+}
+
 /// Whether the text ends in an odd number of backslashes after `start`, the last of which escapes what comes next.
 bool EndsInEscape(const CString& text, int start)
 {
@@ -634,10 +660,19 @@ void CMixedText::EscapeInto(TextTarget target, CString& out, TextOrigins* origin
                 for (next = index + 1; next < end && (OriginAt(next) == TextOrigin::Finished) == isFinished;)
                     ++next;
                 const std::u16string_view part = stretch.substr(index - first, next - index);
-                if (isFinished)
+                if (isFinished) {
                     out += part;
-                else
-                    AppendForUrl(out, part);
+                } else {
+                    int from = index;
+                    for (int at = index; at < next; ++at) {
+                        if (m_text[at] == u'.' && IsInDotSegment(*this, at)) {
+                            AppendForUrl(out, part.substr(from - index, at - from));
+                            out += u"%2E";
+                            from = at + 1;
+                        }
+                    }
+                    AppendForUrl(out, part.substr(from - index));
+                }
                 mark(TextOrigin::Finished);
             }
         } else {

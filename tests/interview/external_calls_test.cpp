@@ -385,6 +385,12 @@ TEST(WebServiceAddresses, SendNothingWhereAnAnswerWouldMoveTheSchemeHostOrPort)
         {u"http://??Q?\?:" + firstPort + u"/api", u"127.0.0.1", "/api"},
         {firstUrl + u"/api/??Q?\?", u"../stolen?x=1#", "/api/..%2Fstolen%3Fx%3D1%23"},
         {u"http://u:??Q?\?@" + firstUrl.Mid(7) + u"/api", u"p@" + secondAuthority + u"/", "/api"},
+        // A segment that an answer makes "." or ".." stays a segment, where curl would take it and the one before
+        // it out of the path.
+        {firstUrl + u"/api/v1/??Q?\?/x", u"..", "/api/v1/%2E%2E/x"},
+        {firstUrl + u"/api/v1/.??Q?\?", u".", "/api/v1/.%2E"},
+        {firstUrl + u"/api/??Q?\?/??Q?\?/x", u".", "/api/%2E/%2E/x"},
+        {firstUrl + u"/api/??Q?\?/x?k=??Q?\?#??Q?\?", u"...", "/api/.../x?k=..."},
     };
     for (const auto& row : cases) {
         SurveyBuilder survey;

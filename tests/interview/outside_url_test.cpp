@@ -18,7 +18,8 @@ const char16_t* const kSchemes[] = {u"http://", u"https://", u"h\u00A4://", u"\u
 const char16_t* const kUsers[] = {u"", u"", u"u:\u00A4@", u"\u00A4@"};
 const char16_t* const kHosts[] = {u"127.0.0.1", u"\u00A4.example", u"panel.\u00A4", u"\u00A4", u"[::1]"};
 const char16_t* const kPorts[] = {u"", u":8080", u":\u00A4", u":80\u00A4"};
-const char16_t* const kPaths[] = {u"", u"/", u"/a/\u00A4", u"/\u00A4", u"\u00A4", u"/a\u00A4b/c"};
+const char16_t* const kPaths[] = {u"",       u"/",           u"/a/\u00A4",   u"/\u00A4",
+                                  u"\u00A4", u"/a\u00A4b/c", u"/a/\u00A4/b", u"/a/.\u00A4"};
 const char16_t* const kQueries[] = {u"", u"?id=\u00A4", u"?\u00A4=1", u"?a=1&b=\u00A4", u"?\u00A4"};
 const char16_t* const kFragments[] = {u"", u"#\u00A4", u"#top"};
 const char16_t* const kOutside[] = {
@@ -35,6 +36,7 @@ const char16_t* const kOutside[] = {
     u"?",
     u"/",
     u"..",
+    u".",
     u"\r\n",
     u"\\",
     u"[::2]",
@@ -74,11 +76,13 @@ struct Parts {
     std::vector<std::string> queryKeys;
 };
 
-Parts ReadWithCurl(const CString& url)
+/// `asWritten` keeps the segments "." and "..", which curl otherwise takes out of the path with the one before: so the
+/// harmless value's segments are counted as the author wrote them.
+Parts ReadWithCurl(const CString& url, bool asWritten = false)
 {
     Parts parts;
     CURLU* const handle = curl_url();
-    if (curl_url_set(handle, CURLUPART_URL, ToUtf8(url).c_str(), 0) != CURLUE_OK) {
+    if (curl_url_set(handle, CURLUPART_URL, ToUtf8(url).c_str(), asWritten ? CURLU_PATH_AS_IS : 0) != CURLUE_OK) {
         curl_url_cleanup(handle);
         return parts;
     }
@@ -170,8 +174,8 @@ TEST(OutsideUrl, KeepsTheSchemeHostPortPathAndQueryKeysForCurlsParser)
             Filled(pattern, [&] { return HarmlessFor(fills.at(next++)); }).Escaped(TextTarget::Url);
         const Parts parts = ReadWithCurl(encoded);
         EXPECT_TRUE(parts.isRead) << ToUtf8(encoded);
-        EXPECT_TRUE(parts.Matches(ReadWithCurl(harmless)))
-            << testing::PrintToString(parts) << " against " << testing::PrintToString(ReadWithCurl(harmless))
+        EXPECT_TRUE(parts.Matches(ReadWithCurl(harmless, true)))
+            << testing::PrintToString(parts) << " against " << testing::PrintToString(ReadWithCurl(harmless, true))
             << ", seed " << kSeed << ", case " << index << ": " << ToUtf8(encoded) << " against " << ToUtf8(harmless);
     }
     EXPECT_GT(sent, kCases / 20);
