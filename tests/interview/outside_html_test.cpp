@@ -673,5 +673,34 @@ TEST(OutsideHtmlAsMarkup, BeginsNoTagDirectlyAfterTheAuthorsOpening)
     }
 }
 
+TEST(OutsideHtmlAsMarkup, EndsNoScriptAtAnEndTagThatItNamesAfterTheAuthorsOpening)
+{
+    // The page writes the first unit of such text after "</" or "<" as a reference, so that a browser reads no end tag
+    // of the script there, nor the opening of a script inside its comment. What follows is read as the browser reads
+    // it: the answer is escaped as after a message that names no tag.
+    const auto answerAfter = [](std::u16string_view before, const CString& message, std::u16string_view after) {
+        CMixedText text(before);
+        text.Append(CMixedText(message, TextOrigin::OutsideMarkup));
+        text.Append(after);
+        text.Append(CMixedText::Outside(u"${alert(1)}\\'\"`javascript:alert(1)"));
+        text.Append(u"\">x</a>`;</script>");
+        const CString html = text.Escaped(TextTarget::Html);
+        return html.Mid(html.Find(after) + static_cast<int>(after.size()));
+    };
+    const struct {
+        std::u16string_view before, after;
+    } places[] = {
+        // Still in the script, in the template of its string.
+        {u"<script>var s = \"</", u"\"; var t = `"},
+        // Out of the script at the author's end tag, in an address.
+        {u"<script><!--<", u"</script><a href=\""},
+    };
+    for (const auto& place : places) {
+        const CString expected = answerAfter(place.before, u"b>", place.after);
+        for (const CString message : {u"script>", u"SCRIPT >", u"script/>"})
+            EXPECT_EQ(answerAfter(place.before, message, place.after), expected) << ToUtf8(message);
+    }
+}
+
 }  // namespace
 }  // namespace velto
