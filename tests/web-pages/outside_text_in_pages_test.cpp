@@ -1067,7 +1067,9 @@ TEST_F(OutsideTextInPages, IsSafeInANoscriptElementWhetherTheBrowserRunsScriptsO
     // and after it the author's handler is live; one that runs none reads the content as markup.
     SurveyBuilder::Element(*screen, Type::Caption)
         .SetLibelle(u"<noscript><p id=\"n1\" title=\"</noscript><img src=x onerror=go(??Q1??)>\">x</p></noscript>"
-                    u"<noscript><p id=\"n2\" title=??Q1??>x</p><p id=\"n3\">??Q1??</p></noscript>");
+                    u"<noscript><p id=\"n2\" title=??Q1??>x</p><p id=\"n3\">??Q1??</p></noscript>"
+                    // A page that a frame holds runs no scripts where the outer page runs none.
+                    u"<iframe srcdoc=\"<noscript><p id=n4 title=??Q1??>x</p></noscript>\"></iframe>");
     const ParsedPage harmless(PageAfter(u"harmless"));
     for (const CString attack :
          {CString(u"1);alert(2"), CString(u"x onclick=alert(1)"), kAttacks[0], CString(u"</noscript><b>")}) {
@@ -1089,6 +1091,9 @@ TEST_F(OutsideTextInPages, IsSafeInANoscriptElementWhetherTheBrowserRunsScriptsO
             if (element[u"id"] == u"n3")
                 EXPECT_EQ(element.text, attack);
         }
+        const ParsedPage framed(page.All(u"iframe").at(0)[u"srcdoc"]);
+        EXPECT_EQ(framed.Outline(), ParsedPage(harmless.All(u"iframe").at(0)[u"srcdoc"]).Outline());
+        EXPECT_EQ(framed.All(u"p").at(0)[u"title"], attack);
     }
 }
 
