@@ -45,13 +45,17 @@ Texts WebRequestTexts(const CString& method, const CString& url, const CString& 
     return texts;
 }
 
-/// The two standard headers, and any whose name says that it holds a key, a token, a secret or a password.
-bool IsCredentialHeader(const CString& name)
+/// Whether the name of a header or of a query parameter says that it holds a key, a token, a secret or a password.
+bool NamesCredential(const CString& name)
 {
-    if (EqualsNoCase(name, u"Authorization") || EqualsNoCase(name, u"Proxy-Authorization"))
-        return true;
     return std::ranges::any_of(std::initializer_list<std::u16string_view>{u"key", u"token", u"secret", u"password"},
                                [&](std::u16string_view word) { return FindNoCase(name, word) >= 0; });
+}
+
+/// The two standard headers, and any whose name names a credential.
+bool IsCredentialHeader(const CString& name)
+{
+    return EqualsNoCase(name, u"Authorization") || EqualsNoCase(name, u"Proxy-Authorization") || NamesCredential(name);
 }
 
 constexpr std::string_view kDigestPrefix = "sha256:";
@@ -82,6 +86,30 @@ std::string WithoutUserPart(const std::string& url)
     return url.substr(0, authority) + Digest(url.substr(authority, at - authority)) + url.substr(at);
 }
 
+/// The address with the value of each query parameter whose name names a credential, an API key say, kept as a
+/// digest, as a header of that name is.
+std::string WithoutQueryCredentials(const std::string& url)
+{
+    const size_t query = url.find_first_of("?#");
+    if (query == std::string::npos || url[query] != '?')
+        return url;
+    const size_t end = std::min(url.find('#', query), url.size());
+    std::string kept = url.substr(0, query + 1);
+    for (size_t start = query + 1; start <= end;) {
+        const size_t itemEnd = std::min(url.find('&', start), end);
+        const std::string item = url.substr(start, itemEnd - start);
+        const size_t equals = item.find('=');
+        if (equals != std::string::npos && NamesCredential(FromUtf8(item.substr(0, equals))))
+            kept += item.substr(0, equals + 1) + Digest(item.substr(equals + 1));
+        else
+            kept += item;
+        if (itemEnd < end)
+            kept += '&';
+        start = itemEnd + 1;
+    }
+    return kept + url.substr(end);
+}
+
 }  // namespace
 
 CMasqueSaisie::CallTexts CMasqueSaisie::WithoutCredentials(MaskExternalCallType kind, CallTexts input)
@@ -90,7 +118,7 @@ CMasqueSaisie::CallTexts CMasqueSaisie::WithoutCredentials(MaskExternalCallType 
         input.front() = ToUtf8(CStaticTools::RemovePasswordFromDSN(FromUtf8(input.front())));
     } else if (RequestKindOf(kind) == MaskExternalCallType::WebService) {
         if (input.size() > 1)
-            input[1] = WithoutUserPart(input[1]);
+            input[1] = WithoutQueryCredentials(WithoutUserPart(input[1]));
         for (size_t name = kFirstRequestHeader; name + 1 < input.size(); name += 2) {
             if (IsCredentialHeader(FromUtf8(input[name])))
                 input[name + 1] = Digest(input[name + 1]);

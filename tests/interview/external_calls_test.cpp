@@ -174,7 +174,8 @@ TEST_F(WebServices, StoreOnlyTheDigestOfCredentials)
 TEST_F(WebServices, StoreTheUserPartOfTheAddressAndEveryKeyOrTokenHeaderAsDigests)
 {
     const CString url = server.Url(u"/find");
-    routing.SetWsURL(u"http://user:pw-secret-0@" + url.Mid(CountOf(u"http://") - 1) + u"?q=??Q??");
+    routing.SetWsURL(u"http://user:pw-secret-0@" + url.Mid(CountOf(u"http://") - 1) +
+                     u"?q=??Q??&api_key=q-secret-6&Access_Token=q-secret-7&page=2#x=1");
     routing.SetWsHeaders({u"X-Api-Key", u"x-session-TOKEN", u"Client-Secret", u"X-Password", u"X-Answer"},
                          {u"k-secret-1", u"t-secret-2", u"c-secret-3", u"p-secret-4", u"plain-5"});
     LoggingInterview interview(survey.Prepare());
@@ -182,18 +183,22 @@ TEST_F(WebServices, StoreTheUserPartOfTheAddressAndEveryKeyOrTokenHeaderAsDigest
     const CString calls = interview.GetExternalCallsAsJson();
     LoggingInterview read(survey.Get());
     const std::string file = SaveAndRead(interview, read);
-    for (const CString secret : {u"pw-secret-0", u"k-secret-1", u"t-secret-2", u"c-secret-3", u"p-secret-4"}) {
+    for (const CString secret :
+         {u"pw-secret-0", u"k-secret-1", u"t-secret-2", u"c-secret-3", u"p-secret-4", u"q-secret-6", u"q-secret-7"}) {
         EXPECT_FALSE(calls.Contains(secret)) << secret;
         EXPECT_FALSE(Holds(file, secret)) << secret;
     }
     EXPECT_TRUE(calls.Contains(u"plain-5"));
     EXPECT_TRUE(calls.Contains(u"@127.0.0.1:"));
+    EXPECT_TRUE(calls.Contains(u"/find?q=a&api_key=sha256:"));
+    EXPECT_TRUE(calls.Contains(u"&page=2#x=1"));
 
     read.Submit(u"a");
     EXPECT_EQ(read.log, u"201 [Cached];");
     ASSERT_EQ(server.Requests().size(), 1u);
     EXPECT_EQ(server.Requests().front().Header("Authorization"), "Basic dXNlcjpwdy1zZWNyZXQtMA==");
     EXPECT_EQ(server.Requests().front().Header("X-Api-Key"), "k-secret-1");
+    EXPECT_EQ(server.Requests().front().target, "/find?q=a&api_key=q-secret-6&Access_Token=q-secret-7&page=2");
 }
 
 TEST_F(WebServices, CallOnceAcrossASavedFileThatHoldsNoCredentials)
