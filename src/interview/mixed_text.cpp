@@ -253,6 +253,16 @@ bool EndsInEscape(const CString& text, int start)
     return backslashes % 2 == 1;
 }
 
+/// Whether outside text is a number or a list of numbers with no blank but those of SQL: a blank of another script
+/// continues a name on both engines, and a vertical tab is no blank to SQLite, so a number beside such a blank would be
+/// read as a name, or not at all.
+bool IsSqlNumberList(std::u16string_view text)
+{
+    return IsNumberList(text) && std::ranges::all_of(text, [](char16_t unit) {
+               return unit >= u' ' ? unit < 0x7F : unit == u'\t' || unit == u'\n' || unit == u'\f' || unit == u'\r';
+           });
+}
+
 /// What the host part of an address may take from outside text.
 bool IsHostUnit(char16_t unit)
 {
@@ -877,7 +887,7 @@ bool CMixedText::ToSql(DatabaseEngine engine, CString& statement, CString& refus
         if (kind == Kind::Text || kind == Kind::EscapedText) {
             for (const char16_t unit : stretch)
                 statement.Units().append(unit == u'\'' || (unit == u'\\' && kind == Kind::EscapedText) ? 2 : 1, unit);
-        } else if (kind == Kind::DollarText || IsNumberList(stretch)) {
+        } else if (kind == Kind::DollarText || IsSqlNumberList(stretch)) {
             statement += stretch;
         } else {
             refusal = u"A value inserted outside quotes is not a number or a list of numbers.";

@@ -86,6 +86,8 @@ const char16_t* const kHostile[] = {
     u"0x1",
     u"$1",
     u"-",
+    u"\u00A0",
+    u"\v",
 };
 
 /// What the engine's parser makes of a statement: whether it can read it, and the columns, parameters and writing of
