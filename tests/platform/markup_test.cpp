@@ -135,6 +135,14 @@ TEST(Markup, RefusesWhatIsNoDocumentAndExpandsNoEntity)
     EXPECT_EQ(xml.GetData(), u"&e;");
 }
 
+/// The same units with their two bytes swapped.
+std::string BigEndian(std::string littleEndian)
+{
+    for (size_t i = 0; i + 1 < littleEndian.size(); i += 2)
+        std::swap(littleEndian[i], littleEndian[i + 1]);
+    return littleEndian;
+}
+
 TEST(Markup, TakesOnlyBlanksCommentsAndInstructionsBesideTheRoot)
 {
     // The blanks beside the root, and a document type, are not written back.
@@ -165,6 +173,13 @@ TEST(Markup, TakesOnlyBlanksCommentsAndInstructionsBesideTheRoot)
     ASSERT_TRUE(references.FindElem());
     EXPECT_EQ(references.GetAttrib(u"b"), u"\n\n");
     EXPECT_EQ(references.GetData(), u"\U0001F600\t&#0x;&#0;");
+    EXPECT_FALSE(references.SetDocBytes(ToUtf16Le(u"\uFEFF<a>&#0;</a>")));
+    EXPECT_TRUE(references.GetError().Find(u"A character reference to no character") == 0) << references.GetError();
+    // What is no reference, however near one it comes, is text as it stands.
+    ASSERT_TRUE(references.SetDoc(u"<a b=\"&#0\">&#;&#x;&#5529a;&#X0;&#0</a>")) << references.GetError();
+    ASSERT_TRUE(references.FindElem());
+    EXPECT_EQ(references.GetAttrib(u"b"), u"&#0");
+    EXPECT_EQ(references.GetData(), u"&#;&#x;&#5529a;&#X0;&#0");
 
     const std::pair<std::string, const char*> refused[] = {
         {"<a/>words", "Text after the root element at offset 4"},
@@ -181,12 +196,23 @@ TEST(Markup, TakesOnlyBlanksCommentsAndInstructionsBesideTheRoot)
         {"<a><b c=\"x&#x000;y\"/></a>", "A character reference to no character at offset 4"},
         {"<a>&#xD800;&#xDC00;</a>", "A character reference to no character at offset 3"},
         {"<a>&#1114112;</a>", "A character reference to no character at offset 3"},
+        {"<a>&#4294967361;</a>", "A character reference to no character at offset 3"},
+        {"<a>&#x100000041;</a>", "A character reference to no character at offset 3"},
         {ToUtf16Le(u"\uFEFF<a/>") + "x", "The text ends inside a character at offset 11"},
         {ToUtf16Le(u"\uFEFF<a>") + std::string("\x00\xD8", 2) + ToUtf16Le(u"</a>"),
          "A surrogate without its other half at offset 8"},
         {ToUtf16Le(u"\uFEFF<a>") + std::string("\x00\xDC\x00\xD8", 4) + ToUtf16Le(u"</a>"),
          "A surrogate without its other half at offset 8"},
+        {ToUtf16Le(u"\uFEFF<a>") + std::string("\x00\xDC\x00\xDC", 4) + ToUtf16Le(u"</a>"),
+         "A surrogate without its other half at offset 8"},
+        {ToUtf16Le(u"\uFEFF<a>") + std::string("\x00\xD8\x00\xD8", 4) + ToUtf16Le(u"</a>"),
+         "A surrogate without its other half at offset 8"},
+        {ToUtf16Le(u"\uFEFF<a/>") + std::string("\x00\xD8", 2), "A surrogate without its other half at offset 10"},
+        {BigEndian(ToUtf16Le(u"\uFEFF<a>")) + std::string("\xD8\x00", 2) + BigEndian(ToUtf16Le(u"</a>")),
+         "A surrogate without its other half at offset 8"},
         {std::string("\xFF\xFE\0\0<\0\0\0a\0\0\0\0\0\x11\0/\0\0\0>\0\0\0", 24), "No character at offset 12"},
+        {std::string("\xFF\xFE\0\0<\0\0\0a\0\0\0\0\xD8\0\0/\0\0\0>\0\0\0", 24), "No character at offset 12"},
+        {std::string("\0\0\xFE\xFF\0\0\0<\0\0\0a\0\x11\0\0\0\0\0/\0\0\0>", 24), "No character at offset 12"},
         {"<a></a", "Error parsing end element tag at offset 5"},
         {"words", "Text outside an element at offset 0"},
     };
@@ -216,6 +242,7 @@ TEST(Markup, RefusesBytesThatAreNoUtf8AndReadsAnotherEncodingThatADocumentDeclar
         {"<a>\xE0\x80\xAF</a>", "Bytes that are no UTF-8 at offset 3"},
         {"<a>\xED\xA0\x80</a>", "Bytes that are no UTF-8 at offset 3"},
         {"<a>\xF4\x90\x80\x80</a>", "Bytes that are no UTF-8 at offset 3"},
+        {"<a>\xF0\x8F\xBF\xBF</a>", "Bytes that are no UTF-8 at offset 3"},
         {"<a b=\"twenty-one letters\xE2\x82\"/>", "Bytes that are no UTF-8 at offset 24"},
         {"<a/>\xE2\x82", "Bytes that are no UTF-8 at offset 4"},
     };
@@ -225,6 +252,20 @@ TEST(Markup, RefusesBytesThatAreNoUtf8AndReadsAnotherEncodingThatADocumentDeclar
         EXPECT_EQ(ToUtf8(xml.GetError()), reason) << text;
         EXPECT_FALSE(xml.FindElem());
     }
+    // Wherever the byte stands among the ASCII before and after it.
+    for (size_t at = 3; at < 24; ++at) {
+        std::string text = "<a>" + std::string(40, 'x') + "</a>";
+        text[at] = '\xFF';
+        CMarkup xml;
+        EXPECT_FALSE(xml.SetDocBytes(text)) << at;
+        EXPECT_EQ(ToUtf8(xml.GetError()), "Bytes that are no UTF-8 at offset " + std::to_string(at));
+    }
+    // A sequence cut by the end of the bytes given, whatever follows them in memory.
+    const std::string longer = "<a/>\xE2\x82\xAC";
+    CMarkup cut;
+    EXPECT_FALSE(cut.SetDocBytes(std::string_view(longer).substr(0, 6)));
+    EXPECT_EQ(ToUtf8(cut.GetError()), "Bytes that are no UTF-8 at offset 4");
+
     const std::pair<std::string, std::u16string_view> taken[] = {
         {"<a>\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80 and more than eight letters</a>",
          u"\u00E9\u20AC\U0001F600 and more than eight letters"},
