@@ -190,7 +190,7 @@ std::string ReadQuotaXml(CQuota& quota, const CQuestionnaire& survey, const fs::
     if (!bytes)
         return "the file cannot be read";
     CMarkup xml;
-    if (!xml.SetDoc(FromUtf8(*bytes)))
+    if (!xml.SetDocBytes(*bytes))
         return ToUtf8(xml.GetError());
     CQuota::AllocationType type{};
     int32_t agent = 0;

@@ -31,6 +31,8 @@ TEST_F(HostTest, ServesTheReadableSurveysAndNamesTheOthersWithTheirReason)
     WriteQuota("torn-quota", "<Quota><Question Type=\"1\">");
     WriteSurvey("other-quota", survey);
     WriteQuota("other-quota", "<Quotas/>");
+    WriteSurvey("damaged-quota", survey);
+    WriteQuota("damaged-quota", "<Quota MaxTarget=\"4\xFF\"/>");
     Start();
 
     const std::string errors = host->Errors();
@@ -39,8 +41,11 @@ TEST_F(HostTest, ServesTheReadableSurveysAndNamesTheOthersWithTheirReason)
     EXPECT_THAT(errors, HasSubstr("torn.xml: not a readable \"Survey\" XML file: "));
     EXPECT_THAT(errors, HasSubstr("torn-quota.quota.xml: not a readable quota: "));
     EXPECT_THAT(errors, HasSubstr("other-quota.quota.xml: not a readable quota: it has no \"Quota\" element"));
+    EXPECT_THAT(errors,
+                HasSubstr("damaged-quota.quota.xml: not a readable quota: Bytes that are no UTF-8 at offset 19"));
     EXPECT_THAT(host->Greeting(), HasSubstr("demo: "));
     EXPECT_THAT(host->Greeting(), Not(HasSubstr("broken: ")));
+    EXPECT_THAT(host->Greeting(), Not(HasSubstr("damaged-quota: ")));
 
     Browser browser = NewBrowser();
     Begin(browser);
