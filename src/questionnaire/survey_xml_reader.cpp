@@ -58,6 +58,9 @@ bool CQuestionnaire::ReadSurveyElement(CMarkup& xml)
         return false;
     }
     DeleteAllArrays();
+    // The web page settings are read into what they hold, and a theme, a page template or a default control that the
+    // document does not name would otherwise stay from the survey that the questionnaire held before.
+    *m_internetOptions = CInternetOptions();
     int major = 0;
     int minor = 0;
     if (xml.GetAttrib(u"Version") == u"1.0")

@@ -15,6 +15,7 @@
 #include "support/interview_walker.h"
 #include "support/package_builder.h"
 #include "web-pages/internet_options.h"
+#include "web-pages/internet_theme.h"
 
 namespace velto {
 namespace {
@@ -188,6 +189,42 @@ TEST(SurveyXml, CarriesPagesResourcesAndAwkwardCaptions)
     EXPECT_EQ(Named(read, u"B").GetLocalisedShortCaption(SurveyBuilder::kFrench), u"seulement");
     EXPECT_EQ(std::pair(read.GetResourceCount(), read.GetQMPResource()), std::pair(1, 0));
     EXPECT_EQ(Exported(read), Exported(document));
+}
+
+TEST(SurveyXml, ReadOverAnotherSurveyKeepsNoneOfItsWebPageSettings)
+{
+    // What the other survey's settings held: a theme, a page template with a value and a default control.
+    const auto used = [] {
+        auto document = std::make_unique<CQuestionnaire>();
+        EXPECT_TRUE(Import(*document, kHandWritten));
+        CInternetOptions& options = document->GetInternetOptions();
+        options.SetHeader(u"Their header");
+        options.GetAdrTheme()->SetPropertyString(CInternetTheme::PropId::AdditionalCSS, u"theirs.css");
+        options.SetMainQmp(u"TheirPage");
+        options.GetAdrQMPValues()->emplace(u"colour", u"red");
+        options.SetGenerationOptions({{u"closed", {{CInternetOptions::generateQMCName, u"TheirControl"}}}});
+        return document;
+    };
+    // A survey written with settings of its own and without, and one by hand that names none.
+    CQuestionnaire styled;
+    ASSERT_TRUE(Import(styled, kHandWritten));
+    styled.GetInternetOptions().SetFooter(u"Our footer");
+    const CString texts[] = {Exported(styled), Exported(*used()), Exported(CQuestionnaire()),
+                             u"<Survey><Questions><Question ID=\"1\" Shortcut=\"A\"/></Questions></Survey>"};
+    for (const CString& text : texts) {
+        CQuestionnaire fresh;
+        ASSERT_TRUE(Import(fresh, text));
+        const std::unique_ptr<CQuestionnaire> over = used();
+        ASSERT_TRUE(Import(*over, text));
+        EXPECT_EQ(Exported(*over), Exported(fresh)) << text;
+    }
+    // And a read that fails keeps them.
+    CString unreadable = kHandWritten;
+    unreadable.Replace(u"<Condition ConditionType=\"12\"", u"<Guess");
+    const std::unique_ptr<CQuestionnaire> kept = used();
+    const CString before = Exported(*kept);
+    EXPECT_FALSE(Import(*kept, unreadable));
+    EXPECT_EQ(Exported(*kept), before);
 }
 
 TEST(SurveyXml, FillsInWhatASparseFileLeavesOut)
