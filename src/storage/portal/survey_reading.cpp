@@ -52,9 +52,13 @@ void ReadWholeRow(const CTblSurveysPortal& row, CQuestionnaire& questionnaire)
     questionnaire.SetDataEntryStructureUpdated(true);
 }
 
+/// A page template value that the survey does not hold has no row, so those that the questionnaire held before are
+/// cleared first: a read into one that held another survey would otherwise keep that survey's. The theme's properties
+/// have values by default, and so rows, but for its style sheet and script, which the additional options carry.
 void ReadTemplateAndThemeProperties(const ConnectionPtr& connection, CQuestionnaire& questionnaire)
 {
     CInternetOptions& options = questionnaire.GetInternetOptions();
+    options.GetAdrQMPValues()->clear();
     const CString filter = OfSurvey(questionnaire.GetId());
     ReadRows<CTblSurveyDefaultPageTemplatePropertiesPortal>(
         connection, filter, [&](const auto& row) { options.SetQmpProperty(row.m_name, row.m_value); });
@@ -287,6 +291,9 @@ bool CDBStructurePortal::ReadRevisions(CQuestionnaire& questionnaire)
 bool CDBStructurePortal::ReadInternetSettings(CQuestionnaire& questionnaire)
 {
     return Read(u"ReadInternetSettings", &questionnaire, [&](const ConnectionPtr& connection) {
+        // An option left empty has no row.
+        for (const auto& [type, text] : questionnaire.GetAdditionalOptions())
+            questionnaire.SetAdditionalOption(type, {});
         ReadRows<CTblSurveyAdditionalOptionsPortal>(connection, OfSurvey(questionnaire.GetId()), [&](const auto& row) {
             questionnaire.SetAdditionalOption(static_cast<AdditionalOptionTypes>(row.m_optionType), row.m_text);
         });

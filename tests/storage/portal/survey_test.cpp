@@ -8,6 +8,7 @@
 #include "storage/portal/portal_fixture.h"
 #include "support/failing_writes.h"
 #include "web-pages/internet_options.h"
+#include "web-pages/internet_theme.h"
 
 namespace velto {
 namespace {
@@ -298,6 +299,41 @@ TEST_P(PortalSurvey, KeepsTheSurveyRowAndItsSettings)
     EXPECT_EQ(revision.GetAuthor(), u"Ann");
     EXPECT_EQ(revision.GetQuestionsAsString(), saved->GetRevision(0).GetQuestionsAsString());
     EXPECT_EQ(revision.GetModalitiesAsString(), saved->GetRevision(0).GetModalitiesAsString());
+}
+
+TEST_P(PortalSurvey, ReadsIntoAQuestionnaireThatHeldAnotherSurveyOnlyTheSettingsThatItKeeps)
+{
+    // One survey with settings of its own, one with the defaults.
+    SurveyBuilder styled;
+    styled.Open(u"Styled");
+    CInternetOptions& own = styled.Get().GetInternetOptions();
+    own.GetAdrTheme()->SetPropValue(CInternetTheme::PropId::FontFamily, u"Serif");
+    own.SetQmpProperty(u"colour", u"blue");
+    styled.Get().SetAdditionalOption(AdditionalOptionTypes::FinalPage, u"Thanks");
+    Save(styled.Get());
+    SurveyBuilder plain;
+    plain.Open(u"Plain");
+    Save(plain.Get());
+
+    const auto held = [&] {
+        auto document = Load(styled.Get().GetId());
+        CInternetOptions& options = document->GetInternetOptions();
+        options.GetAdrTheme()->SetPropValue(CInternetTheme::PropId::BaseFS, u"20px");
+        options.SetQmpProperty(u"width", u"wide");
+        options.SetPausePage(u"Come back");
+        return document;
+    };
+    for (const int32_t id : {styled.Get().GetId(), plain.Get().GetId()}) {
+        SCOPED_TRACE(id);
+        const auto fresh = Load(id);
+        const auto over = held();
+        over->SetId(id);
+        ASSERT_TRUE(over->Read(true, true, true, false, true, &m_store, 0, true)) << ToUtf8(over->GetLastError());
+        const CInternetOptions& read = over->GetInternetOptions();
+        EXPECT_TRUE(*read.GetAdrTheme() == *fresh->GetInternetOptions().GetAdrTheme());
+        EXPECT_EQ(read.GetQMPValues(), fresh->GetInternetOptions().GetQMPValues());
+        EXPECT_EQ(over->GetAdditionalOptions(), fresh->GetAdditionalOptions());
+    }
 }
 
 TEST_P(PortalSurvey, WritesAnOptionAloneAndNoSurveyOfAnotherKind)
