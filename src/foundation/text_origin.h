@@ -10,12 +10,19 @@ namespace velto {
 enum class TextOrigin : uint8_t {
     Author,
     Outside,
-    OutsideMarkup,  ///< Outside text that is HTML already: encoded before, or let through by "Write".
+    /// Outside text that is HTML already: encoded before, or let through by "Write". A page reads it as the markup
+    /// that it is, but a script, a handler or a style sheet gets it as text, escaped as any outside text is there.
+    OutsideMarkup,
     Finished,       ///< Translated and escaped for its page already, whoever wrote it. The HTML target leaves it alone.
     OutsideScript,  ///< Outside text escaped for a string of a script already: a script block on a page takes it as it
                     ///< is, and everywhere else on a page it is outside text.
     OutsidePiped,   ///< Outside text that a caption, a property or a theme value holds, which a script may write as
                     ///< markup: it stays outside text there, "Write" too, and is escaped where it lands on the page.
+    /// The JSON that a script gives of an object whose texts hold outside text, a question say: its strings hold those
+    /// texts escaped for a string of a script, the captions as the page shows them. "Write" lets it through as code
+    /// into a script block or a handler, and as HTML that is already escaped everywhere else on a page; elsewhere it
+    /// is outside text.
+    OutsideJson,
 };
 
 /// One origin for each UTF-16 unit of a text, and empty while every unit is the author's, so that the author's texts

@@ -13,10 +13,11 @@
 namespace velto {
 namespace {
 
-/// What "Write" puts out: the respondent's text in it passes as HTML, though no marker in it runs. What a caption or a
-/// property piped is the respondent's text inside the author's markup, and stays to be escaped where it lands; so does
-/// the JSON that properties give, which is a script's string and no markup, and which a quote of the respondent's
-/// would end in a string or an attribute in single quotes.
+/// What "Write" puts out: the respondent's text in it passes as HTML, though no marker in it runs, and as text in a
+/// script. What a caption or a property piped is the respondent's text inside the author's markup, and stays to be
+/// escaped where it lands; so does the JSON that properties give, which is a script's string and no markup, and which
+/// a quote of the respondent's would end in a string or an attribute in single quotes. The JSON of an object stays
+/// the code that it is.
 CMixedText Written(const CMixedText& value)
 {
     if (!value.HasOutsideText())
@@ -42,9 +43,14 @@ CMixedText WrittenEncoded(const CMixedText& value, TextTarget target)
         for (int first = 0, end = 0; first < value.GetLength(); first = end) {
             end = value.StretchEnd(first);
             const std::u16string_view stretch = value.Text().View().substr(first, end - first);
-            if (value.IsOutside(first))
-                result.Append(value, first, end);
-            else
+            // The JSON of an object is outside text like any other here, which the page escapes in a script too.
+            if (value.IsOutside(first)) {
+                for (int index = first; index < end; ++index) {
+                    const TextOrigin origin = value.OriginAt(index);
+                    result.Append(value.Text().View().substr(index, 1),
+                                  origin == TextOrigin::OutsideJson ? TextOrigin::Outside : origin);
+                }
+            } else
                 result.Append(CStaticTools::MakeHtmlProof(stretch));
         }
         return result;

@@ -146,9 +146,10 @@ bool CMasqueLanguage::RunMethod(int index, const TokenList& tokens, SlotList& sl
     m_jsonShowsOutsideText = false;
     if (CVeltoLanguage::RunMethod(index, tokens, slots, error)) {
         // The JSON of a question or a response is built from many texts, and keeps no track of which of its units
-        // came from where: when any of them was outside text, all of it counts as such.
+        // came from where: when any of them was outside text, all of it counts as such, as JSON whose strings hold
+        // those texts escaped, which a script on a page may take as code.
         if (std::exchange(m_jsonShowsOutsideText, false))
-            slots[index]->MarkAllOutside();
+            slots[index]->MarkAllOutside(TextOrigin::OutsideJson);
         return true;
     }
     if (tokens[index]->GetRunFunction())

@@ -147,14 +147,30 @@ bool IsMarkupAsText(const CString& out, const CMixedText& text, int index, HtmlP
            (IsAsciiLetter(unit) || unit == u'/' || unit == u'!' || unit == u'?');
 }
 
+/// Whether outside text is HTML already, which the page reads as the markup that it is.
+bool IsHtmlAlready(TextOrigin origin)
+{
+    return origin == TextOrigin::OutsideMarkup || origin == TextOrigin::OutsideJson;
+}
+
 /// A unit that is not the author's, escaped for its place when it is outside text there, and when it would make a
 /// marker with its neighbour whatever it is.
 void AppendForHtml(CString& out, const CMixedText& text, int index, HtmlPlace place)
 {
     const CString& units = text.Text();
     const char16_t unit = units[index];
-    const TextOrigin origin = text.OriginAt(index);
     const bool isCode = place.context == HtmlContext::Script || place.context == HtmlContext::Style;
+    const TextOrigin written = text.OriginAt(index);
+    if (written == TextOrigin::OutsideJson && place.context == HtmlContext::Script) {
+        // The JSON of an object is code, whose strings hold the respondent's characters escaped for a script. In a
+        // handler the value's references are decoded before it runs, and would give back what the JSON escapes.
+        const bool formsMarker = CanFormMarker(units, index) || FormsMarkerAcrossEdge(text, index);
+        if (place.isValue)
+            return formsMarker ? AppendReference(out, unit) : AppendForMarkup(out, units, index, place);
+        return formsMarker ? out.AppendFormat(u"\\u%04x", static_cast<int>(unit)) : out.AppendChar(unit);
+    }
+    // Elsewhere it is HTML already, as markup that a script writes is.
+    const TextOrigin origin = written == TextOrigin::OutsideJson ? TextOrigin::OutsideMarkup : written;
     const bool isEscaped = origin == TextOrigin::Finished || origin == TextOrigin::OutsideMarkup ||
                            (origin == TextOrigin::OutsideScript && place.context == HtmlContext::Script);
     const bool formsMarker =
@@ -170,11 +186,11 @@ void AppendForHtml(CString& out, const CMixedText& text, int index, HtmlPlace pl
         if (place.isValue)
             return formsMarker ? AppendReference(out, unit) : AppendForMarkup(out, units, index, place);
     }
-    // Text that is HTML already, in an event handler or a style attribute, is read by the script or the style sheet
-    // once the value's references are decoded, which would give back the quotes that a message had as references: it
-    // is encoded once more for the value, so that what they read is the markup as it was.
-    if (origin == TextOrigin::OutsideMarkup && isCode && place.isValue)
-        return formsMarker ? AppendReference(out, unit) : AppendForMarkup(out, units, index, place);
+    // Text that is HTML already, a message say, is text to a script or a style sheet, which read it as the markup
+    // that it is only inside the author's strings: bare, it would run or style as the respondent wrote. It takes the
+    // escapes of a string, which a handler's value does not decode, and which are no code outside a string.
+    if (origin == TextOrigin::OutsideMarkup && isCode)
+        return AppendForCode(out, text, index, place.context);
     if (place.context == HtmlContext::Base64 && origin != TextOrigin::Finished)
         return AppendForUrl(out, units.View().substr(index, 1), true);
     if (isEscaped && !formsMarker) {
@@ -322,7 +338,7 @@ std::vector<HtmlPlace> HtmlPlacesOf(const CMixedText& text, std::span<const int>
         if (!isRaw(index) || index == 0 || !isRaw(index - 1) || isBreak)
             shape += isRaw(index) ? kHtmlStandIn : text.Text()[index];
         inShape[index] = shape.GetLength() - 1;
-        if (text.OriginAt(index) == TextOrigin::OutsideMarkup) {
+        if (IsHtmlAlready(text.OriginAt(index))) {
             held.resize(shape.GetLength());
             held.back() = true;
         }
@@ -405,7 +421,7 @@ int FormsSchemeEnd(const CMixedText& text, const std::vector<HtmlPlace>& places,
     const auto isRaw = [&](int at) { return IsRawOutside(text.OriginAt(at)); };
     // Outside text that is HTML already is the respondent's too: it stands as it is in an address, but may not help to
     // name its scheme. Each of its units has a place of its own, where a raw stretch has one for all.
-    const auto isOutside = [&](int at) { return isRaw(at) || text.OriginAt(at) == TextOrigin::OutsideMarkup; };
+    const auto isOutside = [&](int at) { return isRaw(at) || IsHtmlAlready(text.OriginAt(at)); };
     const auto goesOn = [&](int at) {
         return isOutside(at) && text.OriginAt(at) == text.OriginAt(index) && places[at].inScheme &&
                places[at].nesting == places[index].nesting && (isRaw(at) ? places[at] == places[index] : true);
@@ -633,10 +649,15 @@ void CMixedText::EscapeInto(TextTarget target, CString& out, TextOrigins* origin
 {
     // What the HTML target made of outside text is HTML now, and what the URL target encoded is finished: a signed
     // address that goes into another one must stay as it was signed. The other targets leave its kind as it was.
-    // What the JSON target escaped is a script's string now, which a script block on a page takes as it is.
-    const auto escapedOrigin = [&](int index) {
+    // What the JSON target escaped is a script's string now, which a script block on a page takes as it is. What the
+    // HTML target escaped for a script or a style sheet is finished: it is no markup, and a page that joins it again
+    // takes it as it is, where an escape of it would stand for the escape itself.
+    const auto escapedOrigin = [&](int index, HtmlPlace place) {
         const TextOrigin origin = OriginAt(index);
-        if (target == TextTarget::JsonString && (origin == TextOrigin::Outside || origin == TextOrigin::OutsidePiped))
+        if (target == TextTarget::Html && (place.context == HtmlContext::Script || place.context == HtmlContext::Style))
+            return TextOrigin::Finished;
+        if (target == TextTarget::JsonString &&
+            (origin == TextOrigin::Outside || origin == TextOrigin::OutsidePiped || origin == TextOrigin::OutsideJson))
             return TextOrigin::OutsideScript;
         return target == TextTarget::Html && origin != TextOrigin::Finished ? TextOrigin::OutsideMarkup : origin;
     };
@@ -691,7 +712,7 @@ void CMixedText::EscapeInto(TextTarget target, CString& out, TextOrigins* origin
                 const HtmlPlace held = places.empty() ? HtmlPlace{} : places[index];
                 const int depth = held.nesting;
                 if (const int next = FormsSchemeEnd(*this, places, index, end); next > index) {
-                    AppendBreakingScheme(out, OriginAt(index) == TextOrigin::OutsideMarkup
+                    AppendBreakingScheme(out, IsHtmlAlready(OriginAt(index))
                                                   ? DecodedReferences(stretch.substr(index - first, next - index))
                                                   : CString(stretch.substr(index - first, next - index)));
                     EncodeForHoldingPages(out, written, held);
@@ -717,7 +738,7 @@ void CMixedText::EscapeInto(TextTarget target, CString& out, TextOrigins* origin
                     AppendForJson(out, m_text[index]);
                 else
                     out.Units().append(m_text[index] == u'\'' ? 2 : 1, m_text[index]);
-                mark(escapedOrigin(index));
+                mark(escapedOrigin(index, places.empty() ? HtmlPlace{} : places[index]));
             }
         }
     }
@@ -780,7 +801,10 @@ CString CMixedText::EscapedAsScript() const
 CMixedText CMixedText::Piped() const
 {
     CMixedText piped = *this;
-    std::ranges::replace(piped.m_origins, TextOrigin::Outside, TextOrigin::OutsidePiped);
+    std::ranges::replace_if(
+        piped.m_origins,
+        [](TextOrigin origin) { return origin == TextOrigin::Outside || origin == TextOrigin::OutsideJson; },
+        TextOrigin::OutsidePiped);
     return piped;
 }
 

@@ -653,6 +653,13 @@ private:
             return;
         case State::RawText: {
             const HtmlPlace content{.context = BlockContext(m_rawTag), .inNoscript = m_rawTag == u"noscript"};
+            // Outside text that is HTML already is text to a script or a style sheet, and is written there with the
+            // escapes of a string: it neither ends the block nor begins or ends a stretch of it.
+            if ((content.context == HtmlContext::Script || content.context == HtmlContext::Style) &&
+                IsEscaped(m_next)) {
+                m_dashes = 0;
+                return Take(content);
+            }
             if (m_rawTag == u"script" && StepInScript())
                 return;
             const size_t after = m_next + 2 + m_rawTag.GetLength();

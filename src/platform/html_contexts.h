@@ -54,7 +54,8 @@ constexpr char16_t kHtmlStandIn = 0xFFFF;
 /// text and the second a tag, as after a "</noscript>" that ends the first's element inside a value, the tag's.
 /// `escaped`, when given, marks the units of outside text that was escaped as text already: a value without quotes
 /// holds their blanks and ">" rather than ends at them, and they begin no tag after another's "<" or "</", since the
-/// page writes a reference there.
+/// page writes a reference there; in a script or a style block, where the page writes them with the escapes of a
+/// string, they end nothing.
 std::vector<HtmlPlace> ReadHtmlPlaces(std::u16string_view markup, const std::vector<bool>* escaped = nullptr);
 
 /// The character reference that begins at `at`, which holds "&", as a browser reads it in an attribute's value: its

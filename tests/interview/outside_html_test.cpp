@@ -9,6 +9,7 @@
 #include <fstream>
 #include <optional>
 #include <random>
+#include <span>
 
 #include "interview-script/masque_language.h"
 #include "interview-script/masque_language_context.h"
@@ -145,6 +146,24 @@ const Pattern kNoscriptPatterns[] = {
     {"tag", u"<textarea id=\"m\"></\u00A4></textarea>", nullptr},
 };
 
+/// Shapes drawn in a loop of their own: outside text bare as code in a script, a handler or a style sheet, where it
+/// must run nothing, with text that is HTML already and an answer that "Write" lets through among it; the same in the
+/// author's strings; and the JSON of a question that "Write" puts there, which stays code.
+const Pattern kCodePatterns[] = {
+    {"bare script", u"<script id=\"m\">var n = \u00A4;</script>", u""},
+    {"bare script", u"<script id=\"m\">go(\u00A4, 1); var s = 'a';</script>", u""},
+    {"bare script", u"<script id=\"m\"><!--\nvar n = \u00A4;\n--></script>", u""},
+    {"bare handler", u"<button id=\"m\" onclick=\"n = \u00A4\">x</button>", u""},
+    {"bare handler", u"<button id=\"m\" onclick=go(\u00A4)>x</button>", u""},
+    {"script", u"<script id=\"m\">var s = 'a\u00A4b';</script>", u"a\u00A4b"},
+    {"handler", u"<button id=\"m\" onclick='s = \"a\u00A4b\"'>x</button>", u"a\u00A4b"},
+    {"code", u"<style id=\"m\">#m { color: \u00A4 }</style>", nullptr},
+    {"declaration", u"<p id=\"m\" style=\"--v: 'a\u00A4b'\"></p>", u"a\u00A4b"},
+    {"json script", u"<script id=\"m\">var s = \u00A4;</script>", u"\u00A4"},
+    {"json handler", u"<button id=\"m\" onclick='s = \u00A4'>x</button>", u"\u00A4"},
+    {"json handler", u"<button id=\"m\" onclick=\"s = \u00A4\">x</button>", u"\u00A4"},
+};
+
 const std::u16string_view kPieces[] = {
     u"\"",
     u"'",
@@ -207,6 +226,21 @@ const std::u16string_view kPieces[] = {
     u"a\xDBFF",
 };
 
+/// Pieces of the outside text of the shapes of code, which make code of a script more often than those above.
+const std::u16string_view kCodePieces[] = {
+    u"alert(1)", u"go(1)",     u"x=1",
+    u"1",        u"x",         u";",
+    u",",        u"(",         u")",
+    u"=",        u" ",         u"\n",
+    u"\u2028",   u"\u00A0",    u"'",
+    u"\"",       u"`",         u"${",
+    u"}",        u"\\",        u"/*",
+    u"*/",       u"//",        u"<!--",
+    u"-->",      u"</script>", u"</style>",
+    u"&#39;",    u"&quot;",    u"{%",
+    u"!!",       u"??",        std::u16string_view(u"\0", 1),
+};
+
 /// A text that no parser reads specially: every unit an escape of the JSON string it stands in.
 std::string JsonText(const CString& text)
 {
@@ -233,6 +267,16 @@ const char16_t* const kPaths[] = {
     u"{%:= CurrentQMC.PropValue(\"p\").ReplaceRegexp(\"z\", \"z\") %}",
 };
 
+/// The ways in for the shapes of code: an answer that "Write" lets through, besides a caption's marker, a block that
+/// encodes and a property; and for the JSON shapes, the JSON of the question, and nothing else.
+const char16_t* const kCodePaths[] = {
+    u"{%:= Q.Value %}",
+    u"??Q??",
+    u"{%= Q.Value %}",
+    u"{%:= CurrentQMC.Var(\"p\") %}",
+};
+const char16_t* const kJsonPaths[] = {u"{%:= Q.ToString() %}"};
+
 /// The pattern's markup with the outside text in place of the marker, escaped for the page; as a script escaped it
 /// for a string of its own, JSON say, when `asJson`, and as the text of an element, an error's message say, when
 /// `asMarkup`.
@@ -245,7 +289,14 @@ CString Escaped(const Pattern& pattern, const CString& outside, bool asJson = fa
                 : asMarkup ? CMixedText::Outside(outside).EscapedWithOrigins(TextTarget::Html)
                            : CMixedText::Outside(outside));
     text.Append(markup.View().substr(marker + 1));
-    return text.Escaped(TextTarget::Html);
+    const CMixedText escaped = text.EscapedWithOrigins(TextTarget::Html);
+    // What was escaped for a script or a style sheet once is escaped no more when it is joined into a page again, as
+    // a content of a design package that a script writes is.
+    constexpr std::string_view kCodeKinds[] = {"script",      "handler",      "style",          "declaration",
+                                               "bare script", "bare handler", "script address", "noscript script"};
+    if (std::ranges::find(kCodeKinds, std::string_view(pattern.kind)) != std::end(kCodeKinds))
+        EXPECT_EQ(escaped.Escaped(TextTarget::Html), escaped.Text());
+    return escaped.Text();
 }
 
 /// The pattern's markup as a page writes it whose tag holds attributes that were translated on their own, those of a
@@ -350,35 +401,39 @@ TEST_F(OutsideHtml, EscapesOnceForEachPlaceAndFormsNoMarker)
     // `cutting` draws where the texts are cut that are escaped one after another; the other draws are `random`'s.
     bool markupToo = false;
     bool markupInTags = false;
-    const auto check = [&](const Pattern& pattern, std::mt19937& random, std::mt19937* cutting) {
+    // `paths` are the ways in through the interview; where `onlyPaths`, a case that none of them takes is not drawn.
+    const auto check = [&](const Pattern& pattern, std::mt19937& random, std::mt19937* cutting,
+                           std::span<const char16_t* const> paths = kPaths, bool onlyPaths = false,
+                           std::span<const std::u16string_view> pieces = kPieces) {
         CString outside;
-        for (int pieces = 1 + static_cast<int>(random() % 4); pieces > 0; --pieces)
-            outside += kPieces[random() % std::size(kPieces)];
+        for (int left = 1 + static_cast<int>(random() % 4); left > 0; --left)
+            outside += pieces[random() % pieces.size()];
         // In a script's string, what a script escaped for one already stands as it is.
         const CString kind = CString(FromUtf8(pattern.kind));
         const bool asJson = (kind == u"script" || kind == u"handler") && random() % 2 == 0;
         // Outside text that is HTML already, which text and attribute values take, those without quotes too.
         const bool asMarkup =
-            !asJson && markupToo &&
+            !asJson && !onlyPaths && markupToo &&
             (kind == u"text" || kind == u"attribute" || (markupInTags && kind != u"document script")) &&
             random() % 2 == 0;
         // Every other case reaches the page through a caption, a block or a property, and some through the
         // attributes of a tag that the page writes around them, or through texts that it writes one after another.
-        const size_t way = random() % (2 * std::size(kPaths));
+        const size_t way = random() % (onlyPaths ? paths.size() : 2 * paths.size());
         CString page;
         CString harmless;
         if (asMarkup) {
             page = Escaped(pattern, outside, false, true);
             harmless = Escaped(pattern, u"x");
-        } else if (way < std::size(kPaths) && Translated(pattern, kPaths[way], u"x", harmless) &&
-                   Translated(pattern, kPaths[way], outside, page)) {
+        } else if (way < paths.size() && Translated(pattern, paths[way], u"x", harmless) &&
+                   Translated(pattern, paths[way], outside, page)) {
             ++throughPaths;
-        } else if (const auto attributes = EscapedAsAttributes(pattern, outside);
-                   way == std::size(kPaths) && attributes) {
+        } else if (onlyPaths) {
+            return;
+        } else if (const auto attributes = EscapedAsAttributes(pattern, outside); way == paths.size() && attributes) {
             page = *attributes;
             harmless = *EscapedAsAttributes(pattern, u"x");
             ++asAttributes;
-        } else if (cutting && way > std::size(kPaths)) {
+        } else if (cutting && way > paths.size()) {
             std::mt19937 again = *cutting;
             page = EscapedInPieces(pattern, outside, *cutting);
             harmless = EscapedInPieces(pattern, u"x", again);
@@ -394,13 +449,12 @@ TEST_F(OutsideHtml, EscapesOnceForEachPlaceAndFormsNoMarker)
         for (const std::u16string_view marker : {u"{%", u"%}", u"!!", u"??"})
             EXPECT_EQ(CountOf(page, marker), 0) << ToUtf8(marker);
         CString expected = pattern.expected ? CString(pattern.expected) : CString();
-        // A script reads text that is HTML already as the markup that it is.
-        const bool isCode = kind == u"script" || kind == u"handler" || kind == u"noscript script";
+        // A script or a style sheet reads text that is HTML already in its string as the markup that it is, a NUL
+        // in it too, which a script's string escape gives back as it was.
+        const bool isCode =
+            kind == u"script" || kind == u"handler" || kind == u"noscript script" || kind == u"declaration";
         expected.Replace(CString(kMarker),
                          asMarkup && isCode ? CMixedText::Outside(outside).Escaped(TextTarget::Html) : outside);
-        // A NUL stands as it is in markup, where a browser reads it as the replacement character, in a script too.
-        if (asMarkup && isCode)
-            expected.Replace(CString(std::u16string_view(u"\0", 1)), u"\uFFFD");
         cases += count++ ? ",\n" : "";
         cases += "{\"kind\":\"" + std::string(pattern.kind) + "\",\"page\":" + JsonText(page) +
                  ",\"harmless\":" + JsonText(harmless) +
@@ -452,6 +506,20 @@ TEST_F(OutsideHtml, EscapesOnceForEachPlaceAndFormsNoMarker)
     constexpr int kNoscriptCases = 1300;
     for (int index = 0; index < kNoscriptCases; ++index)
         check(kNoscriptPatterns[index % std::size(kNoscriptPatterns)], noscript, &cuttingNoscript);
+
+    // Outside text bare as code, with text that is HTML already and what "Write" lets through; and the JSON of a
+    // question that "Write" puts into a script.
+    std::mt19937 code(4310);
+    std::mt19937 cuttingCode(4311);
+    constexpr int kCodeCases = 1200;
+    const int before = count;
+    for (int index = 0; index < kCodeCases; ++index) {
+        const Pattern& pattern = kCodePatterns[index % std::size(kCodePatterns)];
+        const bool isJson = std::string_view(pattern.kind).starts_with("json");
+        check(pattern, code, &cuttingCode, isJson ? std::span<const char16_t* const>(kJsonPaths) : kCodePaths, isJson,
+              kCodePieces);
+    }
+    EXPECT_GT(count - before, kCodeCases * 9 / 10);
     if (const char* const file = std::getenv("VELTO_HTML_CASES"))
         std::ofstream(file) << cases << "\n]\n";
 }

@@ -30,7 +30,10 @@ CString MarkedTextOf(const CTokenRunValue& value)
         return TextOf(value);
     if (CountOf(origins) != text.GetLength())
         return u"<origins that do not fit>";
-    const auto closing = [](TextOrigin origin) { return origin == TextOrigin::Outside ? u"]]" : u"}}"; };
+    const auto isOutside = [](TextOrigin origin) {
+        return origin == TextOrigin::Outside || origin == TextOrigin::OutsideJson;
+    };
+    const auto closing = [&](TextOrigin origin) { return isOutside(origin) ? u"]]" : u"}}"; };
     CString marked;
     for (int index = 0; index < text.GetLength(); ++index) {
         const TextOrigin origin = origins[index];
@@ -38,7 +41,7 @@ CString MarkedTextOf(const CTokenRunValue& value)
         if (origin != before && before != TextOrigin::Author)
             marked += closing(before);
         if (origin != before && origin != TextOrigin::Author)
-            marked += origin == TextOrigin::Outside ? u"[[" : u"{{";
+            marked += isOutside(origin) ? u"[[" : u"{{";
         marked += text[index];
     }
     if (origins.back() != TextOrigin::Author)

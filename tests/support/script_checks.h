@@ -46,8 +46,8 @@ struct ScriptFailure {
     int length = kAnywhere;
 };
 
-/// As Evaluate, with each stretch of outside text between "[[" and "]]", and of text that is HTML already (or finished
-/// for its page) between "{{" and "}}".
+/// As Evaluate, with each stretch of outside text, or of the JSON of an object that holds some, between "[[" and "]]",
+/// and of text that is HTML already (or finished for its page) between "{{" and "}}".
 CString EvaluateMarked(CVeltoLanguage& language, const CString& script);
 /// Rows whose value is as EvaluateMarked gives it.
 void ExpectMarkedValues(CVeltoLanguage& language, const std::vector<ScriptValue>& rows);

@@ -4,6 +4,7 @@
 #include <map>
 #include <random>
 
+#include "foundation/json_parser.h"
 #include "page_fixture.h"
 #include "platform/numbers.h"
 #include "support/memory_host.h"
@@ -962,6 +963,78 @@ CString ScriptString(std::u16string_view literal)
         }
     }
     return value;
+}
+
+TEST_F(OutsideTextInPages, IsNoCodeWhereTextThatIsHtmlAlreadyStandsBareInAScriptAStyleOrAHandler)
+{
+    // A message is HTML already, and so is an answer that "Write" lets through: to a script or a style sheet either is
+    // text, bare or inside the author's string. Here the message is the question's caption, the answer alone.
+    lineQuestion->SetLongCaption(SurveyBuilder::kEnglish, u"??Q1??");
+    survey.Get().SetCustomErrorMessage(SurveyBuilder::kEnglish, MessageCode::AnswerExpected, u"%q");
+    SurveyBuilder::Element(*screen, Type::Caption)
+        .SetLibelle(u"<script id=\"c1\">var m1 = {%= Interview.Errors[1].Message %};</script>"
+                    u"<script id=\"c2\">var m2 = {%:= Interview.Errors[1].Message %}, v = {%:= Q1.Value %};\n"
+                    u"var s = '{%:= Q1.Value %}';</script>"
+                    u"<b id=\"c3\" onclick=\"go({%= Interview.Errors[1].Message %})\">x</b>"
+                    u"<b id=\"c4\" onclick={%:= Q1.Value %}>x</b>"
+                    u"<style id=\"c5\">#c5 { color: {%= Interview.Errors[1].Message %} }</style>");
+    const auto text = [](const ParsedPage& page, std::u16string_view id) {
+        for (const auto& element : page.Elements()) {
+            if (element[u"id"] == id)
+                return element.text;
+        }
+        return CString();
+    };
+    const auto punctuation = [](const CString& style) {
+        return std::ranges::count_if(style.Units(), [](char16_t unit) { return unit == u';' || unit == u'{'; });
+    };
+    const ParsedPage harmless(PageAfter(u"harmless"));
+    for (const CString attack : {CString(u"1;alert(1)"), CString(u"');alert(1)//"), CString(u"*/alert(1)/*"),
+                                 CString(u"1</script><script>alert(1)</script>"), CString(u"x onclick=alert(1)"),
+                                 CString(u"red;} p { color: red"), kAttacks[0], kAttacks[10]}) {
+        SCOPED_TRACE(attack);
+        const ParsedPage page(PageAfter(attack));
+        EXPECT_EQ(page.Outline(), harmless.Outline());
+        for (const CString& code : CodeIn(page))
+            EXPECT_EQ(code.Find(u"alert(1)"), -1) << ToUtf8(code);
+        // The author's string holds the answer as it was typed.
+        const CString script = text(page, u"c2");
+        const int start = script.Find(u"var s = ") + 8;
+        EXPECT_EQ(ScriptString(script.View().substr(start, script.ReverseFind(u';') - start)), attack);
+        // The style sheet has the author's declarations alone.
+        EXPECT_EQ(punctuation(text(page, u"c5")), punctuation(text(harmless, u"c5"))) << ToUtf8(text(page, u"c5"));
+    }
+}
+
+TEST_F(OutsideTextInPages, GivesTheScriptTheJsonOfAQuestionAsCodeWhoseStringsHoldTheAnswer)
+{
+    // The JSON that "Write" puts into a script block or a handler is the author's code, and the answer in it comes back
+    // as typed.
+    SurveyBuilder::Element(*screen, Type::Caption)
+        .SetLibelle(u"<script id=\"j1\">var q = {%:= Line.ToString() %};</script>"
+                    u"<b id=\"j2\" onclick='q = {%:= Line.ToString() %}'>x</b>"
+                    u"<b id=\"j3\" onclick=\"q = {%:= Line.ToString() %}\">x</b>");
+    const ParsedPage harmless(PageAfter(u"harmless"));
+    for (const CString& attack : kAttacks) {
+        SCOPED_TRACE(attack);
+        const ParsedPage page(PageAfter(attack));
+        EXPECT_EQ(page.Outline(), harmless.Outline());
+        int read = 0;
+        for (const auto& element : page.Elements()) {
+            const CString& id = element[u"id"];
+            if (!id.View().starts_with(u"j"))
+                continue;
+            const CString code = id == u"j1" ? element.text : element[u"onclick"];
+            const int start = code.Find(u" = ") + 3;
+            const int end = code.ReverseFind(u'}') + 1;
+            CDataObject parsed;
+            ASSERT_TRUE(CJSONParser().Parse(code.Mid(start, end - start), parsed)) << ToUtf8(code);
+            EXPECT_EQ(parsed[u"inputValue"].GetString({}), attack) << ToUtf8(id);
+            EXPECT_EQ(parsed[u"shortcut"].GetString({}), u"Line");
+            ++read;
+        }
+        EXPECT_EQ(read, 3);
+    }
 }
 
 TEST_F(OutsideTextInPages, GivesTheSkinTheAnswerInItsStringAndNoMarkerInTheHead)

@@ -72,6 +72,33 @@ function dataContent(address) {
     return percentDecoded(address.slice(address.indexOf(',') + 1));
 }
 
+/**
+ * Runs a script in which outside text stands bare, where it must be no code: the script does not compile, or it calls
+ * nothing but the author's `go` and sets nothing but the author's `n` and `s`. Every name that it reads is there, a
+ * function that notes its calls.
+ */
+function runsNothing(code) {
+    let script;
+    try {
+        script = new vm.Script(`with (names) {\n${code}\n}`);
+    } catch {
+        return '';
+    }
+    const done = [];
+    const names = new Proxy({}, {
+        has: (target, name) => typeof name === 'string',
+        get: (target, name) => typeof name === 'string' ? () => done.push(`${name}()`) : undefined,
+        set: (target, name) => done.push(`${String(name)}=`) > 0,
+    });
+    try {
+        script.runInNewContext({ names });
+    } catch {
+        // What it did before it failed counts.
+    }
+    assert.deepEqual(done.filter((step) => !['go()', 'n=', 's='].includes(step)), []);
+    return '';
+}
+
 /** What the page gives back in the author's place, as a browser or the script on it reads it. */
 function readBack(kind, element) {
     const attribute = (name) => element.attrs.find((candidate) => candidate.name === name)?.value;
@@ -156,6 +183,11 @@ function readBack(kind, element) {
     }
     case 'script': return vm.runInNewContext(`${text(element)}; s`);
     case 'handler': return vm.runInNewContext(`var s; ${attribute('onclick')}; s`);
+    case 'bare script': return runsNothing(text(element));
+    case 'bare handler': return runsNothing(attribute('onclick'));
+    // The JSON of a question is code, whose strings hold the answer.
+    case 'json script': return vm.runInNewContext(`${text(element)}; s.inputValue`);
+    case 'json handler': return vm.runInNewContext(`var s; ${attribute('onclick')}; s.inputValue`);
     case 'style': return cssString(text(element).match(/content: (.*) \}/s)[1]);
     case 'declaration': return cssString(attribute('style').match(/--v: (.*)$/s)[1]);
     default: throw new Error(`no reading for ${kind}`);
