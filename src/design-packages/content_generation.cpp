@@ -116,8 +116,10 @@ private:
     {
         if (!IsDynamic())
             return Success;
+        // The file's outside text lands in the block that the tags around it open: a script or a style sheet.
         CString text;
-        if (!m_package.GetDynamicFile(m_content.fileName, m_interview, m_position, &m_state, 0, text))
+        if (!m_package.GetDynamicFile(m_content.fileName, m_interview, m_position, &m_state, 0, text, opening.View(),
+                                      closing))
             return MissingContent;
         return AppendAndCheckStaticShare(opening + text + closing);
     }

@@ -67,17 +67,29 @@ std::shared_ptr<const CQmxObject::CompiledPage> CQmxObject::CompileQmcDynamicPag
 }
 
 bool CQmxObject::GetDynamicFile(const CString& fileName, const CMasqueSaisie& interview, int position,
-                                const CInternetPageState* state, int runContext, CString& text) const
+                                const CInternetPageState* state, int runContext, CString& text,
+                                std::u16string_view opening, std::u16string_view closing) const
 {
-    CMixedText mixed;
-    if (!GetDynamicFile(fileName, interview, position, state, runContext, mixed))
+    CMixedText translated;
+    if (!TranslateDynamicFile(fileName, interview, position, state, runContext, translated))
         return false;
-    text = std::move(mixed).Escaped(TextTarget::Plain);
+    text = opening.empty() && closing.empty() ? translated.Escaped(TextTarget::Html)
+                                              : translated.EscapedBetween(opening, closing);
     return true;
 }
 
 bool CQmxObject::GetDynamicFile(const CString& fileName, const CMasqueSaisie& interview, int position,
                                 const CInternetPageState* state, int runContext, CMixedText& text) const
+{
+    CMixedText translated;
+    if (!TranslateDynamicFile(fileName, interview, position, state, runContext, translated))
+        return false;
+    text = translated.EscapedWithOrigins(TextTarget::Html);
+    return true;
+}
+
+bool CQmxObject::TranslateDynamicFile(const CString& fileName, const CMasqueSaisie& interview, int position,
+                                      const CInternetPageState* state, int runContext, CMixedText& text) const
 {
     CString source;
     if (!GetCachedFile(fileName, ContentMode::Dynamic, source))
@@ -101,8 +113,7 @@ bool CQmxObject::GetDynamicFile(const CString& fileName, const CMasqueSaisie& in
             html.Append(page->after);
         }
     }
-    text = interview.TranslateMixed(html, PageTranslation(position, state, runContext))
-               .EscapedWithOrigins(TextTarget::Html);
+    text = interview.TranslateMixed(html, PageTranslation(position, state, runContext));
     return true;
 }
 

@@ -265,9 +265,12 @@ public:
     /// Where a shared or static file is served; empty for the other modes.
     CString GetContentURL(const CString& resourcePath, const CString& fileName, ContentMode mode) const;
     /// The HTML of a dynamic file, with its inline script run and its markers resolved for an entry of the interview.
-    /// False, with `text` untouched, when the package has no such file.
+    /// False, with `text` untouched, when the package has no such file. The outside text in it is escaped for where
+    /// it lands between `opening` and `closing`, the tags of a script or a style block that the page writes around
+    /// the file say, which `text` does not hold.
     bool GetDynamicFile(const CString& fileName, const CMasqueSaisie& interview, int position,
-                        const CInternetPageState* state, int runContext, CString& text) const;
+                        const CInternetPageState* state, int runContext, CString& text,
+                        std::u16string_view opening = {}, std::u16string_view closing = {}) const;
     /// The same with the origins of its units, for a script that asks for the file.
     bool GetDynamicFile(const CString& fileName, const CMasqueSaisie& interview, int position,
                         const CInternetPageState* state, int runContext, CMixedText& text) const;
@@ -365,6 +368,9 @@ private:
     std::shared_ptr<const CompiledPage> CompileQmcDynamicPage(const CString& fileName, const CString& text,
                                                               const CMasqueSaisie& interview, int position,
                                                               const CInternetPageState* state) const;
+    /// A dynamic file as GetDynamicFile gives it, before its outside text is escaped.
+    bool TranslateDynamicFile(const CString& fileName, const CMasqueSaisie& interview, int position,
+                              const CInternetPageState* state, int runContext, CMixedText& text) const;
 
     int m_defaultOutput = 0;
     std::vector<CQmxOutput> m_outputs;

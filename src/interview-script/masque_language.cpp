@@ -44,7 +44,11 @@ CMixedText WrittenEncoded(const CMixedText& value, TextTarget target)
             end = value.StretchEnd(first);
             const std::u16string_view stretch = value.Text().View().substr(first, end - first);
             // The JSON of an object is outside text like any other here, which the page escapes in a script too.
-            if (value.IsOutside(first)) {
+            const auto origins = value.Origins().begin();
+            if (value.IsOutside(first) &&
+                std::find(origins + first, origins + end, TextOrigin::OutsideJson) == origins + end) {
+                result.Append(value, first, end);
+            } else if (value.IsOutside(first)) {
                 for (int index = first; index < end; ++index) {
                     const TextOrigin origin = value.OriginAt(index);
                     result.Append(value.Text().View().substr(index, 1),

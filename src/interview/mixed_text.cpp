@@ -786,16 +786,19 @@ CString CMixedText::EscapedAsAttributes() const
 
 CString CMixedText::EscapedAsScript() const
 {
+    return EscapedBetween(u"<script>", u"</script>");
+}
+
+CString CMixedText::EscapedBetween(std::u16string_view opening, std::u16string_view closing) const
+{
     if (IsFinished(TextTarget::Html))
         return m_text;
-    constexpr std::u16string_view kOpening = u"<script>";
-    constexpr std::u16string_view kClosing = u"</script>";
-    CMixedText block{CString(kOpening)};
+    CMixedText block{CString(opening)};
     block.Append(*this);
-    block.Append(kClosing);
+    block.Append(closing);
     CString out;
     block.EscapeInto(TextTarget::Html, out, nullptr);
-    return out.Mid(CountOf(kOpening), out.GetLength() - CountOf(kOpening) - CountOf(kClosing));
+    return out.Mid(CountOf(opening), out.GetLength() - CountOf(opening) - CountOf(closing));
 }
 
 CMixedText CMixedText::Piped() const

@@ -62,6 +62,8 @@ public:
     CString EscapedAsAttributes() const;
     /// The same for a script that the page writes in a block of its own.
     CString EscapedAsScript() const;
+    /// The same for a text that the page writes between `opening` and `closing`, which it reads as markup of its own.
+    CString EscapedBetween(std::u16string_view opening, std::u16string_view closing) const;
     /// Texts that the page writes one after another, each escaped for the HTML target where it lands. The markup that
     /// the page puts between them is whole and leaves a reader where it found it, so they are read as one: a tag, a
     /// value or a script that the author opens in one and ends in another holds outside text of each as what it is.

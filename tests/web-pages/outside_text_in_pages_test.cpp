@@ -1037,6 +1037,42 @@ TEST_F(OutsideTextInPages, GivesTheScriptTheJsonOfAQuestionAsCodeWhoseStringsHol
     }
 }
 
+TEST_F(OutsideTextInPages, IsCodeInTheScriptAndTheStyleSheetOfADesignPackageAsInTheAuthorsOwn)
+{
+    // The page writes the files in blocks of their own, where a script or a style sheet reads the answers in them.
+    PackageBuilder::Control("Slider")
+        .Output("main")
+        .Html("[slider]")
+        .Content("dynamic", "javascript", "foot", "foot.js", "var n = {%= Q1.Value %};\nvar s = '{%= Q1.Value %}';")
+        .Content("dynamic", "css", "foot", "foot.css", "#x { color: {%= Q1.Value %} }")
+        .AddTo(survey.Get());
+    screen->GetAdrElement(0)->SetResource(static_cast<int>(survey.Get().AccessResources().size()) - 1);
+    const auto block = [](const ParsedPage& page, std::u16string_view tag, std::u16string_view start) {
+        for (const auto& element : page.All(tag)) {
+            if (element.text.View().starts_with(start))
+                return element.text;
+        }
+        return CString();
+    };
+    const auto punctuation = [](const CString& style) {
+        return std::ranges::count_if(style.Units(), [](char16_t unit) { return unit == u';' || unit == u'{'; });
+    };
+    const ParsedPage harmless(PageAfter(u"harmless"));
+    ASSERT_THAT(block(harmless, u"script", u"var n"), Holds(u"'harmless'"));
+    for (const CString attack : {CString(u"1;alert(1)//"), CString(u"');alert(1)//"), CString(u"red;} p { color: red"),
+                                 kAttacks[0], kAttacks[1], kAttacks[9]}) {
+        SCOPED_TRACE(attack);
+        const ParsedPage page(PageAfter(attack));
+        EXPECT_EQ(page.Outline(), harmless.Outline());
+        const CString script = block(page, u"script", u"var n");
+        EXPECT_EQ(CodeOf(script).Find(u"alert(1)"), -1) << ToUtf8(script);
+        const int start = script.Find(u"var s = ") + 8;
+        EXPECT_EQ(ScriptString(script.View().substr(start, script.ReverseFind(u';') - start)), attack);
+        const CString style = block(page, u"style", u"#x");
+        EXPECT_EQ(punctuation(style), punctuation(block(harmless, u"style", u"#x"))) << ToUtf8(style);
+    }
+}
+
 TEST_F(OutsideTextInPages, GivesTheSkinTheAnswerInItsStringAndNoMarkerInTheHead)
 {
     options.SetResponseSkin(u"s-??Q1??");
