@@ -210,6 +210,40 @@ TEST_P(Navigation, ShowsWhereARoutingOnArrivalJumpsBack)
     EXPECT_EQ(Show(walk), u"C");
 }
 
+// The same jump back, taken by a walk that only finds the next screen and runs no routing as it is shown: it arrives
+// where the jump goes too, and stops on nothing that the jump has left behind.
+TEST_P(Navigation, StopsWhereARoutingOnArrivalJumpsBackWhenTheScreenIsOnlyFound)
+{
+    CQuestion& first = survey.Numeric(u"A");
+    CQuestion& second = survey.Numeric(u"B");
+    CQuestion& third = survey.Numeric(u"C");
+    survey.Numeric(u"D");
+    CFiltre& back = survey.Routing(RoutingType::GoTo, third, NumericTest(second, ConditionType::Equal, 1), &first);
+    back.SetBefore(true);
+    back.SetAfter(false);
+    const CQuestionnaire& questionnaire = Prepare();
+    const std::function<bool(CMasqueSaisie&)> finds[] = {
+        [](CMasqueSaisie& interview) {
+            std::unique_ptr<CEcran> screen;
+            return interview.AvancerEcran(screen, nullptr, nullptr, false);
+        },
+        [](CMasqueSaisie& interview) {
+            std::shared_ptr<CEcranVirtual> screen;
+            return interview.GetActiveScreen(screen, nullptr, nullptr, false, true);
+        },
+    };
+    for (const auto& find : finds) {
+        InterviewWalker walk(questionnaire);
+        EXPECT_EQ(Show(walk), u"A");
+        walk.Store(u"A", u"1");
+        EXPECT_EQ(Show(walk), u"B");
+        walk.Store(u"B", u"1");
+        EXPECT_TRUE(find(walk.Interview()));
+        EXPECT_EQ(walk.Current(), u"A");
+        EXPECT_EQ(walk.State(u"C"), EntryState::AskAgain);
+    }
+}
+
 // A routing on arrival that takes out its own entry as the screen is shown, once a value set on arrival lets it: the
 // walk goes on to the next screen, which a reload shows again.
 TEST_P(Navigation, GoesOnWhenARoutingTakesOutTheEntryShown)
