@@ -681,6 +681,13 @@ private:
         std::map<std::pair<int, int32_t>, ValueGiven> values;
         /// The record of the value routing that is running, which the value it gives fills in; null otherwise.
         ValueGiven* giving = nullptr;
+        /// The value routings that the preparations of the screen applied, in order, with what each condition gave.
+        struct Update {
+            int position = -1;
+            const CFiltre* routing = nullptr;
+            bool holds = false;
+        };
+        std::vector<Update> updates;
         /// While the Before routings of an entry are read again.
         bool reading = false;
     };
@@ -1120,6 +1127,9 @@ private:
     void RotateResponseControls(CEcran& screen, const CQuestion& question) const;
     /// Runs what precedes the display of these entries. The first of them from `stopFrom` on gets the stop mark.
     void OpenShownEntries(const std::set<int>& shown, int stopFrom, bool forDisplay);
+    /// Gives again, for a value routing that a preparation of this showing applied, the value that its condition now
+    /// gives, where that is no longer the one it gave.
+    void SettleUpdates();
 
     // ---- The interview file. An operation that answers false has set the last error. ----
 

@@ -129,7 +129,10 @@ void CMasqueSaisie::IntegrerMisesAJour(int position)
             continue;
         if (!cache)
             cache.emplace();
-        IntegrerSpecifierValeur(position, *routing, ConditionHolds(position, *routing, &*cache), &*cache, nullptr);
+        const bool holds = ConditionHolds(position, *routing, &*cache);
+        if (m_showing)
+            m_showing->updates.push_back({position, routing, holds});
+        IntegrerSpecifierValeur(position, *routing, holds, &*cache, nullptr);
     }
 }
 

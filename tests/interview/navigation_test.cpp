@@ -562,6 +562,40 @@ TEST_P(Navigation, ShowsAScreenAsAReloadShowsItWhenAnEntryBetweenItsQuestionsAns
     EXPECT_EQ(walk.Entry(u"B").GetReponse(), u"9");
 }
 
+// Between the questions A and D of a screen, B sets X when Y is below 5; C, after it, sets Y to 3, or D does as the
+// screen is shown. A reload finds Y set, so B sets X: the first request sets it too.
+TEST_P(Navigation, SetsAsAReloadDoesWhenAnEntryBetweenItsQuestionsDecidesOnWhatALaterOneSets)
+{
+    for (const bool byShown : {false, true}) {
+        SCOPED_TRACE(byShown ? "set by D" : "set by C");
+        survey = SurveyBuilder();
+        CQuestion& first = survey.Numeric(u"A");
+        CQuestion& setsX = survey.Numeric(u"B");
+        CQuestion& between = survey.Numeric(u"C");
+        CQuestion& last = survey.Numeric(u"D");
+        CQuestion& x = survey.Numeric(u"X");
+        CQuestion& y = survey.Numeric(u"Y");
+        CFiltre& onY = survey.Routing(RoutingType::SetValue, setsX, NumericTest(y, ConditionType::Less, 5), &x);
+        onY.SetValueIfTrue(u"8");
+        CFiltre& three = survey.Routing(RoutingType::SetValue, byShown ? last : between, nullptr, &y);
+        three.SetValueIfTrue(u"3");
+        for (CFiltre* routing : {&onY, &three}) {
+            routing->SetBefore(true);
+            routing->SetAfter(false);
+        }
+        if (GetParam())
+            survey.Page({&first, &last});
+        else
+            survey.Screen({&first, &last});
+        InterviewWalker walk(survey.Prepare());
+        for (int reload = 0; reload < 2; ++reload) {
+            EXPECT_EQ(Show(walk), u"A") << reload;
+            EXPECT_EQ(walk.Entry(u"Y").GetReponse(), u"3") << reload;
+            EXPECT_EQ(walk.Entry(u"X").GetReponse(), u"8") << reload;
+        }
+    }
+}
+
 // Once B has hidden itself, the skips of the screen are read again, and A's routing then holds: the routing that
 // marks the interview complete, or sets a value, does on the first request what a reload does.
 TEST_P(Navigation, MarksAndSetsAsAReloadDoesWhenARoutingOfTheScreenChangesWhatAnEarlierOneDecides)

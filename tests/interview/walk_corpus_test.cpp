@@ -89,16 +89,22 @@ TEST(WalkCorpus, LoopsInsideLoopsAndChaptersWalkAlike)
     int cut = 0;
     int screens = 0;
     std::string failed;
-    for (uint32_t seed = first; seed <= last; ++seed) {
+    const auto check = [&](uint32_t seed) {
         WalkChoices choices(seed);
         const WalkReport report = CheckWalks(choices, true, true);
-        cut += report.cut;
-        screens += report.screens;
         if (!report.fault.empty() && ++failures <= 3)
             ADD_FAILURE() << "seed " << seed << ": " << report.fault;
         if (!report.fault.empty())
             failed += ' ' + std::to_string(seed);
+        return report;
+    };
+    for (uint32_t seed = first; seed <= last; ++seed) {
+        const WalkReport report = check(seed);
+        cut += report.cut;
+        screens += report.screens;
     }
+    // A value routing between the questions of a screen that decides on what a later one sets.
+    check(826);
     EXPECT_EQ(failures, 0) << "seeds" << failed;
     if (surveys < 100)
         return;
