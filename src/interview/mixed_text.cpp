@@ -165,6 +165,11 @@ void AppendForHtml(CString& out, const CMixedText& text, int index, HtmlPlace pl
         // The JSON of an object is code, whose strings hold the respondent's characters escaped for a script. In a
         // handler the value's references are decoded before it runs, and would give back what the JSON escapes.
         const bool formsMarker = CanFormMarker(units, index) || FormsMarkerAcrossEdge(text, index);
+        // An author may hold it in a string, of JSON.parse('...') say, which the respondent's quote, backquote or "$"
+        // inside its strings would end or open a stretch of: they take the escape that every string reads, which is
+        // the same character to the JSON too. JSON holds none of them outside its strings.
+        if (unit == u'\'' || unit == u'`' || unit == u'$')
+            return out.AppendFormat(u"\\u%04x", static_cast<int>(unit));
         if (place.isValue)
             return formsMarker ? AppendReference(out, unit) : AppendForMarkup(out, units, index, place);
         return formsMarker ? out.AppendFormat(u"\\u%04x", static_cast<int>(unit)) : out.AppendChar(unit);

@@ -616,6 +616,11 @@ private:
             return Take(tag);
         case State::DoubleQuotedValue:
         case State::SingleQuotedValue:
+            // In a handler or a style, outside text that is HTML already is written with the escapes of a string or
+            // with references, which end no value.
+            if (const HtmlContext held = ValuePlace(false).context;
+                IsEscaped(m_next) && (held == HtmlContext::Script || held == HtmlContext::Style))
+                return Take(ValuePlace(false));
             if (unit == (m_state == State::DoubleQuotedValue ? u'"' : u'\'')) {
                 Take(tag);
                 m_state = State::BeforeAttributeName;

@@ -719,6 +719,27 @@ TEST_F(OutsideHtmlCaptions, OpenOnlyAnAddressOnTheWebWhereAnAnswerGivesItWhole)
               u"<meta name=\"description\" content=\"javascript:alert(1)\">");
 }
 
+TEST_F(OutsideHtmlCaptions, KeepTheJsonOfAQuestionInsideTheAuthorsStringInAScriptOrAHandler)
+{
+    // The JSON is code, which an author may also hold in a string, of JSON.parse say: a quote, a backquote or a "${"
+    // of the answer inside its strings ends no string of the script. In a handler, the JSON's quotes end no value.
+    const CString answer = u"';alert(1)//`${alert(2)}\"";
+    for (const CString caption : {u"<script>var q = JSON.parse('{%:= Q.ToString() %}');</script>",
+                                  u"<script>var q = `{%:= Q.ToString() %}`;</script>",
+                                  u"<button onclick=\"go('{%:= Q.ToString() %}')\">x</button>",
+                                  u"<button onclick='go(\"{%:= Q.ToString() %}\")'>x</button>"}) {
+        const ParsedPage page(Translate(answer, caption));
+        const ParsedPage::Element& element = page.Elements().at(0);
+        const CString code = element.tag == u"script" ? element.text : element[u"onclick"];
+        const int value = code.Find(u"\"inputValue\":\"");
+        ASSERT_GE(value, 0) << ToUtf8(code);
+        EXPECT_EQ(code.Mid(value, code.ReverseFind(u'}') - value),
+                  u"\"inputValue\":\"\\u0027;alert(1)//\\u0060\\u0024{alert(2)}\\\"\"")
+            << ToUtf8(code);
+        EXPECT_EQ(page.Outline(), u"<" + element.tag + (element.tag == u"script" ? u">" : u" onclick>"));
+    }
+}
+
 TEST(OutsideHtmlAsMarkup, BeginsNoTagDirectlyAfterTheAuthorsOpening)
 {
     // Text that is HTML already directly after the author's "<" would begin a tag of the respondent's, and after "</"
