@@ -740,6 +740,15 @@ TEST_F(OutsideHtmlCaptions, KeepTheJsonOfAQuestionInsideTheAuthorsStringInAScrip
     }
 }
 
+TEST_F(OutsideHtmlCaptions, WriteTheJsonOfAQuestionThatABlockEncodesAsText)
+{
+    // What a block encodes is text, the JSON of an object too: in a script, the content of the author's string.
+    const CString page = Translate(u"a\"b", u"<script>var s = \"{%= Q.ToString() %}\";</script>");
+    const CString code = ParsedPage(page).Elements().at(0).text;
+    EXPECT_TRUE(code.StartsWith(u"var s = \"\\u007b\\u0022shortcut\\u0022")) << ToUtf8(code);
+    EXPECT_EQ(code.Find(u"a\\\"b"), -1) << ToUtf8(code);
+}
+
 TEST(OutsideHtmlAsMarkup, BeginsNoTagDirectlyAfterTheAuthorsOpening)
 {
     // Text that is HTML already directly after the author's "<" would begin a tag of the respondent's, and after "</"
