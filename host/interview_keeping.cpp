@@ -335,22 +335,38 @@ bool VeltoHost::VerifyQuota(CHttpInputVirtual& request, CHttpOutputVirtual& resp
 void VeltoHost::OnCompletedInterview(CHttpInputVirtual& request, CHttpOutputVirtual& response,
                                      const WebInterviewPtr& interview, bool& done, OutputFormat format)
 {
-    // One step for all respondents of the survey: the test, the completion and its count.
     SurveyQuota& quota = AsHost(*interview).GetSurvey().GetHostQuota();
-    const auto lock = quota.Lock();
-    if (quota.IsFull(*interview, nullptr)) {
+    if (!quota.HasQuota()) {
+        CHttpMasqueServerVirtual::OnCompletedInterview(request, response, interview, done, format);
+        if (!SaveOrAnswer(response, interview, format, u"VeltoHost::OnCompletedInterview"))
+            done = false;
+        return;
+    }
+    // One step for all respondents of the survey: the test and the completion, whose count then stands for the tests
+    // of the others until its save has ended. The save itself runs outside the lock, beside those of the others.
+    std::unique_lock lock = quota.Lock();
+    if (quota.IsFullForComplete(lock, *interview)) {
         // Another respondent has filled the cell since this one's last page.
+        lock.unlock();
         done = false;
         VerifyQuota(request, response, interview, interview->GetReponseActive(), format);
         return;
     }
     CHttpMasqueServerVirtual::OnCompletedInterview(request, response, interview, done, format);
-    if (!SaveOrAnswer(response, interview, format, u"VeltoHost::OnCompletedInterview")) {
-        done = false;
-        return;
-    }
+    const int32_t number = interview->GetSeed();
     if (interview->IsCompleted() && !interview->IsForcedIncomplete())
-        quota.CountComplete(*interview);
+        quota.BeginCount(*interview);
+    lock.unlock();
+    // Whatever the save does, its count ends, so that no test waits for it for ever.
+    struct CountEnding {
+        SurveyQuota& quota;
+        int32_t number;
+        bool saved = false;
+        ~CountEnding() { quota.EndCount(number, saved); }
+    } ending{quota, number};
+    ending.saved = SaveOrAnswer(response, interview, format, u"VeltoHost::OnCompletedInterview");
+    if (!ending.saved)
+        done = false;
 }
 
 void VeltoHost::RebuildQuotaCounts()

@@ -247,6 +247,49 @@ void SurveyQuota::CountComplete(const CMasqueSaisie& interview)
         m_quota->AddCompleteInterview(category);
 }
 
+bool SurveyQuota::IsFullForComplete(std::unique_lock<std::recursive_mutex>& lock, const CMasqueSaisie& interview)
+{
+    for (;;) {
+        CQuota::Category category;
+        if (!m_quota || !m_quota->GetCategoryForInterview(interview, category, false))
+            return false;
+        for (const auto& [number, counting] : m_counting)
+            m_quota->AddCompleteInterview(counting);
+        std::vector<int> tokens;
+        const bool reached = m_quota->GetReached(true, false, false, false, category, &tokens);
+        for (const auto& [number, counting] : m_counting)
+            m_quota->RemoveCompleteInterview(counting);
+        if (!reached)
+            return false;
+        if (m_counting.empty())
+            return true;
+        m_countEnded.wait(lock);
+    }
+}
+
+void SurveyQuota::BeginCount(const CMasqueSaisie& interview)
+{
+    const auto lock = Lock();
+    CQuota::Category category;
+    if (m_quota && !m_counted.contains(interview.GetSeed()) &&
+        m_quota->GetCategoryForInterview(interview, category, false))
+        m_counting[interview.GetSeed()] = std::move(category);
+}
+
+void SurveyQuota::EndCount(int32_t number, bool saved)
+{
+    {
+        const auto lock = Lock();
+        const auto found = m_counting.find(number);
+        if (found == m_counting.end())
+            return;
+        if (saved && m_counted.insert(number).second)
+            m_quota->AddCompleteInterview(found->second);
+        m_counting.erase(found);
+    }
+    m_countEnded.notify_all();
+}
+
 void HostSurvey::LogTextFault(const CQuestion* question, const CString& fault) const
 {
     // Piped texts could move a script about without end; a survey with this many faults has been told enough.

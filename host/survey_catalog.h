@@ -1,5 +1,6 @@
 #pragma once
 
+#include <condition_variable>
 #include <cstdint>
 #include <filesystem>
 #include <map>
@@ -22,7 +23,9 @@ namespace velto::host {
 struct Settings;
 
 /// The quota of one survey and its counts, which every interview of the survey shares. One lock guards both: a test
-/// and the count that follows it are one step for the other respondents.
+/// and the count that follows it are one step for the other respondents. The save of the complete between them is
+/// made outside the lock, so that the completes of many respondents share one flush: a complete counts for the tests
+/// of the others from its test on, and is counted once its save is on disk.
 class SurveyQuota {
 public:
     /// Held across a test and a count. It may be taken again on the same thread.
@@ -30,15 +33,28 @@ public:
 
     bool HasQuota() const { return m_quota != nullptr; }
     void Set(std::unique_ptr<CQuota> quota);
-    /// Whether a cell that the interview falls into has reached its maximum. `cells` names those cells.
+    /// Whether a cell that the interview falls into has reached its maximum with the completes counted. `cells` names
+    /// those cells.
     bool IsFull(const CMasqueSaisie& interview, CString* cells);
     /// Counts a completed interview, once whatever the number of calls.
     void CountComplete(const CMasqueSaisie& interview);
 
+    /// The test of a complete, under `lock` taken once: whether a cell that the interview falls into has reached its
+    /// maximum, the completes whose saves are under way counted too. While those alone fill it, it waits for them to
+    /// end, since one that fails frees its place.
+    bool IsFullForComplete(std::unique_lock<std::recursive_mutex>& lock, const CMasqueSaisie& interview);
+    /// Under the lock, after that test: the save of the complete begins, and it counts for that test until it ends.
+    void BeginCount(const CMasqueSaisie& interview);
+    /// The save begun has ended: the complete is counted when it is on disk, and its place is free again otherwise.
+    void EndCount(int32_t number, bool saved);
+
 private:
     std::recursive_mutex m_lock;
+    std::condition_variable_any m_countEnded;
     std::unique_ptr<CQuota> m_quota;
     std::set<int32_t> m_counted;
+    /// The completes whose saves are under way, by interview.
+    std::map<int32_t, CQuota::Category> m_counting;
 };
 
 /// A survey that the host serves, prepared for collection. It lives as long as the host.
