@@ -52,14 +52,32 @@ using Clock = std::chrono::steady_clock;
 /// database, web-service calls and the server's own.
 constexpr rlim_t kReservedDescriptors = 256;
 
+/// The descriptors that connections never take.
+rlim_t ReservedDescriptors()
+{
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
+        return kReservedDescriptors;
+    return std::min(kReservedDescriptors, limit.rlim_cur / 2);
+}
+
 size_t MaxConnections()
 {
     rlimit limit{};
     if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
         return 1 << 20;
-    const rlim_t reserved = std::min(kReservedDescriptors, limit.rlim_cur / 2);
-    return static_cast<size_t>(std::max<rlim_t>(limit.rlim_cur - reserved, 1));
+    return static_cast<size_t>(std::max<rlim_t>(limit.rlim_cur - ReservedDescriptors(), 1));
 }
+
+/// The handler threads in all: a save holds a descriptor while it waits for its flush, so those that wait beside the
+/// threads asked for take at most half of the descriptors kept from connections.
+size_t MostHandlerThreads(size_t threads)
+{
+    constexpr size_t kWaitingForEachThread = 7;
+    return threads + std::min(threads * kWaitingForEachThread, static_cast<size_t>(ReservedDescriptors() / 2));
+}
+
+thread_local HandlerPool* t_pool = nullptr;
 
 /// A request that breaks the protocol, as opposed to a connection that ends or times out.
 bool IsMalformed(const beast::error_code& error)
@@ -122,7 +140,7 @@ private:
         // The handler may take its time; the connection waits for it without a deadline.
         m_stream.expires_never();
         ++m_server.m_underWay;
-        asio::post(m_server.m_handlers, [self = shared_from_this(), request = m_parser->release()] {
+        m_server.m_handlers.Post([self = shared_from_this(), request = m_parser->release()] {
             HttpResponse response = self->m_server.Handle(request, self->m_peer);
             response.version(request.version());
             response.keep_alive(request.keep_alive());
@@ -172,17 +190,101 @@ private:
     std::atomic<int64_t> m_idleSince = 0;
 };
 
+HandlerPool::HandlerPool(size_t threads, size_t most)
+    : m_threads(std::max<size_t>(threads, 1)), m_most(std::max(most, m_threads))
+{
+    const std::lock_guard lock(m_lock);
+    for (size_t index = 0; index < m_threads; ++index)
+        m_running.emplace_back([this] { Run(); });
+}
+
+HandlerPool::~HandlerPool()
+{
+    Join();
+}
+
+void HandlerPool::Post(std::function<void()> task)
+{
+    const std::lock_guard lock(m_lock);
+    m_tasks.push_back(std::move(task));
+    if (m_idle > 0)
+        m_wake.notify_one();
+    else
+        AddThreadIfShort();
+}
+
+void HandlerPool::AddThreadIfShort()
+{
+    if (!m_tasks.empty() && m_idle == 0 && m_running.size() - m_waiting < m_threads && m_running.size() < m_most)
+        m_running.emplace_back([this] { Run(); });
+}
+
+void HandlerPool::Run()
+{
+    t_pool = this;
+    std::unique_lock lock(m_lock);
+    for (;;) {
+        if (m_tasks.empty()) {
+            if (m_joining)
+                return;
+            ++m_idle;
+            m_wake.wait(lock);
+            --m_idle;
+            continue;
+        }
+        std::function<void()> task = std::move(m_tasks.front());
+        m_tasks.pop_front();
+        lock.unlock();
+        task();
+        // Destroyed before the lock is taken again.
+        task = nullptr;
+        lock.lock();
+    }
+}
+
+void HandlerPool::Join()
+{
+    std::unique_lock lock(m_lock);
+    m_joining = true;
+    m_wake.notify_all();
+    // A task that runs meanwhile may add a thread.
+    while (!m_running.empty()) {
+        std::thread thread = std::move(m_running.back());
+        m_running.pop_back();
+        lock.unlock();
+        thread.join();
+        lock.lock();
+    }
+}
+
+HandlerPool::Waiting::Waiting() : m_pool(t_pool)
+{
+    if (!m_pool)
+        return;
+    const std::lock_guard lock(m_pool->m_lock);
+    ++m_pool->m_waiting;
+    m_pool->AddThreadIfShort();
+}
+
+HandlerPool::Waiting::~Waiting()
+{
+    if (!m_pool)
+        return;
+    const std::lock_guard lock(m_pool->m_lock);
+    --m_pool->m_waiting;
+}
+
 HttpServer::HttpServer(HttpLimits limits, int handlerThreads)
     : m_limits(limits),
       m_maxConnections(MaxConnections()),
-      m_handlers(static_cast<size_t>(handlerThreads)),
+      m_handlers(static_cast<size_t>(handlerThreads), MostHandlerThreads(static_cast<size_t>(handlerThreads))),
       m_acceptor(m_network),
       m_acceptPause(m_network)
 {}
 
 HttpServer::~HttpServer()
 {
-    m_handlers.join();
+    m_handlers.Join();
 }
 
 bool HttpServer::Listen(const std::string& address, uint16_t port, std::string& error)
@@ -280,7 +382,7 @@ void HttpServer::ServeUntilSignal(int networkThreads)
         thread.join();
     if (m_stopper.joinable())
         m_stopper.join();
-    m_handlers.join();
+    m_handlers.Join();
 }
 
 void HttpServer::BeginStop()

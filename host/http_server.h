@@ -2,18 +2,20 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <unordered_map>
+#include <vector>
 
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/steady_timer.hpp>
-#include <boost/asio/thread_pool.hpp>
 #include <boost/beast/http/message.hpp>
 #include <boost/beast/http/string_body.hpp>
 
@@ -22,6 +24,48 @@ namespace velto::host {
 namespace http = boost::beast::http;
 using HttpRequest = http::request<http::string_body>;
 using HttpResponse = http::response<http::string_body>;
+
+/// The threads that run the handler. A thread that waits for the disk, as a save waits for the flush that it shares
+/// with others, gives its place to another meanwhile, so that the requests that need no flush go on and the saves that
+/// wait together grow with the load; there are never more than `most` threads.
+class HandlerPool {
+public:
+    HandlerPool(size_t threads, size_t most);
+    ~HandlerPool();
+    HandlerPool(const HandlerPool&) = delete;
+    HandlerPool& operator=(const HandlerPool&) = delete;
+
+    void Post(std::function<void()> task);
+    /// Runs what was posted, then ends the threads. Nothing may be posted once it has returned.
+    void Join();
+
+    /// Marks the calling thread, for as long as it lives, as waiting for the disk. Nothing on a thread of no pool.
+    class Waiting {
+    public:
+        Waiting();
+        ~Waiting();
+        Waiting(const Waiting&) = delete;
+        Waiting& operator=(const Waiting&) = delete;
+
+    private:
+        HandlerPool* m_pool;
+    };
+
+private:
+    void Run();
+    /// Under the lock: a thread more, when tasks wait, none is idle and fewer than the threads asked for are working.
+    void AddThreadIfShort();
+
+    const size_t m_threads;
+    const size_t m_most;
+    std::mutex m_lock;
+    std::condition_variable m_wake;
+    std::deque<std::function<void()>> m_tasks;
+    std::vector<std::thread> m_running;
+    size_t m_idle = 0;
+    size_t m_waiting = 0;
+    bool m_joining = false;
+};
 
 struct HttpLimits {
     uint64_t maxBodyBytes;
@@ -74,7 +118,7 @@ private:
     /// Every connection held, by its session.
     std::unordered_map<const Session*, std::weak_ptr<Session>> m_sessions;
     boost::asio::io_context m_network;
-    boost::asio::thread_pool m_handlers;
+    HandlerPool m_handlers;
     boost::asio::ip::tcp::acceptor m_acceptor;
     /// For an accept that failed for want of descriptors.
     boost::asio::steady_timer m_acceptPause;

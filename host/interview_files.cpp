@@ -12,6 +12,7 @@
 #include <optional>
 #include <set>
 
+#include "http_server.h"
 #include "interview/masque_saisie.h"
 #include "platform/encoding.h"
 #include "platform/exception.h"
@@ -241,7 +242,12 @@ bool InterviewFiles::Write(CMasqueSaisie& interview, const HostSurvey& survey, b
     const int descriptor = OpenInPlace(file, bytes.size(), created, code);
     SaveJournal::Ticket ticket;
     std::string failure;
-    if (descriptor < 0 || !m_journal.Append(RelativePath(file), bytes, ticket, failure)) {
+    bool appended = false;
+    if (descriptor >= 0) {
+        const HandlerPool::Waiting waiting;
+        appended = m_journal.Append(RelativePath(file), bytes, ticket, failure);
+    }
+    if (!appended) {
         if (descriptor >= 0)
             ::close(descriptor);
         std::error_code unused;

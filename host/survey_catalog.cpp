@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "foundation/string_table.h"
+#include "http_server.h"
 #include "interview/masque_saisie.h"
 #include "model/media_resource.h"
 #include "model/question.h"
@@ -263,6 +264,7 @@ bool SurveyQuota::IsFullForComplete(std::unique_lock<std::recursive_mutex>& lock
             return false;
         if (m_counting.empty())
             return true;
+        const HandlerPool::Waiting waiting;
         m_countEnded.wait(lock);
     }
 }
