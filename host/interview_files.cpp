@@ -31,6 +31,13 @@ constexpr const char* kLockFile = "host.lock";
 /// Numbers written down at a time: one write for so many new interviews.
 constexpr int32_t kNumberBlock = 100;
 
+/// The block of numbers after `last`.
+int32_t BlockAfter(int32_t last)
+{
+    constexpr int32_t kHighest = std::numeric_limits<int32_t>::max();
+    return last > kHighest - kNumberBlock ? kHighest : last + kNumberBlock;
+}
+
 fs::path FileOf(const HostSurvey& survey, int32_t number)
 {
     return survey.GetInterviewFolder() / (std::string(kFilePrefix) + std::to_string(number));
@@ -164,31 +171,54 @@ bool InterviewFiles::Open(const std::vector<const HostSurvey*>& surveys, std::st
         m_lastNumber = std::max(m_lastNumber, reserved);
     }
     // Writing the next block now also proves that the folder takes files.
-    if (!Reserve(m_lastNumber)) {
+    if (!WriteReserved(BlockAfter(m_lastNumber))) {
         error = "cannot write in the data folder " + m_folder.string();
         return false;
     }
+    m_reserved = BlockAfter(m_lastNumber);
     return true;
 }
 
-bool InterviewFiles::Reserve(int32_t last)
+bool InterviewFiles::WriteReserved(int32_t reserved)
 {
-    constexpr int32_t kHighest = std::numeric_limits<int32_t>::max();
-    const int32_t reserved = last > kHighest - kNumberBlock ? kHighest : last + kNumberBlock;
-    if (!ReplaceFileBytes(FromUtf8((m_folder / kNumbersFile).string()), std::to_string(reserved) + "\n"))
-        return false;
-    m_reserved = reserved;
-    return true;
+    return ReplaceFileBytes(FromUtf8((m_folder / kNumbersFile).string()), std::to_string(reserved) + "\n");
 }
 
 int32_t InterviewFiles::NewNumber()
 {
-    const std::lock_guard lock(m_lock);
-    if (m_lastNumber >= std::numeric_limits<int32_t>::max() - kNumberBlock)
-        return 0;
-    if (m_lastNumber + 1 > m_reserved && !Reserve(m_lastNumber))
-        return 0;
-    return ++m_lastNumber;
+    std::unique_lock lock(m_numberLock);
+    for (;;) {
+        if (m_lastNumber >= std::numeric_limits<int32_t>::max() - kNumberBlock)
+            return 0;
+        const bool due = m_reserved - m_lastNumber <= kNumberBlock / 2;
+        if (m_lastNumber < m_reserved && !(due && !m_reserving))
+            return ++m_lastNumber;
+        if (m_reserving) {
+            // Every number written down is given: wait for the block that is being written.
+            const HandlerPool::Waiting waiting;
+            m_reservedChanged.wait(lock);
+            continue;
+        }
+        // This thread writes the next block down, and gives a number of the current one meanwhile if one is left.
+        m_reserving = true;
+        const int32_t reserved = BlockAfter(m_reserved);
+        const int32_t number = m_lastNumber < m_reserved ? ++m_lastNumber : 0;
+        lock.unlock();
+        bool written = false;
+        {
+            const HandlerPool::Waiting waiting;
+            written = WriteReserved(reserved);
+        }
+        lock.lock();
+        m_reserving = false;
+        if (written)
+            m_reserved = std::max(m_reserved, reserved);
+        m_reservedChanged.notify_all();
+        if (number)
+            return number;
+        if (!written)
+            return 0;
+    }
 }
 
 int32_t InterviewFiles::SurveyOf(int32_t number) const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <condition_variable>
 #include <cstdint>
 #include <filesystem>
 #include <map>
@@ -40,7 +41,8 @@ public:
     /// be written.
     bool Open(const std::vector<const HostSurvey*>& surveys, std::string& error);
 
-    /// 0 when no more can be given safely.
+    /// 0 when no more can be given safely. The next block of numbers is written down while half of the current one is
+    /// left, outside the lock of the numbers, so that new interviews seldom wait for that write.
     int32_t NewNumber();
     /// The survey of a number that a file or a creation has shown; 0 when none has.
     int32_t SurveyOf(int32_t number) const;
@@ -71,7 +73,8 @@ public:
     bool MarkStored(const HostSurvey& survey, int32_t number, CString& error) const;
 
 private:
-    bool Reserve(int32_t last);
+    /// Writes down that no number up to `reserved` is given again. False when it cannot.
+    bool WriteReserved(int32_t reserved);
     bool ReadFrom(CMasqueSaisie& interview, const HostSurvey& survey, int32_t number, std::optional<std::string> bytes,
                   CString& error) const;
     std::string RelativePath(const std::filesystem::path& file) const;
@@ -86,9 +89,14 @@ private:
     int m_lockFile = -1;
     mutable std::mutex m_lock;
     std::map<int32_t, int32_t> m_surveyOfNumber;
+
+    std::mutex m_numberLock;
+    std::condition_variable m_reservedChanged;
     int32_t m_lastNumber = 0;
     /// No number up to this one is given again, after any restart.
     int32_t m_reserved = 0;
+    /// A thread writes down the next block.
+    bool m_reserving = false;
 
     SaveJournal m_journal;
     /// One checkpoint at a time: the sweep and the saves at the end may both call for one.
