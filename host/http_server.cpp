@@ -91,11 +91,10 @@ bool IsMalformed(const beast::error_code& error)
 
 class HttpServer::Session : public std::enable_shared_from_this<Session> {
 public:
-    Session(HttpServer& server, tcp::socket socket) : m_server(server), m_stream(std::move(socket))
-    {
-        beast::error_code ignored;
-        m_peer = m_stream.socket().remote_endpoint(ignored).address().to_string();
-    }
+    /// `peer` is the address that the accept gave.
+    Session(HttpServer& server, tcp::socket socket, const tcp::endpoint& peer)
+        : m_server(server), m_stream(std::move(socket)), m_peer(peer.address().to_string())
+    {}
 
     ~Session()
     {
@@ -320,29 +319,35 @@ uint16_t HttpServer::GetPort() const
 
 void HttpServer::Accept()
 {
-    m_acceptor.async_accept(asio::make_strand(m_network), [this](beast::error_code error, tcp::socket socket) {
-        if (error == asio::error::operation_aborted || !m_acceptor.is_open())
-            return;
-        if (error == asio::error::no_descriptors || error.value() == ENFILE) {
-            // The connection waits in the queue, rather than the server spinning on it, until a descriptor is free.
-            MakeRoom();
-            m_acceptPause.expires_after(std::chrono::milliseconds(20));
-            m_acceptPause.async_wait([this](beast::error_code paused) {
-                if (!paused)
-                    Accept();
-            });
-            return;
+    // The peer's address comes with the accept, which saves asking the system for it again.
+    m_acceptor.async_accept(
+        asio::make_strand(m_network), m_acceptedPeer,
+        [this](beast::error_code error, tcp::socket socket) { OnAccept(error, std::move(socket)); });
+}
+
+void HttpServer::OnAccept(boost::system::error_code error, tcp::socket socket)
+{
+    if (error == asio::error::operation_aborted || !m_acceptor.is_open())
+        return;
+    if (error == asio::error::no_descriptors || error.value() == ENFILE) {
+        // The connection waits in the queue, rather than the server spinning on it, until a descriptor is free.
+        MakeRoom();
+        m_acceptPause.expires_after(std::chrono::milliseconds(20));
+        m_acceptPause.async_wait([this](beast::error_code paused) {
+            if (!paused)
+                Accept();
+        });
+        return;
+    }
+    if (!error && MakeRoom()) {
+        auto session = std::make_shared<Session>(*this, std::move(socket), m_acceptedPeer);
+        {
+            const std::lock_guard lock(m_sessionsLock);
+            m_sessions.emplace(session.get(), session);
         }
-        if (!error && MakeRoom()) {
-            auto session = std::make_shared<Session>(*this, std::move(socket));
-            {
-                const std::lock_guard lock(m_sessionsLock);
-                m_sessions.emplace(session.get(), session);
-            }
-            session->Read();
-        }
-        Accept();
-    });
+        session->Read();
+    }
+    Accept();
 }
 
 bool HttpServer::MakeRoom()

@@ -105,6 +105,7 @@ private:
     class Session;
 
     void Accept();
+    void OnAccept(boost::system::error_code error, boost::asio::ip::tcp::socket socket);
     /// Whether a new connection may be held: below the maximum, or once the longest idle one is closing.
     bool MakeRoom();
     void BeginStop();
@@ -120,6 +121,8 @@ private:
     boost::asio::io_context m_network;
     HandlerPool m_handlers;
     boost::asio::ip::tcp::acceptor m_acceptor;
+    /// Filled by the accept under way: one at a time.
+    boost::asio::ip::tcp::endpoint m_acceptedPeer;
     /// For an accept that failed for want of descriptors.
     boost::asio::steady_timer m_acceptPause;
     std::atomic<bool> m_stopping = false;
