@@ -29,6 +29,29 @@ std::mutex g_zoneMutex;
 constexpr int kNoZoneReading = std::numeric_limits<int>::min();
 std::atomic<int> g_offsetOfLastReading = kNoZoneReading;
 
+/// tzset while TZ is unset looks at the machine's zone file at every call, which the host makes several times for each
+/// page: it is called again at once when TZ has changed, and otherwise once a second at most, which follows a change
+/// of the machine's zone as soon as anyone needs. Under the zone lock.
+void FollowZone()
+{
+    using Clock = std::chrono::steady_clock;
+    constexpr Clock::duration kZoneLookInterval = std::chrono::seconds(1);
+    static bool looked = false;
+    static bool tzWasSet = false;
+    static std::string lastTz;
+    static Clock::time_point lastLook;
+    const char* tz = std::getenv("TZ");
+    const bool sameTz = tz ? tzWasSet && lastTz == tz : !tzWasSet;
+    const Clock::time_point now = Clock::now();
+    if (looked && sameTz && now - lastLook < kZoneLookInterval)
+        return;
+    tzset();
+    looked = true;
+    tzWasSet = tz != nullptr;
+    lastTz = tz ? tz : "";
+    lastLook = now;
+}
+
 std::tm LocalFields(CTime instant)
 {
     // The calendar repeats after 400 years, and the zone data carries today's rules on for ever.
@@ -38,7 +61,7 @@ std::tm LocalFields(CTime instant)
         seconds = seconds % kCalendarCycle + 2 * kCalendarCycle;
 
     const std::scoped_lock lock(g_zoneMutex);
-    tzset();
+    FollowZone();
     std::tm fields{};
     return localtime_r(&seconds, &fields) ? fields : std::tm{};
 }
