@@ -204,12 +204,16 @@ HandlerPool::~HandlerPool()
 
 void HandlerPool::Post(std::function<void()> task)
 {
-    const std::lock_guard lock(m_lock);
-    m_tasks.push_back(std::move(task));
-    if (m_idle > 0)
-        m_wake.notify_one();
-    else
-        AddThreadIfShort();
+    {
+        const std::lock_guard lock(m_lock);
+        m_tasks.push_back(std::move(task));
+        if (m_idle == 0) {
+            AddThreadIfShort();
+            return;
+        }
+    }
+    // Outside the lock, which the thread woken takes at once.
+    m_wake.notify_one();
 }
 
 void HandlerPool::AddThreadIfShort()
