@@ -24,7 +24,9 @@ using Clock = std::chrono::steady_clock;
 
 int CrowdPageOf(const CString& page)
 {
-    if (page == u"Thank you")
+    // The page of a completed interview ends the walk too: a browser that takes its interview up after a crash is
+    // shown it when the host had acknowledged the last post and the crash came before the redirect after it.
+    if (page == u"Thank you" || page == u"Done before")
         return 3;
     for (int index = 0; const char16_t* field : {u"name=\"U0\"", u"name=\"C1\"", u"name=\"S2\""}) {
         if (page.Contains(field))

@@ -16,7 +16,8 @@
 
 namespace velto {
 
-/// The page that a browser shows: 0 to 2 for the questions, 3 for the end, -1 for anything else.
+/// The page that a browser shows: 0 to 2 for the questions, 3 for the end or the page of a completed interview of the
+/// host tests, -1 for anything else.
 int CrowdPageOf(const CString& page);
 
 /// One respondent, who answers by its index, and resumes where the host says it is after a crash.
