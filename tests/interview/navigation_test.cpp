@@ -596,6 +596,41 @@ TEST_P(Navigation, SetsAsAReloadDoesWhenAnEntryBetweenItsQuestionsDecidesOnWhatA
     }
 }
 
+// Between the questions A and Z of a screen, each of B1 to B5 sets a value when the one that the next sets is below 5,
+// and B6 sets the last: each decides on what a later one sets. A reload finds them all set, and the first request sets
+// them alike.
+TEST_P(Navigation, SetsAsAReloadDoesWhenEntriesBetweenItsQuestionsDecideInTurnOnWhatLaterOnesSet)
+{
+    constexpr int kChain = 6;
+    CQuestion& first = survey.Numeric(u"A");
+    std::vector<CQuestion*> setters;
+    for (int index = 1; index <= kChain; ++index)
+        setters.push_back(&survey.Numeric(Formatted(u"B%d", index)));
+    CQuestion& last = survey.Numeric(u"Z");
+    std::vector<CQuestion*> values;
+    for (int index = 1; index <= kChain; ++index)
+        values.push_back(&survey.Numeric(Formatted(u"V%d", index)));
+    for (int index = 0; index < kChain; ++index) {
+        CFiltre& routing = index + 1 < kChain
+                               ? survey.Routing(RoutingType::SetValue, *setters[index],
+                                                NumericTest(*values[index + 1], ConditionType::Less, 5), values[index])
+                               : survey.Routing(RoutingType::SetValue, *setters[index], nullptr, values[index]);
+        routing.SetValueIfTrue(u"1");
+        routing.SetBefore(true);
+        routing.SetAfter(false);
+    }
+    if (GetParam())
+        survey.Page({&first, &last});
+    else
+        survey.Screen({&first, &last});
+    InterviewWalker walk(survey.Prepare());
+    for (int reload = 0; reload < 2; ++reload) {
+        EXPECT_EQ(Show(walk), u"A") << reload;
+        for (int index = 1; index <= kChain; ++index)
+            EXPECT_EQ(walk.Entry(Formatted(u"V%d", index)).GetReponse(), u"1") << reload << " V" << index;
+    }
+}
+
 // Once B has hidden itself, the skips of the screen are read again, and A's routing then holds: the routing that
 // marks the interview complete, or sets a value, does on the first request what a reload does.
 TEST_P(Navigation, MarksAndSetsAsAReloadDoesWhenARoutingOfTheScreenChangesWhatAnEarlierOneDecides)
