@@ -1,5 +1,6 @@
 #include "storage/single/answer_writer.h"
 
+#include <cmath>
 #include <unordered_map>
 
 #include "foundation/static_tools.h"
@@ -22,6 +23,12 @@ struct RowText {
         if (const auto* id = std::get_if<int32_t>(&value)) {
             Add(column, Formatted(u"%ld", *id), u"?", *id);
         } else if (const auto* number = std::get_if<double>(&value)) {
+            // An infinite number, or none, has no text that an engine reads back as a number: SQLite reads it as 0
+            // once it is bound, and a statement that holds it names a column that does not exist.
+            if (!std::isfinite(*number)) {
+                throw CDatabaseError(CDatabaseError::Code::Failed,
+                                     Formatted(u"The column %s cannot hold a number that is not finite.", column));
+            }
             // The engine reads the number from the same text either way, so that it stores the same double.
             const CString text = CStaticTools::FormatDoubleAsEnglish(u"%0.8f", *number);
             Add(column, text, u"CAST(? AS REAL)", text);

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <random>
 #include <set>
 #include <thread>
@@ -1388,6 +1389,31 @@ TEST_P(SingleStore, AppendsQuotaCategoriesAndListsInterviews)
     EXPECT_THAT(results, testing::ElementsAre(0, 4));
     ASSERT_TRUE(m_store.DeleteAllInterviews(m_survey.Get()));
     EXPECT_EQ(Query(u"SELECT COUNT(*) FROM Velto0012Data"), u"0");
+}
+
+TEST_P(SingleStore, RefusesAnInterviewWithANumberBeyondEveryDouble)
+{
+    // A number that reads as infinite, which no check of the page lets through but a script or an older file can
+    // leave, or a time that is no number, has no form in a column of numbers: the interview is refused on every
+    // engine and no row of it is kept, where SQLite stored 0 once the values were bound.
+    m_survey.Numeric(u"N");
+    m_survey.Open(u"Last");
+    m_survey.Screens();
+    Verify();
+    int32_t key = 0;
+    for (const CString number : {u"inf", u"-Infinity", u"1e400", u"-1e999", u"nan"}) {
+        const auto walk = Interview({u"1", u"x"});
+        bool changed = false;
+        if (number == u"nan")
+            walk->Entry(u"Last").SetDuration(std::numeric_limits<double>::quiet_NaN());
+        else
+            walk->Entry(u"N").SetReponse(number, changed);
+        ++key;
+        int32_t written = key;
+        EXPECT_FALSE(Write(m_store, *walk, written)) << ToUtf8(number);
+        EXPECT_EQ(Query(Formatted(u"SELECT COUNT(*) FROM Velto0012Data WHERE InterviewID=%d", key)), u"0");
+        EXPECT_EQ(Query(Formatted(u"SELECT COUNT(*) FROM Velto0012Interview WHERE InterviewID=%d", key)), u"0");
+    }
 }
 
 }  // namespace
