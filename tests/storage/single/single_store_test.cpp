@@ -394,6 +394,26 @@ TEST_P(SingleStore, BindsTheValuesOfEachRowAsItsStatementOnceWroteThem)
     }
 }
 
+TEST_P(SingleStore, BindsTheRowsOfAListOfColumnsTooLongForOneStatementInTheOrderOfTheStatements)
+{
+    if (GetParam() != DatabaseEngine::Sqlite)
+        GTEST_SKIP() << "a server takes the statements that hold the values";
+    // More rows of numbers than one statement holds, and a row of codes between the statements that hold them.
+    m_survey.Single(u"S", {u"a", u"b"});
+    for (int i = 0; i < 960; ++i)
+        m_survey.Numeric(Formatted(u"Q%d", i));
+    Verify();
+    const auto written = Interview({u"2"});
+    written->Finish(u"7");
+    int32_t key = 1;
+    ASSERT_TRUE(Write(m_store, *written, key)) << LastError();
+    std::set<int32_t> invisible;
+    m_survey.Get().GetInvisibleRoutings(invisible);
+    for (const CString& batch : MakeAnswerBatches(u"[Velto0012Data]", 2, written->Interview(), invisible, AnswerKeys()))
+        m_connection->Execute(batch);
+    EXPECT_EQ(StoredRows(*m_connection, 1), StoredRows(*m_connection, 2));
+}
+
 TEST_P(SingleStore, TakesAThousandRowsAndAChosenKey)
 {
     for (int i = 0; i < 1000; ++i)
