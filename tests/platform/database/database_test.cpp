@@ -381,6 +381,28 @@ TEST_P(Database, GivesTheColumnsThatTheTableHasNowToAStatementSentAgain)
     }
 }
 
+TEST_P(Database, GivesTheColumnsThatAnotherConnectionGaveTheTableToAStatementSentAgain)
+{
+    // Another process, a second host or a tool, changes the table between two runs of a statement kept here.
+    if (GetParam() != DatabaseEngine::Sqlite)
+        GTEST_SKIP() << "the statements and their columns are the server's to keep";
+    Create({{u"N", DataType::Integer}});
+    m_connection->Execute(u"INSERT INTO [My Table] (N) VALUES (2)");
+    const ConnectionPtr other = m_database.Connect();
+    const auto columns = [&] {
+        CString names;
+        for (const ColumnDefinition& column : m_connection->Execute(u"SELECT * FROM [My Table] WHERE N>?", {1}).columns)
+            AppendSqlItem(names, column.name);
+        return names;
+    };
+    EXPECT_EQ(columns(), u"N");
+    other->Execute(u"ALTER TABLE [My Table] ADD [Later] VARCHAR(20)");
+    EXPECT_EQ(columns(), u"N,Later");
+    other->Execute(
+        u"DROP TABLE [My Table];CREATE TABLE [My Table] (T TEXT, N FLOAT);INSERT INTO [My Table] VALUES ('a',2)");
+    EXPECT_EQ(columns(), u"T,N");
+}
+
 TEST_P(Database, NamesATableThatIsMissing)
 {
     const CString failure = FailureOf([&] { Open(LockType::ReadOnly); });
