@@ -45,6 +45,15 @@ CString NextChildText(CMarkup& xml, CXMLTool::Name name)
 
 }  // namespace
 
+CString CXMLTool::OpenStoredDocument(CMarkup& xml, const CString& text, Name root)
+{
+    if (!xml.SetDoc(text))
+        return u"it is not well-formed XML: " + xml.GetError();
+    if (!xml.FindElem(root))
+        return Formatted(u"its root element is not \"%s\"", root);
+    return {};
+}
+
 bool CXMLTool::FindChild(CMarkup& xml, Name name)
 {
     xml.ResetChildPos();

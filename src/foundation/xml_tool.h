@@ -77,6 +77,12 @@ public:
     /// Undoes XMLWriteStringAttrib.
     static void XMLReadStringAttrib(const CMarkup& xml, Name name, CString& value, const CString& byDefault);
 
+    /// Opens the document that a stored field holds, with its root, which must be named `root`, as the current element.
+    /// Gives the empty text when it did, and otherwise what is wrong: a text that is no XML, or whose root has another
+    /// name, is a damaged field, which its reader reports rather than take for an empty one. Whether an empty field
+    /// holds "none" is for the reader to say before it calls this.
+    static CString OpenStoredDocument(CMarkup& xml, const CString& text, Name root);
+
     /// Makes the first child of that name the child position, wherever it stands among the others; false, with the
     /// position unset, when there is none.
     static bool FindChild(CMarkup& xml, Name name);

@@ -112,6 +112,11 @@ void CArchive::Throw(Cause cause) const
     throw CArchiveException(cause, m_file ? m_file->GetFilePath() : CString());
 }
 
+void CArchive::ThrowDamaged(std::u16string_view detail) const
+{
+    throw CArchiveException(m_file ? m_file->GetFilePath() : CString(), detail);
+}
+
 void CArchive::Require(Mode mode) const
 {
     if (m_mode != mode)

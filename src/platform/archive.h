@@ -65,6 +65,8 @@ public:
     /// Flushes and lets go of the file, which stays open.
     void Close();
     [[noreturn]] void Throw(CArchiveException::Cause cause) const;
+    /// A bad format, with what is wrong in the file.
+    [[noreturn]] void ThrowDamaged(std::u16string_view detail) const;
 
     void Write(const void* bytes, size_t size);
     /// Gives the number of bytes read, which is below `size` only at the end of the file.

@@ -106,6 +106,10 @@ CArchiveException::CArchiveException(Cause cause, const CString& fileName)
     : CException(MessageAbout(MessageFormat(cause), fileName)), m_cause(cause)
 {}
 
+CArchiveException::CArchiveException(const CString& fileName, std::u16string_view detail)
+    : CException(MessageAbout(u"%s has a bad format: ", fileName) + detail), m_cause(Cause::BadIndex)
+{}
+
 void ThrowInvalidArgument()
 {
     throw CInvalidArgException();

@@ -2,6 +2,7 @@
 
 #include <exception>
 #include <string>
+#include <string_view>
 
 #include "platform/string.h"
 
@@ -84,6 +85,8 @@ public:
     };
 
     explicit CArchiveException(Cause cause, const CString& fileName = {});
+    /// A bad format, with what is wrong: "NAME has a bad format: DETAIL".
+    CArchiveException(const CString& fileName, std::u16string_view detail);
 
     Cause GetCause() const noexcept { return m_cause; }
 

@@ -844,7 +844,7 @@ protected:
     bool ImportTopRoutings(CMarkup& xml);
     void ImportResources(CMarkup& xml);
     void ImportErrorMessages(CMarkup& xml);
-    void ImportScreens(CMarkup& xml);
+    bool ImportScreens(CMarkup& xml);
 
 private:
     // The long procedures over the document's own lists, each defined in the source file that runs it.

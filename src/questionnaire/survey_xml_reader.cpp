@@ -88,7 +88,7 @@ bool CQuestionnaire::ReadSurveyElement(CMarkup& xml)
     }
 
     ImportErrorMessages(xml);
-    ImportScreens(xml);
+    complete &= ImportScreens(xml);
     m_internetOptions->Import(xml);
     CFiltre::TranslateScriptsFromShortcut(*this);
     CheckQuestionAndResponseIDs();
@@ -182,14 +182,18 @@ void CQuestionnaire::ImportErrorMessages(CMarkup& xml)
              [&] { m_errorMessages[ReadAttribute(xml, u"ID", 0)] = xml.GetData(); });
 }
 
-void CQuestionnaire::ImportScreens(CMarkup& xml)
+bool CQuestionnaire::ImportScreens(CMarkup& xml)
 {
+    CString error;
     CXMLTool::ReadFirstChild(xml, u"ScreenGroups", [&] {
-        while (CScreenGroup::ImportScreenGroup(xml, this)) {
+        while (CScreenGroup::ImportScreenGroup(xml, this, error)) {
         }
     });
     for (const auto& group : m_screenGroups)
         RaiseTo(m_highestIds.settings, group->GetGroupID());
+    if (!error.IsEmpty())
+        SetLastError(error);
+    return error.IsEmpty();
 }
 
 }  // namespace velto

@@ -192,17 +192,19 @@ public:
 
     /// The two kinds of override as an XML text; empty when there is none.
     CString GetThemeAndQmpAsString() const;
-    /// Adds to the overrides. Any other text is ignored.
-    void SetThemeAndQmp(const CString& text);
+    /// Adds to the overrides; the empty text holds none. A text that cannot be read changes nothing and gives false,
+    /// with what is wrong in `error`.
+    [[nodiscard]] bool SetThemeAndQmp(const CString& text, CString& error);
     using CObjet::Serialize;
     /// Loading appends to the elements.
     void Serialize(CArchiveVersion& archive) override;
     /// Adds a "Screen" element after the current one.
     void Export(CMarkup& xml, const CQuestionnaire& questionnaire) const;
-    /// Reads the current child.
-    void Import(CMarkup& xml);
-    /// Adds the next "Screen" child to the questionnaire and to its group at that index; false when there is none.
-    static bool Import(CMarkup& xml, CQuestionnaire* questionnaire, int group);
+    /// Reads the current child; false, with what is wrong in `error`, when a text that it holds cannot be read.
+    [[nodiscard]] bool Import(CMarkup& xml, CString& error);
+    /// Adds the next "Screen" child to the questionnaire and to its group at that index; false when there is none, or
+    /// when it cannot be read, which leaves what is wrong in `error`.
+    static bool Import(CMarkup& xml, CQuestionnaire* questionnaire, int group, CString& error);
 
 private:
     /// The indexes of the live captions among the elements.

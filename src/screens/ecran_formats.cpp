@@ -3,6 +3,7 @@
 #include "design-packages/qmx_page.h"
 #include "foundation/archive_version.h"
 #include "foundation/static_tools.h"
+#include "foundation/xml_tool.h"
 #include "model/xml_attribute.h"
 #include "platform/numbers.h"
 #include "questionnaire/questionnaire.h"
@@ -46,13 +47,16 @@ CString CEcran::GetThemeAndQmpAsString() const
     return xml.GetDoc();
 }
 
-void CEcran::SetThemeAndQmp(const CString& text)
+bool CEcran::SetThemeAndQmp(const CString& text, CString& error)
 {
     if (text.IsEmpty())
-        return;
+        return true;
+    // The writer gives the empty text for no overrides: any text that does not parse is damaged, and read as none it
+    // would lose the screen's own look.
     CMarkup xml;
-    if (!xml.SetDoc(text) || !xml.FindElem(kOverridesTag))
-        return;
+    error = CXMLTool::OpenStoredDocument(xml, text, kOverridesTag);
+    if (!error.IsEmpty())
+        return false;
 
     if (xml.FindChildElem(kThemeTag)) {
         xml.IntoElem();
@@ -67,6 +71,7 @@ void CEcran::SetThemeAndQmp(const CString& text)
     }
     CString mainTemplate;
     CQmxPage::PropertiesFromXML(xml, mainTemplate, m_properties.pageTemplate);
+    return true;
 }
 
 void CEcran::Serialize(CArchiveVersion& archive)
@@ -112,10 +117,11 @@ void CEcran::SerializeProperties(CArchiveVersion& archive)
         own.maxSubForms = IntegerText(archive.Read<int32_t>());
 
     archive.TransferAs<int32_t>(own.deleted);
-    if (archive.IsStoring())
+    if (archive.IsStoring()) {
         archive << GetThemeAndQmpAsString();
-    else
-        SetThemeAndQmp(archive.Read<CString>());
+    } else if (CString error; !SetThemeAndQmp(archive.Read<CString>(), error)) {
+        archive.ThrowDamaged(Formatted(u"the overrides of the screen %ld cannot be read: %s", own.id.Get(), error));
+    }
     archive.TransferAs<int32_t>(own.showDisabled, own.removeEmptySpaces);
     archive.Transfer(own.checkBoxSize, own.tabOrderType, own.toolbarPosition, own.toolbarColour);
     SerializeResourceIndex(archive, own.toolbarResource);
@@ -198,7 +204,7 @@ void CEcran::Export(CMarkup& xml, const CQuestionnaire& questionnaire) const
     xml.OutOfElem();
 }
 
-void CEcran::Import(CMarkup& xml)
+bool CEcran::Import(CMarkup& xml, CString& error)
 {
     xml.IntoElem();
     SetCodeEcran(ReadAttribute(xml, u"ID", 0));
@@ -214,8 +220,9 @@ void CEcran::Import(CMarkup& xml)
 
     m_internetOptions.FromString(ReadChildText(xml, kWebOptionsTag));
     xml.ResetChildPos();
-    if (const CString overrides = ReadChildText(xml, kOverridesTag); !overrides.IsEmpty())
-        SetThemeAndQmp(overrides);
+    CString unread;
+    if (!SetThemeAndQmp(ReadChildText(xml, kOverridesTag), unread))
+        error = Formatted(u"The overrides of the screen %ld cannot be read: %s", GetCodeEcran(), unread);
     xml.ResetChildPos();
     if (xml.FindChildElem(kControlsTag)) {
         xml.IntoElem();
@@ -224,9 +231,10 @@ void CEcran::Import(CMarkup& xml)
         xml.OutOfElem();
     }
     xml.OutOfElem();
+    return unread.IsEmpty();
 }
 
-bool CEcran::Import(CMarkup& xml, CQuestionnaire* questionnaire, int group)
+bool CEcran::Import(CMarkup& xml, CQuestionnaire* questionnaire, int group, CString& error)
 {
     if (!xml.FindChildElem(kScreenTag))
         return false;
@@ -235,9 +243,9 @@ bool CEcran::Import(CMarkup& xml, CQuestionnaire* questionnaire, int group)
 
     CEcran& screen = *questionnaire->GetAdrEcran(index);
     screen.SetGroup(group);
-    screen.Import(xml);
+    const bool read = screen.Import(xml, error);
     questionnaire->SetCodeEcranMax(std::max(questionnaire->GetCodeEcranMax(), screen.GetCodeEcran()));
-    return true;
+    return read;
 }
 
 }  // namespace velto

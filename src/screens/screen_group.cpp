@@ -244,7 +244,7 @@ void CScreenGroup::Export(CMarkup& xml, const CQuestionnaire& questionnaire) con
     xml.OutOfElem();
 }
 
-bool CScreenGroup::ImportScreenGroup(CMarkup& xml, CQuestionnaire* questionnaire)
+bool CScreenGroup::ImportScreenGroup(CMarkup& xml, CQuestionnaire* questionnaire, CString& error)
 {
     if (!xml.FindChildElem(kGroupTag))
         return false;
@@ -258,12 +258,12 @@ bool CScreenGroup::ImportScreenGroup(CMarkup& xml, CQuestionnaire* questionnaire
     xml.ResetChildPos();
     if (xml.FindChildElem(kScreensTag)) {
         xml.IntoElem();
-        while (CEcran::Import(xml, questionnaire, group)) {
+        while (CEcran::Import(xml, questionnaire, group, error)) {
         }
         xml.OutOfElem();
     }
     xml.OutOfElem();
-    return true;
+    return error.IsEmpty();
 }
 
 }  // namespace velto

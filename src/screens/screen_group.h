@@ -89,8 +89,9 @@ public:
     void Serialize(CArchiveVersion& /*archive*/, const CString& /*resourceFolder*/) {}
     /// Adds a "ScreenGroup" element, with the screens inside it, after the current one.
     void Export(CMarkup& xml, const CQuestionnaire& questionnaire) const;
-    /// Adds the next "ScreenGroup" child and its screens to the questionnaire; false when there is none.
-    static bool ImportScreenGroup(CMarkup& xml, CQuestionnaire* questionnaire);
+    /// Adds the next "ScreenGroup" child and its screens to the questionnaire; false when there is none, or when a
+    /// screen cannot be read, which leaves what is wrong in `error`.
+    static bool ImportScreenGroup(CMarkup& xml, CQuestionnaire* questionnaire, CString& error);
 
 private:
     CGenerationSettings& Settings() const { return *m_settings; }

@@ -372,8 +372,9 @@ public:
     bool Import(CMarkup& xml);
     /// The theme and the page template with its values as an XML text; empty when all are at their defaults.
     CString BuildThemeAndQmxProperties() const;
-    /// Resets the theme and the page template, then reads what it can from the text.
-    void SetThemeAndQmxProperties(const CString& text);
+    /// Resets the theme and the page template, then reads them from the text; an empty text holds the defaults. A
+    /// text that cannot be read leaves the object as it was and gives false, with what is wrong in `error`.
+    [[nodiscard]] bool SetThemeAndQmxProperties(const CString& text, CString& error);
     using CObjet::Serialize;
     void Serialize(CArchiveVersion& archive) override;
 

@@ -69,10 +69,11 @@ void TransferFieldsOf503(CArchive& archive, CInternetOptions& options)
 void TransferFieldsOf504(CArchive& archive, CInternetOptions& options)
 {
     archive.Transfer(options.GetAdrSettings()->reconnectionTimeOut);
-    if (archive.IsStoring())
+    if (archive.IsStoring()) {
         archive << options.BuildThemeAndQmxProperties();
-    else
-        options.SetThemeAndQmxProperties(archive.Read<CString>());
+    } else if (CString error; !options.SetThemeAndQmxProperties(archive.Read<CString>(), error)) {
+        archive.ThrowDamaged(u"the theme and page template of the web options cannot be read: " + error);
+    }
 }
 
 /// What a survey that is older than a setting behaved like.

@@ -331,15 +331,22 @@ CString CInternetOptions::BuildThemeAndQmxProperties() const
     return xml.GetDoc();
 }
 
-void CInternetOptions::SetThemeAndQmxProperties(const CString& text)
+bool CInternetOptions::SetThemeAndQmxProperties(const CString& text, CString& error)
 {
+    // The writer gives the empty text for the defaults, and nothing else that is not such a document: a text that
+    // does not parse is a damaged file, whose theme and page template would be lost if it read as the defaults.
     CMarkup xml;
-    const bool readable = !text.IsEmpty() && xml.SetDoc(text) && xml.FindElem(kThemeQmpElement);
+    if (!text.IsEmpty()) {
+        error = CXMLTool::OpenStoredDocument(xml, text, kThemeQmpElement);
+        if (!error.IsEmpty())
+            return false;
+    }
     m_theme = CInternetTheme();
     m_mainQmp.Empty();
     m_qmpValues.clear();
-    if (readable)
+    if (!text.IsEmpty())
         ReadThemeQmp(xml, *this);
+    return true;
 }
 
 }  // namespace velto

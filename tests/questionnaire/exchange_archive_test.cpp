@@ -246,6 +246,61 @@ TEST(ExchangeArchive, RefusesBytesAfterItsEnd)
     }
 }
 
+/// A document whose web options and screen have a theme and a page template of their own, each kept as an XML text.
+std::unique_ptr<CQuestionnaire> DocumentWithOverrides()
+{
+    SurveyBuilder survey;
+    CEcran& screen = survey.Screen({&survey.Single(u"A", {u"x", u"y"})});
+    screen.SetThemeProperty(CInternetTheme::PropId::BaseFS, u"12", false);
+    screen.SetQmpProperty(u"logo", u"a&b", false);
+    CInternetOptions& options = survey.Get().GetInternetOptions();
+    options.SetMainCss(u"p {}");
+    options.SetMainQmp(u"main");
+    options.SetQmpProperty(u"width", u"80%");
+    return survey.Release();
+}
+
+TEST(ExchangeArchive, RefusesAThemeOrPageTemplateTextThatCannotBeReadAndTakesAnEmptyOneForNone)
+{
+    const TemporaryFolder folder;
+    const auto original = DocumentWithOverrides();
+    const std::string bytes = Saved(*original);
+    const struct {
+        CString text;
+        const char* reason;
+    } fields[] = {
+        {original->GetInternetOptions().BuildThemeAndQmxProperties(),
+         "has a bad format: the theme and page template of the web options cannot be read: it is not well-formed XML"},
+        {original->GetEcran(0).GetThemeAndQmpAsString(), "the overrides of the screen 1 cannot be read: "},
+    };
+    const CString kept = SurveyXmlOf(*SmallDocument());
+    for (const auto& [text, reason] : fields) {
+        ASSERT_FALSE(text.IsEmpty());
+        CString end = text;
+        end.TrimRight();
+        for (const CString& damaged :
+             {text.Left(text.GetLength() / 2), end.Left(end.GetLength() - 1), u"x" + text, CString(u"<Other/>")}) {
+            SCOPED_TRACE(ToUtf8(damaged));
+            const auto read = SmallDocument();
+            EXPECT_FALSE(read->ReadFromExchangeFormat(
+                folder.Write(u"damaged.qex", WithArchivedText(bytes, text, damaged)), CMediaResource::kNoResources));
+            EXPECT_THAT(ToUtf8(read->GetLastError()),
+                        HasSubstr(damaged == u"<Other/>" ? "its root element is not" : reason));
+            EXPECT_EQ(SurveyXmlOf(*read), kept);
+        }
+    }
+
+    const auto read = SmallDocument();
+    const std::string empty = WithArchivedText(WithArchivedText(bytes, fields[0].text, u""), fields[1].text, u"");
+    ASSERT_TRUE(read->ReadFromExchangeFormat(folder.Write(u"empty.qex", empty), CMediaResource::kNoResources))
+        << read->GetLastError();
+    EXPECT_EQ(read->GetInternetOptions().BuildThemeAndQmxProperties(), u"");
+    EXPECT_EQ(read->GetEcran(0).GetThemeAndQmpAsString(), u"");
+    ASSERT_TRUE(read->ReadFromExchangeFormat(folder.Write(u"whole.qex", bytes), CMediaResource::kNoResources));
+    EXPECT_EQ(read->GetInternetOptions().BuildThemeAndQmxProperties(), fields[0].text);
+    EXPECT_EQ(read->GetEcran(0).GetThemeAndQmpAsString(), fields[1].text);
+}
+
 TEST(ExchangeArchive, WritesTheFilesOfItsResourcesOnlyWhenItIsReadWhole)
 {
     const TemporaryFolder folder;

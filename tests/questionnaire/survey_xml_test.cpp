@@ -325,6 +325,32 @@ TEST(SurveyXml, NamesARoutingWhoseConditionCannotBeReadAndKeepsTheDocumentAsItWa
               std::tuple(6, 3, 4));
 }
 
+TEST(SurveyXml, NamesAScreenWhoseOverridesCannotBeReadAndKeepsTheDocumentAsItWas)
+{
+    CString text = kHandWritten;
+    const CString screen = u"<Screen ID=\"2\" ForeCol=\"16777215\">";
+    ASSERT_TRUE(text.Contains(screen));
+    const auto withOverrides = [&](const CString& overrides) {
+        CString changed = text;
+        changed.Replace(screen, screen + u"<ThemeQMP>" + CXMLTool::EscapeMarkup(overrides) + u"</ThemeQMP>");
+        return changed;
+    };
+    const CString whole = u"<ThemeQMP><Theme><property><name>BaseFS</name><value>12</value></property></Theme>"
+                          u"</ThemeQMP>";
+    SurveyBuilder survey;
+    survey.Open(u"Kept");
+    CQuestionnaire& document = survey.Get();
+    for (const CString& damaged : {whole.Left(40), whole.Left(whole.GetLength() - 1), CString(u"<Theme/>")}) {
+        SCOPED_TRACE(ToUtf8(damaged));
+        EXPECT_FALSE(Import(document, withOverrides(damaged)));
+        EXPECT_THAT(ToUtf8(document.GetLastError()),
+                    testing::StartsWith("The overrides of the screen 2 cannot be read"));
+        EXPECT_EQ(OutlineOf(document), u"Kept1");
+    }
+    ASSERT_TRUE(Import(document, withOverrides(whole))) << document.GetLastError();
+    EXPECT_THAT(ToUtf8(document.GetEcran(1).GetThemeAndQmpAsString()), testing::HasSubstr("<value>12</value>"));
+}
+
 TEST(SurveyXml, ReadsNothingBesideTheSurveyButBlanksCommentsAndInstructions)
 {
     for (const char16_t* after : {u"\r\n \t", u"<!-- written by hand -->\n", u"<?check done?>"}) {
@@ -481,8 +507,11 @@ TEST(SurveyXml, CarriesWhatAClassicScreenShowsAndTellsAgainWhetherItsCaptionIsTh
     both.SetCaption(u"", false);
     both.SetCheckBoxSize(150);
     both.SetToolboxColour(RGB(1, 2, 3));
-    both.SetThemeAndQmp(u"<ThemeQMP><VeltoDesignPage><property><name>Width</name><value>80%</value></property>"
-                        u"</VeltoDesignPage></ThemeQMP>");
+    CString error;
+    ASSERT_TRUE(
+        both.SetThemeAndQmp(u"<ThemeQMP><VeltoDesignPage><property><name>Width</name><value>80%</value></property>"
+                            u"</VeltoDesignPage></ThemeQMP>",
+                            error));
     survey.Screen({&age}).SetCaption(u"Age", true);
     const CEcran& own = survey.Get().GetEcran(1);
     ASSERT_FALSE(both.GetThemeAndQmpAsString().IsEmpty());

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "platform/encoding.h"
 #include "platform/markup.h"
 #include "support/archives.h"
 #include "support/printers.h"
@@ -99,11 +100,24 @@ TEST(ScreenFormats, OverridesTravelAsOneText)
     EXPECT_EQ(screen.GetInternetOptions().GetMainCss(), u"p {}");
 
     CEcran read;
-    read.SetThemeAndQmp(u"<ThemeQMP><Theme>");
-    read.SetThemeAndQmp(u"<ThemeQMP><Theme><property><name>unknown</name></property></Theme></ThemeQMP>");
-    read.SetThemeAndQmp(screen.GetThemeAndQmpAsString());
+    CString error;
+    EXPECT_TRUE(read.SetThemeAndQmp(u"", error));
+    EXPECT_TRUE(
+        read.SetThemeAndQmp(u"<ThemeQMP><Theme><property><name>unknown</name></property></Theme></ThemeQMP>", error));
+    EXPECT_TRUE(read.GetThemeProperties().empty());
+    EXPECT_TRUE(read.SetThemeAndQmp(screen.GetThemeAndQmpAsString(), error));
     EXPECT_EQ(read.GetThemeProperties(), screen.GetThemeProperties());
     EXPECT_EQ(read.GetQMPProperties(), screen.GetQMPProperties());
+
+    // A text that cannot be read is a damaged one, and changes nothing.
+    for (const char16_t* text : {u"<ThemeQMP><Theme>", u"<Other/>", u"x"}) {
+        SCOPED_TRACE(ToUtf8(text));
+        error.Empty();
+        EXPECT_FALSE(read.SetThemeAndQmp(text, error));
+        EXPECT_FALSE(error.IsEmpty());
+        EXPECT_EQ(read.GetThemeProperties(), screen.GetThemeProperties());
+        EXPECT_EQ(read.GetQMPProperties(), screen.GetQMPProperties());
+    }
 }
 
 TEST(ScreenFormats, BothFormsCarryTheCaptionThatIsShownAndTheXmlTheBackgroundTwice)
@@ -130,7 +144,8 @@ TEST(ScreenFormats, BothFormsCarryTheCaptionThatIsShownAndTheXmlTheBackgroundTwi
         CMarkup written(xml.GetDoc());
         ASSERT_TRUE(written.FindChildElem(u"Screen"));
         CEcran read;
-        read.Import(written);
+        CString error;
+        EXPECT_TRUE(read.Import(written, error));
         EXPECT_EQ(read.GetCouleurFond(), test.background);
         EXPECT_EQ(read.GetLibelle(), u"Q");
     }
@@ -172,8 +187,10 @@ TEST(ScreenFormats, AGroupComesBackFromXmlAndReservesItsIds)
 
     CQuestionnaire read;
     CMarkup xml(text);
-    EXPECT_TRUE(CScreenGroup::ImportScreenGroup(xml, &read));
-    EXPECT_FALSE(CScreenGroup::ImportScreenGroup(xml, &read));
+    CString error;
+    EXPECT_TRUE(CScreenGroup::ImportScreenGroup(xml, &read, error));
+    EXPECT_FALSE(CScreenGroup::ImportScreenGroup(xml, &read, error));
+    EXPECT_EQ(error, u"");
     EXPECT_EQ(GroupXml(read), text);
     EXPECT_EQ(read.GetEcran(0).GetElement(1).GetLibelle(), u"");
     EXPECT_EQ(read.GetEcran(0).GetElement(1).GetHTMLInputType(), u"tel");

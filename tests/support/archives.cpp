@@ -54,6 +54,20 @@ std::string StoredBytes(int32_t version, const ArchiveAction& store)
     return file.Detach();
 }
 
+std::string ArchivedText(std::u16string_view text)
+{
+    return StoredBytes(0, [&](CArchiveVersion& archive) { archive << text; });
+}
+
+std::string WithArchivedText(std::string bytes, std::u16string_view from, std::u16string_view to)
+{
+    const std::string stored = ArchivedText(from);
+    const size_t at = bytes.find(stored);
+    EXPECT_NE(at, std::string::npos) << "the text is not stored";
+    EXPECT_EQ(bytes.find(stored, at + 1), std::string::npos) << "the text is stored twice";
+    return at == std::string::npos ? bytes : bytes.replace(at, stored.size(), ArchivedText(to));
+}
+
 void LoadBytes(std::string_view bytes, int32_t version, const ArchiveAction& load)
 {
     EXPECT_EQ(Load(bytes, version, load), 0u) << "bytes were left unread";

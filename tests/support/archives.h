@@ -17,6 +17,11 @@ std::string Bytes(std::string_view hex);
 /// "FF FE FF 01": for comparisons that show where two byte strings differ.
 std::string Hex(std::string_view bytes);
 
+/// The bytes that an archive writes for a text, to find it in a stored file.
+std::string ArchivedText(std::u16string_view text);
+/// The bytes with the one stored text `from` replaced by `to`; fails the test when they do not hold `from` once.
+std::string WithArchivedText(std::string bytes, std::u16string_view from, std::u16string_view to);
+
 /// What `store` writes to an archive of that version.
 std::string StoredBytes(int32_t version, const ArchiveAction& store);
 /// Lets `load` read the bytes, and fails the test when it leaves any unread.

@@ -316,12 +316,31 @@ TEST(WebOptionsXml, MissingAttributesAndTextsTakeDefaultsWhileMissingElementsKee
     EXPECT_EQ(read.GetName(), u"");
 }
 
-TEST(WebOptionsXml, UnreadableThemeTextResetsTheThemeAndTheTemplate)
+TEST(WebOptionsXml, AnEmptyThemeTextHoldsTheDefaultsAndOneThatCannotBeReadChangesNothing)
 {
-    for (const char16_t* text : {u"", u"<ThemeQMP>", u"<Other><MainCss>x</MainCss></Other>"}) {
-        Options options = ChangedOptions();
-        options.SetThemeAndQmxProperties(text);
-        EXPECT_EQ(options.BuildThemeAndQmxProperties(), u"");
+    const Options changed = ChangedOptions();
+    ASSERT_NE(changed.BuildThemeAndQmxProperties(), u"");
+    Options options = changed;
+    CString error;
+    EXPECT_TRUE(options.SetThemeAndQmxProperties(u"", error));
+    EXPECT_EQ(options.BuildThemeAndQmxProperties(), u"");
+
+    const struct {
+        const char16_t* text;
+        const char16_t* error;
+    } unreadable[] = {
+        {u"<ThemeQMP>", u"it is not well-formed XML: "},
+        {u"<ThemeQMP><Theme BaseFS=\"1\"/></ThemeQM", u"it is not well-formed XML: "},
+        {u"ThemeQMP", u"it is not well-formed XML: "},
+        {u"<Other><MainCss>x</MainCss></Other>", u"its root element is not \"ThemeQMP\""},
+    };
+    for (const auto& [text, reason] : unreadable) {
+        SCOPED_TRACE(ToUtf8(text));
+        options = changed;
+        error.Empty();
+        EXPECT_FALSE(options.SetThemeAndQmxProperties(text, error));
+        EXPECT_TRUE(error.StartsWith(reason)) << error;
+        EXPECT_TRUE(options == changed);
     }
 }
 
@@ -338,7 +357,8 @@ TEST(WebOptionsArchive, EachVersionCarriesItsOwnFields)
     expected.SetFrauderPage(u"");
     EXPECT_TRUE(ThroughArchive(changed, 601) == expected);
 
-    expected.SetThemeAndQmxProperties(u"");
+    CString error;
+    EXPECT_TRUE(expected.SetThemeAndQmxProperties(u"", error));
     expected.SetReconnectionTimeOut(180);
     EXPECT_TRUE(ThroughArchive(changed, 503) == expected);
 }

@@ -1,4 +1,5 @@
 #include "foundation/static_tools.h"
+#include "platform/database/database_error.h"
 #include "screens/ecran.h"
 #include "screens/screen_group.h"
 #include "storage/db_structure_ado.h"
@@ -20,7 +21,6 @@ void LinkBasicScreenColumns(Row& row, Link link)
     link(row.m_CouleurSelection, &S::GetCouleurSelection, &S::SetCouleurSelection);
     link(row.m_PositionOutil, &S::GetPositionBarreOutil, &S::SetPositionBarreOutil);
     link(row.m_EstSousFormulaire, &S::GetSubFormType, &S::SetSubFormType);
-    link(row.m_HelpText, &S::GetThemeAndQmpAsString, &S::SetThemeAndQmp);
     link(row.m_ResourcePosition, &S::GetResourcePosition, &S::SetResourcePosition);
     link(row.m_ToolboxResourcePosition, &S::GetToolboxResourcePosition, &S::SetToolboxResourcePosition);
     link(row.m_ToolboxColour, &S::GetToolboxColour, &S::SetToolboxColour);
@@ -130,6 +130,10 @@ std::unique_ptr<CEcran> ScreenFromRow(const CTblEcranOdbc& row, const CQuestionn
     screen->SetResource(ResourceIndexOf(questionnaire, row.m_ResourceId));
     screen->SetToolboxResource(ResourceIndexOf(questionnaire, row.m_ToolboxResourceId));
     LinkBasicScreenColumns(row, IntoObject<CEcran>{*screen});
+    if (CString error; !screen->SetThemeAndQmp(row.m_HelpText, error))
+        throw CDatabaseError(
+            CDatabaseError::Code::Failed,
+            Formatted(u"The column HelpText of the screen %ld cannot be read: %s", row.m_CodeEcran, error));
     if (coverage == Coverage::Full) {
         LinkFurtherScreenColumns(row, IntoObject<CEcran>{*screen});
         if (questionnaire.GetVersion() < FileVersion::kSubFormCountAsText)
@@ -142,6 +146,7 @@ std::unique_ptr<CEcran> ScreenFromRow(const CTblEcranOdbc& row, const CQuestionn
 void CDBStructureAdo::SaveScreenInTbl(const CQuestionnaire& questionnaire, const CEcran& screen, CTblEcranOdbc& record)
 {
     LinkBasicScreenColumns(record, IntoRow<CEcran>{screen});
+    record.m_HelpText = screen.GetThemeAndQmpAsString();
     LinkFurtherScreenColumns(record, IntoRow<CEcran>{screen});
     record.m_LibelleEcran = FittedToColumn(screen.GetCaption(questionnaire), CEcran::kLongestStoredCaption);
     record.m_ResourceId = ResourceIdAt(questionnaire, screen.GetResource());

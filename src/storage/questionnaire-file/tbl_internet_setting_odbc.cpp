@@ -1,5 +1,6 @@
 #include "storage/questionnaire-file/tbl_internet_setting_odbc.h"
 
+#include "platform/database/database_error.h"
 #include "web-pages/internet_options.h"
 
 namespace velto {
@@ -133,10 +134,13 @@ void CTblInternetSettingOdbc::FromInternetOptions(const CInternetOptions& option
 
 void CTblInternetSettingOdbc::ToInternetOptions(CInternetOptions& options) const
 {
+    // First, so that a column that cannot be read leaves the options as they were.
+    if (CString error; !options.SetThemeAndQmxProperties(m_QmxPropertiesAsXML, error))
+        throw CDatabaseError(CDatabaseError::Code::Failed,
+                             u"The column QmxPropertiesAsXML of the web settings cannot be read: " + error);
     CopySettingsTo(options);
     if (options.GetHtmlType() != CInternetOptions::HtmlType::XhtmlTransitional)
         options.SetHtmlType(CInternetOptions::HtmlType::Html);
-    options.SetThemeAndQmxProperties(m_QmxPropertiesAsXML);
 }
 
 void CTblInternetSettingOdbc::ToLayoutOptions(CInternetOptions& options) const

@@ -683,6 +683,57 @@ TEST(QuestionnaireFile, FailsAtATableOfResourcesThatItCannotReadAndReadsNoneFrom
     EXPECT_EQ(read.GetResourceCount(), 0);
 }
 
+CString SqlText(const CString& text)
+{
+    CString quoted = text;
+    quoted.Replace(u"'", u"''");
+    return u"'" + quoted + u"'";
+}
+
+TEST(QuestionnaireFile, RefusesAThemeOrPageTemplateColumnThatCannotBeReadAndTakesAnEmptyOneForNone)
+{
+    TestQuestionnaireFile file;
+    SurveyBuilder survey;
+    CEcran& screen = survey.Screen({&survey.Single(u"Q", {u"A"})});
+    screen.SetThemeProperty(CInternetTheme::PropId::BaseFS, u"12", false);
+    screen.SetQmpProperty(u"logo", u"a&b", false);
+    CInternetOptions& options = survey.Get().GetInternetOptions();
+    options.SetMainCss(u"p {}");
+    options.SetMainQmp(u"main");
+    options.SetQmpProperty(u"width", u"80%");
+    Save(survey.Get(), file);
+
+    const struct {
+        CString update;
+        CString text;
+        const char16_t* reason;
+    } columns[] = {
+        {u"UPDATE InternetSettings SET QmxPropertiesAsXML=", options.BuildThemeAndQmxProperties(),
+         u"The column QmxPropertiesAsXML of the web settings cannot be read: "},
+        {u"UPDATE Ecran SET HelpText=", screen.GetThemeAndQmpAsString(),
+         u"The column HelpText of the screen 1 cannot be read: "},
+    };
+    SurveyBuilder bystander;
+    bystander.Open(u"Kept");
+    CQuestionnaire& read = bystander.Get();
+    for (const auto& [update, text, reason] : columns) {
+        ASSERT_FALSE(text.IsEmpty());
+        for (const CString& damaged : {text.Left(text.GetLength() / 2), u"x" + text, CString(u"<Other/>")}) {
+            SCOPED_TRACE(ToUtf8(damaged));
+            file.Query(update + SqlText(damaged));
+            EXPECT_FALSE(
+                read.Read(file.Path(), true, true, true, false, true, DataBaseType::QuestionnaireFile, kEnglish, true));
+            EXPECT_TRUE(read.GetLastError().Contains(reason)) << ToUtf8(read.GetLastError());
+            EXPECT_EQ(std::tuple(read.GetNbreQuestion(), read.GetQuestion(0).GetShortcut()),
+                      std::tuple(1, CString(u"Kept")));
+        }
+        file.Query(update + u"''");
+    }
+    const auto whole = ReadWhole(file.Path());
+    EXPECT_EQ(whole->GetInternetOptions().BuildThemeAndQmxProperties(), u"");
+    EXPECT_EQ(whole->GetEcran(0).GetThemeAndQmpAsString(), u"");
+}
+
 TEST(QuestionnaireFile, FailsAtATableOfTypedAnswersThatItCannotReadAndReadsNoneFromAFileWithoutOne)
 {
     TestQuestionnaireFile file;
