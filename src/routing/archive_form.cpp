@@ -35,10 +35,13 @@ void CFiltre::Serialize(CArchiveVersion& archive)
 
     if (loading) {
         SetCodeFiltre(m_rule.id);
-        SetStoredCondition(conditionType, conditionText, conditionValues, questionnaire);
+        CString error;
+        if (!SetStoredCondition(conditionType, conditionText, conditionValues, questionnaire, error))
+            archive.ThrowDamaged(Formatted(u"the condition of the routing %ld cannot be read: %s", m_rule.id, error));
         if (m_rule.startQuestionId == kNoStartQuestion && conditionType == ConditionType::Unset)
             m_rule.storedType = ConditionType::Always;
-        FromCommonString(valueTrue, valueFalse);
+        if (!FromCommonString(valueTrue, valueFalse, error))
+            archive.ThrowDamaged(Formatted(u"the web service of the routing %ld cannot be read: %s", m_rule.id, error));
         // How routings behaved before these fields were stored.
         m_rule.whenSkipped = true;
         m_rule.order = 0;

@@ -2,6 +2,7 @@
 
 #include "foundation/property_list.h"
 #include "foundation/static_tools.h"
+#include "foundation/xml_tool.h"
 #include "model/question.h"
 #include "platform/markup.h"
 #include "platform/numbers.h"
@@ -163,7 +164,7 @@ void CFiltre::ToCommonString(CString& valueTrue, CString& valueFalse) const
     }
 }
 
-void CFiltre::FromCommonString(const CString& valueTrue, const CString& valueFalse)
+bool CFiltre::FromCommonString(const CString& valueTrue, const CString& valueFalse, CString& error)
 {
     switch (m_rule.type) {
     case RoutingType::IgnoreResponses:
@@ -175,12 +176,21 @@ void CFiltre::FromCommonString(const CString& valueTrue, const CString& valueFal
     case RoutingType::ChangeCharset: m_rule.charset = CStaticTools::ToLong(valueTrue); break;
     case RoutingType::ChangeVersion: m_rule.versionId = CStaticTools::ToLong(valueTrue); break;
     case RoutingType::WebService: {
-        CMarkup xml(valueTrue);
+        // The writer always gives the service as an XML document. One that does not parse is damaged, and read as
+        // none it would drop the address, the headers and the body; an empty text still means no service.
+        CMarkup xml;
+        if (!valueTrue.IsEmpty()) {
+            error = CXMLTool::OpenStoredDocument(xml, valueTrue, u"WebService");
+            if (!error.IsEmpty())
+                return false;
+            xml.ResetPos();
+        }
         WebServiceFromXML(xml, true);
         break;
     }
     default: SetValueIfTrue(valueTrue); SetValueIfFalse(valueFalse);
     }
+    return true;
 }
 
 void CFiltre::GetWsHeaders(CStringArray& names, CStringArray& values) const

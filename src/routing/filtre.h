@@ -171,9 +171,14 @@ public:
     /// question, so a leaf that tests another question than the start question is given as a block.
     void GetStoredCondition(ConditionType& type, CString& text, CString& values,
                             const CQuestionnaire& questionnaire) const;
-    /// The reverse, for the start question that is set. A block that cannot be read leaves the tree as it is.
-    void SetStoredCondition(ConditionType type, const CString& text, const CString& values,
-                            const CQuestionnaire& questionnaire);
+    /// The reverse, for the start question that is set. A block that cannot be read leaves the tree as it is; one
+    /// whose text is no XML at all also gives false, with what is wrong in `error`.
+    [[nodiscard]] bool SetStoredCondition(ConditionType type, const CString& text, const CString& values,
+                                          const CQuestionnaire& questionnaire, CString& error);
+    /// Makes the condition a block from the XML that a store keeps; false, with what is wrong in `error`, for a text
+    /// that is not XML at all, which no writer gives. A block that cannot be read otherwise leaves the tree as it is.
+    [[nodiscard]] bool ReadStoredConditionBlock(const CString& text, const CQuestionnaire& questionnaire,
+                                                CString& error);
     /// Makes the condition one leaf, from the flat form.
     void CreateCondition(int32_t questionId, ConditionType type, const CString& text, const CString& values,
                          const CQuestionnaire& questionnaire);
@@ -197,7 +202,8 @@ public:
     void SetValueIfFalse(const CString& text) { m_rule.valueIfFalse = text; }
     /// The settings of any type as the two texts that archives and stores keep.
     void ToCommonString(CString& valueTrue, CString& valueFalse) const;
-    void FromCommonString(const CString& valueTrue, const CString& valueFalse);
+    /// False, with what is wrong in `error` and the settings as they were, for a web service whose XML cannot be read.
+    [[nodiscard]] bool FromCommonString(const CString& valueTrue, const CString& valueFalse, CString& error);
 
     /// The message blocks the way on.
     bool EstBloquant() const { return m_rule.blocking; }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "foundation/static_tools.h"
+#include "foundation/xml_tool.h"
 #include "model/question.h"
 #include "platform/markup.h"
 #include "questionnaire/questionnaire.h"
@@ -151,20 +152,33 @@ void CFiltre::GetStoredCondition(ConditionType& type, CString& text, CString& va
     block.GetValues(type, text, values, questionnaire);
 }
 
-void CFiltre::SetStoredCondition(ConditionType type, const CString& text, const CString& values,
-                                 const CQuestionnaire& questionnaire)
+bool CFiltre::SetStoredCondition(ConditionType type, const CString& text, const CString& values,
+                                 const CQuestionnaire& questionnaire, CString& error)
 {
     m_rule.storedType = type;
     m_rule.storedText = text;
     m_rule.storedValues = values;
     if (type != ConditionType::Block) {
         CreateCondition(m_rule.startQuestionId, type, text, values, questionnaire);
-        return;
+        return true;
     }
-    int error = 0;
+    return ReadStoredConditionBlock(text, questionnaire, error);
+}
+
+bool CFiltre::ReadStoredConditionBlock(const CString& text, const CQuestionnaire& questionnaire, CString& error)
+{
+    int code = 0;
     int errorStart = 0;
     int errorEnd = 0;
-    CreateConditionBlockFromXML(text, questionnaire, error, errorStart, errorEnd);
+    if (CreateConditionBlockFromXML(text, questionnaire, code, errorStart, errorEnd))
+        return true;
+    // The writers give every block as an XML document, so a text that is not one is damaged: read on, the routing
+    // would run without its condition. A block that reads as XML but not as a block is left as it always was.
+    if (code != ConditionError::NotXml || text.IsEmpty())
+        return true;
+    CMarkup unread;
+    error = CXMLTool::OpenStoredDocument(unread, text, u"ConditionBlock");
+    return false;
 }
 
 std::unique_ptr<CCondition> CFiltre::LeafFromFlatForm(int32_t questionId, ConditionType type, const CString& text,

@@ -12,6 +12,8 @@
 #include "platform/file.h"
 #include "platform/markup.h"
 #include "quota/quota.h"
+#include "routing/condition.h"
+#include "routing/filtre.h"
 #include "screens/ecran.h"
 #include "screens/screen_group.h"
 #include "support/archives.h"
@@ -299,6 +301,62 @@ TEST(ExchangeArchive, RefusesAThemeOrPageTemplateTextThatCannotBeReadAndTakesAnE
     ASSERT_TRUE(read->ReadFromExchangeFormat(folder.Write(u"whole.qex", bytes), CMediaResource::kNoResources));
     EXPECT_EQ(read->GetInternetOptions().BuildThemeAndQmxProperties(), fields[0].text);
     EXPECT_EQ(read->GetEcran(0).GetThemeAndQmpAsString(), fields[1].text);
+}
+
+TEST(ExchangeArchive, RefusesAWebServiceOrAConditionBlockWhoseTextIsNoXml)
+{
+    const TemporaryFolder folder;
+    SurveyBuilder survey;
+    const CQuestion& question = survey.Single(u"A", {u"x", u"y"});
+    CFiltre& service = survey.Routing(RoutingType::WebService, question);
+    service.SetWsURL(u"https://example.org/a?b&c");
+    service.SetWsHeaders({u"X-Key"}, {u"<secret>"});
+    const CFiltre& skip = survey.Routing(RoutingType::DoNotAsk, question,
+                                         Block(BlockLogicType::Or, Has(question, {1}), Has(question, {2})));
+    const std::string bytes = Saved(survey.Get());
+    CString valueTrue;
+    CString valueFalse;
+    service.ToCommonString(valueTrue, valueFalse);
+    ConditionType type{};
+    CString condition;
+    CString values;
+    skip.GetStoredCondition(type, condition, values, survey.Get());
+    ASSERT_EQ(type, ConditionType::Block);
+
+    const struct {
+        CString text;
+        CString reason;
+    } fields[] = {
+        {valueTrue, Formatted(u"the web service of the routing %ld cannot be read: ", service.GetCodeFiltre())},
+        {condition, Formatted(u"the condition of the routing %ld cannot be read: ", skip.GetCodeFiltre())},
+    };
+    const CString kept = SurveyXmlOf(*SmallDocument());
+    for (const auto& [text, reason] : fields) {
+        for (const CString& damaged : {text.Left(text.GetLength() / 2), u"x" + text}) {
+            SCOPED_TRACE(ToUtf8(damaged));
+            const auto read = SmallDocument();
+            EXPECT_FALSE(read->ReadFromExchangeFormat(
+                folder.Write(u"damaged.qex", WithArchivedText(bytes, text, damaged)), CMediaResource::kNoResources));
+            EXPECT_THAT(ToUtf8(read->GetLastError()), HasSubstr(ToUtf8(reason + u"it is not well-formed XML")));
+            EXPECT_EQ(SurveyXmlOf(*read), kept);
+        }
+    }
+    // A service of another root is refused too; an empty one still reads as none.
+    const auto read = SmallDocument();
+    EXPECT_FALSE(read->ReadFromExchangeFormat(
+        folder.Write(u"other.qex", WithArchivedText(bytes, valueTrue, u"<Other/>")), CMediaResource::kNoResources));
+    EXPECT_THAT(ToUtf8(read->GetLastError()), HasSubstr("its root element is not \"WebService\""));
+    ASSERT_TRUE(read->ReadFromExchangeFormat(folder.Write(u"empty.qex", WithArchivedText(bytes, valueTrue, u"")),
+                                             CMediaResource::kNoResources))
+        << read->GetLastError();
+    EXPECT_EQ(read->GetFiltre(0).GetWsURL(), u"");
+    ASSERT_TRUE(read->ReadFromExchangeFormat(folder.Write(u"whole.qex", bytes), CMediaResource::kNoResources));
+    CStringArray names;
+    CStringArray headerValues;
+    read->GetFiltre(0).GetWsHeaders(names, headerValues);
+    EXPECT_EQ(std::tuple(read->GetFiltre(0).GetWsURL(), names, headerValues),
+              std::tuple(CString(u"https://example.org/a?b&c"), CStringArray{u"X-Key"}, CStringArray{u"<secret>"}));
+    EXPECT_EQ(CountOf(read->GetFiltre(1).GetConditionObject()->GetLeaves()), 2);
 }
 
 TEST(ExchangeArchive, WritesTheFilesOfItsResourcesOnlyWhenItIsReadWhole)

@@ -5,10 +5,15 @@
 
 #include <optional>
 #include <random>
+#include <vector>
 
 #include "platform/encoding.h"
 #include "platform/file.h"
 #include "platform/markup.h"
+#include "routing/filtre.h"
+#include "screens/ecran.h"
+#include "support/archives.h"
+#include "support/embedded_documents.h"
 #include "support/generated_survey.h"
 #include "support/survey_builder.h"
 #include "support/temporary_folder.h"
@@ -177,6 +182,118 @@ TEST(GeneratedQuestionnaires, NeverReadACutOrDamagedFileAsWhole)
             ASSERT_NO_FATAL_FAILURE(check.ExpectXml(damagedXml, true));
         }
     }
+}
+
+/// One XML document that a form keeps inside a field, as written, and what the reason of a read that refuses it names.
+struct Embedded {
+    std::u16string_view field;
+    CString text;
+    const char* reason;
+    int screen = -1;  ///< Of the overrides of a screen.
+};
+
+std::vector<Embedded> EmbeddedInTheArchive(const CQuestionnaire& document)
+{
+    std::vector<Embedded> embedded = {{u"web options", document.GetInternetOptions().BuildThemeAndQmxProperties(),
+                                       "the theme and page template of the web options cannot be read: "}};
+    for (int index = 0; index < document.GetNbreEcran(); ++index)
+        embedded.push_back(
+            {u"screen", document.GetEcran(index).GetThemeAndQmpAsString(), "the overrides of the screen", index});
+    for (int index = 0; index < document.GetNbreFiltre(); ++index) {
+        const CFiltre& routing = document.GetFiltre(index);
+        CString valueTrue;
+        CString valueFalse;
+        routing.ToCommonString(valueTrue, valueFalse);
+        if (routing.GetTypeFiltre() == RoutingType::WebService)
+            embedded.push_back({u"web service", valueTrue, "the web service of the routing"});
+        ConditionType type{};
+        CString condition;
+        CString values;
+        routing.GetStoredCondition(type, condition, values, document);
+        if (type == ConditionType::Block)
+            embedded.push_back({u"condition", condition, "the condition of the routing"});
+    }
+    std::erase_if(embedded, [](const Embedded& field) { return field.text.IsEmpty(); });
+    return embedded;
+}
+
+/// Checks a read of a form in which one embedded document was cut or damaged: refused, with a reason that names the
+/// field, and the document left as it was; or read, and then a cut one must have lost nothing of what the document
+/// holds, and a damaged one must still be XML, as a changed character in a text can leave it.
+void ExpectEmbeddedWholeOrUnchanged(const CQuestionnaire& read, bool whole, const Embedded& field,
+                                    const CString& changed, bool cut, const CQuestionnaire& original)
+{
+    static const CString kept = SurveyXml(*WholeOrUnchanged::Bystander());
+    if (!whole) {
+        ASSERT_THAT(ToUtf8(read.GetLastError()), testing::HasSubstr(field.reason));
+        ASSERT_EQ(SurveyXml(read), kept);
+    } else if (cut) {
+        ASSERT_EQ(ToUtf8(EmbeddedValuesOf(read, field.field)), ToUtf8(EmbeddedValuesOf(original, field.field)));
+    } else {
+        CMarkup xml;
+        ASSERT_TRUE(xml.SetDoc(changed)) << "read as whole although it is not XML";
+    }
+}
+
+/// The Survey XML with the overrides of one screen, which it keeps as the text of an element, in place of others.
+std::string WithScreenOverrides(const CString& document, int screen, const CString& overrides)
+{
+    CMarkup xml(document);
+    for (const char16_t* level : {u"Survey", u"ScreenGroups", u"ScreenGroup", u"Screens"}) {
+        EXPECT_TRUE(xml.FindElem(level));
+        xml.IntoElem();
+    }
+    for (int index = 0; index <= screen; ++index)
+        EXPECT_TRUE(xml.FindElem(u"Screen"));
+    xml.IntoElem();
+    EXPECT_TRUE(xml.FindElem(u"ThemeQMP"));
+    xml.SetData(overrides);
+    return ToUtf8(xml.GetDoc());
+}
+
+TEST(GeneratedQuestionnaires, NeverReadAnEmbeddedDocumentThatIsCutOrDamagedAsWhole)
+{
+    const TemporaryFolder folder;
+    int refused = 0;
+    int fields = 0;
+    for (uint32_t seed = 1; seed <= 20; ++seed) {
+        SCOPED_TRACE(seed);
+        const std::unique_ptr<CQuestionnaire> original = SurveyWithEmbeddedDocuments(seed);
+        const std::string archive = Archive(*original);
+        const CString xml = SurveyXml(*original);
+        std::mt19937 random(seed);
+        for (const Embedded& field : EmbeddedInTheArchive(*original)) {
+            SCOPED_TRACE(ToUtf8(field.text));
+            // Two fields may hold the same text; the first is changed.
+            ++fields;
+            for (int change = 0; change < 6; ++change) {
+                const bool cut = change % 2 == 0;
+                const CString changed = cut ? DrawnCut(random, field.text) : DrawnDamage(random, field.text);
+                SCOPED_TRACE(ToUtf8(changed));
+                const std::string stored = ArchivedText(field.text);
+                std::string bytes = archive;
+                bytes.replace(bytes.find(stored), stored.size(), ArchivedText(changed));
+                const auto read = WholeOrUnchanged::Bystander();
+                const bool whole = read->ReadFromExchangeFormat(folder.Write(u"damaged.qex", bytes), folder.Path());
+                refused += !whole;
+                ASSERT_NO_FATAL_FAILURE(ExpectEmbeddedWholeOrUnchanged(*read, whole, field, changed, cut, *original));
+                if (field.field != u"screen")
+                    continue;
+                // The Survey XML keeps the other fields as markup of its own, and this one as a text.
+                CMarkup document;
+                ASSERT_TRUE(document.SetDocBytes(WithScreenOverrides(xml, field.screen, changed)));
+                const auto fromXml = WholeOrUnchanged::Bystander();
+                const bool xmlWhole = fromXml->FromXML(document);
+                refused += !xmlWhole;
+                const Embedded inXml = {field.field, field.text, "The overrides of the screen", field.screen};
+                ASSERT_NO_FATAL_FAILURE(
+                    ExpectEmbeddedWholeOrUnchanged(*fromXml, xmlWhole, inXml, changed, cut, *original));
+            }
+        }
+    }
+    // Nearly every change is refused; the rest are damage that leaves XML.
+    EXPECT_GT(fields, 60);
+    EXPECT_GT(refused, fields * 4);
 }
 
 /// A piece of XML to put after the Survey element, and whether a document may end with it.

@@ -319,8 +319,12 @@ TEST_F(RoutingForms, NameWhyABlockCannotBeRead)
         EXPECT_FALSE(routing.CreateConditionBlockFromXML(text, questionnaire, error, start, end));
         EXPECT_EQ(error, expected) << text;
 
-        // Such a routing has never run, and must not start to.
-        routing.SetStoredCondition(Type::Block, text, u"", questionnaire);
+        // Such a routing has never run, and must not start to. A text that is no XML at all is no block that any
+        // writer gives, and a store refuses it as damaged.
+        CString reason;
+        EXPECT_EQ(routing.SetStoredCondition(Type::Block, text, u"", questionnaire, reason),
+                  expected != ConditionError::NotXml);
+        EXPECT_EQ(reason.StartsWith(u"it is not well-formed XML: "), expected == ConditionError::NotXml) << reason;
         routing.Preparer(questionnaire);
         EXPECT_FALSE(routing.GetConditionObject()->AsLeaf()->EvaluateClosedCondition({}, true));
     }

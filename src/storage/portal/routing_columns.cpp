@@ -3,6 +3,8 @@
 #include <utility>
 
 #include "foundation/static_tools.h"
+#include "foundation/xml_tool.h"
+#include "platform/database/database_error.h"
 #include "platform/markup.h"
 #include "routing/filtre.h"
 #include "storage/portal/portal_rows.h"
@@ -172,9 +174,15 @@ CString GetHeaders(const CFiltre& routing)
 
 void SetHeaders(CFiltre& routing, const CString& text)
 {
-    CMarkup xml(text);
-    if (!xml.FindElem(u"Headers"))
+    if (text.IsEmpty())
         return;
+    // Every save writes a "Headers" document, if only an empty one: a text that is not one is damaged, and taken for
+    // none it would send the service's requests without their headers.
+    CMarkup xml;
+    if (const CString error = CXMLTool::OpenStoredDocument(xml, text, u"Headers"); !error.IsEmpty())
+        throw CDatabaseError(CDatabaseError::Code::Failed,
+                             Formatted(u"The parameter WebServiceHeaders of the routing %ld cannot be read: %s",
+                                       routing.GetCodeFiltre(), error));
     CStringArray names;
     CStringArray values;
     while (xml.FindChildElem(u"Header")) {
@@ -284,10 +292,10 @@ void ReadRoutingColumns(const CTblRoutingsPortal& row, const CQuestionnaire& que
     }
 
     if (row.m_conditionType == kBlockCondition) {
-        int error = 0;
-        int errorStart = 0;
-        int errorEnd = 0;
-        routing.CreateConditionBlockFromXML(row.m_condition, questionnaire, error, errorStart, errorEnd);
+        CString error;
+        if (!routing.ReadStoredConditionBlock(row.m_condition, questionnaire, error))
+            throw CDatabaseError(CDatabaseError::Code::Failed,
+                                 Formatted(u"The condition of the routing %ld cannot be read: %s", row.m_id, error));
     } else {
         routing.CreateCondition(row.m_startQuestionId, ConditionType::Script, row.m_condition, {}, questionnaire);
     }

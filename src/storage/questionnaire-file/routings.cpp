@@ -1,4 +1,5 @@
 #include "model/revision.h"
+#include "platform/database/database_error.h"
 #include "routing/filtre.h"
 #include "storage/db_structure_ado.h"
 #include "storage/questionnaire-file/file_readers.h"
@@ -41,10 +42,17 @@ std::unique_ptr<CFiltre> RoutingFromRow(const CTblFiltreOdbc& row, const CQuesti
     routing->SetQuestionnaire(&questionnaire);
     routing->SetCodeFiltre(row.m_CodeFiltre);
     LinkBasicColumns(row, IntoObject<CFiltre>{*routing});
-    routing->SetStoredCondition(static_cast<ConditionType>(row.m_TypeCondition), row.m_Condition,
-                                row.m_ModalitesFiltres, questionnaire);
+    CString error;
+    if (!routing->SetStoredCondition(static_cast<ConditionType>(row.m_TypeCondition), row.m_Condition,
+                                     row.m_ModalitesFiltres, questionnaire, error))
+        throw CDatabaseError(
+            CDatabaseError::Code::Failed,
+            Formatted(u"The column Condition of the routing %ld cannot be read: %s", row.m_CodeFiltre, error));
     routing->SetAllMessages(questionnaire.GetDefaultLanguageId(), row.m_Message);
-    routing->FromCommonString(row.m_SpecifierValeur, row.m_SpecifierValeurSinon);
+    if (!routing->FromCommonString(row.m_SpecifierValeur, row.m_SpecifierValeurSinon, error))
+        throw CDatabaseError(
+            CDatabaseError::Code::Failed,
+            Formatted(u"The column SpecifierValeur of the routing %ld cannot be read: %s", row.m_CodeFiltre, error));
     routing->SetVersions(VersionsFromText(questionnaire, row.m_Versions));
     if (!routing->IsBefore() && !routing->IsDuring() && !routing->IsAfter() && !routing->IsEdits()) {
         routing->SetDuring(true);

@@ -2,11 +2,15 @@
 
 #include <algorithm>
 #include <random>
+#include <vector>
 
 #include "model/question.h"
 #include "platform/encoding.h"
+#include "platform/markup.h"
 #include "questionnaire/questionnaire.h"
+#include "routing/filtre.h"
 #include "storage/portal/portal_fixture.h"
+#include "support/embedded_documents.h"
 
 namespace velto {
 namespace {
@@ -107,6 +111,92 @@ TEST_P(PortalGenerated, KeepsNoLiveRowBelowADeletedOneWhicheverItemsASaveWrites)
         const auto back = Load(survey->GetId());
         ASSERT_EQ(ToUtf8(FieldsOf(*back, {.screens = false, .hiddenElements = true})), ToUtf8(live));
     }
+}
+
+CString SqlText(const CString& text)
+{
+    CString quoted = text;
+    quoted.Replace(u"'", u"''");
+    return u"'" + quoted + u"'";
+}
+
+CString XmlOf(const CQuestionnaire& questionnaire)
+{
+    CMarkup xml;
+    questionnaire.GetQuestionsAsXML(xml, true, true);
+    return xml.GetDoc();
+}
+
+// The portal keeps two XML documents inside a field: the headers of a web service, among the parameters of its
+// routing, and a condition block. Each cut at drawn lengths or damaged with drawn characters: the read is refused with
+// a reason that names the field and leaves the questionnaire as it was, or it reads the document whole.
+TEST_P(PortalGenerated, NeverReadsACutOrDamagedDocumentInAFieldAsWhole)
+{
+    struct Field {
+        std::u16string_view kind;
+        CString table;   ///< Up to the column: "Routings SET Condition".
+        CString filter;  ///< The row.
+        CString reason;
+    };
+    int fields = 0;
+    int refused = 0;
+    for (uint32_t seed = 1; seed <= 6; ++seed) {
+        SCOPED_TRACE(seed);
+        const std::unique_ptr<CQuestionnaire> original = SurveyWithEmbeddedDocuments(seed);
+        ASSERT_NO_FATAL_FAILURE(Save(*original));
+        const int32_t surveyId = original->GetId();
+        std::vector<Field> found;
+        for (int index = 0; index < original->GetNbreFiltre(); ++index) {
+            const CFiltre& routing = original->GetFiltre(index);
+            const int32_t id = routing.GetCodeFiltre();
+            if (routing.GetTypeFiltre() == RoutingType::WebService)
+                found.push_back(
+                    {u"headers", u"RoutingActionParameters SET Value",
+                     Formatted(u"SurveyId=%ld AND RoutingId=%ld AND Name='WebServiceHeaders'", surveyId, id),
+                     Formatted(u"The parameter WebServiceHeaders of the routing %ld cannot be read: ", id)});
+            if (routing.GetConditionObject())
+                found.push_back({u"condition", u"Routings SET Condition",
+                                 Formatted(u"SurveyId=%ld AND Id=%ld AND ConditionType=2", surveyId, id),
+                                 Formatted(u"The condition of the routing %ld cannot be read: ", id)});
+        }
+        std::mt19937 random(seed);
+        for (const Field& field : found) {
+            const CString column = field.table.Mid(field.table.Find(u" SET ") + 5);
+            const CString text = Query(u"SELECT " + column + u" FROM " + field.table.Left(field.table.Find(u' ')) +
+                                       u" WHERE " + field.filter);
+            SCOPED_TRACE(ToUtf8(text));
+            ASSERT_TRUE(text.StartsWith(u"<")) << "no such row";
+            ++fields;
+            for (int change = 0; change < 4; ++change) {
+                const bool cut = change % 2 == 0;
+                const CString changed = cut ? DrawnCut(random, text) : DrawnDamage(random, text);
+                SCOPED_TRACE(ToUtf8(changed));
+                Query(u"UPDATE " + field.table + u"=" + SqlText(changed) + u" WHERE " + field.filter);
+                SurveyBuilder bystander;
+                bystander.Single(u"Kept", {u"a", u"b"});
+                CQuestionnaire& read = bystander.Get();
+                read.SetId(surveyId);
+                const CString kept = XmlOf(read);
+                if (!read.Read(true, true, true, false, true, &m_store, 0, true)) {
+                    ++refused;
+                    ASSERT_TRUE(read.GetLastError().Contains(field.reason)) << ToUtf8(read.GetLastError());
+                    ASSERT_EQ(XmlOf(read), kept);
+                } else if (cut) {
+                    ASSERT_EQ(ToUtf8(EmbeddedValuesOf(read, field.kind)),
+                              ToUtf8(EmbeddedValuesOf(*original, field.kind)));
+                } else {
+                    CMarkup xml;
+                    ASSERT_TRUE(xml.SetDoc(changed)) << "read as whole although it is not XML";
+                }
+            }
+            Query(u"UPDATE " + field.table + u"=" + SqlText(text) + u" WHERE " + field.filter);
+        }
+        const auto read = Load(surveyId);
+        for (const char16_t* kind : {u"headers", u"condition"})
+            EXPECT_EQ(ToUtf8(EmbeddedValuesOf(*read, kind)), ToUtf8(EmbeddedValuesOf(*original, kind)));
+    }
+    EXPECT_GT(fields, 10);
+    EXPECT_GT(refused, fields * 3);
 }
 
 }  // namespace

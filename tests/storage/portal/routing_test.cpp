@@ -1,3 +1,4 @@
+#include "routing/condition.h"
 #include "storage/portal/portal_fixture.h"
 #include "support/interview_walker.h"
 
@@ -115,6 +116,58 @@ TEST_P(PortalRoutings, KeepMessagesMailAndWebServiceSettings)
     EXPECT_FALSE(RoutingOf(*read, call).IsWsWait());
     EXPECT_EQ(RoutingOf(*read, call).GetWsInterfaceType(), 1);
     EXPECT_EQ(RoutingOf(*read, language).GetLanguageId(), kFrench);
+}
+
+TEST_P(PortalRoutings, RefuseHeadersOrAConditionBlockThatIsNoXmlAndLeaveTheQuestionnaireAsItWas)
+{
+    SurveyBuilder survey;
+    const CQuestion& start = survey.Single(u"Start", {u"a", u"b"});
+    CFiltre& call = survey.Routing(RoutingType::WebService, start);
+    call.SetWsHeaders({u"X-Key"}, {u"a<b&c"});
+    const CFiltre& skip =
+        survey.Routing(RoutingType::DoNotAsk, start, Block(BlockLogicType::Or, Has(start, {1}), Has(start, {2})));
+    Save(survey.Get());
+    const CString id = Formatted(u"%ld", survey.Get().GetId());
+    const struct {
+        CString table;
+        CString row;
+        CString reason;
+    } fields[] = {
+        {u"RoutingActionParameters SET Value",
+         Formatted(u"RoutingId = %ld AND Name = 'WebServiceHeaders'", call.GetCodeFiltre()),
+         Formatted(u"The parameter WebServiceHeaders of the routing %ld cannot be read: ", call.GetCodeFiltre())},
+        {u"Routings SET Condition", Formatted(u"Id = %ld", skip.GetCodeFiltre()),
+         Formatted(u"The condition of the routing %ld cannot be read: ", skip.GetCodeFiltre())},
+    };
+    for (const auto& [table, row, reason] : fields) {
+        const CString where = u" WHERE SurveyId = " + id + u" AND " + row;
+        const CString text =
+            Query(u"SELECT " + table.Mid(table.Find(u"SET ") + 4) + u" FROM " + table.Left(table.Find(u' ')) + where);
+        ASSERT_TRUE(text.StartsWith(u"<")) << ToUtf8(text);
+        for (const CString& damaged : {text.Left(text.GetLength() / 2), u"x" + text}) {
+            SCOPED_TRACE(ToUtf8(damaged));
+            CString quoted = damaged;
+            quoted.Replace(u"'", u"''");
+            Query(u"UPDATE " + table + u" = '" + quoted + u"'" + where);
+            SurveyBuilder bystander;
+            bystander.Open(u"Kept");
+            CQuestionnaire& read = bystander.Get();
+            read.SetId(survey.Get().GetId());
+            EXPECT_FALSE(read.Read(true, true, true, false, true, &m_store, 0, true));
+            EXPECT_THAT(ToUtf8(read.GetLastError()), testing::HasSubstr(ToUtf8(reason + u"it is not well-formed XML")));
+            EXPECT_EQ(std::tuple(read.GetNbreQuestion(), read.GetNbreFiltre(), read.GetQuestion(0).GetShortcut()),
+                      std::tuple(1, 0, CString(u"Kept")));
+        }
+        CString quoted = text;
+        quoted.Replace(u"'", u"''");
+        Query(u"UPDATE " + table + u" = '" + quoted + u"'" + where);
+    }
+    const auto read = Load(survey.Get().GetId());
+    CStringArray names;
+    CStringArray values;
+    RoutingOf(*read, call).GetWsHeaders(names, values);
+    EXPECT_EQ(values, CStringArray{u"a<b&c"});
+    EXPECT_EQ(CountOf(RoutingOf(*read, skip).GetConditionObject()->GetLeaves()), 2);
 }
 
 TEST_P(PortalRoutings, KeepTheirOwnColumnsAndTargets)

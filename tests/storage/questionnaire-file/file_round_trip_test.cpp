@@ -10,6 +10,8 @@
 #include "platform/encoding.h"
 #include "platform/markup.h"
 #include "platform/path.h"
+#include "routing/condition.h"
+#include "routing/filtre.h"
 #include "screens/ecran.h"
 #include "screens/element.h"
 #include "screens/screen_group.h"
@@ -539,7 +541,8 @@ TEST(QuestionnaireFile, KeepsWhatARoutingWithoutAConditionDoesInEveryForm)
         }
         // A routing read with a condition and then left without one runs by the condition that it was read with.
         RoutingWithoutCondition survey(u"A");
-        survey.routing->SetStoredCondition(ConditionType::Has, {}, u"1", survey.survey.Get());
+        CString error;
+        ASSERT_TRUE(survey.routing->SetStoredCondition(ConditionType::Has, {}, u"1", survey.survey.Get(), error));
         survey.routing->SetConditionObject(nullptr);
         SCOPED_TRACE(name);
         EXPECT_EQ(PathThrough(*form(survey.survey.Get())), u"A C");
@@ -732,6 +735,50 @@ TEST(QuestionnaireFile, RefusesAThemeOrPageTemplateColumnThatCannotBeReadAndTake
     const auto whole = ReadWhole(file.Path());
     EXPECT_EQ(whole->GetInternetOptions().BuildThemeAndQmxProperties(), u"");
     EXPECT_EQ(whole->GetEcran(0).GetThemeAndQmpAsString(), u"");
+}
+
+TEST(QuestionnaireFile, RefusesAWebServiceOrAConditionBlockColumnThatIsNoXml)
+{
+    TestQuestionnaireFile file;
+    SurveyBuilder survey;
+    const CQuestion& question = survey.Single(u"Q", {u"A", u"B"});
+    CFiltre& service = survey.Routing(RoutingType::WebService, question);
+    service.SetWsURL(u"https://example.org/a?b&c");
+    service.SetWsHeaders({u"X-Key"}, {u"<secret>"});
+    const CFiltre& skip = survey.Routing(RoutingType::DoNotAsk, question,
+                                         Block(BlockLogicType::Or, Has(question, {1}), Has(question, {2})));
+    Save(survey.Get(), file);
+    const struct {
+        CString update;
+        CString reason;
+    } columns[] = {
+        {Formatted(u"UPDATE Filtre SET SpecifierValeur=%%s WHERE CodeFiltre=%ld", service.GetCodeFiltre()),
+         Formatted(u"The column SpecifierValeur of the routing %ld cannot be read: it is not well-formed XML",
+                   service.GetCodeFiltre())},
+        {Formatted(u"UPDATE Filtre SET Condition=%%s WHERE CodeFiltre=%ld", skip.GetCodeFiltre()),
+         Formatted(u"The column Condition of the routing %ld cannot be read: it is not well-formed XML",
+                   skip.GetCodeFiltre())},
+    };
+    const CString whole = file.Query(u"SELECT SpecifierValeur, Condition FROM Filtre ORDER BY CodeFiltre");
+    for (const auto& [update, reason] : columns) {
+        for (const char16_t* damaged : {u"'<WebService URL'", u"'x<ConditionBlock/>'"}) {
+            SCOPED_TRACE(ToUtf8(damaged));
+            file.Query(Formatted(update, damaged));
+            SurveyBuilder bystander;
+            bystander.Open(u"Kept");
+            CQuestionnaire& read = bystander.Get();
+            EXPECT_FALSE(
+                read.Read(file.Path(), true, true, true, false, true, DataBaseType::QuestionnaireFile, kEnglish, true));
+            EXPECT_TRUE(read.GetLastError().Contains(reason)) << ToUtf8(read.GetLastError());
+            EXPECT_EQ(std::tuple(read.GetNbreQuestion(), read.GetNbreFiltre()), std::tuple(1, 0));
+        }
+        Save(survey.Get(), file);
+    }
+    EXPECT_EQ(file.Query(u"SELECT SpecifierValeur, Condition FROM Filtre ORDER BY CodeFiltre"), whole);
+    // An empty service still reads as none.
+    file.Query(Formatted(columns[0].update, u"''"));
+    const auto read = ReadWhole(file.Path());
+    EXPECT_EQ(read->GetNbreFiltre(), 2);
 }
 
 TEST(QuestionnaireFile, FailsAtATableOfTypedAnswersThatItCannotReadAndReadsNoneFromAFileWithoutOne)

@@ -1,10 +1,15 @@
 #include <filesystem>
 #include <random>
+#include <vector>
 
 #include "platform/encoding.h"
 #include "platform/markup.h"
+#include "routing/filtre.h"
+#include "screens/ecran.h"
 #include "storage/questionnaire-file/file_fixture.h"
+#include "support/embedded_documents.h"
 #include "support/generated_survey.h"
+#include "web-pages/internet_options.h"
 
 namespace velto {
 namespace {
@@ -79,6 +84,101 @@ TEST(GeneratedQuestionnaires, NeverReadACutOrDamagedQuestionnaireFileAsWhole)
                 ExpectWholeOrUnchanged(file.Folder().Write(u"damaged/survey.zev", damaged), *original, false));
         }
     }
+}
+
+CString SqlText(const CString& text)
+{
+    CString quoted = text;
+    quoted.Replace(u"'", u"''");
+    return u"'" + quoted + u"'";
+}
+
+/// A column of one row that holds an XML document, and what the reason of a read that refuses it names.
+struct EmbeddedColumn {
+    std::u16string_view field;
+    CString text;
+    CString update;  ///< Up to the new value: "UPDATE Ecran SET HelpText=".
+    CString row;     ///< " WHERE CodeEcran=3", or empty.
+    CString reason;
+};
+
+std::vector<EmbeddedColumn> EmbeddedColumnsOf(const CQuestionnaire& document)
+{
+    std::vector<EmbeddedColumn> columns = {{u"web options", document.GetInternetOptions().BuildThemeAndQmxProperties(),
+                                            u"UPDATE InternetSettings SET QmxPropertiesAsXML=", u"",
+                                            u"The column QmxPropertiesAsXML of the web settings cannot be read: "}};
+    for (int index = 0; index < document.GetNbreEcran(); ++index) {
+        const CEcran& screen = document.GetEcran(index);
+        columns.push_back(
+            {u"screen", screen.GetThemeAndQmpAsString(), u"UPDATE Ecran SET HelpText=",
+             Formatted(u" WHERE CodeEcran=%ld", screen.GetCodeEcran()),
+             Formatted(u"The column HelpText of the screen %ld cannot be read: ", screen.GetCodeEcran())});
+    }
+    for (int index = 0; index < document.GetNbreFiltre(); ++index) {
+        const CFiltre& routing = document.GetFiltre(index);
+        const CString row = Formatted(u" WHERE CodeFiltre=%ld", routing.GetCodeFiltre());
+        CString valueTrue;
+        CString valueFalse;
+        routing.ToCommonString(valueTrue, valueFalse);
+        if (routing.GetTypeFiltre() == RoutingType::WebService)
+            columns.push_back({u"web service", valueTrue, u"UPDATE Filtre SET SpecifierValeur=", row,
+                               Formatted(u"The column SpecifierValeur of the routing %ld cannot be read: ",
+                                         routing.GetCodeFiltre())});
+        ConditionType type{};
+        CString condition;
+        CString values;
+        routing.GetStoredCondition(type, condition, values, document);
+        if (type == ConditionType::Block)
+            columns.push_back(
+                {u"condition", condition, u"UPDATE Filtre SET Condition=", row,
+                 Formatted(u"The column Condition of the routing %ld cannot be read: ", routing.GetCodeFiltre())});
+    }
+    std::erase_if(columns, [](const EmbeddedColumn& column) { return column.text.IsEmpty(); });
+    return columns;
+}
+
+TEST(GeneratedQuestionnaires, NeverReadACutOrDamagedDocumentInAColumnOfAQuestionnaireFileAsWhole)
+{
+    int fields = 0;
+    int refused = 0;
+    for (uint32_t seed = 1; seed <= 6; ++seed) {
+        SCOPED_TRACE(seed);
+        const std::unique_ptr<CQuestionnaire> original = SurveyWithEmbeddedDocuments(seed);
+        TestQuestionnaireFile file;
+        ASSERT_NO_FATAL_FAILURE(Save(*original, file));
+        std::mt19937 random(seed);
+        for (const EmbeddedColumn& column : EmbeddedColumnsOf(*original)) {
+            SCOPED_TRACE(ToUtf8(column.update + column.row));
+            ++fields;
+            for (int change = 0; change < 4; ++change) {
+                const bool cut = change % 2 == 0;
+                const CString changed = cut ? DrawnCut(random, column.text) : DrawnDamage(random, column.text);
+                SCOPED_TRACE(ToUtf8(changed));
+                file.Query(column.update + SqlText(changed) + column.row);
+                const auto read = Bystander();
+                if (!read->Read(file.Path(), true, true, true, false, true, DataBaseType::QuestionnaireFile, kEnglish,
+                                true)) {
+                    ++refused;
+                    ASSERT_TRUE(read->GetLastError().Contains(column.reason)) << ToUtf8(read->GetLastError());
+                    static const CString kept = XmlOf(*Bystander());
+                    ASSERT_EQ(XmlOf(*read), kept);
+                } else if (cut) {
+                    ASSERT_EQ(ToUtf8(EmbeddedValuesOf(*read, column.field)),
+                              ToUtf8(EmbeddedValuesOf(*original, column.field)));
+                } else {
+                    CMarkup xml;
+                    ASSERT_TRUE(xml.SetDoc(changed)) << "read as whole although it is not XML";
+                }
+            }
+            file.Query(column.update + SqlText(column.text) + column.row);
+        }
+        // Each field back as it was, the file reads whole.
+        const auto read = ReadWhole(file.Path());
+        for (const char16_t* field : {u"web options", u"screen", u"web service", u"condition"})
+            EXPECT_EQ(ToUtf8(EmbeddedValuesOf(*read, field)), ToUtf8(EmbeddedValuesOf(*original, field)));
+    }
+    EXPECT_GT(fields, 25);
+    EXPECT_GT(refused, fields * 3);
 }
 
 TEST(GeneratedQuestionnaires, ReadEveryPrefixOfASmallQuestionnaireFileWholeOrNotAtAll)
