@@ -310,6 +310,24 @@ TEST_F(RequestSequences, PassOnlyAnswersThatACommittedPageGave)
     }
 }
 
+/// Puts `first` on one page and every other question on a page of its own, each page showing its entry's field
+/// through one control of a frame.
+void LayOutOnPages(SurveyBuilder& survey, const std::vector<const CQuestion*>& first)
+{
+    PackageBuilder::Page("Frame").Master("main").AddTo(survey.Get());
+    const int32_t control = PackageBuilder::Control("Any")
+                                .Output("main")
+                                .Html("<i>{%= CurrentQuestion.InputName() %}</i>")
+                                .AddTo(survey.Get())
+                                .GetPortalId();
+    survey.Get().GetInternetOptions().SetMainQmp(u"Frame");
+    survey.Page(first);
+    survey.Pages();
+    survey.Get().SetPageIdFromInternetOptions();
+    for (int index = 0; index < survey.Get().GetDOMElementCount(); ++index)
+        survey.Get().GetAdrDOMElement(index)->SetControlId(control);
+}
+
 // A page may fill a later question through a hidden field, but the respondent has not seen that question yet: the value
 // is offered on its page when the walk gets there, and no link passes it before, on classic screens and on pages.
 class HiddenFields : public ServerTest, public testing::WithParamInterface<bool> {
@@ -317,22 +335,10 @@ protected:
     /// Lays out the first page, then the others, each of its own, and goes to the first.
     void Start(const std::vector<const CQuestion*>& first)
     {
-        if (GetParam()) {
-            PackageBuilder::Page("Frame").Master("main").AddTo(survey.Get());
-            const int32_t control = PackageBuilder::Control("Any")
-                                        .Output("main")
-                                        .Html("<i>{%= CurrentQuestion.InputName() %}</i>")
-                                        .AddTo(survey.Get())
-                                        .GetPortalId();
-            options.SetMainQmp(u"Frame");
-            survey.Page(first);
-            survey.Pages();
-            survey.Get().SetPageIdFromInternetOptions();
-            for (int index = 0; index < survey.Get().GetDOMElementCount(); ++index)
-                survey.Get().GetAdrDOMElement(index)->SetControlId(control);
-        } else {
+        if (GetParam())
+            LayOutOnPages(survey, first);
+        else
             survey.Screen(first);
-        }
         ServerTest::Start();
     }
     void Start() { Start({&drink, &cups}); }
@@ -503,18 +509,7 @@ std::string WalkPastHiddenFields(bool pages, uint32_t seed)
     for (const int index : named)
         shape << " Q" << index;
     if (pages) {
-        PackageBuilder::Page("Frame").Master("main").AddTo(survey.Get());
-        const int32_t control = PackageBuilder::Control("Any")
-                                    .Output("main")
-                                    .Html("<i>{%= CurrentQuestion.InputName() %}</i>")
-                                    .AddTo(survey.Get())
-                                    .GetPortalId();
-        options.SetMainQmp(u"Frame");
-        survey.Page(first);
-        survey.Pages();
-        survey.Get().SetPageIdFromInternetOptions();
-        for (int index = 0; index < survey.Get().GetDOMElementCount(); ++index)
-            survey.Get().GetAdrDOMElement(index)->SetControlId(control);
+        LayOutOnPages(survey, first);
     } else {
         survey.Screen(first);
         survey.Screens();

@@ -75,6 +75,22 @@ protected:
         return walk;
     }
 
+    /// A survey of Gender, Secret and an anonymous Email on a store that encrypts every value under keys 1 and 2, and
+    /// an interview of it with an address, not yet written.
+    std::unique_ptr<InterviewWalker> EncryptedInterviewWithAnAnonymousEmail()
+    {
+        m_survey.Single(u"Gender", {u"Man", u"Woman"});
+        m_survey.Open(u"Secret");
+        m_survey.Open(u"Email").SetAnonymity(AnonymityType::Anonymous);
+        m_survey.Screens();
+        Verify();
+        m_store.SetEncryptionKeys(Key(1), Key(2));
+        m_store.SetEncryptionSettings(true, {});
+        auto written = Interview({u"2", u"hidden", u"a@example.org"});
+        (*written)->SetIPAddress(u"192.0.2.1");
+        return written;
+    }
+
     std::unique_ptr<InterviewWalker> LongInterview()
     {
         return Interview({u"1", u"2", u"1;3", u"1.25", u"2", u"2", u"3", kAwkwardText});
@@ -1044,15 +1060,7 @@ TEST_P(SingleStore, AValueThatItsKeyDoesNotOpenIsNeitherReadNorWrittenOver)
 // takes what the first one read, a write of that object would erase the values that it never held.
 TEST_P(SingleStore, AnInterviewReadWithoutAKeyIsNotWrittenOverTheValuesUnderThatKey)
 {
-    m_survey.Single(u"Gender", {u"Man", u"Woman"});
-    m_survey.Open(u"Secret");
-    m_survey.Open(u"Email").SetAnonymity(AnonymityType::Anonymous);
-    m_survey.Screens();
-    Verify();
-    m_store.SetEncryptionKeys(Key(1), Key(2));
-    m_store.SetEncryptionSettings(true, {});
-    const auto written = Interview({u"2", u"hidden", u"a@example.org"});
-    (*written)->SetIPAddress(u"192.0.2.1");
+    const auto written = EncryptedInterviewWithAnAnonymousEmail();
     const auto expectAsWritten = [&](int32_t key) {
         const auto read = Read(m_store, key);
         EXPECT_EQ(Answers(*read), Answers(*written));
@@ -1146,15 +1154,7 @@ TEST_P(SingleStore, AnUnreadAnswerInOrBeforeALoopKeepsTheLoopFromBeingWrittenOve
 // a store that has the right keys, it would erase them, however the object stood before the read.
 TEST_P(SingleStore, AnInterviewWhoseReadFailedIsNotWrittenOverThatInterview)
 {
-    m_survey.Single(u"Gender", {u"Man", u"Woman"});
-    m_survey.Open(u"Secret");
-    m_survey.Open(u"Email").SetAnonymity(AnonymityType::Anonymous);
-    m_survey.Screens();
-    Verify();
-    m_store.SetEncryptionKeys(Key(1), Key(2));
-    m_store.SetEncryptionSettings(true, {});
-    const auto written = Interview({u"2", u"hidden", u"a@example.org"});
-    (*written)->SetIPAddress(u"192.0.2.1");
+    const auto written = EncryptedInterviewWithAnAnonymousEmail();
     enum class Before { Fresh, ReadWithTheKeys, ReadWithoutTheDataKey };
     for (const Before before : {Before::Fresh, Before::ReadWithTheKeys, Before::ReadWithoutTheDataKey}) {
         for (const bool wrongData : {true, false}) {
