@@ -171,12 +171,13 @@ public:
     /// question, so a leaf that tests another question than the start question is given as a block.
     void GetStoredCondition(ConditionType& type, CString& text, CString& values,
                             const CQuestionnaire& questionnaire) const;
-    /// The reverse, for the start question that is set. A block that cannot be read leaves the tree as it is; one
-    /// whose text is no XML at all also gives false, with what is wrong in `error`.
+    /// The reverse, for the start question that is set; a block is read as ReadStoredConditionBlock reads it.
     [[nodiscard]] bool SetStoredCondition(ConditionType type, const CString& text, const CString& values,
                                           const CQuestionnaire& questionnaire, CString& error);
-    /// Makes the condition a block from the XML that a store keeps; false, with what is wrong in `error`, for a text
-    /// that is not XML at all, which no writer gives. A block that cannot be read otherwise leaves the tree as it is.
+    /// Makes the condition a block from the XML that a store keeps. False, with what is wrong in `error` and the tree
+    /// as it was, for a text that no writer gives: one that is no XML or has another root, an element that is no
+    /// condition, or a condition or block without an attribute that the writer gives it, or with one that cannot be
+    /// read. An empty text, and a block that holds an empty block anywhere, leave the tree as it is.
     [[nodiscard]] bool ReadStoredConditionBlock(const CString& text, const CQuestionnaire& questionnaire,
                                                 CString& error);
     /// Makes the condition one leaf, from the flat form.
@@ -343,6 +344,7 @@ protected:
 private:
     friend class velto::CCondition;
     class XmlReader;
+    struct StoredBlockRead;
 
     struct WebService {
         CString url;

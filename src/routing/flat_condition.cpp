@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "foundation/static_tools.h"
-#include "foundation/xml_tool.h"
 #include "model/question.h"
 #include "platform/markup.h"
 #include "questionnaire/questionnaire.h"
@@ -163,22 +162,6 @@ bool CFiltre::SetStoredCondition(ConditionType type, const CString& text, const 
         return true;
     }
     return ReadStoredConditionBlock(text, questionnaire, error);
-}
-
-bool CFiltre::ReadStoredConditionBlock(const CString& text, const CQuestionnaire& questionnaire, CString& error)
-{
-    int code = 0;
-    int errorStart = 0;
-    int errorEnd = 0;
-    if (CreateConditionBlockFromXML(text, questionnaire, code, errorStart, errorEnd))
-        return true;
-    // The writers give every block as an XML document, so a text that is not one is damaged: read on, the routing
-    // would run without its condition. A block that reads as XML but not as a block is left as it always was.
-    if (code != ConditionError::NotXml || text.IsEmpty())
-        return true;
-    CMarkup unread;
-    error = CXMLTool::OpenStoredDocument(unread, text, u"ConditionBlock");
-    return false;
 }
 
 std::unique_ptr<CCondition> CFiltre::LeafFromFlatForm(int32_t questionId, ConditionType type, const CString& text,

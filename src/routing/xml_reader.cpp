@@ -51,13 +51,37 @@ int IndexOfEntryCode(const CStringArray& codes, const CString& text)
     return found == codes.end() ? -1 : static_cast<int>(found - codes.begin());
 }
 
+/// Whether the text is a list of whole numbers joined by ";", as the writer gives a leaf's responses; the empty text
+/// is the empty list.
+bool IsListOfWholeNumbers(std::u16string_view text)
+{
+    for (size_t start = 0; !text.empty() && start <= text.size();) {
+        const size_t end = std::min(text.find(u';', start), text.size());
+        if (int32_t number = 0; !CStaticTools::EstLong(text.substr(start, end - start), number))
+            return false;
+        start = end + 1;
+    }
+    return true;
+}
+
 }  // namespace
+
+/// What the read of a block that a store keeps finds besides the block.
+struct CFiltre::StoredBlockRead {
+    /// The first thing in it that the reader cannot read as written, which makes the block damaged.
+    CString fault;
+    /// A block in it has no condition: the one form that a writer gives and that reads as no block.
+    bool hasEmptyBlock = false;
+};
 
 /// Reads the current Routing, ConditionBlock or Condition element for one routing.
 class CFiltre::XmlReader {
 public:
-    XmlReader(CFiltre& routing, CMarkup& xml, const CQuestionnaire* questionnaire, bool byEntryCode)
-        : m_routing(routing), m_xml(xml), m_questionnaire(questionnaire), m_byEntryCode(byEntryCode)
+    /// With `stored`, the reader takes the element for a block that a store keeps, which only a writer of the library
+    /// gives: see StoredBlockRead.
+    XmlReader(CFiltre& routing, CMarkup& xml, const CQuestionnaire* questionnaire, bool byEntryCode,
+              StoredBlockRead* stored = nullptr)
+        : m_routing(routing), m_xml(xml), m_questionnaire(questionnaire), m_byEntryCode(byEntryCode), m_stored(stored)
     {}
 
     /// Every attribute that does not name a question or the routing itself.
@@ -100,7 +124,19 @@ public:
         if (name == u"Condition")
             return ReadLeaf();
         error = ConditionError::UnexpectedElement;
+        NoteFault(Formatted(u"the element \"%s\" stands where a condition must", name));
         return nullptr;
+    }
+
+    /// Reads the next child as a condition. With no child left, `condition` is null and the result true.
+    bool ReadNextCondition(std::unique_ptr<CConditionVirtual>& condition, int& error)
+    {
+        condition.reset();
+        error = ConditionError::None;
+        if (!m_xml.FindChildElem())
+            return true;
+        condition = ReadCurrentCondition(error);
+        return condition != nullptr;
     }
 
     void ReadChildrenBehindCondition()
@@ -126,21 +162,33 @@ public:
         }
     }
 
-    /// Null after a failure, which for a block without children has no error code.
+    /// Null after a failure, which for a block without children has no error code; a stored block reads such a one as
+    /// an empty block, and notes it.
     std::unique_ptr<CConditionBlock> ReadBlock(int& error)
     {
-        if (!m_xml.FindChildElem())
-            return nullptr;
+        const CString logic = m_xml.GetAttrib(u"LogicalType");
+        const bool isLegible = logic == u"AND" || logic == u"OR";
+        if (!m_xml.FindChildElem()) {
+            if (!m_stored)
+                return nullptr;
+            // A writer gives a block without conditions as it is, and it has always been read as no block: the whole
+            // tree is dropped, as before, once the rest has been checked. Its logic must still be one that it writes.
+            m_stored->hasEmptyBlock = true;
+            if (!isLegible) {
+                NoteLogicFault(logic);
+                return nullptr;
+            }
+            return std::make_unique<CConditionBlock>();
+        }
         m_xml.ResetChildPos();
 
-        const CString logic = m_xml.GetAttrib(u"LogicalType");
-        if (logic != u"AND" && logic != u"OR") {
+        if (!isLegible) {
             error = ConditionError::BadBlock;
+            NoteLogicFault(logic);
             return nullptr;
         }
         auto block = std::make_unique<CConditionBlock>(logic == u"AND" ? BlockLogicType::And : BlockLogicType::Or);
-        for (std::unique_ptr<CConditionVirtual> child;
-             m_routing.ConditionFromXML(m_xml, m_byEntryCode, m_questionnaire, child, error);) {
+        for (std::unique_ptr<CConditionVirtual> child; ReadNextCondition(child, error);) {
             if (!child)
                 return block;
             block->AddCondition(std::move(child));
@@ -150,6 +198,8 @@ public:
 
     std::unique_ptr<CCondition> ReadLeaf()
     {
+        if (m_stored && !IsStoredLeafLegible())
+            return nullptr;
         auto leaf = std::make_unique<CCondition>();
         const bool namesQuestion = !m_xml.GetAttrib(u"QuestionID").IsEmpty();
         leaf->SetQuestionId(namesQuestion ? ReadAttribute(m_xml, u"QuestionID", 0) : m_routing.GetCodeQuestionDepart());
@@ -176,6 +226,57 @@ public:
     }
 
 private:
+    void NoteFault(const CString& fault)
+    {
+        if (m_stored && m_stored->fault.IsEmpty())
+            m_stored->fault = fault;
+    }
+
+    void NoteLogicFault(const CString& logic)
+    {
+        NoteFault(m_xml.HasAttrib(u"LogicalType")
+                      ? Formatted(u"the LogicalType \"%s\" of a block is neither AND nor OR", logic)
+                      : CString(u"a block has no LogicalType"));
+    }
+
+    /// Whether the current Condition has each attribute that the writer gives it, in a form that it writes, and no
+    /// element inside. The reader would take a default for what is missing or illegible, or pass over what it does
+    /// not know, and the routing would test something else than was written. The attributes that the written type
+    /// calls for are those that the writer adds for that type.
+    bool IsStoredLeafLegible()
+    {
+        const auto fault = [&](std::u16string_view name) {
+            NoteFault(m_xml.HasAttrib(name)
+                          ? Formatted(u"the %s \"%s\" of a condition cannot be read", name, m_xml.GetAttrib(name))
+                          : Formatted(u"a condition has no %s", name));
+            return false;
+        };
+        int16_t type = 0;
+        int32_t id = 0;
+        double value = 0;
+        if (!m_xml.HasAttrib(u"ConditionType") || !CStaticTools::IsShort(m_xml.GetAttrib(u"ConditionType"), type))
+            return fault(u"ConditionType");
+        if (!m_xml.HasAttrib(u"QuestionID") || !CStaticTools::EstLong(m_xml.GetAttrib(u"QuestionID"), id))
+            return fault(u"QuestionID");
+        const auto written = static_cast<ConditionType>(type);
+        if (TestsResponses(written) &&
+            (!m_xml.HasAttrib(u"Responses") || !IsListOfWholeNumbers(m_xml.GetAttrib(u"Responses"))))
+            return fault(u"Responses");
+        const bool hasFirst = TestsOneValue(written) || HasTwoValues(written);
+        if (hasFirst &&
+            (!m_xml.HasAttrib(u"Value1") || !CStaticTools::EstDouble(m_xml.GetAttrib(u"Value1"), value, true)))
+            return fault(u"Value1");
+        if (HasTwoValues(written) &&
+            (!m_xml.HasAttrib(u"Value2") || !CStaticTools::EstDouble(m_xml.GetAttrib(u"Value2"), value, true)))
+            return fault(u"Value2");
+        if (m_xml.FindChildElem()) {
+            NoteFault(Formatted(u"a condition holds an element \"%s\"", m_xml.GetChildTagName()));
+            return false;
+        }
+        m_xml.ResetChildPos();
+        return true;
+    }
+
     /// Makes the routing's first Condition or ConditionBlock the child position.
     bool FindRootCondition()
     {
@@ -261,6 +362,7 @@ private:
     CMarkup& m_xml;
     const CQuestionnaire* m_questionnaire;
     bool m_byEntryCode;
+    StoredBlockRead* m_stored;
 };
 
 bool CFiltre::FromXML(CMarkup& xml, const CQuestion* question, CQuestionnaire* questionnaire, int32_t& failedRoutingId)
@@ -331,12 +433,7 @@ bool CFiltre::FromXMLForExchange(CMarkup& xml, const CQuestionnaire& questionnai
 bool CFiltre::ConditionFromXML(CMarkup& xml, bool byEntryCode, const CQuestionnaire* questionnaire,
                                std::unique_ptr<CConditionVirtual>& condition, int& error)
 {
-    condition.reset();
-    error = ConditionError::None;
-    if (!xml.FindChildElem())
-        return true;
-    condition = XmlReader(*this, xml, questionnaire, byEntryCode).ReadCurrentCondition(error);
-    return condition != nullptr;
+    return XmlReader(*this, xml, questionnaire, byEntryCode).ReadNextCondition(condition, error);
 }
 
 bool CFiltre::CreateConditionBlockFromXML(const CString& text, const CQuestionnaire& questionnaire, int& error,
@@ -358,6 +455,31 @@ bool CFiltre::CreateConditionBlockFromXML(const CString& text, const CQuestionna
         errorEnd = -1;
         return false;
     }
+    block->TranslateScriptsFromShortcut(questionnaire, m_rule.startQuestionId);
+    m_condition = std::move(block);
+    return true;
+}
+
+bool CFiltre::ReadStoredConditionBlock(const CString& text, const CQuestionnaire& questionnaire, CString& error)
+{
+    if (text.IsEmpty())
+        return true;
+    // Every writer gives a block as a ConditionBlock document with all that its conditions need. Anything else is
+    // damaged: read on, the routing would run without its condition, or with another one.
+    CMarkup xml;
+    error = CXMLTool::OpenStoredDocument(xml, text, u"ConditionBlock");
+    if (!error.IsEmpty())
+        return false;
+    StoredBlockRead read;
+    int code = ConditionError::None;
+    std::unique_ptr<CConditionBlock> block = XmlReader(*this, xml, &questionnaire, false, &read).ReadBlock(code);
+    if (!read.fault.IsEmpty()) {
+        error = read.fault;
+        return false;
+    }
+    // A block with an empty one in it leaves the tree as it is, as such a block has always been read.
+    if (!block || read.hasEmptyBlock)
+        return true;
     block->TranslateScriptsFromShortcut(questionnaire, m_rule.startQuestionId);
     m_condition = std::move(block);
     return true;

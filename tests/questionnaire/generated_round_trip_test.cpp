@@ -256,6 +256,7 @@ TEST(GeneratedQuestionnaires, NeverReadAnEmbeddedDocumentThatIsCutOrDamagedAsWho
     const TemporaryFolder folder;
     int refused = 0;
     int fields = 0;
+    int wellFormed = 0;
     for (uint32_t seed = 1; seed <= 20; ++seed) {
         SCOPED_TRACE(seed);
         const std::unique_ptr<CQuestionnaire> original = SurveyWithEmbeddedDocuments(seed);
@@ -289,11 +290,28 @@ TEST(GeneratedQuestionnaires, NeverReadAnEmbeddedDocumentThatIsCutOrDamagedAsWho
                 ASSERT_NO_FATAL_FAILURE(
                     ExpectEmbeddedWholeOrUnchanged(*fromXml, xmlWhole, inXml, changed, cut, *original));
             }
+            // A block that is still XML, but not as any writer gives it, is refused all the same.
+            for (int change = 0; field.field == u"condition" && change < 4; ++change) {
+                const CString changed = DrawnBlockDamage(random, field.text);
+                SCOPED_TRACE(ToUtf8(changed));
+                const std::string stored = ArchivedText(field.text);
+                std::string bytes = archive;
+                bytes.replace(bytes.find(stored), stored.size(), ArchivedText(changed));
+                const auto read = WholeOrUnchanged::Bystander();
+                ASSERT_FALSE(read->ReadFromExchangeFormat(folder.Write(u"damaged.qex", bytes), folder.Path()));
+                ++wellFormed;
+                ASSERT_NO_FATAL_FAILURE(ExpectEmbeddedWholeOrUnchanged(*read, false, field, changed, false, *original));
+            }
         }
+        // And the archive as written reads back every block equal.
+        const auto read = WholeOrUnchanged::Bystander();
+        ASSERT_TRUE(read->ReadFromExchangeFormat(folder.Write(u"whole.qex", archive), folder.Path()));
+        ASSERT_EQ(ToUtf8(EmbeddedValuesOf(*read, u"condition")), ToUtf8(EmbeddedValuesOf(*original, u"condition")));
     }
     // Nearly every change is refused; the rest are damage that leaves XML.
     EXPECT_GT(fields, 60);
     EXPECT_GT(refused, fields * 4);
+    EXPECT_GT(wellFormed, 150);
 }
 
 /// A piece of XML to put after the Survey element, and whether a document may end with it.

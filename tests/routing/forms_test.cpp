@@ -319,14 +319,108 @@ TEST_F(RoutingForms, NameWhyABlockCannotBeRead)
         EXPECT_FALSE(routing.CreateConditionBlockFromXML(text, questionnaire, error, start, end));
         EXPECT_EQ(error, expected) << text;
 
-        // Such a routing has never run, and must not start to. A text that is no XML at all is no block that any
-        // writer gives, and a store refuses it as damaged.
+        // Such a routing has never run, and must not start to. Of these, only the empty block is one that a writer
+        // gives, and a store refuses the others as damaged.
         CString reason;
         EXPECT_EQ(routing.SetStoredCondition(Type::Block, text, u"", questionnaire, reason),
-                  expected != ConditionError::NotXml);
+                  text == u"<ConditionBlock LogicalType='AND'/>")
+            << reason;
         EXPECT_EQ(reason.StartsWith(u"it is not well-formed XML: "), expected == ConditionError::NotXml) << reason;
         routing.Preparer(questionnaire);
         EXPECT_FALSE(routing.GetConditionObject()->AsLeaf()->EvaluateClosedCondition({}, true));
+    }
+}
+
+// A store keeps a block as the text that its writer gives, which holds every attribute that each condition needs.
+// What it reads back is the block that was written; what no writer gives is a damaged field, which the read refuses
+// with the tree as it was, rather than test something else.
+TEST_F(RoutingForms, ReadFromAStoreEveryBlockThatAWriterGivesAndNoOther)
+{
+    const auto stored = [&](std::unique_ptr<CConditionVirtual> condition) {
+        CFiltre routing;
+        routing.SetCodeQuestionDepart(age.GetCodeQuestion());
+        routing.SetConditionObject(std::move(condition));
+        Type type{};
+        CString text;
+        CString values;
+        routing.GetStoredCondition(type, text, values, questionnaire);
+        EXPECT_EQ(type, Type::Block);
+        return text;
+    };
+    const auto read = [&](const CString& text, CString& reason) {
+        auto routing = std::make_unique<CFiltre>();
+        routing->SetCodeQuestionDepart(age.GetCodeQuestion());
+        routing->SetConditionObject(Has(brand, {2}));
+        reason.Empty();
+        if (!routing->ReadStoredConditionBlock(text, questionnaire, reason))
+            EXPECT_EQ(Describe(routing->GetConditionObject()), Describe(Has(brand, {2}).get())) << "changed";
+        return routing;
+    };
+
+    // Each type of condition, with each attribute that it has, in nested blocks of both kinds.
+    auto written = Block(BlockLogicType::Or, Has(brand, {1, kDontKnowCode}), ClosedTest(brand, Type::HasNone, {}),
+                         ClosedTest(brand, Type::HasAll, {1, 2}), ClosedTest(brand, Type::HasAndNoOther, {2}),
+                         ClosedTest(brand, Type::HasAllAndNoOther, {kNotAskedCode}),
+                         ClosedTest(brand, Type::NotAsked, {}), ScriptTest(u"^1^ > 5 AND ^2^ <> 1"));
+    written->AddCondition(Block(
+        BlockLogicType::And, NumericTest(age, Type::Less, -2.5), NumericTest(age, Type::LessOrEqual, 1e300),
+        NumericTest(age, Type::Greater, 0), NumericTest(age, Type::GreaterOrEqual, 7),
+        NumericTest(age, Type::Equal, 0.1), NumericTest(age, Type::NotEqual), NumericTest(age, Type::Between, 1, 9),
+        NumericTest(age, Type::Outside, -1, 1), NumericTest(age, Type::DontKnow), NumericTest(age, Type::Always)));
+    auto unknown = std::make_unique<CCondition>();
+    unknown->SetConditionType(static_cast<Type>(226));
+    unknown->SetQuestionId(age.GetCodeQuestion());
+    written->AddCondition(Block(BlockLogicType::And, std::move(unknown)));
+    CString reason;
+    const CString text = stored(written->Clone());
+    EXPECT_EQ(Describe(read(text, reason)->GetConditionObject()), Describe(written.get())) << reason;
+    EXPECT_EQ(reason, u"");
+
+    // A block with an empty one anywhere in it has always read as no block, and a routing without a tree never runs.
+    for (const CString& empty :
+         {stored(std::make_unique<CConditionBlock>(BlockLogicType::Or)),
+          stored(Block(BlockLogicType::And, Has(brand, {1}), Block(BlockLogicType::Or))), CString()}) {
+        SCOPED_TRACE(ToUtf8(empty));
+        EXPECT_EQ(Describe(read(empty, reason)->GetConditionObject()), Describe(Has(brand, {2}).get()));
+        EXPECT_EQ(reason, u"");
+    }
+
+    const CString leaf = uR"(<Condition ConditionType="12" QuestionID="2" Responses="3"/>)";
+    const auto in = [](const CString& children) {
+        return uR"(<ConditionBlock LogicalType="AND"><ConditionBlock LogicalType="OR"/>)" + children +
+               u"</ConditionBlock>";
+    };
+    const std::pair<CString, CString> damaged[] = {
+        {in(uR"(<Conditiom ConditionType="12" QuestionID="2" Responses="3"/>)"),
+         uR"(the element "Conditiom" stands where a condition must)"},
+        {in(uR"(<ConditionBlock LogicalType="OR"><Name/></ConditionBlock>)"),
+         uR"(the element "Name" stands where a condition must)"},
+        {leaf, uR"(its root element is not "ConditionBlock")"},
+        {uR"(<ConditionBlock LogicalType="and">)" + leaf + u"</ConditionBlock>",
+         uR"(the LogicalType "and" of a block is neither AND nor OR)"},
+        {in(u"<ConditionBlock/>"), u"a block has no LogicalType"},
+        {in(u"<ConditionBlock Logicaltype='AND'>" + leaf + u"</ConditionBlock>"), u"a block has no LogicalType"},
+        {in(uR"(<Condition QuestionID="2" Responses="3"/>)"), u"a condition has no ConditionType"},
+        {in(uR"(<Condition ConditionType="1x" QuestionID="2" Responses="3"/>)"),
+         uR"(the ConditionType "1x" of a condition cannot be read)"},
+        {in(uR"(<Condition ConditionType="70000" QuestionID="2"/>)"),
+         uR"(the ConditionType "70000" of a condition cannot be read)"},
+        {in(uR"(<Condition ConditionType="11">^1^ > 5</Condition>)"), u"a condition has no QuestionID"},
+        {in(uR"(<Condition ConditionType="12" QuestionID="" Responses="3"/>)"),
+         uR"(the QuestionID "" of a condition cannot be read)"},
+        {in(uR"(<Condition ConditionType="12" QuestionID="2"/>)"), u"a condition has no Responses"},
+        {in(uR"(<Condition ConditionType="14" QuestionID="2" Responses="3;x"/>)"),
+         uR"(the Responses "3;x" of a condition cannot be read)"},
+        {in(uR"(<Condition ConditionType="19" QuestionID="1" Value2="3"/>)"), u"a condition has no Value1"},
+        {in(uR"(<Condition ConditionType="23" QuestionID="1" Value1="2" Value2="3,5"/>)"),
+         uR"(the Value2 "3,5" of a condition cannot be read)"},
+        {in(uR"(<Condition ConditionType="12" QuestionID="2" Responses="3"><Responses>4</Responses></Condition>)"),
+         uR"(a condition holds an element "Responses")"},
+    };
+    for (const auto& [text, expected] : damaged) {
+        SCOPED_TRACE(ToUtf8(text));
+        read(text, reason);
+        EXPECT_EQ(reason, expected);
     }
 }
 

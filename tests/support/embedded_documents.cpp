@@ -1,5 +1,8 @@
 #include "support/embedded_documents.h"
 
+#include <gtest/gtest.h>
+
+#include "platform/encoding.h"
 #include "platform/markup.h"
 #include "routing/condition.h"
 #include "routing/filtre.h"
@@ -24,6 +27,8 @@ public:
         std::vector<const CQuestion*> questions;
         for (int index = 0, count = 2 + Pick(3); index < count; ++index)
             questions.push_back(&m_survey.Single(Formatted(u"Q%d", index + 1), {u"a", u"b", u"c"}));
+        m_numeric = &m_survey.Numeric(u"N", 0, 100);
+        questions.push_back(m_numeric);
         DrawWebOptions(m_survey.Get().GetInternetOptions());
         for (const CQuestion* question : questions)
             DrawScreen(m_survey.Screen({question}));
@@ -94,14 +99,97 @@ private:
             if (depth < 2 && Pick(4) == 0)
                 block->AddCondition(DrawBlock(questions, depth + 1));
             else
-                block->AddCondition(Has(*questions[static_cast<size_t>(Pick(CountOf(questions)))], {1 + Pick(3)}));
+                block->AddCondition(DrawLeaf(*questions[static_cast<size_t>(Pick(CountOf(questions) - 1))]));
         }
         return block;
     }
 
+    /// Of each type, on the closed question or on the numeric one.
+    std::unique_ptr<CCondition> DrawLeaf(const CQuestion& closed)
+    {
+        using enum ConditionType;
+        const auto value = [this] { return Pick(400) / 4.0 - 10; };
+        switch (Pick(6)) {
+        case 0: {
+            static const ConditionType kTypes[] = {Has, HasNone, HasAll, HasAndNoOther, HasAllAndNoOther};
+            std::vector<int> responses;
+            for (int response = Pick(4); response > 0; --response)
+                responses.push_back(Pick(5) == 0 ? kNotAskedCode : 1 + Pick(3));
+            return ClosedTest(closed, kTypes[Pick(CountOf(kTypes))], responses);
+        }
+        case 1: {
+            static const ConditionType kTypes[] = {Less, LessOrEqual, Greater, GreaterOrEqual, Equal, NotEqual};
+            return NumericTest(*m_numeric, kTypes[Pick(CountOf(kTypes))], value());
+        }
+        case 2: return NumericTest(*m_numeric, Pick(2) == 0 ? Between : Outside, value(), value());
+        case 3: {
+            static const ConditionType kTypes[] = {Always, NotAsked, DontKnow};
+            return NumericTest(Pick(2) == 0 ? closed : *m_numeric, kTypes[Pick(CountOf(kTypes))]);
+        }
+        case 4: return ScriptTest(Formatted(u"^%ld^ > %d", m_numeric->GetCodeQuestion(), Pick(50)));
+        default: return velto::Has(closed, {1 + Pick(3)});
+        }
+    }
+
     std::mt19937 m_random;
     SurveyBuilder m_survey;
+    const CQuestion* m_numeric = nullptr;
 };
+
+/// An element as CMarkup reads it, to be written back with a change.
+struct Element {
+    CString name;
+    std::vector<std::pair<CString, CString>> attributes;
+    CString data;
+    std::vector<Element> children;
+};
+
+/// The main element of the document.
+Element ElementOf(CMarkup& xml)
+{
+    Element element{xml.GetTagName(), {}, xml.GetData(), {}};
+    CString name;
+    CString value;
+    for (int index = 0; xml.GetNthAttrib(index, name, value); ++index)
+        element.attributes.emplace_back(name, value);
+    while (xml.FindChildElem()) {
+        xml.IntoElem();
+        element.children.push_back(ElementOf(xml));
+        xml.OutOfElem();
+    }
+    return element;
+}
+
+void Write(CMarkup& xml, const Element& element)
+{
+    xml.AddElem(element.name, element.data);
+    for (const auto& [name, value] : element.attributes)
+        xml.SetAttrib(name, value);
+    xml.IntoElem();
+    for (const Element& child : element.children)
+        Write(xml, child);
+    xml.OutOfElem();
+}
+
+void Collect(Element& element, std::vector<Element*>& elements)
+{
+    elements.push_back(&element);
+    for (Element& child : element.children)
+        Collect(child, elements);
+}
+
+/// Texts that no writer gives for the attribute, each next to one that it gives.
+std::vector<CString> IllegibleValues(const CString& attribute)
+{
+    if (attribute == u"LogicalType")
+        return {u"and", u"Or", u"XOR", u"", u" AND"};
+    if (attribute == u"Responses")
+        return {u"x", u"1;", u";1", u"1;;2", u"1,2", u"1;b"};
+    if (attribute == u"Value1" || attribute == u"Value2")
+        return {u"", u"x", u"1,5", u"2..5", u"1e", u"--1"};
+    // ConditionType and QuestionID, whole numbers of 16 and 32 bits.
+    return {u"", u"x", u"1x", u"1.5", attribute == u"ConditionType" ? u"70000" : u"9999999999", u"+-1"};
+}
 
 }  // namespace
 
@@ -154,6 +242,39 @@ CString DrawnDamage(std::mt19937& random, const CString& text)
     damaged.SetAt(static_cast<int>(random() % static_cast<uint32_t>(text.GetLength())),
                   kCharacters[random() % std::size(kCharacters)]);
     return damaged;
+}
+
+CString DrawnBlockDamage(std::mt19937& random, const CString& block)
+{
+    const auto pick = [&random](size_t count) { return static_cast<size_t>(random() % count); };
+    CMarkup xml(block);
+    EXPECT_TRUE(xml.FindElem()) << "no block: " << ToUtf8(block);
+    Element root = ElementOf(xml);
+    std::vector<Element*> elements;
+    Collect(root, elements);
+    Element& element = *elements[pick(elements.size())];
+    const size_t kind = pick(4);
+    if (kind == 0 || element.attributes.empty()) {
+        const CString other = element.name == u"Condition" ? u"ConditionBlock" : u"Condition";
+        const CString names[] = {element.name + u"s", CString(element.name).MakeLower(),
+                                 element.name.Left(element.name.GetLength() - 1) + u"m", other, u"Name"};
+        element.name = names[pick(std::size(names))];
+    } else {
+        const size_t at = pick(element.attributes.size());
+        auto& [name, value] = element.attributes[at];
+        if (kind == 1) {
+            const CString names[] = {name + u"s", CString(name).MakeLower(), u"x" + name};
+            name = names[pick(std::size(names))];
+        } else if (kind == 2) {
+            element.attributes.erase(element.attributes.begin() + static_cast<ptrdiff_t>(at));
+        } else {
+            const std::vector<CString> values = IllegibleValues(name);
+            value = values[pick(values.size())];
+        }
+    }
+    CMarkup damaged;
+    Write(damaged, root);
+    return damaged.GetDoc();
 }
 
 }  // namespace velto

@@ -21,5 +21,8 @@ CString EmbeddedValuesOf(const CQuestionnaire& document, std::u16string_view fie
 CString DrawnCut(std::mt19937& random, const CString& text);
 /// The text with a drawn character put in place of a drawn one.
 CString DrawnDamage(std::mt19937& random, const CString& text);
+/// The condition block, as a writer gives it, still well-formed but with one drawn element renamed, or one drawn
+/// attribute renamed, dropped or given a value that no writer gives it: a block that cannot be read as written.
+CString DrawnBlockDamage(std::mt19937& random, const CString& block);
 
 }  // namespace velto

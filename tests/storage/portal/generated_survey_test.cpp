@@ -167,9 +167,14 @@ TEST_P(PortalGenerated, NeverReadsACutOrDamagedDocumentInAFieldAsWhole)
             SCOPED_TRACE(ToUtf8(text));
             ASSERT_TRUE(text.StartsWith(u"<")) << "no such row";
             ++fields;
-            for (int change = 0; change < 4; ++change) {
-                const bool cut = change % 2 == 0;
-                const CString changed = cut ? DrawnCut(random, text) : DrawnDamage(random, text);
+            // A condition block is also damaged so that it stays XML, but not as any writer gives it.
+            const int changes = field.kind == u"condition" ? 7 : 4;
+            for (int change = 0; change < changes; ++change) {
+                const bool cut = change % 2 == 0 && change < 4;
+                const bool wellFormed = change >= 4;
+                const CString changed = wellFormed ? DrawnBlockDamage(random, text)
+                                        : cut      ? DrawnCut(random, text)
+                                                   : DrawnDamage(random, text);
                 SCOPED_TRACE(ToUtf8(changed));
                 Query(u"UPDATE " + field.table + u"=" + SqlText(changed) + u" WHERE " + field.filter);
                 SurveyBuilder bystander;
@@ -181,6 +186,8 @@ TEST_P(PortalGenerated, NeverReadsACutOrDamagedDocumentInAFieldAsWhole)
                     ++refused;
                     ASSERT_TRUE(read.GetLastError().Contains(field.reason)) << ToUtf8(read.GetLastError());
                     ASSERT_EQ(XmlOf(read), kept);
+                } else if (wellFormed) {
+                    FAIL() << "read as whole although no writer gives it";
                 } else if (cut) {
                     ASSERT_EQ(ToUtf8(EmbeddedValuesOf(read, field.kind)),
                               ToUtf8(EmbeddedValuesOf(*original, field.kind)));

@@ -781,6 +781,50 @@ TEST(QuestionnaireFile, RefusesAWebServiceOrAConditionBlockColumnThatIsNoXml)
     EXPECT_EQ(read->GetNbreFiltre(), 2);
 }
 
+TEST(QuestionnaireFile, RefusesAConditionBlockColumnThatIsXmlButNoBlockThatItsWriterGives)
+{
+    TestQuestionnaireFile file;
+    SurveyBuilder survey;
+    const CQuestion& question = survey.Single(u"Q", {u"A", u"B"});
+    const CQuestion& skipped = survey.Single(u"S", {u"A", u"B"});
+    const CFiltre& skip = survey.Routing(RoutingType::DoNotAsk, question,
+                                         Block(BlockLogicType::Or, Has(question, {1}), Has(skipped, {2})), &skipped);
+    Save(survey.Get(), file);
+    const CString select = Formatted(u"SELECT Condition FROM Filtre WHERE CodeFiltre=%ld", skip.GetCodeFiltre());
+    const CString whole = file.Query(select);
+    ASSERT_TRUE(whole.Contains(u"<Condition ")) << ToUtf8(whole);
+    // Each still XML, and each read before as a routing without its condition.
+    const struct {
+        CString from;
+        CString to;
+        CString reason;
+    } changes[] = {
+        {u"<Condition ", u"<Conditiom ", u"the element \"Conditiom\" stands where a condition must"},
+        {u"QuestionID=", u"QuestionId=", u"a condition has no QuestionID"},
+        {u"\"OR\"", u"\"or\"", u"the LogicalType \"or\" of a block is neither AND nor OR"},
+    };
+    for (const auto& [from, to, reason] : changes) {
+        CString damaged = whole;
+        damaged.Replace(from, to);
+        SCOPED_TRACE(ToUtf8(damaged));
+        file.Query(
+            Formatted(u"UPDATE Filtre SET Condition=%s WHERE CodeFiltre=%ld", SqlText(damaged), skip.GetCodeFiltre()));
+        SurveyBuilder bystander;
+        bystander.Open(u"Kept");
+        CQuestionnaire& read = bystander.Get();
+        EXPECT_FALSE(
+            read.Read(file.Path(), true, true, true, false, true, DataBaseType::QuestionnaireFile, kEnglish, true));
+        EXPECT_TRUE(read.GetLastError().Contains(
+            Formatted(u"The column Condition of the routing %ld cannot be read: %s", skip.GetCodeFiltre(), reason)))
+            << ToUtf8(read.GetLastError());
+        EXPECT_EQ(std::tuple(read.GetNbreQuestion(), read.GetNbreFiltre(), read.GetQuestion(0).GetShortcut()),
+                  std::tuple(1, 0, CString(u"Kept")));
+    }
+    Save(survey.Get(), file);
+    const auto read = ReadWhole(file.Path());
+    EXPECT_EQ(CountOf(read->GetFiltre(0).GetConditionObject()->GetLeaves()), 2);
+}
+
 TEST(QuestionnaireFile, FailsAtATableOfTypedAnswersThatItCannotReadAndReadsNoneFromAFileWithoutOne)
 {
     TestQuestionnaireFile file;

@@ -150,9 +150,14 @@ TEST(GeneratedQuestionnaires, NeverReadACutOrDamagedDocumentInAColumnOfAQuestion
         for (const EmbeddedColumn& column : EmbeddedColumnsOf(*original)) {
             SCOPED_TRACE(ToUtf8(column.update + column.row));
             ++fields;
-            for (int change = 0; change < 4; ++change) {
-                const bool cut = change % 2 == 0;
-                const CString changed = cut ? DrawnCut(random, column.text) : DrawnDamage(random, column.text);
+            // A condition block is also damaged so that it stays XML, but not as any writer gives it.
+            const int changes = column.field == u"condition" ? 7 : 4;
+            for (int change = 0; change < changes; ++change) {
+                const bool cut = change % 2 == 0 && change < 4;
+                const bool wellFormed = change >= 4;
+                const CString changed = wellFormed ? DrawnBlockDamage(random, column.text)
+                                        : cut      ? DrawnCut(random, column.text)
+                                                   : DrawnDamage(random, column.text);
                 SCOPED_TRACE(ToUtf8(changed));
                 file.Query(column.update + SqlText(changed) + column.row);
                 const auto read = Bystander();
@@ -162,6 +167,8 @@ TEST(GeneratedQuestionnaires, NeverReadACutOrDamagedDocumentInAColumnOfAQuestion
                     ASSERT_TRUE(read->GetLastError().Contains(column.reason)) << ToUtf8(read->GetLastError());
                     static const CString kept = XmlOf(*Bystander());
                     ASSERT_EQ(XmlOf(*read), kept);
+                } else if (wellFormed) {
+                    FAIL() << "read as whole although no writer gives it";
                 } else if (cut) {
                     ASSERT_EQ(ToUtf8(EmbeddedValuesOf(*read, column.field)),
                               ToUtf8(EmbeddedValuesOf(*original, column.field)));
