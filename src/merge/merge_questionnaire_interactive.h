@@ -173,9 +173,9 @@ private:
                             const SettingList& settings);
     static void ApplyControlPropertiesAction(const CQuestion& question, const CString& json, CQuestionnaire& target,
                                              const SettingList& settings);
-    /// Customises the setting's sub-questionnaire and puts it behind the question that declares it.
-    void MergeSubQuestionnaire(CQuestionnaire& target, const CDynamicSettings& setting, const SettingList& settings,
-                               int32_t languageId, const CString& resourceFolder);
+    /// Puts the setting's customised sub-questionnaire behind the question that declares it.
+    void MergeSubQuestionnaire(CQuestionnaire& target, const CDynamicSettings& setting,
+                               const CQuestionnaire& customised, int32_t languageId);
 };
 
 }  // namespace velto

@@ -1,7 +1,10 @@
 // Making a survey from a template with classic screens.
 
 #include <algorithm>
+#include <memory>
 #include <ranges>
+#include <utility>
+#include <vector>
 
 #include "merge/chosen_objects.h"
 #include "merge/merge_questionnaire_interactive.h"
@@ -46,10 +49,8 @@ bool CopyWithChosenTexts(const CQuestionnaire& source, CQuestionnaire& target, c
         result += exported.Escape(ChosenText(exported.ReadBody(marker), settings), marker);
     });
     CMarkup xml;
-    if (swallowsElements || !xml.SetDoc(text))
-        return false;
-    target.FromXML(xml);
-    return true;
+    // A read that fails leaves the target as it was, with the reason.
+    return !swallowsElements && xml.SetDoc(text) && target.FromXML(xml);
 }
 
 /// The XML leaves out deleted resources. This gives the template's index of each one that it holds.
@@ -234,6 +235,22 @@ bool CMergeQuestionnaireInteractive::ApplyCustomisableSettingsV5(const CQuestion
                                                                  const CString& resourceFolder,
                                                                  bool mergeSubQuestionnaires)
 {
+    // The sub-questionnaires are customised first, so that one that cannot be fails the whole with the target as it
+    // was, rather than leave the survey without its questions.
+    std::vector<std::pair<const CDynamicSettings*, std::unique_ptr<CQuestionnaire>>> customisedSubQuestionnaires;
+    for (const CDynamicSettings& setting : settings) {
+        if (!mergeSubQuestionnaires || setting.type != DynamicSettingsType::Resource || !setting.subQuestionnaire ||
+            IsDeclaredBySubQuestionnaire(setting, source, settings))
+            continue;
+        CQuestionnaire& customised =
+            *customisedSubQuestionnaires.emplace_back(&setting, std::make_unique<CQuestionnaire>()).second;
+        if (!ApplyCustomisableSettings(*setting.subQuestionnaire, customised, settings, resourceFolder, false, false)) {
+            target.SetLastError(Formatted(u"The questionnaire of the setting %s cannot be customised: %s", setting.id,
+                                          customised.GetLastError()));
+            return false;
+        }
+    }
+
     const int32_t languageId = source.GetDefaultLanguageId();
     const std::vector<int> exportedResources = ExportedResourcesOf(source);
     if (!CopyWithChosenTexts(source, target, settings))
@@ -244,20 +261,14 @@ bool CMergeQuestionnaireInteractive::ApplyCustomisableSettingsV5(const CQuestion
     customisation.SelectRoutings();
     customisation.ReplaceResourceFiles(exportedResources, resourceFolder);
 
-    for (const CDynamicSettings& setting : settings) {
-        if (mergeSubQuestionnaires && setting.type == DynamicSettingsType::Resource && setting.subQuestionnaire &&
-            !IsDeclaredBySubQuestionnaire(setting, source, settings))
-            MergeSubQuestionnaire(target, setting, settings, languageId, resourceFolder);
-    }
+    for (const auto& [setting, customised] : customisedSubQuestionnaires)
+        MergeSubQuestionnaire(target, *setting, *customised, languageId);
     return true;
 }
 
 void CMergeQuestionnaireInteractive::MergeSubQuestionnaire(CQuestionnaire& target, const CDynamicSettings& setting,
-                                                           const SettingList& settings, int32_t languageId,
-                                                           const CString& resourceFolder)
+                                                           const CQuestionnaire& customised, int32_t languageId)
 {
-    CQuestionnaire customised;
-    ApplyCustomisableSettings(*setting.subQuestionnaire, customised, settings, resourceFolder, false, false);
     int index = 0;
     if (!target.FindQuestionById(setting.questionId, index))
         return;

@@ -1,3 +1,5 @@
+#include <gmock/gmock.h>
+
 #include "platform/markup.h"
 #include "support/interview_walker.h"
 #include "support/temporary_folder.h"
@@ -138,6 +140,46 @@ TEST_F(ClassicTemplate, AMarkerThatIsNotClosedInItsOwnTextIsRefused)
     EXPECT_EQ(Listed(m_settings, &CDynamicSettings::id), u"good");
     EXPECT_FALSE(Apply());
     EXPECT_EQ(m_result.GetNbreQuestion(), 0);
+}
+
+// A screen's page-template values stand in the template's XML as a document inside a text, in which a chosen text
+// that markup must escape does not read back.
+TEST_F(ClassicTemplate, IsRefusedWithTheTargetAsItWasWhenItsXmlOrThatOfASubQuestionnaireCannotBeReadBack)
+{
+    SurveyBuilder module;
+    CQuestion& used = module.Single(u"Used", {u"Yes", u"No"});
+    module.Screen({&used}).SetQmpProperty(u"title", u"##brand##", false);
+    SaveAsXml(module, u"module.xml");
+    CQuestion& first = m_survey.Single(u"First", {u"A", u"B"});
+    first.SetLongCaption(kEnglish, u"##brand##" + Declaration(u"module.xml"));
+    CEcran& screen = m_survey.Screen({&first});
+    SurveyBuilder kept;
+    kept.Open(u"Kept");
+    const auto shortcuts = [](const CQuestionnaire& survey) {
+        CString text;
+        for (int index = 0; index < survey.GetNbreQuestion(); ++index)
+            text += survey.GetQuestion(index).GetShortcut() + u" ";
+        return text;
+    };
+
+    for (const char* reason :
+         {"The questionnaire of the setting ResSurvey_1 cannot be customised: The overrides of the "
+          "screen 1 cannot be read: it is not well-formed XML",
+          "The overrides of the screen 1 cannot be read: it is not well-formed XML"}) {
+        m_settings.clear();
+        m_subQuestionnaires.clear();
+        ASSERT_TRUE(Detect());
+        Setting(m_settings, u"brand").texts[kEnglish] = u"a<b";
+        m_result = kept.Get();
+        EXPECT_FALSE(Apply());
+        EXPECT_THAT(ToUtf8(m_result.GetLastError()), testing::HasSubstr(reason));
+        EXPECT_EQ(shortcuts(m_result), u"Kept ");
+        // And now in the template's own screen as well.
+        screen.SetQmpProperty(u"title", u"##brand##", false);
+    }
+    Setting(m_settings, u"brand").texts[kEnglish] = u"Acme";
+    ASSERT_TRUE(Apply()) << ToUtf8(m_result.GetLastError());
+    EXPECT_EQ(shortcuts(m_result), u"First Used ");
 }
 
 TEST_F(ClassicTemplate, OnlyItsOwnReadableSubQuestionnairesAreMerged)
