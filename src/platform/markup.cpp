@@ -218,12 +218,6 @@ std::string Printed(Node node)
     return std::move(writer.bytes);
 }
 
-CString AtOffset(Node node)
-{
-    const ptrdiff_t offset = node.offset_debug();
-    return offset < 0 ? CString() : Formatted(u" at offset %d", static_cast<int>(offset));
-}
-
 /// The width of the parser's code units in the encoding, and whether their bytes stand highest first; a width of 0
 /// when the encoding is not known, as when the parser could not start.
 std::pair<size_t, bool> UnitsOf(pugi::xml_encoding encoding)
@@ -261,6 +255,44 @@ char32_t UnitAt(std::string_view bytes, size_t offset, size_t width, bool bigEnd
         unit |= char32_t{static_cast<unsigned char>(bytes[offset + (bigEndian ? width - 1 - i : i)])} << (8 * i);
     return unit;
 }
+
+/// Where the parser places what it found. It reads a document in another encoding than UTF-8 from a copy in UTF-8,
+/// whose offsets are not those of the document's bytes; these give the place in the bytes.
+class Places {
+public:
+    Places(std::string_view bytes, pugi::xml_encoding encoding) : m_bytes(bytes), m_encoding(encoding) {}
+
+    /// " at offset N", or empty for an offset that the parser does not know.
+    CString At(ptrdiff_t converted) const
+    {
+        return converted < 0 ? CString() : Formatted(u" at offset %d", static_cast<int>(InBytes(converted)));
+    }
+    CString At(Node node) const { return At(node.offset_debug()); }
+
+private:
+    /// The units ahead of the place, counted by the length of their characters in UTF-8, as the copy holds them.
+    size_t InBytes(ptrdiff_t converted) const
+    {
+        const auto [width, bigEndian] = UnitsOf(m_encoding);
+        if (m_encoding == pugi::encoding_utf8 || width == 0)
+            return static_cast<size_t>(converted);
+        size_t copied = 0;
+        size_t offset = 0;
+        while (copied < static_cast<size_t>(converted) && offset + width <= m_bytes.size()) {
+            char32_t code = UnitAt(m_bytes, offset, width, bigEndian);
+            offset += width;
+            if (width == 2 && code >= 0xD800 && code < 0xDC00 && offset + 2 <= m_bytes.size()) {
+                code = 0x10000 + ((code - 0xD800) << 10) + (UnitAt(m_bytes, offset, 2, bigEndian) - 0xDC00);
+                offset += 2;
+            }
+            copied += code < 0x80 ? 1 : code < 0x800 ? 2 : code < 0x10000 ? 3 : 4;
+        }
+        return offset;
+    }
+
+    std::string_view m_bytes;
+    pugi::xml_encoding m_encoding;
+};
 
 bool IsSurrogate(char32_t code)
 {
@@ -389,7 +421,8 @@ bool MayNameNoCharacter(std::string_view bytes, pugi::xml_encoding encoding)
 /// Why a character reference of the document names no character; empty when none does. The document is read again
 /// without decoding references, so that only those of texts and attributes count, and not what a comment, a CDATA
 /// section or an instruction holds.
-CString ReferenceToNoCharacter(std::string_view bytes, pugi::xml_encoding encoding, unsigned options)
+CString ReferenceToNoCharacter(std::string_view bytes, pugi::xml_encoding encoding, unsigned options,
+                               const Places& places)
 {
     if (!MayNameNoCharacter(bytes, encoding))
         return {};
@@ -410,7 +443,7 @@ CString ReferenceToNoCharacter(std::string_view bytes, pugi::xml_encoding encodi
     raw.traverse(finder);
     if (!finder.found)
         return {};
-    return Formatted(u"A character reference to no character%s", AtOffset(finder.found));
+    return Formatted(u"A character reference to no character%s", places.At(finder.found));
 }
 
 bool IsBlank(const char* text)
@@ -421,7 +454,7 @@ bool IsBlank(const char* text)
 /// Why what stands beside the root element makes no whole document; empty when it does. Blanks, comments and
 /// processing instructions may stand there. The blanks, and a document type before the root, are dropped as the
 /// parser drops them outside a fragment.
-CString OutsideTheRoot(pugi::xml_document& tree)
+CString OutsideTheRoot(pugi::xml_document& tree, const Places& places)
 {
     const bool hasRoot = std::any_of(tree.begin(), tree.end(), IsElement);
     Node root;
@@ -433,7 +466,7 @@ CString OutsideTheRoot(pugi::xml_document& tree)
         switch (current.type()) {
         case pugi::node_element:
             if (root)
-                return Formatted(u"A second root element \"%s\"%s", FromUtf8(current.name()), AtOffset(current));
+                return Formatted(u"A second root element \"%s\"%s", FromUtf8(current.name()), places.At(current));
             root = current;
             break;
         case pugi::node_pcdata:
@@ -442,7 +475,7 @@ CString OutsideTheRoot(pugi::xml_document& tree)
                 break;
             }
             [[fallthrough]];
-        case pugi::node_cdata: return Formatted(u"Text %s%s", where, AtOffset(current));
+        case pugi::node_cdata: return Formatted(u"Text %s%s", where, places.At(current));
         case pugi::node_doctype:
             if (root)
                 return Formatted(u"A document type %s", where);
@@ -504,16 +537,17 @@ Node CMarkup::Document::FindAfter(Node list, Node position, std::u16string_view 
 bool CMarkup::Document::Parse(std::string_view bytes, pugi::xml_encoding encoding)
 {
     const pugi::xml_parse_result result = tree.load_buffer(bytes.data(), bytes.size(), kParseOptions, encoding);
+    const Places places(bytes, result.encoding);
     parent = tree;
     error = NulCharacter(bytes, result.encoding);
     if (error.IsEmpty())
         error = BrokenUnit(bytes, result.encoding);
     if (error.IsEmpty() && !result)
-        error.Format(u"%s at offset %d", FromUtf8(result.description()), result.offset);
+        error = FromUtf8(result.description()) + places.At(result.offset);
     if (error.IsEmpty())
-        error = OutsideTheRoot(tree);
+        error = OutsideTheRoot(tree, places);
     if (error.IsEmpty())
-        error = ReferenceToNoCharacter(bytes, result.encoding, kParseOptions);
+        error = ReferenceToNoCharacter(bytes, result.encoding, kParseOptions, places);
     DepthCheck depthCheck;
     if (error.IsEmpty() && !tree.traverse(depthCheck))
         error = u"Elements are nested too deeply";

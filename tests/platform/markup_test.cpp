@@ -279,6 +279,74 @@ TEST(Markup, RefusesBytesThatAreNoUtf8AndReadsAnotherEncodingThatADocumentDeclar
     }
 }
 
+/// The text in UTF-8, UTF-16 or UTF-32, with the bytes of each unit highest first or last.
+std::string Encoded(std::u16string_view text, int width, bool bigEndian)
+{
+    if (width == 1)
+        return ToUtf8(text);
+    std::u32string codes;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const bool paired = text[i] >= 0xD800 && text[i] < 0xDC00 && i + 1 < text.size();
+        codes += paired ? 0x10000 + ((char32_t{text[i]} - 0xD800) << 10) + (text[i + 1] - 0xDC00) : char32_t{text[i]};
+        i += paired ? 1 : 0;
+    }
+    std::string bytes;
+    const auto unit = [&](char32_t value, int size) {
+        for (int byte = 0; byte < size; ++byte)
+            bytes += static_cast<char>(value >> (8 * (bigEndian ? size - 1 - byte : byte)));
+    };
+    for (const char32_t code : codes) {
+        if (width == 4)
+            unit(code, 4);
+        else if (code < 0x10000)
+            unit(code, 2);
+        else
+            unit(0xD800 + ((code - 0x10000) >> 10), 2), unit(0xDC00 + ((code - 0x10000) & 0x3FF), 2);
+    }
+    return bytes;
+}
+
+// Where a reason gives the place of a fault, it counts the bytes of the file as read, whatever its encoding. Before
+// each fault stand characters of one to four bytes in UTF-8, which take other widths in the other encodings.
+TEST(Markup, PlacesAFaultAtItsOffsetInTheBytesOfADocumentInAnyEncoding)
+{
+    // "|" marks the place that the reason names.
+    const std::pair<std::u16string_view, const char*> refused[] = {
+        {u"\uFEFF<a b=\"\u00E9\u20AC\U0001F600\">|x&#0;y</a>", "A character reference to no character"},
+        {u"\uFEFF<a b=\"\u00E9\u20AC\U0001F600\"/>|words", "Text after the root element"},
+        {u"\uFEFF<!-- \u00E9\u20AC\U0001F600 -->|words<a/>", "Text before the root element"},
+        {u"\uFEFF<a b=\"\u00E9\u20AC\U0001F600\"/><!-- \u00E9 --><|b/>", "A second root element \"b\""},
+        {u"\uFEFF<a b=\"\u00E9\u20AC\U0001F600\"></|a", "Error parsing end element tag"},
+        {u"\uFEFF<a b=\"\u00E9\u20AC\U0001F600\"><![CDATA[x]]></a><![CDATA[|y]]>", "Text after the root element"},
+    };
+    const struct {
+        const char* name;
+        int width;
+        bool bigEndian;
+    } encodings[] = {{"UTF-8", 1, false},
+                     {"UTF-16LE", 2, false},
+                     {"UTF-16BE", 2, true},
+                     {"UTF-32LE", 4, false},
+                     {"UTF-32BE", 4, true}};
+    for (const auto& [marked, reason] : refused) {
+        const size_t place = marked.find(u'|');
+        const std::u16string text = std::u16string(marked.substr(0, place)) + std::u16string(marked.substr(place + 1));
+        for (const auto& [name, width, bigEndian] : encodings) {
+            SCOPED_TRACE(name);
+            const std::string bytes = Encoded(text, width, bigEndian);
+            CMarkup xml;
+            EXPECT_FALSE(xml.SetDocBytes(bytes)) << ToUtf8(text);
+            const size_t offset = Encoded(text.substr(0, place), width, bigEndian).size();
+            EXPECT_EQ(ToUtf8(xml.GetError()), reason + (" at offset " + std::to_string(offset))) << ToUtf8(text);
+        }
+    }
+    // A document in ISO 8859-1 is read from a copy in UTF-8 too.
+    const std::string latin = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><a b=\"\xE9\xE9\"/>words";
+    CMarkup xml;
+    EXPECT_FALSE(xml.SetDocBytes(latin));
+    EXPECT_EQ(ToUtf8(xml.GetError()), "Text after the root element at offset " + std::to_string(latin.find("words")));
+}
+
 TEST(Markup, SavesAndLoadsUtf16WhenSoDeclared)
 {
     const TemporaryFolder folder;
