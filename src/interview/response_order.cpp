@@ -66,13 +66,15 @@ void SortByCaption(std::vector<SortItem>& items)
     if (count <= 2)
         return;
 
-    const auto pivot = items.begin() + int64_t{Rand()} * count / (kRandMax + 1);
+    // The pivot is drawn, since scripts draw from the same generator afterwards; but the captions equal to it keep
+    // the order of the list, the pivot among them, so that the order does not depend on where the generator stood and
+    // a list is the same every time that it is built.
+    const CString pivot = items[static_cast<size_t>(int64_t{Rand()} * count / (kRandMax + 1))].caption;
     std::vector<SortItem> smaller;
-    std::vector<SortItem> equal{*pivot};
+    std::vector<SortItem> equal;
     std::vector<SortItem> greater;
-    items.erase(pivot);
     for (SortItem& item : items) {
-        const int comparison = CompareNoCase(item.caption, equal.front().caption);
+        const int comparison = CompareNoCase(item.caption, pivot);
         (comparison < 0 ? smaller : comparison > 0 ? greater : equal).push_back(std::move(item));
     }
     SortByCaption(smaller);

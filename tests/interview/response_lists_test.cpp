@@ -3,6 +3,7 @@
 #include <thread>
 
 #include "model/media_resource.h"
+#include "platform/random.h"
 #include "screens/element.h"
 #include "support/interview_walker.h"
 #include "support/printers.h"
@@ -249,6 +250,25 @@ TEST(ResponseOrder, KeepsBlocksTogetherAndSortsByTranslatedCaption)
     const ResponseItems items = ItemsAt(walk.Interview(), 0);
     EXPECT_EQ(items[0]->GetChildren().size(), 3U);
     EXPECT_EQ(items[7]->GetParent(), items[4].get());
+}
+
+// Captions that sort alike keep the order of the list, wherever the generator that scripts share stands, so that a
+// list is the same at every showing, and so are the iterations of a table loop in both layouts.
+TEST(ResponseOrder, KeepsTheListOrderOfCaptionsThatSortAlike)
+{
+    const CStringArray captions{u"b", u"A", u"c", u"B", u"a", u"b"};
+    SurveyBuilder survey;
+    survey.Single(u"Sorted", captions).SetOrdreReponse(RotationType::Alphabetical);
+    survey.BeginLoop(u"Loop", LoopType::Table, captions).SetOrdreReponse(RotationType::Alphabetical);
+    survey.Numeric(u"N");
+    survey.End();
+    const CQuestionnaire& questionnaire = survey.Prepare();
+    for (uint32_t state = 0; state < 40; ++state) {
+        SRand(state);
+        InterviewWalker walk(questionnaire);
+        EXPECT_EQ(Shown(walk, u"Sorted"), u"AabBbc") << state;
+        EXPECT_EQ(walk.Layout(), u"Sorted Loop N:2 Loop N:5 Loop N:1 Loop N:4 Loop N:6 Loop N:3") << state;
+    }
 }
 
 TEST(ResponseOrder, TakesAScriptsOrderPastDeletedResponses)

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "platform/random.h"
 #include "screens/generation_settings.h"
 #include "screens/screen_group.h"
 #include "support/interview_walker.h"
@@ -104,6 +105,22 @@ TEST(ScreenPreparation, RotatesThePlacesOfResponsesWithTheirCaptions)
     const auto screen = Prepared(walk, design);
     EXPECT_EQ(Places(walk, *screen, OptionButton), u"Q@1200 Q@1500 Q@900 Q@600 Q@300");
     EXPECT_EQ(Places(walk, *screen, Caption), u"Q@0 Q@2700 Q@3000 Q@2400 Q@2100 Q@1800");
+}
+
+// Wherever the generator that scripts share stands.
+TEST(ScreenPreparation, KeepsTheScreenOrderOfResponsesWhoseCaptionsSortAlike)
+{
+    SurveyBuilder survey;
+    CQuestion& question = survey.Single(u"Q", {u"b", u"A", u"c", u"B", u"a", u"b"});
+    question.SetOrdreReponse(RotationType::Alphabetical);
+    CEcran& design = survey.Screen({&question});
+    InterviewWalker walk(survey.Prepare());
+    walk.Next();
+    for (uint32_t state = 0; state < 40; ++state) {
+        SRand(state);
+        EXPECT_EQ(Places(walk, *Prepared(walk, design), OptionButton), u"Q@900 Q@300 Q@1800 Q@1200 Q@600 Q@1500")
+            << state;
+    }
 }
 
 TEST(ScreenPreparation, RepeatsTheBandForEachIterationThatIsAsked)
