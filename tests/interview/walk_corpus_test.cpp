@@ -8,6 +8,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
+#include <string>
 #include <tuple>
 
 #include "support/walk_corpus.h"
@@ -105,6 +107,44 @@ TEST(WalkCorpus, LoopsInsideLoopsAndChaptersWalkAlike)
     }
     // A value routing between the questions of a screen that decides on what a later one sets.
     check(826);
+    EXPECT_EQ(failures, 0) << "seeds" << failed;
+    if (surveys < 100)
+        return;
+    EXPECT_LT(cut, surveys / 10);
+    EXPECT_GT(screens, surveys * 3);
+}
+
+// Over those: chapters that pause, rotations with the interview's own seed, links of questions and table loops, table
+// loops with more iterations than items, "don't know", pages refused once, scenarios and a second group of screens.
+TEST(WalkCorpus, PausesRotationsLinksAndRefusedPagesWalkAlike)
+{
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    auto [first, last] = std::pair<uint32_t, uint32_t>{1, 100};
+#else
+    auto [first, last] = std::pair<uint32_t, uint32_t>{1, 500};
+#endif
+    if (std::getenv("VELTO_WALK_SEEDS"))
+        std::tie(first, last) = Seeds();
+    const int surveys = static_cast<int>(last - first + 1);
+    int failures = 0;
+    int cut = 0;
+    int screens = 0;
+    std::string failed;
+    for (uint32_t seed = first; seed <= last; ++seed) {
+        WalkChoices choices(seed);
+        WalkReport report;
+        try {
+            report = CheckWalks(choices, true, true, true);
+        } catch (const std::exception& error) {
+            report.fault = std::string("the walk throws: ") + error.what();
+        }
+        if (!report.fault.empty() && ++failures <= 3)
+            ADD_FAILURE() << "seed " << seed << ": " << report.fault;
+        if (!report.fault.empty())
+            failed += ' ' + std::to_string(seed);
+        cut += report.cut;
+        screens += report.screens;
+    }
     EXPECT_EQ(failures, 0) << "seeds" << failed;
     if (surveys < 100)
         return;

@@ -27,10 +27,12 @@ std::vector<int32_t> ResponseIds(const CQuestion& question, const CString& answe
 
 }  // namespace
 
-bool StoreAnswer(CMasqueSaisie& interview, int position, const CString& answer)
+bool StoreAnswer(CMasqueSaisie& interview, int position, const CString& answer,
+                 std::unique_ptr<CMasqueEntryError>* reason)
 {
     const CQuestion& question = *interview.GetQuestionParNroReponse(position);
-    std::unique_ptr<CMasqueEntryError> error;
+    std::unique_ptr<CMasqueEntryError> unused;
+    std::unique_ptr<CMasqueEntryError>& error = reason ? *reason : unused;
     if (question.EstAModalite() && answer.StartsWith(u":"))
         return interview.StockerReponseModalite(
             position, true, std::vector<int32_t>{-interview.GetSemiOpenCode(&question, answer.Mid(1))}, error);

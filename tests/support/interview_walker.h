@@ -51,7 +51,9 @@ private:
     CMasqueSaisieErrorStoring m_interview;
 };
 
-/// Checks and stores an answer in the form above; false when it is refused.
-bool StoreAnswer(CMasqueSaisie& interview, int position, const CString& answer);
+/// Checks and stores an answer in the form above; false when it is refused, with the reason in `error` when one is
+/// given.
+bool StoreAnswer(CMasqueSaisie& interview, int position, const CString& answer,
+                 std::unique_ptr<CMasqueEntryError>* error = nullptr);
 
 }  // namespace velto

@@ -7,7 +7,10 @@
 #include <vector>
 
 #include "foundation/static_tools.h"
+#include "interview/entry_error.h"
+#include "interview/entry_error_list.h"
 #include "interview/interview_codes.h"
+#include "interview/masque_modality.h"
 #include "platform/encoding.h"
 #include "routing/value_scripts.h"
 #include "screens/ecran_virtual.h"
@@ -56,6 +59,22 @@ struct ItemPlan {
     bool scriptCounter = false;
     /// What the respondent brought along for a question without a screen, as data loaded from elsewhere would.
     CString preAnswer;
+    /// A chapter at which the interview pauses, with a screen of its own when it is shown.
+    bool pause = false;
+    /// The order of the responses, of a chapter's children or of a loop's items, and its seed.
+    RotationType rotation = RotationType::None;
+    int rotationSeed = 0;
+    /// The responses or items come from the answers to this earlier item, by `link`; -1 for none.
+    int linkSource = -1;
+    LinkType link = LinkType::None;
+    /// A table loop with more iterations than items.
+    int extraIterations = 0;
+    /// "Don't know" may be answered, and is where the answer is -1.
+    bool dontKnow = false;
+    /// The first time it is shown, the page is posted empty and refused before it is answered.
+    bool refused = false;
+    /// The scenarios that the item belongs to; none for all.
+    std::vector<int> versions;
     /// The answer on the first time asked, and on every time after. An iteration loop gives the number of
     /// iterations to take.
     CString first;
@@ -82,6 +101,8 @@ struct RoutingPlan {
     bool evenWhenSkipped = false;
     /// A value routing adds 1 to its target rather than giving it `value`.
     bool countUp = false;
+    /// The scenario that a scenario routing sets.
+    int version = 0;
     CString value;
     /// The script of a script routing, by shortcuts.
     CString script;
@@ -93,12 +114,27 @@ struct SurveyPlan {
     /// On screens of several questions, a question may share the screen of the one before it across the bounds of
     /// chapters, loops and iterations.
     bool looseGroups = false;
+    /// Drawn with the shapes that came last: pauses, scenarios, screen groups, rotations, links, table loops with
+    /// fewer items than iterations, refused pages and "don't know". Each showing then also names the order of the
+    /// responses of its entries.
+    bool otherShapes = false;
+    /// The seed of the interview, on which its rotations depend.
+    int32_t seed = 1;
+    /// On classic screens, a first screen group that is active while this condition holds, and that holds the same
+    /// screens as the second; empty for one group.
+    ConditionPlan groupCondition;
+    bool twoGroups = false;
 
     /// The survey has start routings, and they can move to a silent first question. Not when a routing jumps back to
     /// the first item: the walk then goes on from the entry before the target, and arrives at the target from the
     /// start without leaving it again, but leaves the silent question again and runs its routings.
     bool CanMoveStartRoutings() const
     {
+        // A rotation of seed -1 is drawn from the question's id, which the silent question changes.
+        for (const ItemPlan& item : items) {
+            if (item.rotation != RotationType::None && item.rotationSeed == -1)
+                return false;
+        }
         bool start = false;
         for (const RoutingPlan& routing : routings) {
             if (routing.target == 0 && IsJump(routing.type))
@@ -147,8 +183,8 @@ class Planner {
 public:
     /// Without `shownRoutings`, a plan as the generator drew it before it drew the routings that act as a screen of
     /// several questions is shown; the seeds of older faults draw the survey they found them with.
-    Planner(WalkChoices& choices, bool shownRoutings, bool loopShapes)
-        : m_choices(choices), m_shownRoutings(shownRoutings), m_loopShapes(loopShapes)
+    Planner(WalkChoices& choices, bool shownRoutings, bool loopShapes, bool otherShapes)
+        : m_choices(choices), m_shownRoutings(shownRoutings), m_loopShapes(loopShapes), m_otherShapes(otherShapes)
     {}
 
     SurveyPlan Make()
@@ -177,6 +213,9 @@ public:
             for (int motif = Pick(4); motif > 0; --motif)
                 AddShownMotif();
         }
+        // Drawn after all the rest, so that the other draws of a seed stay as they were.
+        if (m_otherShapes)
+            AddOtherShapes();
         return m_plan;
     }
 
@@ -523,9 +562,82 @@ private:
         }
     }
 
+    /// Pauses, rotations, links, table loops with fewer items than iterations, "don't know", refused pages, scenarios
+    /// and screen groups, over the items drawn.
+    void AddOtherShapes()
+    {
+        m_plan.otherShapes = true;
+        m_plan.seed = 1 + Pick(100'000);
+        constexpr RotationType kRotations[] = {RotationType::Random, RotationType::Circular, RotationType::Reversed,
+                                               RotationType::Alphabetical};
+        for (int index = 0; index < Count(); ++index) {
+            ItemPlan& item = m_plan.items[index];
+            const bool closed = item.kind == ItemKind::Single || item.kind == ItemKind::Multiple;
+            if (item.kind == ItemKind::Chapter && Chance(40)) {
+                item.pause = true;
+                item.shown = Chance(60);
+            }
+            if ((closed || item.kind == ItemKind::Chapter || item.loop == LoopType::Table ||
+                 item.loop == LoopType::Preliminary) &&
+                Chance(30)) {
+                item.rotation = kRotations[Pick(item.kind == ItemKind::Chapter ? 3 : 4)];
+                item.rotationSeed = Pick(5) - 2;
+            }
+            if ((closed || item.loop == LoopType::Table) && Chance(25)) {
+                std::vector<int> sources;
+                for (int before = 0; before < index; ++before) {
+                    const ItemPlan& source = m_plan.items[before];
+                    if ((source.kind == ItemKind::Single || source.kind == ItemKind::Multiple) &&
+                        source.linkSource == -1)
+                        sources.push_back(before);
+                }
+                if (!sources.empty()) {
+                    constexpr LinkType kLinks[] = {LinkType::All, LinkType::Answered, LinkType::NotAnswered,
+                                                   LinkType::AnsweredAnywhere};
+                    item.linkSource = sources[Pick(static_cast<int>(sources.size()))];
+                    item.link = kLinks[Pick(4)];
+                    // One response of its own, which a link never hides; the answer is one that the link offers.
+                    item.responses = 1;
+                    item.preAnswer.Empty();
+                }
+            }
+            if (item.loop == LoopType::Table && item.linkSource == -1 && Chance(30))
+                item.extraIterations = 1 + Pick(2);
+            if (closed && item.linkSource == -1 && Chance(25)) {
+                item.dontKnow = true;
+                if (Chance(40))
+                    item.first = u"-1";
+                if (Chance(40))
+                    item.again = u"-1";
+            }
+            item.refused = item.shown && item.kind != ItemKind::Chapter && Chance(15);
+            if (item.kind != ItemKind::Loop && Chance(12))
+                item.versions = Chance(50) ? std::vector<int>{1 + Pick(2)} : std::vector<int>{1, 2};
+        }
+        for (RoutingPlan& routing : m_plan.routings) {
+            const ConditionPlan& condition = routing.condition;
+            if (condition.test == Test::Has || condition.test == Test::HasNone) {
+                if (m_plan.items[condition.question].dontKnow && Chance(40))
+                    routing.condition.value = kDontKnowCode;
+            }
+        }
+        for (int scenario = Chance(35) ? 1 + Pick(2) : 0; scenario > 0; --scenario) {
+            RoutingPlan& routing = Add(RoutingType::ChangeVersion, AnyQuestion(), -1, Condition());
+            routing.version = 1 + Pick(2);
+            Time(routing);
+        }
+        if (Chance(25)) {
+            m_plan.twoGroups = true;
+            if (const int number = AnyNumber(); number != -1)
+                m_plan.groupCondition = {Chance(50) ? Test::Equal : Test::Less, number, Pick(10)};
+            Time(Add(RoutingType::ChangeScreenGroup, AnyQuestion(), -1, {}));
+        }
+    }
+
     WalkChoices& m_choices;
     bool m_shownRoutings;
     bool m_loopShapes;
+    bool m_otherShapes;
     SurveyPlan m_plan;
     /// The questions that already serve as a flag or a counter.
     std::set<int> m_used;
@@ -541,11 +653,32 @@ CString ReadWriteScript(const CString& script, SurveyBuilder& survey)
     return TranslatedScript(script, ScriptMode::ByShortcut, ScriptDialect::ReadWrite, survey.Get(), -1);
 }
 
-std::unique_ptr<CCondition> MakeCondition(const ConditionPlan& plan, const std::vector<CQuestion*>& questions)
+/// The ids of the responses of a drawn item as the survey offers them: those of the question that it is linked to
+/// first, then its own.
+std::vector<int32_t> OfferedIds(const SurveyPlan& survey, int item, const std::vector<CQuestion*>& questions)
+{
+    std::vector<int32_t> ids;
+    if (const int source = survey.items[item].linkSource; source != -1)
+        ids = OfferedIds(survey, source, questions);
+    for (int index = 0; index < questions[item]->GetNbreModalite(); ++index)
+        ids.push_back(questions[item]->GetModalite(index).GetCode());
+    return ids;
+}
+
+std::unique_ptr<CCondition> MakeCondition(const SurveyPlan& survey, const ConditionPlan& plan,
+                                          const std::vector<CQuestion*>& questions)
 {
     if (plan.test == Test::Always)
         return nullptr;
     const CQuestion& question = *questions[plan.question];
+    if ((plan.test == Test::Has || plan.test == Test::HasNone) && plan.value > 0 &&
+        survey.items[plan.question].linkSource != -1) {
+        // A response of the question that it is linked to, or its own.
+        const std::vector<int32_t> ids = OfferedIds(survey, plan.question, questions);
+        auto leaf = ClosedTest(question, plan.test == Test::Has ? ConditionType::Has : ConditionType::HasNone, {});
+        leaf->AddResponseId(ids[static_cast<size_t>(plan.value - 1) % ids.size()]);
+        return leaf;
+    }
     switch (plan.test) {
     case Test::Has: return Has(question, {plan.value});
     case Test::HasNone: return ClosedTest(question, ConditionType::HasNone, {plan.value});
@@ -585,6 +718,29 @@ std::unique_ptr<CQuestionnaire> Build(const SurveyPlan& plan, bool pages, bool s
         }
         if (item.kind == ItemKind::Chapter || item.kind == ItemKind::Loop)
             open.push_back(index);
+        CQuestion& question = *made.back();
+        question.SetArret(item.pause);
+        question.SetNonReponse(question.EstNonReponse() || item.dontKnow);
+        if (item.rotation != RotationType::None) {
+            question.SetOrdreReponse(item.rotation);
+            question.SetRotationSeed(item.rotationSeed);
+            // The last response stays where it is, and the one before it follows the one before that.
+            if (item.kind != ItemKind::Chapter && question.GetNbreModalite() >= 3 && item.rotationSeed % 2 == 0) {
+                question.GetAdrModalite(question.GetNbreModalite() - 1)->SetRotationBehaviour(RotationBehaviour::Fixed);
+                question.GetAdrModalite(question.GetNbreModalite() - 2)
+                    ->SetRotationBehaviour(RotationBehaviour::FollowsPrevious);
+            }
+        }
+        if (!item.versions.empty())
+            question.SetVersions(CDWordArray(item.versions.begin(), item.versions.end()));
+        if (item.linkSource != -1) {
+            question.SetTypeLiaison(item.link);
+            question.SetCodeQuestionSource(made[item.linkSource]->GetCodeQuestion());
+        }
+        if ((item.linkSource != -1 && (item.kind == ItemKind::Multiple || item.kind == ItemKind::Loop)) ||
+            item.extraIterations > 0)
+            question.SetNbMaxReponse(
+                static_cast<int16_t>(OfferedIds(plan, index, made).size() + static_cast<size_t>(item.extraIterations)));
     }
     for (; !open.empty(); open.pop_back())
         survey.End();
@@ -604,13 +760,15 @@ std::unique_ptr<CQuestionnaire> Build(const SurveyPlan& plan, bool pages, bool s
                               : moved            ? silent->GetCodeQuestion()
                                                  : routing.start;
         const CQuestion* target = routing.target == -1 ? nullptr : made[routing.target];
-        CFiltre& built = survey.Routing(routing.type, start, MakeCondition(routing.condition, made), target);
+        CFiltre& built = survey.Routing(routing.type, start, MakeCondition(plan, routing.condition, made), target);
         // A start routing runs only as the interview leaves its start; on arrival at a question it would also skip
         // the question itself.
         built.SetBefore(routing.before && !moved);
         built.SetAfter(routing.after);
         built.SetDuring(routing.during);
         built.SetEvenWhenSkipped(routing.evenWhenSkipped);
+        if (routing.type == RoutingType::ChangeVersion)
+            built.SetVersionId(routing.version);
         if (routing.countUp)
             built.SetValueIfTrue(Formatted(u"^%d^ + 1", target->GetCodeQuestion()));
         else if (!routing.script.IsEmpty())
@@ -642,6 +800,19 @@ std::unique_ptr<CQuestionnaire> Build(const SurveyPlan& plan, bool pages, bool s
         else
             groups.push_back({made[index]});
         last = static_cast<int>(index);
+    }
+    // A first group of classic screens, active while its condition holds, holds the screens of the second in the
+    // reverse order.
+    if (!pages && plan.twoGroups) {
+        CScreenGroup& first = survey.ScreenGroup(u"First");
+        const ConditionPlan& condition = plan.groupCondition;
+        first.GetAdrSettings()->SetScripts(
+            condition.test == Test::Always ? CString(u"true")
+                                           : Formatted(u"^%d^ %s %d", made[condition.question]->GetCodeQuestion(),
+                                                       condition.test == Test::Equal ? u"=" : u"<", condition.value));
+        for (auto group = groups.rbegin(); group != groups.rend(); ++group)
+            survey.Screen(*group);
+        survey.ScreenGroup(u"Second");
     }
     for (const auto& group : groups) {
         if (pages)
@@ -676,6 +847,21 @@ CString AnswerFor(const SurveyPlan& plan, CMasqueSaisie& interview, int position
         return u"1";
     const ItemPlan& item = plan.items[Number(shortcut.Mid(1)) - 1];
     const CString& answer = times == 0 ? item.first : item.again;
+    if (item.linkSource != -1 && item.kind != ItemKind::Loop) {
+        // A response that the link offers here, by the place that the answer drawn gives among them.
+        ResponseItems offered;
+        interview.CreateResponsesArray(position, offered, true, false, -1, -1);
+        std::vector<int32_t> all;
+        question.GetAllModalityCodes(all, false);
+        CString chosen;
+        for (size_t index = 0; index < offered.size(); ++index) {
+            const size_t place = static_cast<size_t>(std::max(Number(answer), 1) - 1) % offered.size();
+            if (index == place || (item.kind == ItemKind::Multiple && index == (place + 2) % offered.size()))
+                chosen +=
+                    Formatted(u"%s%d", chosen.IsEmpty() ? u"" : u";", IndexOf(all, offered[index]->GetCode()) + 1);
+        }
+        return chosen;
+    }
     if (item.loop != LoopType::Iteration)
         return answer;
     // The iterations of a loop that begins each with the choice of an item take the items in turn, and "don't know"
@@ -805,20 +991,41 @@ CString CheckCounts(InterviewWalker& walk, const std::map<int, int>& counters, c
     return {};
 }
 
-CString ScreenText(bool shown, int position, const std::set<int>& entries, InterviewWalker& walk)
+/// With `orders`, each entry of a closed question is followed by the ids of the responses that it shows, in their
+/// order.
+CString ScreenText(bool shown, int position, const std::set<int>& entries, InterviewWalker& walk, bool orders)
 {
     if (!shown)
         return Formatted(u"no screen at %s", walk.Name(position));
     CString text = Formatted(u"%s [", walk.Name(position));
-    for (const int entry : entries)
-        text += walk.Name(entry) + u' ';
+    for (const int entry : entries) {
+        text += walk.Name(entry);
+        ResponseItems items;
+        if (orders && !walk->GetQuestionParNroReponse(entry)->IsLoop() &&
+            walk->CreateResponsesArray(entry, items, true, false, -1, -1)) {
+            text += u'(';
+            for (const auto& item : items)
+                text += Formatted(u"%ld ", item->GetCode());
+            text = text.TrimRight() + u')';
+        }
+        text += u' ';
+    }
     return text.TrimRight() + u']';
+}
+
+/// The item of the plan whose question stands at the entry, or null.
+const ItemPlan* ItemAt(const SurveyPlan& plan, const CMasqueSaisie& interview, int position)
+{
+    const CQuestion* question = interview.GetQuestionParNroReponse(position);
+    if (!question || !question->GetShortcut().StartsWith(u"Q"))
+        return nullptr;
+    return &plan.items[static_cast<size_t>(Number(question->GetShortcut().Mid(1)) - 1)];
 }
 
 WalkTrace Walk(const SurveyPlan& plan, const CQuestionnaire& questionnaire)
 {
     WalkTrace trace;
-    InterviewWalker walk(questionnaire);
+    InterviewWalker walk(questionnaire, plan.seed);
     CMasqueSaisie& interview = walk.Interview();
     // Standing on the silent question is standing at the start.
     const int silent = walk.Name(0) == u"Z0" ? 0 : -1;
@@ -857,14 +1064,26 @@ WalkTrace Walk(const SurveyPlan& plan, const CQuestionnaire& questionnaire)
     std::map<CString, int> asked;
     InterviewImage before;
     InterviewImage after;
+    // A page refused for a blocking error is shown again with the error, as it was shown before; then a reload shows
+    // it as before.
+    EntryErrorList errors;
+    CString refusedScreen;
+    std::set<CString> refused;
     for (;;) {
         std::shared_ptr<CEcranVirtual> screen;
-        const bool shown = interview.GetActiveScreen(screen, nullptr, nullptr, true, true);
+        const bool shown = interview.GetActiveScreen(screen, nullptr, errors.empty() ? nullptr : &errors, true, true);
+        errors.clear();
         const int position = interview.GetReponseActive();
         std::set<int> entries;
         if (shown)
             screen->FindEntryPositions(entries, interview);
-        const CString seen = ScreenText(shown, position, entries, walk);
+        const CString seen = ScreenText(shown, position, entries, walk, plan.otherShapes);
+        if (!refusedScreen.IsEmpty() && seen != refusedScreen) {
+            trace.fault = Formatted(u"after %d screens, %s is refused and shown again as %s",
+                                    static_cast<int>(trace.steps.size()), refusedScreen, seen);
+            break;
+        }
+        refusedScreen.Empty();
 
         Snapshot(interview, compared, countedUp, before);
         const int scriptRuns = CountScriptRuns(walk);
@@ -876,7 +1095,8 @@ WalkTrace Walk(const SurveyPlan& plan, const CQuestionnaire& questionnaire)
         std::set<int> entriesAgain;
         if (shownAgain)
             again->FindEntryPositions(entriesAgain, interview);
-        const CString reloaded = ScreenText(shownAgain, interview.GetReponseActive(), entriesAgain, walk);
+        const CString reloaded =
+            ScreenText(shownAgain, interview.GetReponseActive(), entriesAgain, walk, plan.otherShapes);
         // With no screen before the end the walk has given up on routings that keep jumping back, which the next
         // request runs on from where they stopped: a counter that they count up goes on counting, and may get past.
         // The bound is the same on both layouts, which is what the comparison of the walks holds them to.
@@ -916,6 +1136,33 @@ WalkTrace Walk(const SurveyPlan& plan, const CQuestionnaire& questionnaire)
             break;
         }
         const CString name = walk.Name(position);
+        if (const ItemPlan* item = ItemAt(plan, interview, position);
+            item && item->refused && refused.insert(name).second) {
+            // Posted empty, the page is refused and changes nothing.
+            Snapshot(interview, compared, countedUp, before);
+            std::unique_ptr<CMasqueEntryError> error;
+            if (StoreAnswer(interview, position, {}, &error)) {
+                trace.steps.push_back(name + u" taken empty");
+                continue;
+            }
+            trace.steps.push_back(name + u" refused");
+            Snapshot(interview, compared, countedUp, after);
+            // A refused entry is to be asked again, which is what it was.
+            const auto index = std::ranges::find(compared, position) - compared.begin();
+            if (static_cast<size_t>(index) < compared.size() && after.entries[index].state == EntryState::AskAgain &&
+                before.entries[index].state == EntryState::ToAsk)
+                after.entries[index].state = EntryState::ToAsk;
+            if (after != before) {
+                trace.fault =
+                    Formatted(u"after %d screens, at %s, a refused answer changes the interview from\n  %s\n  to %s",
+                              static_cast<int>(trace.steps.size()), seen, before.Text(), after.Text());
+                break;
+            }
+            if (error)
+                errors.push_back(std::move(error));
+            refusedScreen = seen;
+            continue;
+        }
         const CString answer = AnswerFor(plan, interview, position, asked[name]++);
         trace.steps.push_back(name + u'=' + answer);
         if (!StoreAnswer(interview, position, answer)) {
@@ -968,7 +1215,27 @@ CString Describe(const SurveyPlan& plan)
                           item.scriptCounter ? u", counted by a script" : u"", item.first, item.again);
         if (!item.preAnswer.IsEmpty())
             text += u", brought " + item.preAnswer;
+        if (item.pause)
+            text += u", pauses";
+        if (item.rotation != RotationType::None)
+            text += Formatted(u", rotation %d seed %d", static_cast<int>(item.rotation), item.rotationSeed);
+        if (item.linkSource != -1)
+            text += Formatted(u", linked %d to %s", static_cast<int>(item.link), ItemName(item.linkSource));
+        if (item.extraIterations > 0)
+            text += Formatted(u", %d iterations more than items", item.extraIterations);
+        text += item.dontKnow ? u", don't know allowed" : u"";
+        text += item.refused ? u", refused once" : u"";
+        for (const int version : item.versions)
+            text += Formatted(u", in scenario %d", version);
     }
+    if (plan.otherShapes)
+        text += Formatted(u"\n  interview seed %ld", plan.seed);
+    if (plan.twoGroups)
+        text +=
+            plan.groupCondition.test == Test::Always
+                ? CString(u"\n  a first screen group always active")
+                : Formatted(u"\n  a first screen group while %s test %d of %d", ItemName(plan.groupCondition.question),
+                            static_cast<int>(plan.groupCondition.test), plan.groupCondition.value);
     for (const RoutingPlan& routing : plan.routings) {
         const CString start = routing.start == kNoStartQuestion ? CString(u"start")
                               : routing.start == kStartAtEnd    ? CString(u"end")
@@ -982,6 +1249,8 @@ CString Describe(const SurveyPlan& plan)
                               static_cast<int>(routing.condition.test), routing.condition.value);
         if (!routing.script.IsEmpty())
             text += u", script " + routing.script;
+        if (routing.type == RoutingType::ChangeVersion)
+            text += Formatted(u", scenario %d", routing.version);
         if (routing.countUp || !routing.value.IsEmpty())
             text += u", value " + (routing.countUp ? CString(u"+1") : routing.value);
     }
@@ -1008,9 +1277,9 @@ CString Difference(const WalkTrace& first, const WalkTrace& second)
 
 }  // namespace
 
-WalkReport CheckWalks(WalkChoices& choices, bool shownRoutings, bool loopShapes)
+WalkReport CheckWalks(WalkChoices& choices, bool shownRoutings, bool loopShapes, bool otherShapes)
 {
-    const SurveyPlan plan = Planner(choices, shownRoutings, loopShapes).Make();
+    const SurveyPlan plan = Planner(choices, shownRoutings, loopShapes, otherShapes).Make();
     WalkReport report;
     const WalkTrace screens = Walk(plan, *Build(plan, false, false));
     const WalkTrace pages = Walk(plan, *Build(plan, true, false));

@@ -48,6 +48,12 @@ struct WalkReport {
 /// routings of shown questions that decide on what a later question of their screen changes, and before the script
 /// counters. With `loopShapes` it also draws loops inside loops, routings that start at chapters and skip them, flags
 /// and counters inside loops, and screens of several questions across chapters, loops and iterations.
-WalkReport CheckWalks(WalkChoices& choices, bool shownRoutings = true, bool loopShapes = false);
+/// With `otherShapes` it draws, over those, chapters that pause, rotations of responses, chapters and table loops
+/// with the interview's own seed, links of questions and table loops to earlier answers, table loops with more
+/// iterations than items, "don't know" answered and tested, pages refused once before they are answered, scenarios
+/// and a second group of classic screens; each showing then also names the order of its responses, and a refused page
+/// must leave the interview as it was and be shown again as it was.
+WalkReport CheckWalks(WalkChoices& choices, bool shownRoutings = true, bool loopShapes = false,
+                      bool otherShapes = false);
 
 }  // namespace velto
