@@ -69,7 +69,7 @@ struct ItemPlan {
     LinkType link = LinkType::None;
     /// A table loop with more iterations than items.
     int extraIterations = 0;
-    /// "Don't know" may be answered, and is where the answer is -1.
+    /// "Don't know" may be answered, and is where the answer is -1; a number or a text may be left empty.
     bool dontKnow = false;
     /// The first time it is shown, the page is posted empty and refused before it is answered.
     bool refused = false;
@@ -631,6 +631,17 @@ private:
             if (const int number = AnyNumber(); number != -1)
                 m_plan.groupCondition = {Chance(50) ? Test::Equal : Test::Less, number, Pick(10)};
             Time(Add(RoutingType::ChangeScreenGroup, AnyQuestion(), -1, {}));
+        }
+        // Numbers and texts that may be left without an answer, and now and then are; drawn last, so that the draws
+        // above stay as they were.
+        for (ItemPlan& item : m_plan.items) {
+            if ((item.kind == ItemKind::Numeric || item.kind == ItemKind::Open) && Chance(20)) {
+                item.dontKnow = true;
+                if (Chance(40))
+                    item.first.Empty();
+                if (Chance(40))
+                    item.again.Empty();
+            }
         }
     }
 
