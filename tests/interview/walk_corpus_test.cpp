@@ -114,38 +114,45 @@ TEST(WalkCorpus, LoopsInsideLoopsAndChaptersWalkAlike)
     EXPECT_GT(screens, surveys * 3);
 }
 
-// Over those: chapters that pause, rotations with the interview's own seed, links of questions and table loops, table
-// loops with more iterations than items, "don't know", pages refused once, scenarios and a second group of screens.
+// Over those, and over the smaller surveys without loops inside loops, which walk four times as fast: chapters that
+// pause, rotations with the interview's own seed, links of questions and table loops, table loops with more iterations
+// than items, "don't know" and answers left empty, pages refused once, scenarios and a second group of screens.
 TEST(WalkCorpus, PausesRotationsLinksAndRefusedPagesWalkAlike)
 {
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-    auto [first, last] = std::pair<uint32_t, uint32_t>{1, 100};
+    std::pair<uint32_t, uint32_t> seeds{1, 100};
+    std::pair<uint32_t, uint32_t> smaller{1, 200};
 #else
-    auto [first, last] = std::pair<uint32_t, uint32_t>{1, 500};
+    std::pair<uint32_t, uint32_t> seeds{1, 500};
+    std::pair<uint32_t, uint32_t> smaller{1, 1000};
 #endif
     if (std::getenv("VELTO_WALK_SEEDS"))
-        std::tie(first, last) = Seeds();
-    const int surveys = static_cast<int>(last - first + 1);
+        seeds = smaller = Seeds();
+    const int surveys = static_cast<int>(seeds.second - seeds.first + smaller.second - smaller.first + 2);
     int failures = 0;
     int cut = 0;
     int screens = 0;
     std::string failed;
-    for (uint32_t seed = first; seed <= last; ++seed) {
+    const auto check = [&](uint32_t seed, bool loopShapes) {
         WalkChoices choices(seed);
         WalkReport report;
         try {
-            report = CheckWalks(choices, true, true, true);
+            report = CheckWalks(choices, true, loopShapes, true);
         } catch (const std::exception& error) {
             report.fault = std::string("the walk throws: ") + error.what();
         }
         if (!report.fault.empty() && ++failures <= 3)
-            ADD_FAILURE() << "seed " << seed << ": " << report.fault;
+            ADD_FAILURE() << "seed " << seed << (loopShapes ? "" : " without loop shapes") << ": " << report.fault;
         if (!report.fault.empty())
-            failed += ' ' + std::to_string(seed);
+            failed += ' ' + std::to_string(seed) + (loopShapes ? "" : "s");
         cut += report.cut;
         screens += report.screens;
-    }
-    EXPECT_EQ(failures, 0) << "seeds" << failed;
+    };
+    for (uint32_t seed = seeds.first; seed <= seeds.second; ++seed)
+        check(seed, true);
+    for (uint32_t seed = smaller.first; seed <= smaller.second; ++seed)
+        check(seed, false);
+    EXPECT_EQ(failures, 0) << "seeds (s for those without loop shapes)" << failed;
     if (surveys < 100)
         return;
     EXPECT_LT(cut, surveys / 10);
