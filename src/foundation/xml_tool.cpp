@@ -25,16 +25,41 @@ CString GuidText(const GUID& guid)
     return FormatBareGuid(guid).MakeLower();
 }
 
-int32_t IntegerOr(const CString& text, int32_t byDefault)
+/// Where a number stands: an attribute of the current element, or the text of its current child.
+struct Place {
+    CXMLTool::Name name;
+    bool attribute;
+};
+
+/// A text that holds no number gives the default, as an absent one does. Only the empty text stands for an absent
+/// value: the writers write each number in full, so any other text that is no number is damage, which is noted on the
+/// document for its reader to refuse, since the default would take the place of what was written. The one such text
+/// that a writer gives is a NaN, which reads as the default as it always has.
+template <class Number, class Read>
+Number NumberOr(const CMarkup& xml, Place place, const CString& text, Number byDefault, Read read)
 {
-    int32_t value = 0;
-    return CStaticTools::EstLong(text, value) ? value : byDefault;
+    Number value{};
+    if (read(text, value))
+        return value;
+    if (!text.IsEmpty() && text != NumberText(std::nan("")) && text != NumberText(-std::nan(""))) {
+        xml.NoteDamage(place.attribute ? Formatted(u"the attribute %s of the element %s holds no number: \"%s\"",
+                                                   place.name, xml.GetTagName(), text)
+                                       : Formatted(u"the element %s inside %s holds no number: \"%s\"", place.name,
+                                                   xml.GetTagName(), text));
+    }
+    return byDefault;
 }
 
-double DoubleOr(const CString& text, double byDefault)
+int32_t IntegerOr(const CMarkup& xml, Place place, const CString& text, int32_t byDefault)
 {
-    double value = 0;
-    return CStaticTools::EstDouble(text, value, true) ? value : byDefault;
+    return NumberOr(xml, place, text, byDefault,
+                    [](const CString& digits, int32_t& value) { return CStaticTools::EstLong(digits, value); });
+}
+
+double DoubleOr(const CMarkup& xml, Place place, const CString& text, double byDefault)
+{
+    return NumberOr(xml, place, text, byDefault,
+                    [](const CString& digits, double& value) { return CStaticTools::EstDouble(digits, value, true); });
 }
 
 /// Empty when there is no such child.
@@ -124,22 +149,22 @@ void CXMLTool::XMLWriteOptional(CMarkup& xml, Name name, bool value, bool byDefa
 
 void CXMLTool::XMLRead(CMarkup& xml, Name name, int16_t& value, int16_t byDefault)
 {
-    value = static_cast<int16_t>(IntegerOr(NextChildText(xml, name), byDefault));
+    value = static_cast<int16_t>(IntegerOr(xml, {name, false}, NextChildText(xml, name), byDefault));
 }
 
 void CXMLTool::XMLRead(CMarkup& xml, Name name, int32_t& value, int32_t byDefault)
 {
-    value = IntegerOr(NextChildText(xml, name), byDefault);
+    value = IntegerOr(xml, {name, false}, NextChildText(xml, name), byDefault);
 }
 
 void CXMLTool::XMLRead(CMarkup& xml, Name name, double& value, double byDefault)
 {
-    value = DoubleOr(NextChildText(xml, name), byDefault);
+    value = DoubleOr(xml, {name, false}, NextChildText(xml, name), byDefault);
 }
 
 void CXMLTool::XMLRead(CMarkup& xml, Name name, bool& value, bool byDefault)
 {
-    value = IntegerOr(NextChildText(xml, name), byDefault) != 0;
+    value = IntegerOr(xml, {name, false}, NextChildText(xml, name), byDefault) != 0;
 }
 
 void CXMLTool::XMLRead(CMarkup& xml, Name name, CString& value, const CString& byDefault)
@@ -253,28 +278,28 @@ void CXMLTool::XMLWriteAttribOptional(CMarkup& xml, Name name, bool value, bool 
 
 void CXMLTool::XMLReadAttrib(const CMarkup& xml, Name name, int16_t& value, int16_t byDefault)
 {
-    value = static_cast<int16_t>(IntegerOr(xml.GetAttrib(name), byDefault));
+    value = static_cast<int16_t>(IntegerOr(xml, {name, true}, xml.GetAttrib(name), byDefault));
 }
 
 void CXMLTool::XMLReadAttrib(const CMarkup& xml, Name name, int32_t& value, int32_t byDefault)
 {
-    value = IntegerOr(xml.GetAttrib(name), byDefault);
+    value = IntegerOr(xml, {name, true}, xml.GetAttrib(name), byDefault);
 }
 
 void CXMLTool::XMLReadAttrib(const CMarkup& xml, Name name, uint32_t& value, uint32_t byDefault)
 {
-    value = static_cast<uint32_t>(IntegerOr(xml.GetAttrib(name), static_cast<int32_t>(byDefault)));
+    value = static_cast<uint32_t>(IntegerOr(xml, {name, true}, xml.GetAttrib(name), static_cast<int32_t>(byDefault)));
 }
 
 void CXMLTool::XMLReadAttrib(const CMarkup& xml, Name name, double& value, double byDefault)
 {
-    value = DoubleOr(xml.GetAttrib(name), byDefault);
+    value = DoubleOr(xml, {name, true}, xml.GetAttrib(name), byDefault);
 }
 
 void CXMLTool::XMLReadAttrib(const CMarkup& xml, Name name, bool& value, bool byDefault)
 {
     const CString text = xml.GetAttrib(name);
-    value = text == u"true" || (text != u"false" && IntegerOr(text, byDefault) != 0);
+    value = text == u"true" || (text != u"false" && IntegerOr(xml, {name, true}, text, byDefault) != 0);
 }
 
 void CXMLTool::XMLReadAttrib(const CMarkup& xml, Name name, CString& value, const CString& byDefault)

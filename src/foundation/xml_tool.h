@@ -13,7 +13,8 @@ struct GUID;
 
 /// Typed values in XML, in one text form throughout: doubles as "%.16g" in English notation, booleans as 1 and 0,
 /// dates as "%Y-%m-%dT%H:%M:%S+00:00", GUIDs in lower case without braces. No reader fails: what is missing or does
-/// not convert gives the default.
+/// not convert gives the default. A number that is there and does not convert is also noted on the document as damage
+/// (CMarkup::NoteDamage), which the reader of a whole document refuses.
 class CXMLTool {
 public:
     using Name = std::u16string_view;

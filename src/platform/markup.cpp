@@ -503,6 +503,7 @@ struct CMarkup::Document {
     Node main;
     Node child;
     CString error;
+    CString damage;
 
     /// For each long list of siblings, the names that do not occur behind the cursor. A reader that asks for an
     /// optional element after every item would otherwise scan the rest of the list each time.
@@ -627,6 +628,17 @@ bool CMarkup::IsWellFormed() const
 const CString& CMarkup::GetError() const
 {
     return m_document->error;
+}
+
+void CMarkup::NoteDamage(std::u16string_view what) const
+{
+    if (m_document->damage.IsEmpty())
+        m_document->damage = CString(what);
+}
+
+const CString& CMarkup::GetDamage() const
+{
+    return m_document->damage;
 }
 
 bool CMarkup::FindElem(std::u16string_view name)

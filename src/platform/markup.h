@@ -45,6 +45,12 @@ public:
     /// Whether the document has exactly one root element.
     bool IsWellFormed() const;
     const CString& GetError() const;
+    /// Notes what a reader found damaged in a document that parsed, such as a number attribute that holds no number,
+    /// which no writer gives. Readers that hold the document as const note it here as they read, and the reader of the
+    /// whole document refuses it. The first note stays until the next SetDoc or SetDocBytes.
+    void NoteDamage(std::u16string_view what) const;
+    /// The first note since the document was set; empty when there is none.
+    const CString& GetDamage() const;
 
     /// Moves the main position to its next sibling of that name (of any name when empty) and unsets the child.
     bool FindElem(std::u16string_view name = {});

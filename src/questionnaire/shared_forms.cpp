@@ -7,6 +7,7 @@
 #include "foundation/xml_tool.h"
 #include "model/language.h"
 #include "model/version.h"
+#include "model/xml_attribute.h"
 #include "platform/markup.h"
 #include "questionnaire/questionnaire.h"
 
@@ -101,8 +102,11 @@ void CQuestionnaire::ReadLocalisedTexts(CMarkup& xml, std::u16string_view name, 
     xml.IntoElem();
     if (CString text = xml.GetData(); !text.IsEmpty())
         texts[defaultLanguageId] = std::move(text);
-    while (xml.FindChildElem(u"text"))
-        texts[CStaticTools::ToLong(xml.GetChildAttrib(u"Lid"))] = xml.GetChildData();
+    while (xml.FindChildElem(u"text")) {
+        xml.IntoElem();
+        texts[ReadAttribute(xml, u"Lid", 0)] = xml.GetData();
+        xml.OutOfElem();
+    }
     xml.OutOfElem();
 }
 

@@ -45,7 +45,15 @@ bool ReadRoutings(CMarkup& xml, const CQuestion* question, CQuestionnaire& quest
 
 bool CQuestionnaire::FromXML(CMarkup& xml)
 {
-    return ReadWhole([&] { return ReadSurveyElement(xml); });
+    return ReadWhole([&] {
+        if (!ReadSurveyElement(xml))
+            return false;
+        // A number that its reader could not take as written, which it read as its default.
+        if (xml.GetDamage().IsEmpty())
+            return true;
+        SetLastError(u"The document is damaged: " + xml.GetDamage());
+        return false;
+    });
 }
 
 bool CQuestionnaire::ReadSurveyElement(CMarkup& xml)

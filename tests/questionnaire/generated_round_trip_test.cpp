@@ -5,6 +5,7 @@
 
 #include <optional>
 #include <random>
+#include <regex>
 #include <vector>
 
 #include "platform/encoding.h"
@@ -182,6 +183,47 @@ TEST(GeneratedQuestionnaires, NeverReadACutOrDamagedFileAsWhole)
             ASSERT_NO_FATAL_FAILURE(check.ExpectXml(damagedXml, true));
         }
     }
+}
+
+/// Each number attribute of the Survey XML of drawn surveys with a character put after its digits that makes it no
+/// number, which leaves the document well-formed: the read is refused and names the attribute, or it passed over the
+/// attribute and gave the whole survey. The lists of ids, whose reader is their own, are left out.
+TEST(GeneratedQuestionnaires, NeverReadANumberThatHoldsNoNumberAsWhole)
+{
+    const std::regex number(R"re( ([A-Za-z][A-Za-z0-9]*)="-?[0-9]+(\.[0-9]+)?")re");
+    const CString kept = SurveyXml(*WholeOrUnchanged::Bystander());
+    int refused = 0;
+    int passedOver = 0;
+    for (uint32_t seed = 1; seed <= 10; ++seed) {
+        SCOPED_TRACE(seed);
+        const std::unique_ptr<CQuestionnaire> original = GeneratedSurvey(seed);
+        const CString fields = FieldsOf(*original, {.resourceBytes = false});
+        const std::string xml = ToUtf8(SurveyXml(*original));
+        std::mt19937 random(seed);
+        for (auto found = std::sregex_iterator(xml.begin(), xml.end(), number); found != std::sregex_iterator();
+             ++found) {
+            const std::string name = found->str(1);
+            if (name == "Responses" || random() % 3 != 0)
+                continue;
+            std::string damaged = xml;
+            damaged.insert(static_cast<size_t>(found->position() + found->length() - 1), 1, "xO,#"[random() % 4]);
+            SCOPED_TRACE(damaged.substr(static_cast<size_t>(found->position()), found->length() + 1));
+            CMarkup document;
+            ASSERT_TRUE(document.SetDocBytes(damaged));
+            const auto read = WholeOrUnchanged::Bystander();
+            if (read->FromXML(document)) {
+                ++passedOver;
+                ASSERT_EQ(ToUtf8(FieldsOf(*read, {.resourceBytes = false})), ToUtf8(fields));
+                continue;
+            }
+            ++refused;
+            ASSERT_THAT(ToUtf8(read->GetLastError()),
+                        testing::HasSubstr("The document is damaged: the attribute " + name + " of the element"));
+            ASSERT_EQ(SurveyXml(*read), kept);
+        }
+    }
+    EXPECT_GT(refused, 1000);
+    EXPECT_LT(passedOver, refused / 10);
 }
 
 /// One XML document that a form keeps inside a field, as written, and what the reason of a read that refuses it names.

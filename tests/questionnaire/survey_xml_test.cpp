@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
 #include <vector>
 
@@ -349,6 +350,54 @@ TEST(SurveyXml, NamesAScreenWhoseOverridesCannotBeReadAndKeepsTheDocumentAsItWas
     }
     ASSERT_TRUE(Import(document, withOverrides(whole))) << document.GetLastError();
     EXPECT_THAT(ToUtf8(document.GetEcran(1).GetThemeAndQmpAsString()), testing::HasSubstr("<value>12</value>"));
+}
+
+TEST(SurveyXml, RefusesANumberThatHoldsNoNumberAndTakesAnEmptyOneForNone)
+{
+    // Each leaves the document well-formed, and each number would otherwise read as the reader's default.
+    const struct {
+        const char16_t* from;
+        const char16_t* to;
+        const char* reason;
+    } damages[] = {
+        {u"Min=\"0\" Max=\"20\"", u"Min=\"0\" Max=\"2O\"",
+         "the attribute Max of the element Question holds no number: \"2O\""},
+        {u"<Routing ID=\"2\" Type=\"1\" TargetQuestion=\"6\">", u"<Routing ID=\"2\" Type=\"1\" TargetQuestion=\"6x\">",
+         "the attribute TargetQuestion of the element Routing holds no number"},
+        {u"<Language ID=\"1036\"", u"<Language ID=\"10 36\"", "the attribute ID of the element Language"},
+        {u"Default=\"1\"", u"Default=\"yes\"", "the attribute Default of the element Language"},
+        {u"<Screen ID=\"2\" ForeCol=\"16777215\">", u"<Screen ID=\"2\" ForeCol=\"#FFFFFF\">",
+         "the attribute ForeCol of the element Screen"},
+        {u"<Control ID=\"3\" Question=\"3\"", u"<Control ID=\"3\" Question=\"\u0663\"",
+         "the attribute Question of the element Control"},
+    };
+    SurveyBuilder survey;
+    survey.Open(u"Kept");
+    CQuestionnaire& document = survey.Get();
+    for (const auto& [from, to, reason] : damages) {
+        SCOPED_TRACE(ToUtf8(CString(to)));
+        CString damaged = kHandWritten;
+        ASSERT_EQ(damaged.Replace(from, to), 1);
+        EXPECT_FALSE(Import(document, damaged));
+        EXPECT_THAT(ToUtf8(document.GetLastError()), testing::StartsWith("The document is damaged: "));
+        EXPECT_THAT(ToUtf8(document.GetLastError()), testing::HasSubstr(reason));
+        EXPECT_EQ(OutlineOf(document), u"Kept1");
+    }
+
+    // An empty text is no value, and blanks around the digits are read past.
+    CString text = kHandWritten;
+    text.Replace(u"Min=\"0\" Max=\"20\"", u"Min=\"\" Max=\" 20 \"");
+    ASSERT_TRUE(Import(document, text)) << document.GetLastError();
+    const CQuestion& cups = Named(document, u"Cups");
+    EXPECT_EQ(std::pair(cups.GetBorneMin(), cups.GetBorneMax()), std::pair(kEmptyNumber, 20.0));
+
+    // The one text that a writer gives that is no number, that of a NaN, reads as it always has.
+    SurveyBuilder withNan;
+    const CQuestion& count = withNan.Numeric(u"Count");
+    withNan.Routing(RoutingType::DoNotAsk, count, NumericTest(count, ConditionType::Less, std::nan("")));
+    const CString written = Exported(withNan.Get());
+    ASSERT_TRUE(written.Contains(u"Value1=\"nan\"")) << ToUtf8(written);
+    EXPECT_TRUE(Import(document, written)) << document.GetLastError();
 }
 
 TEST(SurveyXml, ReadsNothingBesideTheSurveyButBlanksCommentsAndInstructions)
