@@ -657,8 +657,10 @@ private:
     std::unique_ptr<CDOMElement> CopyPreparedPage(CMasqueAjaxImpact* impact, const EntryErrorList* errors,
                                                   bool forDisplay);
     void RunEndRoutings();
-    /// Reads again the skips and jumps of the Before routings of the entries shown, after they have all run once.
-    void SettleBeforeRoutings(const std::set<int>& shown);
+    /// Reads again, as a reload would run them on what the screen holds now, the value routings that the preparation
+    /// applies to the entries after the position up to `last`, and then, when `shown` is given, the Before routings of
+    /// the entries shown, as often as a reading changes what the next one reads.
+    void SettleShowing(int last, const std::set<int>* shown);
     /// Reads again the Before routings of an entry that this showing has run: its skips, jumps and completion, each
     /// value routing whose condition no longer gives the value that it gave, and the value that one whose condition
     /// gives it still gave, where a later routing has changed it since. Notes in `written` the answer that each entry
@@ -677,20 +679,26 @@ private:
         std::set<int> updated;
         std::set<int> imported;
         std::set<int> routed;
-        /// By position and routing id.
+        /// What the value routings that this showing ran gave last, by position and routing id.
         std::map<std::pair<int, int32_t>, ValueGiven> values;
         /// The record of the value routing that is running, which the value it gives fills in; null otherwise.
         ValueGiven* giving = nullptr;
-        /// The value routings that the preparations of the screen applied, in order, with what each condition gave.
-        struct Update {
-            int position = -1;
-            const CFiltre* routing = nullptr;
-            bool holds = false;
-        };
-        std::vector<Update> updates;
+        /// The value routings that the preparations of the screen applied, in order; what each gave last is among
+        /// `values`, whether a preparation or the Before routings of its entry ran it last.
+        std::vector<std::pair<int, const CFiltre*>> updates;
+        /// The Before routings of the entries shown run after each preparation, and the walk settles the screen once
+        /// they have: a preparation leaves its value routings to that.
+        bool routedAfter = false;
         /// While the Before routings of an entry are read again.
         bool reading = false;
     };
+    /// Reads again the value routings that this showing's preparations applied to the entries after the position up to
+    /// `last`, in their order: one whose condition now gives otherwise gives the other value, and one whose condition
+    /// gives what it gave gives the value it gave again where its answer is no longer as it left it. Notes in `written`
+    /// as ReadBeforeRoutingsAgain does.
+    void ReadUpdatesAgain(int last, CMasqueLanguageContext& cache, std::map<int, CString>& written);
+    /// Applies a value routing as a preparation does, and notes in the showing what it gave.
+    void GiveUpdate(int position, const CFiltre& routing, bool holds, CMasqueLanguageContext& cache);
     /// While the Before routings of an entry shown are read again, a script routing acts on its skips and jumps alone.
     bool IsReadingAgain() const { return m_showing && m_showing->reading; }
     void AskAgain(int position);
@@ -1127,9 +1135,6 @@ private:
     void RotateResponseControls(CEcran& screen, const CQuestion& question) const;
     /// Runs what precedes the display of these entries. The first of them from `stopFrom` on gets the stop mark.
     void OpenShownEntries(const std::set<int>& shown, int stopFrom, bool forDisplay);
-    /// Gives again, for a value routing that a preparation of this showing applied, the value that its condition now
-    /// gives, where that is no longer the one it gave.
-    void SettleUpdates();
 
     // ---- The interview file. An operation that answers false has set the last error. ----
 

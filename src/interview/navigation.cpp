@@ -230,7 +230,7 @@ bool CMasqueSaisie::GetActiveScreen(std::shared_ptr<CEcranVirtual>& screen, CMas
     // preparations are one showing, which applies the value routings and imports of each entry, and runs the Before
     // routings of each entry shown, once, also when a jump forward walks on to another entry of the same screen; a
     // jump back asks again, and is a showing of its own.
-    ShowingRuns runs;
+    ShowingRuns runs{.routedAfter = forDisplay && run};
     const struct Showing {
         ShowingRuns*& member;
         ShowingRuns* outer;
@@ -263,10 +263,10 @@ bool CMasqueSaisie::GetActiveScreen(std::shared_ptr<CEcranVirtual>& screen, CMas
         for (int position = m_position + 1; !routed && !shown.empty() && position < *shown.rbegin(); ++position)
             routed = !shown.contains(position) && hasBefore(position);
         if (routed && m_positionMoves == moves)
-            SettleBeforeRoutings(shown);
+            SettleShowing(*shown.rbegin(), &shown);
         if (m_positionMoves != moves || !IsAtScreen()) {
             if (m_position < departure)
-                runs = {};
+                runs = {.routedAfter = true};
             continue;
         }
         if (!routed)
@@ -283,23 +283,39 @@ bool CMasqueSaisie::GetActiveScreen(std::shared_ptr<CEcranVirtual>& screen, CMas
     }
 }
 
-void CMasqueSaisie::SettleBeforeRoutings(const std::set<int>& shown)
+void CMasqueSaisie::SettleShowing(int last, const std::set<int>* shown)
 {
-    // The Before routings of a screen run once in the order of its entries, so those of an earlier entry decided on
-    // what a later one's then changed: a value it set, an entry it skipped or brought back. A reload would run them on
-    // what the screen holds now, so they are read again on it, as often as one reading changes what the next one
-    // sees. Only what a reload would change is read again: the skips, jumps and completion, a value that the
-    // routing's condition now gives otherwise, and one that a later routing has changed since, which a reload gives
-    // before the routings after it read it; what counts, calls out or imports has run once for this showing, as it
-    // does on every request. A chain of skips across the screen settles within one reading for each of its entries;
-    // routings that keep undoing each other never settle, and are left as the last reading has them.
+    // A request runs a screen's routings once, in one order: as it prepares the screen, the value routings of the
+    // entries after the position up to the last one shown, whatever those entries hold; then the Before routings of
+    // each entry shown, in the order of the entries and of each entry's routings. Where two of them give an answer a
+    // value, the later one's stands, and a condition reads what those before it left. But an earlier one decided on
+    // what a later one then changed, a value or an entry skipped or brought back, and a walk that arrives at an entry
+    // of the screen, once the preparation has answered the one it stood on, runs that entry's routings again after
+    // the later ones. A reload runs them all in the order again on what the screen then holds, so that order is read
+    // again here, as often as a reading changes what the next one reads: what is left is what running them once more
+    // leaves as it is, which is what a reload shows. Only what a reload would change is read again: the skips, jumps
+    // and completion, a value that the routing's condition now gives otherwise, and one that another routing changed
+    // since, which a reload gives again before the routings after it read it; what counts, calls out or imports has
+    // run once for this showing, as it does on every request. A chain of routings settles within one reading for each
+    // of its links. Routings that keep undoing each other have no such state: the readings stop at that bound, what
+    // the last one leaves is shown, and each request reads on from there alike on classic screens and pages.
     const uint32_t moves = m_positionMoves;
+    const std::set<int> none;
+    const std::set<int>& entries = shown ? *shown : none;
+    size_t bound = 1;
+    for (const auto& [position, routing] : m_showing->updates)
+        bound += position > m_position && position <= last ? 1 : 0;
+    std::vector<const CFiltre*> routings;
+    for (const int position : entries)
+        AppendRoutingsOfEntry(position, routings);
+    bound += routings.size();
     std::map<int, CString> written;
-    for (size_t reading = 0; reading <= shown.size(); ++reading) {
+    for (size_t reading = 0; reading < bound; ++reading) {
         const uint32_t changes = m_skipChanges;
         CMasqueLanguageContext cache;
         written.clear();
-        for (const int position : shown) {
+        ReadUpdatesAgain(last, cache, written);
+        for (const int position : entries) {
             ReadBeforeRoutingsAgain(position, cache, written);
             if (m_positionMoves != moves)
                 return;

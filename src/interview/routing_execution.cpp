@@ -129,10 +129,54 @@ void CMasqueSaisie::IntegrerMisesAJour(int position)
             continue;
         if (!cache)
             cache.emplace();
-        const bool holds = ConditionHolds(position, *routing, &*cache);
         if (m_showing)
-            m_showing->updates.push_back({position, routing, holds});
-        IntegrerSpecifierValeur(position, *routing, holds, &*cache, nullptr);
+            m_showing->updates.emplace_back(position, routing);
+        GiveUpdate(position, *routing, ConditionHolds(position, *routing, &*cache), *cache);
+    }
+}
+
+void CMasqueSaisie::GiveUpdate(int position, const CFiltre& routing, bool holds, CMasqueLanguageContext& cache)
+{
+    ValueGiven* record = nullptr;
+    if (m_showing) {
+        record = &m_showing->values[{position, routing.GetCodeFiltre()}];
+        *record = {holds};
+    }
+    const struct Giving {
+        ShowingRuns* showing;
+        ValueGiven* outer;
+        ~Giving()
+        {
+            if (showing)
+                showing->giving = outer;
+        }
+    } giving{m_showing, m_showing ? std::exchange(m_showing->giving, record) : nullptr};
+    IntegrerSpecifierValeur(position, routing, holds, &cache, nullptr);
+}
+
+void CMasqueSaisie::ReadUpdatesAgain(int last, CMasqueLanguageContext& cache, std::map<int, CString>& written)
+{
+    // What a reload's preparation gives before the Before routings of the entries shown read it: the value routings of
+    // the entries after the position, in their order, whatever else their entries hold. As for the Before routings,
+    // one whose condition gives what it gave is not worked out again, so that one that counts does not count twice.
+    const auto note = [&](int target) { written.try_emplace(target, GetReponse(target).GetReponse()); };
+    for (const auto& [position, routing] : m_showing->updates) {
+        if (position <= m_position || position > last)
+            continue;
+        int target = -1;
+        const bool settable = FindTargetResponseFromQuestionID(routing->GetCodeQuestionArrivee(), position, target);
+        const bool holds = ConditionHolds(position, *routing, &cache);
+        const ValueGiven& given = m_showing->values[{position, routing->GetCodeFiltre()}];
+        if (holds == given.holds) {
+            if (settable && given.value && given.target == target && GetReponse(target).GetReponse() != given.left) {
+                note(target);
+                SetQuestionValueFromToken(position, target, *given.value, &cache, nullptr);
+            }
+            continue;
+        }
+        if (settable)
+            note(target);
+        GiveUpdate(position, *routing, holds, cache);
     }
 }
 

@@ -2,7 +2,6 @@
 #include <array>
 
 #include "design-packages/qmc_control.h"
-#include "interview-script/masque_language_context.h"
 #include "interview/masque_saisie.h"
 #include "model/media_resource.h"
 #include "model/question.h"
@@ -377,32 +376,6 @@ bool CMasqueSaisie::IsShownAmong(const CReponse& entry, const std::vector<int>& 
            (m_entries.Contains(origin) && IndexOf(questionIndexes, GetReponse(origin).GetNroQuestion()) >= 0);
 }
 
-void CMasqueSaisie::SettleUpdates()
-{
-    // The value routings that a preparation applies run once for each showing, in the order of their entries, so one
-    // decided on what a later one, or a routing run as the screen was shown, then changed. A reload runs them on what
-    // the screen holds now, so one whose condition now gives otherwise gives the other value, as often as that changes
-    // what another one reads; what gives the value it gave does not run again, and so does not count twice. Routings
-    // that keep undoing each other never settle, and are left as the last reading has them.
-    if (!m_showing)
-        return;
-    std::vector<ShowingRuns::Update>& updates = m_showing->updates;
-    for (size_t reading = 0; reading < updates.size(); ++reading) {
-        bool changed = false;
-        for (ShowingRuns::Update& update : updates) {
-            CMasqueLanguageContext cache;
-            const bool holds = ConditionHolds(update.position, *update.routing, &cache);
-            if (holds == update.holds)
-                continue;
-            update.holds = holds;
-            changed = true;
-            IntegrerSpecifierValeur(update.position, *update.routing, holds, &cache, nullptr);
-        }
-        if (!changed)
-            return;
-    }
-}
-
 void CMasqueSaisie::OpenShownEntries(const std::set<int>& shown, int stopFrom, bool forDisplay)
 {
     if (shown.empty())
@@ -417,7 +390,9 @@ void CMasqueSaisie::OpenShownEntries(const std::set<int>& shown, int stopFrom, b
             if (once(&ShowingRuns::updated, position))
                 IntegrerMisesAJour(position);
         }
-        SettleUpdates();
+        // A walk that runs the Before routings of the entries shown next reads these again with them, in their order.
+        if (m_showing && !m_showing->routedAfter)
+            SettleShowing(*shown.rbegin(), nullptr);
     }
     const auto stop = shown.lower_bound(stopFrom);
     for (const int position : shown) {

@@ -598,36 +598,42 @@ TEST_P(Navigation, SetsAsAReloadDoesWhenAnEntryBetweenItsQuestionsDecidesOnWhatA
 
 // Between the questions A and Z of a screen, each of B1 to B5 sets a value when the one that the next sets is below 5,
 // and B6 sets the last: each decides on what a later one sets. A reload finds them all set, and the first request sets
-// them alike.
+// them alike. So it is when the six routings are all A's, in the same order: the screen has two entries, and each
+// routing takes a reading of its own.
 TEST_P(Navigation, SetsAsAReloadDoesWhenEntriesBetweenItsQuestionsDecideInTurnOnWhatLaterOnesSet)
 {
     constexpr int kChain = 6;
-    CQuestion& first = survey.Numeric(u"A");
-    std::vector<CQuestion*> setters;
-    for (int index = 1; index <= kChain; ++index)
-        setters.push_back(&survey.Numeric(Formatted(u"B%d", index)));
-    CQuestion& last = survey.Numeric(u"Z");
-    std::vector<CQuestion*> values;
-    for (int index = 1; index <= kChain; ++index)
-        values.push_back(&survey.Numeric(Formatted(u"V%d", index)));
-    for (int index = 0; index < kChain; ++index) {
-        CFiltre& routing = index + 1 < kChain
-                               ? survey.Routing(RoutingType::SetValue, *setters[index],
-                                                NumericTest(*values[index + 1], ConditionType::Less, 5), values[index])
-                               : survey.Routing(RoutingType::SetValue, *setters[index], nullptr, values[index]);
-        routing.SetValueIfTrue(u"1");
-        routing.SetBefore(true);
-        routing.SetAfter(false);
-    }
-    if (GetParam())
-        survey.Page({&first, &last});
-    else
-        survey.Screen({&first, &last});
-    InterviewWalker walk(survey.Prepare());
-    for (int reload = 0; reload < 2; ++reload) {
-        EXPECT_EQ(Show(walk), u"A") << reload;
+    for (const bool allOnA : {false, true}) {
+        SCOPED_TRACE(allOnA ? "all on A" : "between");
+        survey = SurveyBuilder();
+        CQuestion& first = survey.Numeric(u"A");
+        std::vector<CQuestion*> setters;
         for (int index = 1; index <= kChain; ++index)
-            EXPECT_EQ(walk.Entry(Formatted(u"V%d", index)).GetReponse(), u"1") << reload << " V" << index;
+            setters.push_back(allOnA ? &first : &survey.Numeric(Formatted(u"B%d", index)));
+        CQuestion& last = survey.Numeric(u"Z");
+        std::vector<CQuestion*> values;
+        for (int index = 1; index <= kChain; ++index)
+            values.push_back(&survey.Numeric(Formatted(u"V%d", index)));
+        for (int index = 0; index < kChain; ++index) {
+            CFiltre& routing =
+                index + 1 < kChain
+                    ? survey.Routing(RoutingType::SetValue, *setters[index],
+                                     NumericTest(*values[index + 1], ConditionType::Less, 5), values[index])
+                    : survey.Routing(RoutingType::SetValue, *setters[index], nullptr, values[index]);
+            routing.SetValueIfTrue(u"1");
+            routing.SetBefore(true);
+            routing.SetAfter(false);
+        }
+        if (GetParam())
+            survey.Page({&first, &last});
+        else
+            survey.Screen({&first, &last});
+        InterviewWalker walk(survey.Prepare());
+        for (int reload = 0; reload < 2; ++reload) {
+            EXPECT_EQ(Show(walk), u"A") << reload;
+            for (int index = 1; index <= kChain; ++index)
+                EXPECT_EQ(walk.Entry(Formatted(u"V%d", index)).GetReponse(), u"1") << reload << " V" << index;
+        }
     }
 }
 
@@ -820,8 +826,10 @@ TEST_P(Navigation, ReadsTheSkipsOfAScreenAgainOnTheValuesThatItsRoutingsGaveInTh
 // lets the skip read it: the reading goes on while it changes a value, as it does while it changes a skip.
 TEST_P(Navigation, ReadsTheSkipsOfAScreenAgainAfterAReadingHasChangedAValueAlone)
 {
-    // The value given again: A sets N to 1 and B to 3, and B then hides itself, so that a reload leaves N at 1. The
-    // value given anew: A sets N to 1 when Q, answered before, is not asked and to 7 otherwise, and B then skips Q.
+    // The value given again: A sets N to 1 and B to 3, and B then hides itself, so that a reload leaves N at 1; but
+    // each request prepares the screen with B's value routing, hidden or not, before A's skip reads N, so the skip
+    // reads 3 and D is asked. The value given anew: A sets N to 1 when Q, answered before, is not asked and to 7
+    // otherwise, and B then skips Q.
     for (const bool givenAgain : {true, false}) {
         SurveyBuilder shape;
         CQuestion& first = shape.Numeric(u"A");
@@ -858,8 +866,38 @@ TEST_P(Navigation, ReadsTheSkipsOfAScreenAgainAfterAReadingHasChangedAValueAlone
             SCOPED_TRACE(testing::Message() << request << (givenAgain ? ", given again" : ", given anew"));
             EXPECT_EQ(Show(walk), u"A");
             EXPECT_EQ(walk.Entry(u"N").GetReponse(), u"1");
-            EXPECT_TRUE(walk.Entry(u"D").IsSkippedByRouting());
+            EXPECT_EQ(walk.Entry(u"D").IsSkippedByRouting(), !givenAgain);
         }
+    }
+}
+
+// B asks D only while A is 5, then gives A 7; D gives A 5. Every request gives them in that order, so D's 5 is the last
+// and stands, and B reads it: D is asked. As the screen is first prepared A gets its value and is passed over, and the
+// walk's arrival at B gives A 7 once more, after D's 5; the first request must still leave what a reload leaves.
+TEST_P(Navigation, LeavesTheValueOfTheLastRoutingOfTheScreenThatGivesIt)
+{
+    CQuestion& first = survey.Numeric(u"A");
+    CQuestion& second = survey.Numeric(u"B");
+    CQuestion& last = survey.Numeric(u"D");
+    CFiltre& askIf = survey.Routing(RoutingType::AskOnlyIf, second, NumericTest(first, ConditionType::Equal, 5), &last);
+    CFiltre& seven = survey.Routing(RoutingType::SetValueAndSkip, second, nullptr, &first);
+    seven.SetValueIfTrue(u"7");
+    CFiltre& five = survey.Routing(RoutingType::SetValue, last, nullptr, &first);
+    five.SetValueIfTrue(u"5");
+    for (CFiltre* routing : {&askIf, &seven, &five}) {
+        routing->SetBefore(true);
+        routing->SetAfter(false);
+    }
+    if (GetParam())
+        survey.Page({&first, &second, &last});
+    else
+        survey.Screen({&first, &second, &last});
+    InterviewWalker walk(survey.Prepare());
+    for (const char* request : {"first", "reload"}) {
+        SCOPED_TRACE(request);
+        EXPECT_EQ(Show(walk), u"B");
+        EXPECT_EQ(walk.Entry(u"A").GetReponse(), u"5");
+        EXPECT_EQ(walk.State(u"D"), EntryState::ToAsk);
     }
 }
 

@@ -105,8 +105,10 @@ TEST(WalkCorpus, LoopsInsideLoopsAndChaptersWalkAlike)
         cut += report.cut;
         screens += report.screens;
     }
-    // A value routing between the questions of a screen that decides on what a later one sets.
-    check(826);
+    // A value routing between the questions of a screen that decides on what a later one sets; two routings of a
+    // screen that give its first question two values, where the walk moves on from it as it is shown.
+    for (const uint32_t seed : {826U, 10425U})
+        check(seed);
     EXPECT_EQ(failures, 0) << "seeds" << failed;
     if (surveys < 100)
         return;
