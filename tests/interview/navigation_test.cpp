@@ -901,6 +901,33 @@ TEST_P(Navigation, LeavesTheValueOfTheLastRoutingOfTheScreenThatGivesIt)
     }
 }
 
+// The items of Kind are those that Had leaves unanswered, in each item of Brand, and Score, on a screen of its own,
+// answers Had with the first item as the walk arrives. The screen prepared where the walk stopped finds that its
+// iteration is no longer one to ask, and the walk goes on to the next, on the first request as on a reload.
+TEST_P(Navigation, LeavesAnIterationThatTheLinkOfItsLoopTakesOutAsTheWalkArrives)
+{
+    CQuestion& had = survey.Single(u"Had", {u"X", u"Y", u"Z"});
+    survey.BeginLoop(u"Brand", LoopType::Table, {u"A", u"B"});
+    CQuestion& kind = survey.BeginLoop(u"Kind", LoopType::Table, {});
+    kind.SetTypeLiaison(LinkType::NotAnswered);
+    kind.SetCodeQuestionSource(had.GetCodeQuestion());
+    kind.SetNbMaxReponse(3);
+    CQuestion& score = survey.Numeric(u"Score");
+    survey.End();
+    survey.End();
+    survey.Numeric(u"Last");
+    CFiltre& answer = survey.Routing(RoutingType::SetValue, score, nullptr, &had);
+    answer.SetValueIfTrue(Formatted(u"%d", ResponseId(had, 1)));
+    answer.SetBefore(true);
+    answer.SetAfter(false);
+    InterviewWalker walk(Prepare());
+    walk.Store(u"Had", u"2");
+    for (const char* request : {"first", "reload"}) {
+        EXPECT_EQ(Show(walk), u"Score:1:2") << request;
+        EXPECT_EQ(walk.State(u"Score:1:1"), EntryState::Skipped) << request;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(ScreensAndPages, Navigation, testing::Bool());
 
 /// The names of the screens that the walk shows, each answered with "1", up to the end or the tenth.
