@@ -154,6 +154,8 @@ TEST(WalkCorpus, PausesRotationsLinksAndRefusedPagesWalkAlike)
         check(seed, true);
     for (uint32_t seed = smaller.first; seed <= smaller.second; ++seed)
         check(seed, false);
+    // A page refused where it is shown again after a jump back, with the answer that it had.
+    check(119259, false);
     EXPECT_EQ(failures, 0) << "seeds (s for those without loop shapes)" << failed;
     if (surveys < 100)
         return;

@@ -1158,11 +1158,17 @@ WalkTrace Walk(const SurveyPlan& plan, const CQuestionnaire& questionnaire)
             }
             trace.steps.push_back(name + u" refused");
             Snapshot(interview, compared, countedUp, after);
-            // A refused entry is to be asked again, which is what it was.
+            // A refused entry is to be asked again, which is what it was; a closed one keeps what was posted, no
+            // response, in place of an answer that it held from before, so that the page shows it again as posted.
             const auto index = std::ranges::find(compared, position) - compared.begin();
             if (static_cast<size_t>(index) < compared.size() && after.entries[index].state == EntryState::AskAgain &&
-                before.entries[index].state == EntryState::ToAsk)
-                after.entries[index].state = EntryState::ToAsk;
+                (before.entries[index].state == EntryState::ToAsk ||
+                 before.entries[index].state == EntryState::AskAgain)) {
+                after.entries[index].state = before.entries[index].state;
+                if (interview.GetQuestionParNroReponse(position)->EstAModalite() &&
+                    after.entries[index].value.IsEmpty())
+                    after.entries[index].value = before.entries[index].value;
+            }
             if (after != before) {
                 trace.fault =
                     Formatted(u"after %d screens, at %s, a refused answer changes the interview from\n  %s\n  to %s",
