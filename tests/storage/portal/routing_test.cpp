@@ -168,6 +168,11 @@ TEST_P(PortalRoutings, RefuseHeadersOrAConditionBlockThatIsNoXmlAndLeaveTheQuest
     RoutingOf(*read, call).GetWsHeaders(names, values);
     EXPECT_EQ(values, CStringArray{u"a<b&c"});
     EXPECT_EQ(CountOf(RoutingOf(*read, skip).GetConditionObject()->GetLeaves()), 2);
+
+    // The empty text, which another writer of the store may leave, holds no headers.
+    Query(u"UPDATE RoutingActionParameters SET Value = ''" + (u" WHERE SurveyId = " + id + u" AND " + fields[0].row));
+    RoutingOf(*Load(survey.Get().GetId()), call).GetWsHeaders(names, values);
+    EXPECT_EQ(names, CStringArray{});
 }
 
 TEST_P(PortalRoutings, KeepTheirOwnColumnsAndTargets)
