@@ -320,8 +320,13 @@ private:
 
     std::vector<int32_t> ReadResponseIds() const
     {
+        const CString text = m_xml.GetAttrib(u"Responses");
+        // A list that is not one as the writer gives it would lose a response: the document's reader refuses it.
+        if (!IsListOfWholeNumbers(text))
+            m_xml.NoteDamage(
+                Formatted(u"the attribute Responses of the element Condition holds no list of numbers: \"%s\"", text));
         std::vector<int32_t> ids;
-        CStaticTools::ReadStringSeparatorVectorLong(m_xml.GetAttrib(u"Responses"), u';', ids);
+        CStaticTools::ReadStringSeparatorVectorLong(text, u';', ids);
         return ids;
     }
 

@@ -187,7 +187,7 @@ TEST(GeneratedQuestionnaires, NeverReadACutOrDamagedFileAsWhole)
 
 /// Each number attribute of the Survey XML of drawn surveys with a character put after its digits that makes it no
 /// number, which leaves the document well-formed: the read is refused and names the attribute, or it passed over the
-/// attribute and gave the whole survey. The lists of ids, whose reader is their own, are left out.
+/// attribute and gave the whole survey. The responses of a condition are a list of such numbers.
 TEST(GeneratedQuestionnaires, NeverReadANumberThatHoldsNoNumberAsWhole)
 {
     const std::regex number(R"re( ([A-Za-z][A-Za-z0-9]*)="-?[0-9]+(\.[0-9]+)?")re");
@@ -203,7 +203,7 @@ TEST(GeneratedQuestionnaires, NeverReadANumberThatHoldsNoNumberAsWhole)
         for (auto found = std::sregex_iterator(xml.begin(), xml.end(), number); found != std::sregex_iterator();
              ++found) {
             const std::string name = found->str(1);
-            if (name == "Responses" || random() % 3 != 0)
+            if (random() % 3 != 0)
                 continue;
             std::string damaged = xml;
             damaged.insert(static_cast<size_t>(found->position() + found->length() - 1), 1, "xO,#"[random() % 4]);

@@ -370,6 +370,8 @@ TEST(SurveyXml, RefusesANumberThatHoldsNoNumberAndTakesAnEmptyOneForNone)
          "the attribute ForeCol of the element Screen"},
         {u"<Control ID=\"3\" Question=\"3\"", u"<Control ID=\"3\" Question=\"\u0663\"",
          "the attribute Question of the element Control"},
+        {u"QuestionID=\"1\" Responses=\"2\"", u"QuestionID=\"1\" Responses=\"2;x\"",
+         "the attribute Responses of the element Condition holds no list of numbers: \"2;x\""},
     };
     SurveyBuilder survey;
     survey.Open(u"Kept");
