@@ -46,28 +46,29 @@ constexpr KeywordRow kRows[] = {
     return codes;
 }
 
-void RunClosedValue(CMasqueCall& call, int index, const CQuestion& question, int entry)
+void RunClosedValue(const CMasqueLanguage& dialect, int index, const CQuestion& question, int entry, bool isNamed,
+                    Id id, CTokenRunValue& result)
 {
     std::vector<int32_t>& positions = ReusedCodes();
     positions.clear();
 
     bool isArray = question.IsLoop() || question.EstMultiple();
     if (entry >= 0) {
-        call.Interview().GetQuestionObjectValue(positions, index, entry, call.Dialect().GetCurrentEntry(),
-                                                call.IsNamedQuestion(0), isArray, nullptr);
-        call.Dialect().TransformCodeIntoOrder(positions, call.Questionnaire(), index);
+        dialect.Interview().GetQuestionObjectValue(positions, index, entry, dialect.GetCurrentEntry(), isNamed, isArray,
+                                                   nullptr);
+        dialect.TransformCodeIntoOrder(positions, *dialect.GetQuestionnaire(), index);
     }
-    if (call.GetId<Id>() == Id::Value)
-        return SetPositions(call.Result(), positions, isArray);
+    if (id == Id::Value)
+        return SetPositions(result, positions, isArray);
 
     const CStringArray codes = EntryCodesOf(question);
     CStringArray chosen;
     for (const int32_t position : positions)
         chosen.push_back(EntryCodeAt(codes, position));
     if (isArray)
-        call.Result().SetValue(chosen);
+        result.SetValue(chosen);
     else
-        call.Result().SetValue(EntryCodeAt(chosen, 1));
+        result.SetValue(EntryCodeAt(chosen, 1));
 }
 
 int32_t LastCounterItem(const CMasqueSaisie& interview, int entry)
@@ -82,19 +83,8 @@ int32_t LastCounterItem(const CMasqueSaisie& interview, int entry)
 void RunValue(CMasqueCall& call)
 {
     const int entry = call.Entry(0);
-    const int index = call.QuestionIndexOfEntry(0, entry);
-    if (index < 0)
-        return call.Result().SetValue(kEmptyNumber);
-    const CQuestion& question = call.Questionnaire().GetQuestion(index);
-    if (question.EstAModalite())
-        return RunClosedValue(call, index, question, entry);
-    if (question.Is(LoopType::Counter))
-        return call.Result().SetValue(LastCounterItem(call.Interview(), entry));
-
-    const CReponse* answer = entry >= 0 ? &call.Interview().GetReponse(entry) : nullptr;
-    const bool holdsAnswer = answer && answer->EstTypeReponseAvecInformation();
-    if (!SetTypedAnswer(call.Result(), question, holdsAnswer ? answer->GetReponse() : CQuestion::EmptyString()))
-        call.Result().Reinitialize();
+    call.Dialect().ReadValue(entry, call.QuestionIndexOfEntry(0, entry), call.IsNamedQuestion(0), call.GetId<Id>(),
+                             call.Result());
 }
 
 void RunAllValues(CMasqueCall& call)
@@ -235,6 +225,23 @@ void RunPlaceProperty(CMasqueCall& call)
 }
 
 }  // namespace
+
+[[gnu::hot]] void CMasqueLanguage::ReadValue(int entry, int index, bool isNamed, MasquePropertyId id,
+                                             CTokenRunValue& result) const
+{
+    if (index < 0)
+        return result.SetValue(kEmptyNumber);
+    const CQuestion& question = m_questionnaire->GetQuestion(index);
+    if (question.EstAModalite())
+        return RunClosedValue(*this, index, question, entry, isNamed, id, result);
+    if (question.Is(LoopType::Counter))
+        return result.SetValue(LastCounterItem(Interview(), entry));
+
+    const CReponse* answer = entry >= 0 ? &Interview().GetReponse(entry) : nullptr;
+    const bool holdsAnswer = answer && answer->EstTypeReponseAvecInformation();
+    if (!SetTypedAnswer(result, question, holdsAnswer ? answer->GetReponse() : CQuestion::EmptyString()))
+        result.Reinitialize();
+}
 
 void CMasqueLanguage::AddAnswerProperties(CKeywordMap& keywords)
 {

@@ -38,11 +38,7 @@ std::vector<int> CMasqueCall::Entries(int operand)
 
 [[gnu::hot]] int CMasqueCall::QuestionIndexOfEntry(int operand, int entry)
 {
-    // The entry comes first: a variable is compiled for the question that it was declared with.
-    const CMasqueLanguage& dialect = Dialect();
-    const int index =
-        entry >= 0 ? dialect.Interview().GetReponse(entry).GetNroQuestion() : TokenOf(operand).GetQuestion();
-    return index >= 0 && index < dialect.GetQuestionnaire()->GetNbreQuestion() ? index : -1;
+    return Dialect().QuestionIndexOf(entry, TokenOf(operand).GetQuestion());
 }
 
 const CQuestion* CMasqueCall::Question(int operand)

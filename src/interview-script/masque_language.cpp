@@ -1,6 +1,9 @@
 #include "interview-script/masque_language.h"
 
+#include <typeinfo>
+
 #include "foundation/static_tools.h"
+#include "interview-script/condition_shortcut.h"
 #include "interview-script/masque_call.h"
 #include "interview/masque_saisie.h"
 #include "model/survey_tag.h"
@@ -192,7 +195,19 @@ int32_t CMasqueLanguage::GetCustomSeed()
 {
     if (!m_responseWrite.IsEmpty())
         m_responseWrite = {};
+    // Only this dialect gives shortcuts, and only of this one class.
+    if (const CScriptShortcut* shortcut = script.GetShortcut();
+        shortcut && typeid(*shortcut) == typeid(CConditionShortcut)) {
+        if (const std::optional<bool> ran =
+                static_cast<const CConditionShortcut*>(shortcut)->Run(*this, result, runContext))
+            return *ran;
+    }
     return CVeltoLanguage::Run(script, result, error, runContext);
+}
+
+void CMasqueLanguage::FindScriptOptimisationInformation(CPrecompiledScript& script)
+{
+    script.SetShortcut(CConditionShortcut::Find(script));
 }
 
 bool CMasqueLanguage::Run(const CPrecompiledScript& script, SlotList& slots, CPrecompiledScript::CGlobalValues& globals,

@@ -62,6 +62,8 @@ public:
 
     /// `runContext` is the nesting counter of the translation that runs the script; 0 elsewhere.
     bool Run(const CPrecompiledScript& script, CTokenRunValue& result, int& error, int runContext) override;
+    /// Finds the quicker way to run a script that tests answers and nothing else (see condition_shortcut.h).
+    void FindScriptOptimisationInformation(CPrecompiledScript& script) override;
     /// Runs on values that the caller has allocated (AllocateValuesAndModules).
     bool Run(const CPrecompiledScript& script, SlotList& slots, CPrecompiledScript::CGlobalValues& globals,
              CTokenRunValue& result, int& error, int runContext);
@@ -134,6 +136,15 @@ public:
     void RunQuestion(const CToken& token, CTokenRunValue& result) override;
     /// The entry of the token's question in the current iteration.
     bool RunQuestionObject(const CToken& token, CTokenRunValue& result) override;
+    /// The entry that names the question at an index from the current entry, -1 when there is none. The index must
+    /// be that of a question.
+    int EntryOfQuestion(int question) const;
+    /// The index of the question of a question value: that of its entry, or without one the question that its token
+    /// was compiled for (`compiled`); -1 when neither is a question.
+    int QuestionIndexOf(int entry, int compiled) const;
+    /// What "Value" or "ToEntryCodeStr" gives for an entry of the question at `index` (-1: none). `isNamed` for a
+    /// question that the script names rather than computes.
+    void ReadValue(int entry, int index, bool isNamed, MasquePropertyId id, CTokenRunValue& result) const;
     /// Replaces response codes by positions from 1 in the question's full list. Other-specify codes give 0, and codes
     /// that the question does not have are dropped.
     void TransformCodeIntoOrder(std::vector<int32_t>& codes, const CQuestionnaire& questionnaire, int question) const;
@@ -346,6 +357,8 @@ protected:
     std::shared_ptr<const CTokenRunValue> m_allQuestions;  ///< "Survey.Questions", once it was asked for.
 
 private:
+    friend class CConditionShortcut;
+
     /// Binds a property that the text does not name to an object, and places it. Null on failure.
     CToken* AddProperty(const CToken& object, const CKeyword& keyword, CCompilation& compilation) const;
     bool TakeIterationArguments(CToken& method, COperandStack& operands, CCompilation& compilation) const;

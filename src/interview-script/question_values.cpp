@@ -216,11 +216,7 @@ void CMasqueLanguage::RunQuestionValue(int index, const TokenList& tokens, SlotL
         result.SetScalar(ValueType::Question, entry);
         return true;
     };
-    const auto entryOf = [&](int question) {
-        return isQuestion(question)
-                   ? Interview().FindRelatedEntry(m_currentEntry, m_questionnaire->GetQuestion(question), false)
-                   : -1;
-    };
+    const auto entryOf = [&](int question) { return isQuestion(question) ? EntryOfQuestion(question) : -1; };
 
     if (isQuestion(token.GetQuestion()))
         return give(entryOf(token.GetQuestion()));
@@ -239,6 +235,18 @@ void CMasqueLanguage::RunQuestionValue(int index, const TokenList& tokens, SlotL
     }
     give(-1);
     return false;
+}
+
+[[gnu::hot]] int CMasqueLanguage::EntryOfQuestion(int question) const
+{
+    return Interview().FindRelatedEntry(m_currentEntry, m_questionnaire->GetQuestion(question), false);
+}
+
+[[gnu::hot]] int CMasqueLanguage::QuestionIndexOf(int entry, int compiled) const
+{
+    // The entry comes first: a variable is compiled for the question that it was declared with.
+    const int index = entry >= 0 ? Interview().GetReponse(entry).GetNroQuestion() : compiled;
+    return index >= 0 && index < m_questionnaire->GetNbreQuestion() ? index : -1;
 }
 
 bool CMasqueLanguage::IsQuestionObjectAnArray(int question) const

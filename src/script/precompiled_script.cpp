@@ -31,10 +31,12 @@ void CPrecompiledScript::Clean()
     m_moduleTable.clear();
     m_modules.clear();
     m_globalPositions.clear();
+    m_shortcut.reset();
 }
 
 CToken& CPrecompiledScript::AddToken(std::unique_ptr<CToken> token)
 {
+    m_shortcut.reset();
     CToken& added = *m_ownedTokens.emplace_back(std::move(token));
     m_tokens.push_back(&added);
     return added;
@@ -42,12 +44,14 @@ CToken& CPrecompiledScript::AddToken(std::unique_ptr<CToken> token)
 
 void CPrecompiledScript::RemoveLastToken()
 {
+    m_shortcut.reset();
     m_tokens.pop_back();
     m_ownedTokens.pop_back();
 }
 
 void CPrecompiledScript::SetStack(TokenList stack, OwnedTokens made)
 {
+    m_shortcut.reset();
     m_tokens = std::move(stack);
     std::ranges::move(made, std::back_inserter(m_ownedTokens));
     CToken::DeleteVectorNotInStack(m_ownedTokens, m_tokens);

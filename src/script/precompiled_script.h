@@ -13,6 +13,13 @@ namespace velto {
 class CPrecompiledFunction;
 class CPrecompiledModule;
 
+/// A quicker way to run a compiled script, which a dialect may find when it compiles one. It is made from the postfix
+/// stack alone, and it goes with it: any change of the tokens drops it.
+class CScriptShortcut {
+public:
+    virtual ~CScriptShortcut() = default;
+};
+
 /// The compiled form of a script text: its postfix stack, and the functions and modules that it defines or imports.
 ///
 /// It holds no value of a run. Once compiled it is only read, so any number of threads may run it at once.
@@ -82,6 +89,10 @@ public:
     bool HasOptimisationInformation() const { return m_hasOptimisationInformation; }
     void SetOptimisationInformation(bool has) { m_hasOptimisationInformation = has; }
 
+    /// Null when the dialect found none.
+    const CScriptShortcut* GetShortcut() const { return m_shortcut.get(); }
+    void SetShortcut(std::unique_ptr<const CScriptShortcut> shortcut) { m_shortcut = std::move(shortcut); }
+
     /// Adds the question index of every question token, those of the owned functions and modules included.
     void FindQuestionUsage(std::set<int>& questions) const;
     /// An estimate without the functions and modules.
@@ -102,6 +113,7 @@ private:
     std::vector<int> m_globalPositions;
     CToken m_result;
     CString m_path;
+    std::unique_ptr<const CScriptShortcut> m_shortcut;
     bool m_stackEmpty = true;
     bool m_callingSkip = false;
     bool m_hasOptimisationInformation = false;

@@ -15,25 +15,6 @@ namespace {
 
 using Values = CPrecompiledScript::CGlobalValues;
 
-bool Compare(ComparisonId id, const CTokenRunValue& left, const CTokenRunValue& right)
-{
-    switch (id) {
-    case ComparisonId::Equal:
-    case ComparisonId::HasAllAndNoOther: return left == right;
-    case ComparisonId::NotEqual: return !(left == right);
-    case ComparisonId::Less: return left < right;
-    case ComparisonId::LessOrEqual: return left <= right;
-    case ComparisonId::Greater: return right < left;
-    case ComparisonId::GreaterOrEqual: return right <= left;
-    case ComparisonId::Has: return left.Has(right);
-    case ComparisonId::HasNone: return left.HasNone(right);
-    case ComparisonId::HasAll: return left.HasAll(right);
-    case ComparisonId::HasAndNoOther: return left.HasAndNoOther(right);
-    case ComparisonId::IsIncludedIn: return left.IsIncludedIn(right);
-    }
-    return false;
-}
-
 /// Lets a record work on a slot table that its caller made, for as long as this lives.
 class CLentSlots {
 public:
@@ -155,11 +136,30 @@ void CVeltoLanguage::CopyRunValue(CTokenRunValue& target, const CTokenRunValue& 
     target.Copy(source);
 }
 
+bool CVeltoLanguage::Compares(ComparisonId id, const CTokenRunValue& left, const CTokenRunValue& right)
+{
+    switch (id) {
+    case ComparisonId::Equal:
+    case ComparisonId::HasAllAndNoOther: return left == right;
+    case ComparisonId::NotEqual: return !(left == right);
+    case ComparisonId::Less: return left < right;
+    case ComparisonId::LessOrEqual: return left <= right;
+    case ComparisonId::Greater: return right < left;
+    case ComparisonId::GreaterOrEqual: return right <= left;
+    case ComparisonId::Has: return left.Has(right);
+    case ComparisonId::HasNone: return left.HasNone(right);
+    case ComparisonId::HasAll: return left.HasAll(right);
+    case ComparisonId::HasAndNoOther: return left.HasAndNoOther(right);
+    case ComparisonId::IsIncludedIn: return left.IsIncludedIn(right);
+    }
+    return false;
+}
+
 [[gnu::hot]] void CVeltoLanguage::RunComparator(int index, const TokenList& tokens, SlotList& slots)
 {
     const CToken& token = *tokens[index];
     const bool holds =
-        Compare(token.GetId<ComparisonId>(), *slots[token.GetParameter(0)], *slots[token.GetParameter(1)]);
+        Compares(token.GetId<ComparisonId>(), *slots[token.GetParameter(0)], *slots[token.GetParameter(1)]);
     slots[index]->SetValue(holds ? 1.0 : 0.0);
 }
 

@@ -10,6 +10,7 @@
 #include "platform/collections.h"
 #include "platform/string.h"
 #include "script/compilation.h"
+#include "script/keyword_ids.h"
 #include "script/keyword_map.h"
 #include "script/precompiled_script.h"
 #include "script/script_error.h"
@@ -204,6 +205,8 @@ public:
     /// Append the items of the inside of a set: quoted strings, or dates between "#", separated by ";".
     static bool CheckStringSet(const CString& text, CStringArray& strings);
     static bool CheckDateSet(const CString& text, std::vector<double>& dates);
+    /// What the comparison or set test of an id answers; what RunComparator writes as 1 or 0.
+    static bool Compares(ComparisonId id, const CTokenRunValue& left, const CTokenRunValue& right);
 
 protected:
     /// For a dialect that seeds the generator itself, or that must not disturb a run in progress.
