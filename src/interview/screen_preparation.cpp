@@ -33,14 +33,20 @@ public:
     /// The screen's questions, in the order of their ids.
     const std::vector<int>& GetQuestionIndexes() const { return m_questionIndexes; }
 
-    /// Both map each question id to a position, or to -1.
-    std::map<int32_t, int> FindForScreen() { return FindAll(&ScreenEntryFinder::FindOnScreen); }
-    std::map<int32_t, int> FindForPage() { return FindAll(&ScreenEntryFinder::FindOnPage); }
+    /// Both map each question id to a position, or to -1. A classic screen is prepared only where the interview
+    /// stands on an entry.
+    std::map<int32_t, int> FindForScreen()
+    {
+        if (m_current < 0 && !m_questionIndexes.empty())
+            ThrowInvalidArgument();
+        return FindAll();
+    }
+    std::map<int32_t, int> FindForPage() { return FindAll(); }
 
 private:
-    enum class Verdict { PassOver, TakeAndGoOn, TakeAndStop };
+    enum class Verdict { TakeAndGoOn, TakeAndStop };
 
-    std::map<int32_t, int> FindAll(int (ScreenEntryFinder::*findAhead)(const CQuestion&))
+    std::map<int32_t, int> FindAll()
     {
         // A screen shown where the walk stopped stands for the entry there, on classic screens and pages alike; the
         // searches below find the other entries of the screen around it. Left to them, a page of a loop that asks for
@@ -56,53 +62,57 @@ private:
                 positions[question.GetCodeQuestion()] = m_current;
                 continue;
             }
-            const int position = (this->*findAhead)(question);
+            const int position = FindAhead(question);
             positions[question.GetCodeQuestion()] = position != -1 ? position : FindBehind(question);
         }
         return positions;
     }
 
-    int FindOnScreen(const CQuestion& question)
+    // Classic screens and pages bind the same entries. An answered entry is taken as one still to ask is, rather than
+    // passed over for a later one: the preparation applies the value routings of every entry up to the last one shown,
+    // so a screen that reached past answered entries ran the routings of entries that the walk had not reached, before
+    // the respondent had answered again what they read. And a loop that asks for an item each iteration is looked for
+    // within the iteration of the enclosing loop that the walk stands in, not in the next one, whose routings on
+    // arrival then found the values that they set already set.
+    int FindAhead(const CQuestion& question)
     {
-        if (m_current < 0)
-            ThrowInvalidArgument();
-        const int position = ScanIteration(question, m_iteration, [&](const CReponse& entry) {
-            const EntryState state = entry.GetTypeReponse();
-            const bool waiting = state == EntryState::ToAsk || state == EntryState::AskAgain;
-            return question.Is(LoopType::Iteration) && !waiting ? Verdict::TakeAndGoOn : Verdict::TakeAndStop;
-        });
-        if (position != -1)
-            return position;
-        return Scan(question, m_current, INT32_MAX, [this](const CReponse& entry) {
-            return entry.GetTypeReponse() == EntryState::Answered ? Verdict::PassOver : Judge(entry);
-        });
-    }
-
-    int FindOnPage(const CQuestion& question)
-    {
-        const bool iterates = question.Is(LoopType::Iteration);
-        const int position = ScanIteration(question, iterates ? m_current : m_iteration, [&](const CReponse& entry) {
-            return iterates && entry.EstTypeReponseSautee() ? Verdict::TakeAndGoOn : Verdict::TakeAndStop;
-        });
-        if (position != -1)
-            return position;
+        if (m_iteration != -1) {
+            const int64_t last = int64_t{m_iteration} + m_interview.GetReponse(m_iteration).GetNbSousReponse();
+            const int position =
+                question.Is(LoopType::Iteration)
+                    ? FindIterationOfItem(question, last)
+                    : Scan(question, m_iteration + 1, last, [](const CReponse&) { return Verdict::TakeAndStop; });
+            if (position != -1)
+                return position;
+        }
         return Scan(question, std::max(m_current, 0), INT32_MAX,
                     [this](const CReponse& entry) { return Judge(entry); });
+    }
+
+    /// Of the iterations of a loop that asks for an item each iteration, within the current iteration of the enclosing
+    /// loop: the first not skipped at or after the position, else the last not skipped before it, else the last.
+    int FindIterationOfItem(const CQuestion& question, int64_t last)
+    {
+        const CEntryList& entries = m_interview.m_entries;
+        const int32_t id = question.GetCodeQuestion();
+        int before = -1;
+        int any = -1;
+        for (int at = entries.FindFrom(id, m_iteration + 1); at != -1 && at <= last;
+             at = entries.FindFrom(id, at + 1)) {
+            CheckIterationOf(at);
+            any = at;
+            if (entries[at].EstTypeReponseSautee())
+                continue;
+            if (at >= m_current)
+                return at;
+            before = at;
+        }
+        return before != -1 ? before : any;
     }
 
     Verdict Judge(const CReponse& entry) const
     {
         return m_interview.IsShownAmong(entry, m_questionIndexes) ? Verdict::TakeAndStop : Verdict::TakeAndGoOn;
-    }
-
-    /// Scans as many entries after `before` as the current iteration has.
-    template <class Decide>
-    int ScanIteration(const CQuestion& question, int before, Decide decide)
-    {
-        if (m_iteration == -1)
-            return -1;
-        return Scan(question, before + 1, int64_t{before} + m_interview.GetReponse(m_iteration).GetNbSousReponse(),
-                    decide);
     }
 
     template <class Decide>
@@ -113,10 +123,8 @@ private:
         int found = -1;
         for (int at = entries.FindFrom(id, first); at != -1 && at <= last; at = entries.FindFrom(id, at + 1)) {
             CheckIterationOf(at);
-            const Verdict verdict = decide(entries[at]);
-            if (verdict != Verdict::PassOver)
-                found = at;
-            if (verdict == Verdict::TakeAndStop)
+            found = at;
+            if (decide(entries[at]) == Verdict::TakeAndStop)
                 break;
         }
         return found;

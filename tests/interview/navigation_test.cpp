@@ -183,6 +183,111 @@ TEST_P(Navigation, ShowsTheIterationItStandsOnOfALoopInsideAnother)
     EXPECT_EQ(posted.TrimRight(), u"Pick:1:1 Score:1:1 Pick:2:1 Score:1:2 Pick:1:2 Score:2:1 Pick:2:2 Score:2:2 Last");
 }
 
+/// Shows and answers screens, at most `most`, each with the answer that `answer` gives for the entry at the position,
+/// and lists them as the position and the entries shown, "Rating[Rating Pick:1]"; "(end)" at the end, "(none)" when
+/// there is no screen before it.
+CString WalkScreens(InterviewWalker& walk, const std::function<CString(const CString&)>& answer, int most = 20)
+{
+    CString walked;
+    for (int step = 0; step < most; ++step) {
+        std::shared_ptr<CEcranVirtual> screen;
+        if (!walk->GetActiveScreen(screen, nullptr, nullptr, true, true))
+            return walked + (walk->GetReponseActive() >= walk->GetNbreReponse() ? u"(end)" : u"(none)");
+        std::set<int> shown;
+        screen->FindEntryPositions(shown, walk.Interview());
+        const CString name = walk.Current();
+        walked += name + u'[';
+        for (const int position : shown)
+            walked += walk.Name(position) + (position == *shown.rbegin() ? u"" : u" ");
+        walked += u"] ";
+        walk.Store(walk->GetReponseActive(), answer(name));
+    }
+    return walked;
+}
+
+// A question that a Before routing of its own sends back to itself shares its screen with a loop that asks for an
+// item each iteration: asked again, it is shown with the iteration that follows it, answered, as when it was first
+// shown, and not with the next one to ask, which took the screen over the entries between them and applied the value
+// routing there before its time. Here that routing turns the jump on again while the rating is 7: run as the walk
+// arrives at it, it sends the walk back once, and the rating is asked again and answered 3; run before its time, it
+// sent the walk back for good, and no screen was shown.
+TEST_P(Navigation, AsksAgainAQuestionThatItsJumpBackSendsToWithTheIterationAfterIt)
+{
+    CQuestion& flag = survey.Numeric(u"Flag");
+    CQuestion& rating = survey.Numeric(u"Rating");
+    CQuestion& pick = survey.BeginLoop(u"Pick", LoopType::Iteration, {u"A", u"B"});
+    CQuestion& why = survey.Numeric(u"Why");
+    survey.End();
+    CQuestion& last = survey.Numeric(u"Last");
+    CFiltre* routings[] = {
+        &survey.Routing(RoutingType::GoTo, rating, NumericTest(flag, ConditionType::Equal, 1), &rating),
+        &survey.Routing(RoutingType::SetValue, rating, nullptr, &flag),
+        &survey.Routing(RoutingType::SetValue, why, NumericTest(rating, ConditionType::Equal, 7), &flag)};
+    routings[1]->SetValueIfTrue(u"2");
+    routings[2]->SetValueIfTrue(u"1");
+    for (CFiltre* routing : routings) {
+        routing->SetBefore(true);
+        routing->SetAfter(false);
+    }
+    for (const std::vector<const CQuestion*>& questions : {std::vector<const CQuestion*>{&rating, &pick}, {&last}}) {
+        if (GetParam())
+            survey.Page(questions);
+        else
+            survey.Screen(questions);
+    }
+    InterviewWalker walk(survey.Prepare());
+    walk.Store(u"Flag", u"1");
+    int ratings = 0;
+    int picks = 0;
+    const CString walked = WalkScreens(walk, [&](const CString& name) {
+        if (name == u"Rating")
+            return CString(ratings++ == 0 ? u"7" : u"3");
+        return name == u"Last" ? CString(u"1") : CString(picks++ == 0 ? u"1" : u"-1");
+    });
+    EXPECT_EQ(walked, u"Rating[Rating Pick: ] Pick: [Rating Pick: ] Rating[Rating Pick:1] Pick: [Rating Pick: ] "
+                      u"Last[Last] (end)");
+}
+
+// A loop that asks for an item each iteration shares a screen with a later question of the iteration of a table loop
+// that holds both. Shown with that question, it stands for its iteration in the same iteration of the table loop, and
+// not for the one in the next, which took the screen over the next iteration's entry and applied its value routing
+// before its go-to back, written first, had read the value. Each iteration of the table loop goes back once.
+TEST_P(Navigation, ShowsALoopOfItemsWithALaterQuestionInTheIterationThatHoldsBoth)
+{
+    CQuestion& start = survey.Numeric(u"Start");
+    CQuestion& brand = survey.BeginLoop(u"Brand", LoopType::Table, {u"A", u"B"});
+    CQuestion& pick = survey.BeginLoop(u"Pick", LoopType::Iteration, {u"X"});
+    CQuestion& seen = survey.Numeric(u"Seen");
+    survey.End();
+    CQuestion& score = survey.Numeric(u"Score");
+    survey.End();
+    CQuestion& last = survey.Numeric(u"Last");
+    CFiltre* routings[] = {
+        &survey.Routing(RoutingType::GoTo, brand, NumericTest(seen, ConditionType::Equal, 1), &start),
+        &survey.Routing(RoutingType::SetValue, brand, nullptr, &seen)};
+    routings[1]->SetValueIfTrue(u"2");
+    for (CFiltre* routing : routings) {
+        routing->SetBefore(true);
+        routing->SetAfter(false);
+    }
+    for (const std::vector<const CQuestion*>& questions :
+         {std::vector<const CQuestion*>{&start}, {&pick, &score}, {&last}}) {
+        if (GetParam())
+            survey.Page(questions);
+        else
+            survey.Screen(questions);
+    }
+    InterviewWalker walk(survey.Prepare());
+    for (int position = 0; position < walk->GetNbreReponse(); ++position) {
+        if (walk->GetQuestionParNroReponse(position) == &seen)
+            walk.Store(position, u"1");
+    }
+    EXPECT_EQ(WalkScreens(walk, [](const CString&) { return CString(u"1"); }),
+              u"Start[Start] Start[Start] Pick: :1[Pick: :1 Score:1] Score:1[Pick:1:1 Score:1] Start[Start] "
+              u"Pick:1:1[Pick:1:1 Score:1] Score:1[Pick:1:1 Score:1] Pick: :2[Pick: :2 Score:2] "
+              u"Score:2[Pick:1:2 Score:2] Last[Last] (end)");
+}
+
 // A routing that jumps back on arrival at an entry takes the walk to its target, and the screen shown is the one
 // there, found again alike by a reload.
 TEST_P(Navigation, ShowsWhereARoutingOnArrivalJumpsBack)

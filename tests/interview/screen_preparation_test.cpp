@@ -53,16 +53,17 @@ TEST(ScreenPreparation, BindsTheCurrentIterationThenTheNextEntryThenTheLast)
     EXPECT_FALSE(walk.Entry(u"After").EstArret());
     EXPECT_EQ(design.GetElement(1).GetPositionSaisie(), -1);
 
-    // Ahead, an answered entry is passed over, and so is one that another screen has skipped.
+    // Ahead, an answered entry is taken as one still to ask is, so that the screen reaches no further than the next
+    // entry of each question; one that another screen has skipped is passed over.
     walk->SetReponseActive(0);
     walk.Entry(u"Before").SetTypeReponse(EntryState::AskAgain);
     CReponse& entry = walk.Entry(u"First:1");
     entry.SetTypeReponse(EntryState::Skipped);
     walk.Entry(u"First:2").SetTypeReponse(EntryState::ToAsk);
     entry.SetFilteringResponse(walk.Position(u"Before"));
-    EXPECT_EQ(Places(walk, *Prepared(walk, design), Open), u"Before@300 First:1@900 Second:2@1500 After@2100");
+    EXPECT_EQ(Places(walk, *Prepared(walk, design), Open), u"Before@300 First:1@900 Second:1@1500 After@2100");
     entry.SetFilteringResponse(-1);
-    EXPECT_EQ(Places(walk, *Prepared(walk, design), Open), u"Before@300 First:2@900 Second:2@1500 After@2100");
+    EXPECT_EQ(Places(walk, *Prepared(walk, design), Open), u"Before@300 First:2@900 Second:1@1500 After@2100");
 }
 
 TEST(ScreenPreparation, TranslatesOnlyForDisplayAndEscapesAnswers)

@@ -106,8 +106,10 @@ TEST(WalkCorpus, LoopsInsideLoopsAndChaptersWalkAlike)
         screens += report.screens;
     }
     // A value routing between the questions of a screen that decides on what a later one sets; two routings of a
-    // screen that give its first question two values, where the walk moves on from it as it is shown.
-    for (const uint32_t seed : {826U, 10425U})
+    // screen that give its first question two values, where the walk moves on from it as it is shown; a screen of a
+    // question asked again after a jump back, with a loop that asks for an item each iteration whose first iteration
+    // is answered; and a screen of such a loop with a later question of the iteration of the loop that holds both.
+    for (const uint32_t seed : {826U, 10425U, 33960U, 50917U})
         check(seed);
     EXPECT_EQ(failures, 0) << "seeds" << failed;
     if (surveys < 100)

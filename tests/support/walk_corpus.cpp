@@ -1197,9 +1197,8 @@ WalkTrace Walk(const SurveyPlan& plan, const CQuestionnaire& questionnaire)
                   static_cast<int>(interview.GetSecondaryInterviewCode()));
     for (int entry = 0; entry < count; ++entry) {
         const CReponse& each = interview.GetReponse(entry);
-        // A classic screen passes over an entry that is answered and a page shows it, so that its Before routings
-        // run on pages alone, and the counters can differ.
-        if (walk.Name(entry) == u"Z0" || IsCounter(walk.Name(entry)))
+        // The counters are compared too: both layouts show the same entries, and so run the same Before routings.
+        if (walk.Name(entry) == u"Z0")
             continue;
         trace.entries.push_back(Formatted(u"%s %d %s%s%s", walk.Name(entry), static_cast<int>(each.GetTypeReponse()),
                                           each.GetReponse(), each.IsSkippedByRouting() ? u" skipped" : u"",
