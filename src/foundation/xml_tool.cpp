@@ -31,32 +31,38 @@ struct Place {
     bool attribute;
 };
 
-/// A text that holds no number gives the default, as an absent one does. Only the empty text stands for an absent
-/// value: the writers write each number in full, so any other text that is no number is damage, which is noted on the
-/// document for its reader to refuse, since the default would take the place of what was written. The one such text
-/// that a writer gives is a NaN, which reads as the default as it always has.
+/// Notes a text that holds no number as damage of the document, for its reader to refuse: the writers write each
+/// number in full, so the default would take the place of what was written. The one such text that a writer gives is
+/// that of a NaN, which reads as the default as it always has.
+[[gnu::noinline]] void NoteNoNumber(const CMarkup& xml, Place place, const CString& text)
+{
+    if (text == NumberText(std::nan("")) || text == NumberText(-std::nan("")))
+        return;
+    xml.NoteDamage(place.attribute ? Formatted(u"the attribute %s of the element %s holds no number: \"%s\"",
+                                               place.name, xml.GetTagName(), text)
+                                   : Formatted(u"the element %s inside %s holds no number: \"%s\"", place.name,
+                                               xml.GetTagName(), text));
+}
+
+/// A text that holds no number gives the default, as the empty text of an absent value does.
 template <class Number, class Read>
 Number NumberOr(const CMarkup& xml, Place place, const CString& text, Number byDefault, Read read)
 {
-    Number value{};
-    if (read(text, value))
+    if (text.IsEmpty())
+        return byDefault;
+    if (Number value{}; read(text, value))
         return value;
-    if (!text.IsEmpty() && text != NumberText(std::nan("")) && text != NumberText(-std::nan(""))) {
-        xml.NoteDamage(place.attribute ? Formatted(u"the attribute %s of the element %s holds no number: \"%s\"",
-                                                   place.name, xml.GetTagName(), text)
-                                       : Formatted(u"the element %s inside %s holds no number: \"%s\"", place.name,
-                                                   xml.GetTagName(), text));
-    }
+    NoteNoNumber(xml, place, text);
     return byDefault;
 }
 
-int32_t IntegerOr(const CMarkup& xml, Place place, const CString& text, int32_t byDefault)
+inline int32_t IntegerOr(const CMarkup& xml, Place place, const CString& text, int32_t byDefault)
 {
     return NumberOr(xml, place, text, byDefault,
                     [](const CString& digits, int32_t& value) { return CStaticTools::EstLong(digits, value); });
 }
 
-double DoubleOr(const CMarkup& xml, Place place, const CString& text, double byDefault)
+inline double DoubleOr(const CMarkup& xml, Place place, const CString& text, double byDefault)
 {
     return NumberOr(xml, place, text, byDefault,
                     [](const CString& digits, double& value) { return CStaticTools::EstDouble(digits, value, true); });
