@@ -271,6 +271,28 @@ TEST(ResponseOrder, KeepsTheListOrderOfCaptionsThatSortAlike)
     }
 }
 
+// The sort still draws its pivot from the generator that scripts share, so that what a script draws afterwards is what
+// it drew before captions that sort alike kept their order: three captions alike take the one draw of one pivot.
+TEST(ResponseOrder, DrawsThePivotOfAnAlphabeticalRotationFromTheGeneratorThatScriptsShare)
+{
+    SurveyBuilder listedSurvey;
+    listedSurvey.Single(u"Q", {u"a", u"A", u"a"});
+    const CQuestionnaire& listed = listedSurvey.Prepare();
+    SurveyBuilder sortedSurvey;
+    sortedSurvey.Single(u"Q", {u"a", u"A", u"a"}).SetOrdreReponse(RotationType::Alphabetical);
+    const CQuestionnaire& sorted = sortedSurvey.Prepare();
+    for (uint32_t state = 0; state < 8; ++state) {
+        SRand(state);
+        InterviewWalker{listed};
+        Rand();
+        const int afterOneMore = Rand();
+        SRand(state);
+        InterviewWalker walk(sorted);
+        EXPECT_EQ(Shown(walk, u"Q"), u"aAa") << state;
+        EXPECT_EQ(Rand(), afterOneMore) << state;
+    }
+}
+
 TEST(ResponseOrder, TakesAScriptsOrderPastDeletedResponses)
 {
     SurveyBuilder survey;
