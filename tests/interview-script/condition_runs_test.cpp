@@ -144,6 +144,52 @@ protected:
     SurveyBuilder survey;
 };
 
+/// Runs the script with its shortcut and without it, each in a dialect of its own that first runs `before` (when
+/// given), at every entry of the interview, and expects the same of both: whether it ran, the error and the result.
+void ExpectRunsAsTheWalk(const CQuestionnaire& compiledFor, const CMasqueSaisie& interview, const CString& text,
+                         const CString& before = {})
+{
+    CPrecompiledScript quick;
+    CPrecompiledScript walked;
+    CPrecompiledScript first;
+    int error = 0;
+    int start = 0;
+    int length = 0;
+    for (CPrecompiledScript* script : {&quick, &walked}) {
+        ASSERT_TRUE(
+            CMasqueLanguage(compiledFor, 0).Compile(text, ScriptMode::ByShortcut, *script, false, error, start, length))
+            << text;
+    }
+    walked.SetShortcut(nullptr);
+    if (!before.IsEmpty()) {
+        ASSERT_TRUE(
+            CMasqueLanguage(compiledFor, 0).Compile(before, ScriptMode::ByShortcut, first, true, error, start, length))
+            << before;
+    }
+    for (int entry = 0; entry < interview.GetNbreReponse(); ++entry) {
+        CTokenRunValue results[2];
+        int errors[2] = {};
+        bool ran[2] = {};
+        for (const int run : {0, 1}) {
+            CMasqueLanguage dialect(interview, entry, 0, nullptr, nullptr);
+            if (!before.IsEmpty()) {
+                CTokenRunValue ignored;
+                int ignoredError = 0;
+                dialect.Run(first, ignored, ignoredError, 0);
+            }
+            ran[run] = dialect.Run(run == 0 ? quick : walked, results[run], errors[run], 0);
+        }
+        ASSERT_EQ(ran[0], ran[1]) << text << " at entry " << entry;
+        ASSERT_EQ(errors[0], errors[1]) << text << " at entry " << entry;
+        ASSERT_EQ(results[0].GetRunType(), results[1].GetRunType()) << text << " at entry " << entry;
+        ASSERT_EQ(results[0].GetRunDimension(), results[1].GetRunDimension()) << text << " at entry " << entry;
+        ASSERT_EQ(results[0].GetValue(), results[1].GetValue()) << text << " at entry " << entry;
+        ASSERT_EQ(results[0].GetValueAsString(SurveyBuilder::kEnglish),
+                  results[1].GetValueAsString(SurveyBuilder::kEnglish))
+            << text << " at entry " << entry;
+    }
+}
+
 TEST_F(ConditionRuns, GiveWhatTheWalkOfTheirStacksGives)
 {
     const CQuestionnaire& questionnaire = survey.Prepare();
@@ -226,6 +272,53 @@ TEST_F(ConditionRuns, LeaveTheWalkToWhatTheShortcutCannotRun)
     dialect.Run(limiting, result, error, 0);
     EXPECT_FALSE(dialect.Run(script, result, error, 0));
     EXPECT_EQ(error, ScriptError::InfiniteLoop);
+}
+
+TEST_F(ConditionRuns, GiveWhatTheWalkGivesAtTheirEdges)
+{
+    const CQuestionnaire& questionnaire = survey.Prepare();
+    InterviewWalker walk(questionnaire);
+    walk.Store(u"Brands", u"2;5");
+    walk.Store(u"Region", u"3");
+    walk.Store(u"Age", u"42");
+    walk.Store(u"Nick", u"5");
+
+    // Properties other than the answer's value, beside it, in the shape that the shortcut takes.
+    for (const CString text :
+         {u"Age.HasDK = 0", u"Age.HasAnswered = 1 And ^Age^ > 18", u"Brands.AllValues Has {5}",
+          u"^Age^ = Age.HasDK Or ^Region^ = 3", u"{2;5;2} = ^Brands^ And {1;1} IsIncludedIn Brands.Value",
+          u"1 = 1 And 2 < 1", u"^Nick^ = ^Nick^ And ^Kids^ >= ^Age^", u"^Age^ = ^Age^ And (^Region^ > 2 Or 1 > 2)"})
+        ExpectRunsAsTheWalk(questionnaire, walk.Interview(), text);
+
+    // A condition of more comparisons than the shortcut takes, each nested in the one before, and one whose module
+    // shortens the run limit before the condition runs.
+    CString longest = u"^Age^ > 0";
+    for (int count = 1; count < 40; ++count)
+        longest = (count % 3 ? u"^Age^ > " : u"^Region^ = ") + IntegerText(count) + (count % 2 ? u" And (" : u" Or (") +
+                  longest + u")";
+    ExpectRunsAsTheWalk(questionnaire, walk.Interview(), longest);
+    ExpectRunsAsTheWalk(questionnaire, walk.Interview(),
+                        u"Module Limits\nSetMaxRun(2)\nEndModule\n^Age^ >= 18 And ^Region^ <> 1");
+
+    // A run limit that the stack just fits, and one that it passes by a token.
+    const CString text = u"^Age^ >= 18 And ^Region^ <> 1";
+    CPrecompiledScript script;
+    ASSERT_TRUE(Compiles(questionnaire, text, script));
+    ASSERT_NE(script.GetShortcut(), nullptr);
+    for (const int limit : {script.GetTokenCount() - 1, script.GetTokenCount(), script.GetTokenCount() + 1})
+        ExpectRunsAsTheWalk(questionnaire, walk.Interview(), text, u"SetMaxRun(" + IntegerText(limit) + u")");
+
+    // Compiled for this survey and run on an interview of a shorter one, which has no question past the third.
+    SurveyBuilder shorter;
+    shorter.Multiple(u"Brands", {u"a", u"b"});
+    shorter.Single(u"Region", {u"n", u"s", u"e"});
+    shorter.Numeric(u"Age", 0, 120);
+    const CQuestionnaire& other = shorter.Prepare();
+    InterviewWalker otherWalk(other);
+    otherWalk.Store(u"Brands", u"1");
+    otherWalk.Store(u"Region", u"3");
+    for (const CString text : {u"^Region^ = 3 And ^Age^ < 50", u"^Kids^ > 1 Or ^Region^ = 3", u"^Brands^ Has {1}"})
+        ExpectRunsAsTheWalk(questionnaire, otherWalk.Interview(), text);
 }
 
 }  // namespace
