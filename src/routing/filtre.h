@@ -177,7 +177,7 @@ public:
     /// Makes the condition a block from the XML that a store keeps. False, with what is wrong in `error` and the tree
     /// as it was, for a text that no writer gives: one that is no XML or has another root, an element that is no
     /// condition, or a condition or block without an attribute that the writer gives it, or with one that cannot be
-    /// read. An empty text, and a block that holds an empty block anywhere, leave the tree as it is.
+    /// read. An empty text leaves the tree as it is; a block without conditions is read as one.
     [[nodiscard]] bool ReadStoredConditionBlock(const CString& text, const CQuestionnaire& questionnaire,
                                                 CString& error);
     /// Makes the condition one leaf, from the flat form.

@@ -70,8 +70,6 @@ bool IsListOfWholeNumbers(std::u16string_view text)
 struct CFiltre::StoredBlockRead {
     /// The first thing in it that the reader cannot read as written, which makes the block damaged.
     CString fault;
-    /// A block in it has no condition: the one form that a writer gives and that reads as no block.
-    bool hasEmptyBlock = false;
 };
 
 /// Reads the current Routing, ConditionBlock or Condition element for one routing.
@@ -162,31 +160,20 @@ public:
         }
     }
 
-    /// Null after a failure, which for a block without children has no error code; a stored block reads such a one as
-    /// an empty block, and notes it.
+    /// Null after a failure. A block without children is read as one: every form reads it alike.
     std::unique_ptr<CConditionBlock> ReadBlock(int& error)
     {
         const CString logic = m_xml.GetAttrib(u"LogicalType");
-        const bool isLegible = logic == u"AND" || logic == u"OR";
-        if (!m_xml.FindChildElem()) {
-            if (!m_stored)
-                return nullptr;
-            // A writer gives a block without conditions as it is, and it has always been read as no block: the whole
-            // tree is dropped, as before, once the rest has been checked. Its logic must still be one that it writes.
-            m_stored->hasEmptyBlock = true;
-            if (!isLegible) {
-                NoteLogicFault(logic);
-                return nullptr;
-            }
-            return std::make_unique<CConditionBlock>();
-        }
-        m_xml.ResetChildPos();
-
-        if (!isLegible) {
+        if (logic != u"AND" && logic != u"OR") {
             error = ConditionError::BadBlock;
             NoteLogicFault(logic);
             return nullptr;
         }
+        // A block without conditions is what it is in memory, where an AND of nothing holds and an OR of nothing
+        // does not, and every writer gives it as it is. The readers used to drop it: the Survey XML refused the
+        // routing, and the stores and the archives read the whole tree as none, so the routing never ran, while
+        // the same survey ran it before it was saved. Such a file was written from a tree that meant the block, so
+        // the block is what it reads as.
         auto block = std::make_unique<CConditionBlock>(logic == u"AND" ? BlockLogicType::And : BlockLogicType::Or);
         for (std::unique_ptr<CConditionVirtual> child; ReadNextCondition(child, error);) {
             if (!child)
@@ -482,8 +469,7 @@ bool CFiltre::ReadStoredConditionBlock(const CString& text, const CQuestionnaire
         error = read.fault;
         return false;
     }
-    // A block with an empty one in it leaves the tree as it is, as such a block has always been read.
-    if (!block || read.hasEmptyBlock)
+    if (!block)
         return true;
     block->TranslateScriptsFromShortcut(questionnaire, m_rule.startQuestionId);
     m_condition = std::move(block);

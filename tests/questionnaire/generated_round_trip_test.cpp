@@ -299,6 +299,7 @@ TEST(GeneratedQuestionnaires, NeverReadAnEmbeddedDocumentThatIsCutOrDamagedAsWho
     int refused = 0;
     int fields = 0;
     int wellFormed = 0;
+    int emptyBlocks = 0;
     for (uint32_t seed = 1; seed <= 20; ++seed) {
         SCOPED_TRACE(seed);
         const std::unique_ptr<CQuestionnaire> original = SurveyWithEmbeddedDocuments(seed);
@@ -345,15 +346,23 @@ TEST(GeneratedQuestionnaires, NeverReadAnEmbeddedDocumentThatIsCutOrDamagedAsWho
                 ASSERT_NO_FATAL_FAILURE(ExpectEmbeddedWholeOrUnchanged(*read, false, field, changed, false, *original));
             }
         }
-        // And the archive as written reads back every block equal.
+        // And the archive as written reads back every block equal, and so does the Survey XML, which keeps blocks as
+        // markup of its own.
         const auto read = WholeOrUnchanged::Bystander();
         ASSERT_TRUE(read->ReadFromExchangeFormat(folder.Write(u"whole.qex", archive), folder.Path()));
         ASSERT_EQ(ToUtf8(EmbeddedValuesOf(*read, u"condition")), ToUtf8(EmbeddedValuesOf(*original, u"condition")));
+        CQuestionnaire fromXml;
+        CMarkup document(xml);
+        ASSERT_TRUE(fromXml.FromXML(document)) << ToUtf8(fromXml.GetLastError());
+        ASSERT_EQ(ToUtf8(EmbeddedValuesOf(fromXml, u"condition")), ToUtf8(EmbeddedValuesOf(*original, u"condition")));
+        CString blocks = EmbeddedValuesOf(*original, u"condition");
+        emptyBlocks += blocks.Replace(uR"(="AND" />)", u"") + blocks.Replace(uR"(="OR" />)", u"");
     }
     // Nearly every change is refused; the rest are damage that leaves XML.
     EXPECT_GT(fields, 60);
     EXPECT_GT(refused, fields * 4);
     EXPECT_GT(wellFormed, 150);
+    EXPECT_GT(emptyBlocks, 10) << "blocks without conditions";
 }
 
 /// A piece of XML to put after the Survey element, and whether a document may end with it.

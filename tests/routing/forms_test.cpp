@@ -3,6 +3,7 @@
 #include "model/version.h"
 #include "platform/markup.h"
 #include "support/archives.h"
+#include "support/interview_walker.h"
 #include "support/printers.h"
 #include "support/survey_builder.h"
 
@@ -142,6 +143,80 @@ TEST_F(RoutingForms, SurviveTheArchiveAndBothXmlForms)
         ASSERT_EQ(Read(xml.GetDoc(), withoutQuestions.Get()), 0);
         EXPECT_EQ(Describe(withoutQuestions.Get().GetFiltre(0)), Describe(routing));
         EXPECT_EQ(withoutQuestions.Get().GetFiltre(0).GetCodeFiltre(), routing.GetCodeFiltre());
+    }
+}
+
+// A block without conditions is a block like any other: an AND of nothing holds and an OR of nothing does not. Every
+// form writes it, so every form reads it back, and the routing runs after a round trip exactly when it ran before.
+TEST_F(RoutingForms, KeepABlockWithoutConditionsInEachForm)
+{
+    using enum BlockLogicType;
+    const auto empty = [](BlockLogicType logic) { return std::make_unique<CConditionBlock>(logic); };
+    std::unique_ptr<CConditionVirtual> trees[] = {
+        empty(And),
+        empty(Or),
+        Block(And, empty(And)),
+        Block(Or, empty(Or), empty(And)),
+        Block(And, Has(brand, {1}), empty(And)),
+        Block(And, empty(Or), Has(brand, {1})),
+        Block(Or, Has(brand, {2}), empty(Or)),
+        Block(Or, empty(And), Has(brand, {2})),
+        Block(And, NumericTest(age, Type::Greater, 3), Block(Or, empty(And), Has(brand, {2}))),
+    };
+    for (auto& tree : trees)
+        survey.Routing(RoutingType::GoTo, age, std::move(tree), &brand);
+    survey.End();
+    InterviewWalker walk(survey.Prepare());
+    bool changed = false;
+    walk.Entry(u"Brand").SetReponse(u"1", changed);
+    walk.Entry(u"Brand").SetTypeReponse(EntryState::Answered);
+    walk.Entry(u"Age").SetReponse(u"5", changed);
+    walk.Entry(u"Age").SetTypeReponse(EntryState::Answered);
+    const auto runs = [&](const CFiltre& routing) {
+        const CConditionVirtual* condition = routing.GetConditionObject();
+        return condition && condition->EvaluateCondition(walk.Interview(), walk.Position(u"Age"), nullptr, routing);
+    };
+    const bool expected[] = {true, false, true, true, true, false, false, true, true};
+
+    CMarkup written;
+    questionnaire.GetQuestionsAsXML(written, true, false);
+    CMarkup document(written.GetDoc());
+    CQuestionnaire fromXml;
+    ASSERT_TRUE(fromXml.FromXML(document)) << ToUtf8(fromXml.GetLastError());
+    ASSERT_EQ(fromXml.GetNbreFiltre(), questionnaire.GetNbreFiltre());
+    for (int index = 0; index < questionnaire.GetNbreFiltre(); ++index) {
+        const CFiltre& routing = questionnaire.GetFiltre(index);
+        SCOPED_TRACE(ToUtf8(Describe(routing.GetConditionObject())));
+        EXPECT_EQ(runs(routing), expected[index]);
+
+        std::vector<std::pair<const char*, std::unique_ptr<CFiltre>>> read;
+        read.emplace_back("Survey XML", std::make_unique<CFiltre>(fromXml.GetFiltre(index)));
+        for (const int32_t version : {403, 604}) {
+            auto archived = std::make_unique<CFiltre>();
+            RoundTrip(*questionnaire.GetAdrFiltre(index), *archived, version, &questionnaire);
+            read.emplace_back(version == 403 ? "archive 403" : "archive 604", std::move(archived));
+        }
+        CMarkup exchange;
+        exchange.AddElem(u"Root");
+        exchange.IntoElem();
+        routing.ToXMLForExchange(exchange, questionnaire);
+        exchange.ResetPos();
+        read.emplace_back("exchange XML", std::make_unique<CFiltre>());
+        EXPECT_TRUE(read.back().second->FromXMLForExchange(exchange, questionnaire, false));
+        // What the questionnaire file and the portal store keep.
+        Type type{};
+        CString text;
+        CString values;
+        routing.GetStoredCondition(type, text, values, questionnaire);
+        read.emplace_back("stored", std::make_unique<CFiltre>());
+        read.back().second->SetCodeQuestionDepart(routing.GetCodeQuestionDepart());
+        CString reason;
+        EXPECT_TRUE(read.back().second->SetStoredCondition(type, text, values, questionnaire, reason)) << reason;
+
+        for (const auto& [form, again] : read) {
+            EXPECT_EQ(Describe(again->GetConditionObject()), Describe(routing.GetConditionObject())) << form;
+            EXPECT_EQ(runs(*again), expected[index]) << form;
+        }
     }
 }
 
@@ -290,7 +365,7 @@ TEST_F(RoutingForms, DropTheWholeListForOneUnreadableCondition)
 {
     const CString good = u"<Routing ID='1'><Condition ConditionType='10'/></Routing>";
     for (const CString bad : {u"<ConditionBlock LogicalType='and'><Condition/></ConditionBlock>",
-                              u"<ConditionBlock LogicalType='OR'><ConditionBlock LogicalType='OR'/></ConditionBlock>",
+                              u"<ConditionBlock LogicalType='OR'><ConditionBlock/></ConditionBlock>",
                               u"<Name>N</Name><Conditon ConditionType='10'/>", u"<Query/>"}) {
         EXPECT_EQ(Read(good + u"<Routing ID='7'>" + bad + u"</Routing>" + good, questionnaire), 7) << bad;
         EXPECT_EQ(questionnaire.GetNbreFiltre(), 0);
@@ -307,7 +382,7 @@ TEST_F(RoutingForms, NameWhyABlockCannotBeRead)
 {
     const std::pair<CString, int> cases[] = {
         {u"not xml", ConditionError::NotXml},
-        {u"<ConditionBlock LogicalType='AND'/>", ConditionError::BadBlock},
+        {u"<ConditionBlock/>", ConditionError::BadBlock},
         {u"<ConditionBlock LogicalType='XOR'><Condition/></ConditionBlock>", ConditionError::BadBlock},
         {u"<ConditionBlock LogicalType='AND'><Other/></ConditionBlock>", ConditionError::UnexpectedElement},
     };
@@ -319,12 +394,10 @@ TEST_F(RoutingForms, NameWhyABlockCannotBeRead)
         EXPECT_FALSE(routing.CreateConditionBlockFromXML(text, questionnaire, error, start, end));
         EXPECT_EQ(error, expected) << text;
 
-        // Such a routing has never run, and must not start to. Of these, only the empty block is one that a writer
-        // gives, and a store refuses the others as damaged.
+        // Such a routing has never run, and must not start to: no writer gives any of these, and a store refuses them
+        // as damaged.
         CString reason;
-        EXPECT_EQ(routing.SetStoredCondition(Type::Block, text, u"", questionnaire, reason),
-                  text == u"<ConditionBlock LogicalType='AND'/>")
-            << reason;
+        EXPECT_FALSE(routing.SetStoredCondition(Type::Block, text, u"", questionnaire, reason));
         EXPECT_EQ(reason.StartsWith(u"it is not well-formed XML: "), expected == ConditionError::NotXml) << reason;
         routing.Preparer(questionnaire);
         EXPECT_FALSE(routing.GetConditionObject()->AsLeaf()->EvaluateClosedCondition({}, true));
@@ -376,14 +449,17 @@ TEST_F(RoutingForms, ReadFromAStoreEveryBlockThatAWriterGivesAndNoOther)
     EXPECT_EQ(Describe(read(text, reason)->GetConditionObject()), Describe(written.get())) << reason;
     EXPECT_EQ(reason, u"");
 
-    // A block with an empty one anywhere in it has always read as no block, and a routing without a tree never runs.
-    for (const CString& empty :
-         {stored(std::make_unique<CConditionBlock>(BlockLogicType::Or)),
-          stored(Block(BlockLogicType::And, Has(brand, {1}), Block(BlockLogicType::Or))), CString()}) {
+    // A block without conditions, anywhere in the tree, is read as written; an empty text leaves the tree as it is.
+    const std::unique_ptr<CConditionVirtual> trees[] = {
+        std::make_unique<CConditionBlock>(BlockLogicType::Or),
+        Block(BlockLogicType::And, Has(brand, {1}), Block(BlockLogicType::Or))};
+    for (const auto& tree : trees) {
+        const CString empty = stored(tree->Clone());
         SCOPED_TRACE(ToUtf8(empty));
-        EXPECT_EQ(Describe(read(empty, reason)->GetConditionObject()), Describe(Has(brand, {2}).get()));
+        EXPECT_EQ(Describe(read(empty, reason)->GetConditionObject()), Describe(tree.get()));
         EXPECT_EQ(reason, u"");
     }
+    EXPECT_EQ(Describe(read(CString(), reason)->GetConditionObject()), Describe(Has(brand, {2}).get()));
 
     const CString leaf = uR"(<Condition ConditionType="12" QuestionID="2" Responses="3"/>)";
     const auto in = [](const CString& children) {

@@ -94,8 +94,9 @@ private:
 
     std::unique_ptr<CConditionBlock> DrawBlock(const std::vector<const CQuestion*>& questions, int depth)
     {
+        // Now and then without conditions, at the root or inside: an AND of nothing holds, an OR of nothing does not.
         auto block = std::make_unique<CConditionBlock>(Pick(2) == 0 ? BlockLogicType::And : BlockLogicType::Or);
-        for (int child = 1 + Pick(3); child > 0; --child) {
+        for (int child = Pick(6) == 0 ? 0 : 1 + Pick(3); child > 0; --child) {
             if (depth < 2 && Pick(4) == 0)
                 block->AddCondition(DrawBlock(questions, depth + 1));
             else

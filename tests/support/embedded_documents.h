@@ -9,8 +9,8 @@
 namespace velto {
 
 /// A questionnaire drawn from a seed with each of the XML documents that its forms keep inside a field: a theme and a
-/// page template of the web options and of each classic screen, web services with headers, and condition blocks, with
-/// texts that markup must escape.
+/// page template of the web options and of each classic screen, web services with headers, and condition blocks (some
+/// of them, or of the blocks inside them, without conditions), with texts that markup must escape.
 std::unique_ptr<CQuestionnaire> SurveyWithEmbeddedDocuments(uint32_t seed);
 
 /// What the documents of the kind that `field` names hold in a questionnaire, one line each: "web options", "screen",
