@@ -11,6 +11,30 @@ namespace velto {
 namespace {
 
 constexpr MarkerKind kCDataSection{u"<![CDATA[", u"]]>"};
+/// A screen's overrides are a document that the Survey XML keeps as the text of this element. The web options keep
+/// theirs in an element of the same name, as markup of its own.
+constexpr MarkerKind kDocumentInText{u"<ThemeQMP>", u"</ThemeQMP>"};
+
+/// The text of an element, written as the text itself.
+CString DecodedText(const CString& text)
+{
+    if (!text.Contains(u'&'))
+        return text;
+    CMarkup xml(u"<Body>" + text + u"</Body>");
+    return xml.FindElem() ? xml.GetData() : text;
+}
+
+/// What must stand in a document to be read back as `value`, in a CDATA section or elsewhere.
+CString EscapedFor(CString value, bool inCData)
+{
+    if (inCData) {
+        // The value gets sections of its own, since a "]]>" could also form across its edges.
+        const CString split = CString(kCDataSection.closing) + kCDataSection.opening;
+        value.Replace(kCDataSection.closing, u"]]" + split + u">");
+        return split + value + split;
+    }
+    return CXMLTool::EscapeMarkup(value);
+}
 
 }  // namespace
 
@@ -70,6 +94,34 @@ CSurveyText::CSurveyText(const CQuestionnaire& questionnaire)
     m_text = xml.GetDoc();
     for (const Marker& section : FindMarkers(m_text, kCDataSection))
         m_cdataBounds.insert(m_cdataBounds.end(), {section.start, section.end});
+    for (int start = m_text.Find(kDocumentInText.opening); start >= 0;
+         start = m_text.Find(kDocumentInText.opening, start + 1)) {
+        const Marker opening{start, start, {}};
+        const int textStart = start + CountOf(kDocumentInText.opening);
+        const int textEnd = m_text.Find(kDocumentInText.closing, textStart);
+        if (IsInCData(opening) || textEnd < 0)
+            continue;
+        if (const CString text = m_text.Mid(textStart, textEnd - textStart); !text.Contains(u'<'))
+            m_documentBounds.insert(m_documentBounds.end(), {textStart, textEnd});
+    }
+}
+
+std::optional<int> CSurveyText::DocumentAround(const Marker& marker) const
+{
+    const auto after = std::ranges::upper_bound(m_documentBounds, marker.start);
+    if ((after - m_documentBounds.begin()) % 2 == 0)
+        return std::nullopt;
+    return *(after - 1);
+}
+
+bool CSurveyText::IsInCDataOfDocument(const Marker& marker, int document) const
+{
+    const CString before = DecodedText(m_text.Mid(document, marker.start - document));
+    int opening = -1;
+    for (int found = before.Find(kCDataSection.opening); found >= 0;
+         found = before.Find(kCDataSection.opening, found + 1))
+        opening = found;
+    return opening >= 0 && before.Find(kCDataSection.closing, opening) < 0;
 }
 
 bool CSurveyText::IsInCData(const Marker& marker) const
@@ -101,27 +153,32 @@ bool CSurveyText::SpansMarkup(const Marker& marker) const
 
 bool CSurveyText::LeavesItsElement(const Marker& marker) const
 {
-    return IsInCData(marker) ? marker.body.Contains(kCDataSection.closing) : SpansMarkup(marker);
+    if (IsInCData(marker) ? marker.body.Contains(kCDataSection.closing) : SpansMarkup(marker))
+        return true;
+    // In a document kept as a text, the marks may also close in another element of that document.
+    const std::optional<int> document = DocumentAround(marker);
+    if (!document)
+        return false;
+    const CString body = DecodedText(marker.body);
+    return IsInCDataOfDocument(marker, *document) ? body.Contains(kCDataSection.closing) : body.Contains(u'<');
 }
 
 CString CSurveyText::ReadBody(const Marker& marker) const
 {
-    if (IsInCData(marker) || !marker.body.Contains(u'&'))
+    if (IsInCData(marker))
         return marker.body;
-    CMarkup xml(u"<Body>" + marker.body + u"</Body>");
-    return xml.FindElem() ? xml.GetData() : marker.body;
+    const CString body = DecodedText(marker.body);
+    const std::optional<int> document = DocumentAround(marker);
+    return document && !IsInCDataOfDocument(marker, *document) ? DecodedText(body) : body;
 }
 
 CString CSurveyText::Escape(CString value, const Marker& marker) const
 {
     value.Remove(u'\0');
-    if (IsInCData(marker)) {
-        // The value gets sections of its own, since a "]]>" could also form across its edges.
-        const CString split = CString(kCDataSection.closing) + kCDataSection.opening;
-        value.Replace(kCDataSection.closing, u"]]" + split + u">");
-        return split + value + split;
-    }
-    return CXMLTool::EscapeMarkup(value);
+    // In a document kept as a text, the value is escaped for that document, and what that gives for the text.
+    if (const std::optional<int> document = DocumentAround(marker))
+        value = EscapedFor(std::move(value), IsInCDataOfDocument(marker, *document));
+    return EscapedFor(std::move(value), IsInCData(marker));
 }
 
 }  // namespace velto

@@ -87,9 +87,14 @@ public:
 
 private:
     bool IsInCData(const Marker& marker) const;
+    /// Where the text of the element that holds the marker starts, when that text is a document of its own.
+    std::optional<int> DocumentAround(const Marker& marker) const;
+    /// Whether the marker stands in a CDATA section of the document that holds it, which starts at `document`.
+    bool IsInCDataOfDocument(const Marker& marker, int document) const;
 
     CString m_text;
-    std::vector<int> m_cdataBounds;  ///< The start and the end of each CDATA section, ascending.
+    std::vector<int> m_cdataBounds;     ///< The start and the end of each CDATA section, ascending.
+    std::vector<int> m_documentBounds;  ///< The start and the end of each text that is a document, ascending.
 };
 
 }  // namespace velto

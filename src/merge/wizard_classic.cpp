@@ -48,9 +48,13 @@ bool CopyWithChosenTexts(const CQuestionnaire& source, CQuestionnaire& target, c
         swallowsElements |= exported.LeavesItsElement(marker);
         result += exported.Escape(ChosenText(exported.ReadBody(marker), settings), marker);
     });
+    if (swallowsElements) {
+        target.SetLastError(u"The marks of a text setting close in another element than the one in which they open");
+        return false;
+    }
     CMarkup xml;
     // A read that fails leaves the target as it was, with the reason.
-    return !swallowsElements && xml.SetDoc(text) && target.FromXML(xml);
+    return xml.SetDoc(text) && target.FromXML(xml);
 }
 
 /// The XML leaves out deleted resources. This gives the template's index of each one that it holds.

@@ -1,5 +1,7 @@
 #include <gmock/gmock.h>
 
+#include <random>
+
 #include "platform/markup.h"
 #include "support/interview_walker.h"
 #include "support/temporary_folder.h"
@@ -123,6 +125,53 @@ TEST_F(ClassicTemplate, AnyChosenTextReadsBackUnchanged)
     }
 }
 
+// A chosen text goes in as text wherever its marker stands: in an attribute, an element, a section of character data,
+// or the document that a screen's overrides keep inside a text of the template's XML.
+TEST_F(ClassicTemplate, AChosenTextThatMarkupMustEscapeReadsBackInEveryPlace)
+{
+    CQuestion& question = m_survey.Single(u"Q##t##", {u"(##t##)", u"B"});
+    question.SetLongCaption(kEnglish, u"<b>##t##</b>");
+    m_survey.Routing(RoutingType::Message, question).SetDescription(u"[##t##]");
+    CEcran& screen = m_survey.Screen({&question});
+    screen.SetQmpProperty(u"title", u"{##t##}", false);
+    screen.SetThemeProperty(CInternetTheme::PropId::FontFamily, u"f##t##", false);
+    m_survey.Get().GetInternetOptions().SetQmpProperty(u"banner", u"<##t##>");
+    ASSERT_TRUE(Detect());
+    ASSERT_EQ(Listed(m_settings, &CDynamicSettings::id), u"t");
+
+    std::vector<CString> texts = {
+        u"a<b",    u"&", u"&amp;", u"&lt;", u"\"'", u"]]>", u"<x/>", u"</value>", u"\u00e9\u4e2d\U0001F600",
+        u" a  b ", u""};
+    // And texts drawn from the same pieces, seeds 1 to 100.
+    static const char16_t* const kPieces[] = {u"a",          u"<",  u">",   u"&",         u"&amp;", u"&#38;",
+                                              u"\"",         u"'",  u"]]>", u"<![CDATA[", u"]",     u"\u00e9",
+                                              u"\U0001F600", u"\n", u"\t",  u"##"};
+    for (uint32_t seed = 1; seed <= 100; ++seed) {
+        std::mt19937 random(seed);
+        CString& text = texts.emplace_back();
+        for (auto count = 1 + random() % 6; count > 0; --count)
+            text += kPieces[random() % std::size(kPieces)];
+    }
+    for (const CString& text : texts) {
+        SCOPED_TRACE(ToUtf8(text));
+        m_settings[0].texts[kEnglish] = text;
+        ASSERT_TRUE(Apply()) << ToUtf8(m_result.GetLastError());
+        const CQuestion& read = m_result.GetQuestion(0);
+        CString title;
+        CString font;
+        const CEcran& readScreen = m_result.GetEcran(0);
+        EXPECT_TRUE(readScreen.IsQmpPropertyDefined(u"title", title));
+        EXPECT_TRUE(readScreen.IsThemePropertyDefined(CInternetTheme::PropId::FontFamily, font));
+        const auto& options = m_result.GetInternetOptions().GetQMPValues();
+        const auto banner = options.find(u"banner");
+        EXPECT_EQ(std::vector<CString>({read.GetShortcut(), read.GetModalite(0).GetLongCaption(kEnglish),
+                                        read.GetLongCaption(kEnglish), m_result.GetFiltre(0).GetDescription(), title,
+                                        font, banner == options.end() ? CString(u"none") : banner->second}),
+                  std::vector<CString>({u"Q" + text, u"(" + text + u")", u"<b>" + text + u"</b>", u"[" + text + u"]",
+                                        u"{" + text + u"}", u"f" + text, u"<" + text + u">"}));
+    }
+}
+
 TEST_F(ClassicTemplate, OffersTheValuesThatKeepConditionsTest)
 {
     CQuestion& question = m_survey.Single(u"Q&&size=S&&", {u"A&&size=M;R&D&&", u"B"});
@@ -142,13 +191,18 @@ TEST_F(ClassicTemplate, AMarkerThatIsNotClosedInItsOwnTextIsRefused)
     EXPECT_EQ(m_result.GetNbreQuestion(), 0);
 }
 
-// A screen's page-template values stand in the template's XML as a document inside a text, in which a chosen text
-// that markup must escape does not read back.
+// A screen's page-template values stand in the template's XML as a document inside a text. Marks that open in one
+// of its values and close in the next would take the values between them with the marker.
 TEST_F(ClassicTemplate, IsRefusedWithTheTargetAsItWasWhenItsXmlOrThatOfASubQuestionnaireCannotBeReadBack)
 {
+    const auto straddle = [](CEcran& screen) {
+        screen.SetQmpProperty(u"a", u"##brand", false);
+        screen.SetQmpProperty(u"b", u"kept", false);
+        screen.SetQmpProperty(u"c", u"x##", false);
+    };
     SurveyBuilder module;
     CQuestion& used = module.Single(u"Used", {u"Yes", u"No"});
-    module.Screen({&used}).SetQmpProperty(u"title", u"##brand##", false);
+    straddle(module.Screen({&used}));
     SaveAsXml(module, u"module.xml");
     CQuestion& first = m_survey.Single(u"First", {u"A", u"B"});
     first.SetLongCaption(kEnglish, u"##brand##" + Declaration(u"module.xml"));
@@ -162,24 +216,34 @@ TEST_F(ClassicTemplate, IsRefusedWithTheTargetAsItWasWhenItsXmlOrThatOfASubQuest
         return text;
     };
 
-    for (const char* reason :
-         {"The questionnaire of the setting ResSurvey_1 cannot be customised: The overrides of the "
-          "screen 1 cannot be read: it is not well-formed XML",
-          "The overrides of the screen 1 cannot be read: it is not well-formed XML"}) {
+    const std::string swallows = "The marks of a text setting close in another element than the one in which they open";
+    for (const std::string& reason :
+         {"The questionnaire of the setting ResSurvey_1 cannot be customised: " + swallows, swallows}) {
         m_settings.clear();
         m_subQuestionnaires.clear();
         ASSERT_TRUE(Detect());
-        Setting(m_settings, u"brand").texts[kEnglish] = u"a<b";
+        Setting(m_settings, u"brand").texts[kEnglish] = u"Acme";
         m_result = kept.Get();
         EXPECT_FALSE(Apply());
         EXPECT_THAT(ToUtf8(m_result.GetLastError()), testing::HasSubstr(reason));
         EXPECT_EQ(shortcuts(m_result), u"Kept ");
-        // And now in the template's own screen as well.
-        screen.SetQmpProperty(u"title", u"##brand##", false);
+        // And now in the template's own screen as well, with the module's marks closed where they open.
+        straddle(screen);
+        module.Get().GetAdrEcran(0)->SetQmpProperty(u"c", u"x", false);
+        module.Get().GetAdrEcran(0)->SetQmpProperty(u"a", u"##brand##", false);
+        SaveAsXml(module, u"module.xml");
     }
+    screen.SetQmpProperty(u"c", u"x", false);
+    screen.SetQmpProperty(u"a", u"##brand##", false);
+    m_settings.clear();
+    m_subQuestionnaires.clear();
+    ASSERT_TRUE(Detect());
     Setting(m_settings, u"brand").texts[kEnglish] = u"Acme";
     ASSERT_TRUE(Apply()) << ToUtf8(m_result.GetLastError());
     EXPECT_EQ(shortcuts(m_result), u"First Used ");
+    CString between;
+    EXPECT_TRUE(m_result.GetEcran(0).IsQmpPropertyDefined(u"b", between));
+    EXPECT_EQ(between, u"kept");
 }
 
 TEST_F(ClassicTemplate, OnlyItsOwnReadableSubQuestionnairesAreMerged)
