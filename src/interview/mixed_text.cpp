@@ -153,6 +153,19 @@ bool IsHtmlAlready(TextOrigin origin)
     return origin == TextOrigin::OutsideMarkup || origin == TextOrigin::OutsideJson;
 }
 
+/// Whether the ";" at `index` ends a character reference of the outside text that it stands in.
+bool EndsReference(const CMixedText& text, int index)
+{
+    // The longest reference that the page reads is a numeric one with its digits clamped, well within this.
+    constexpr int kLongest = 32;
+    for (int at = index - 1; at >= 0 && index - at < kLongest && text.OriginAt(at) == text.OriginAt(index); --at) {
+        char32_t decoded = 0;
+        if (text.Text()[at] == u'&')
+            return ReadCharacterReference(text.Text().View(), at, decoded) == static_cast<size_t>(index - at + 1);
+    }
+    return false;
+}
+
 /// A unit that is not the author's, escaped for its place when it is outside text there, and when it would make a
 /// marker with its neighbour whatever it is.
 void AppendForHtml(CString& out, const CMixedText& text, int index, HtmlPlace place)
@@ -176,6 +189,16 @@ void AppendForHtml(CString& out, const CMixedText& text, int index, HtmlPlace pl
     }
     // Elsewhere it is HTML already, as markup that a script writes is.
     const TextOrigin origin = written == TextOrigin::OutsideJson ? TextOrigin::OutsideMarkup : written;
+    // In a list of addresses, a ";" of the respondent's, or a reference to one in text that is HTML already, would
+    // begin an address of its own: in the address it is "%3B", and the reference is shown as it is written.
+    if (place.inList && place.context == HtmlContext::Url && origin != TextOrigin::Finished) {
+        char32_t decoded = 0;
+        if (unit == u';' && !(IsHtmlAlready(origin) && EndsReference(text, index)))
+            return out.Append(u"%3B");
+        if (unit == u'&' && IsHtmlAlready(origin) && ReadCharacterReference(units.View(), index, decoded) > 0 &&
+            decoded == u';')
+            return out.Append(u"&amp;");
+    }
     const bool isEscaped = origin == TextOrigin::Finished || origin == TextOrigin::OutsideMarkup ||
                            (origin == TextOrigin::OutsideScript && place.context == HtmlContext::Script);
     const bool formsMarker =

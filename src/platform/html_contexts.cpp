@@ -24,7 +24,44 @@ enum class State : uint8_t {
     Comment,       ///< <!-- up to -->
     BogusComment,  ///< <! or <? or </ and no letter, up to >
     RawText,       ///< A script or style block, a title or a text area, up to its end tag.
+    Cdata,         ///< <![CDATA[ up to ]]>, in an SVG or MathML element.
 };
+
+/// Where an element stands: in HTML, or in one of the two kinds of foreign content that a page may hold.
+enum class Space : uint8_t { Html, Svg, MathMl };
+
+/// An element open inside an SVG or MathML element, itself or another.
+struct ElementOpen {
+    CString name;
+    Space space = Space::Html;
+    /// An element whose start tags and text are read as HTML reads them: an SVG title, desc or foreignObject, a MathML
+    /// annotation of HTML (`isHtmlPoint`) or a MathML token (`isTextPoint`), inside which only mglyph and malignmark
+    /// stay MathML.
+    bool isHtmlPoint = false;
+    bool isTextPoint = false;
+
+    bool IsForeignContent() const { return space != Space::Html && !isHtmlPoint && !isTextPoint; }
+};
+
+/// The start tags that end every SVG and MathML element open up to HTML, and are read as HTML.
+bool LeavesForeignContent(const CString& tag)
+{
+    constexpr std::u16string_view kTags[] = {
+        u"b",     u"big",   u"blockquote", u"body",   u"br",   u"center", u"code",  u"dd", u"div",  u"dl",   u"dt",
+        u"em",    u"embed", u"h1",         u"h2",     u"h3",   u"h4",     u"h5",    u"h6", u"head", u"hr",   u"i",
+        u"img",   u"li",    u"listing",    u"menu",   u"meta", u"nobr",   u"ol",    u"p",  u"pre",  u"ruby", u"s",
+        u"small", u"span",  u"strong",     u"strike", u"sub",  u"sup",    u"table", u"tt", u"u",    u"ul",   u"var"};
+    return std::ranges::find(kTags, tag.View()) != std::end(kTags);
+}
+
+/// HTML elements that have no content, and so no end tag.
+bool IsVoidElement(const CString& tag)
+{
+    constexpr std::u16string_view kTags[] = {u"area",  u"base",  u"basefont", u"bgsound", u"br",    u"col",
+                                             u"embed", u"frame", u"hr",       u"img",     u"input", u"keygen",
+                                             u"link",  u"meta",  u"param",    u"source",  u"track", u"wbr"};
+    return std::ranges::find(kTags, tag.View()) != std::end(kTags);
+}
 
 constexpr bool IsTagSpace(char16_t unit)
 {
@@ -192,10 +229,10 @@ size_t RefreshAddressStart(std::u16string_view value)
     return at;
 }
 
-/// Whether the meta tag whose name begins at `tagStart` refreshes the page, by the first http-equiv attribute among
-/// its attributes, wherever it stands, in any case and quoting. A value that outside text fills, or that a reference
-/// may spell, is taken to refresh: the address is then percent-encoded as any refresh's is.
-bool MetaRefreshes(std::u16string_view markup, size_t tagStart)
+/// The value of the first attribute of the tag whose name begins at `tagStart` that has the name, in any case and
+/// quoting, wherever it stands among the others; false when the tag has none.
+bool FindTagAttribute(std::u16string_view markup, size_t tagStart, std::u16string_view sought,
+                      std::u16string_view& value)
 {
     size_t at = tagStart;
     while (at < markup.size() && !IsTagSpace(markup[at]) && markup[at] != u'/' && markup[at] != u'>')
@@ -213,7 +250,7 @@ bool MetaRefreshes(std::u16string_view markup, size_t tagStart)
         const std::u16string_view name = markup.substr(nameStart, at - nameStart);
         while (at < markup.size() && IsTagSpace(markup[at]))
             ++at;
-        std::u16string_view value;
+        value = {};
         if (at < markup.size() && markup[at] == u'=') {
             ++at;
             while (at < markup.size() && IsTagSpace(markup[at]))
@@ -230,11 +267,37 @@ bool MetaRefreshes(std::u16string_view markup, size_t tagStart)
                 value = markup.substr(valueStart, at - valueStart);
             }
         }
-        if (EqualsNoCase(name, u"http-equiv"))
-            return EqualsNoCase(value, u"refresh") || value.find(kHtmlStandIn) != value.npos ||
-                   value.find(u'&') != value.npos;
+        if (EqualsNoCase(name, sought))
+            return true;
     }
     return false;
+}
+
+/// Whether the meta tag whose name begins at `tagStart` refreshes the page, by the first http-equiv attribute among
+/// its attributes. A value that outside text fills, or that a reference may spell, is taken to refresh: the address
+/// is then percent-encoded as any refresh's is.
+bool MetaRefreshes(std::u16string_view markup, size_t tagStart)
+{
+    std::u16string_view value;
+    return FindTagAttribute(markup, tagStart, u"http-equiv", value) &&
+           (EqualsNoCase(value, u"refresh") || value.find(kHtmlStandIn) != value.npos ||
+            value.find(u'&') != value.npos);
+}
+
+/// Whether an attribute of the tag whose name begins at `tagStart` holds what an animation sets a link's address to:
+/// from, to, by or values, where the tag's attributeName names href. A name that outside text fills, or that a
+/// reference may spell, is taken to name it.
+bool AnimatesAddress(std::u16string_view markup, size_t tagStart, const CString& attribute)
+{
+    if (attribute != u"from" && attribute != u"to" && attribute != u"by" && attribute != u"values")
+        return false;
+    std::u16string_view name;
+    if (!FindTagAttribute(markup, tagStart, u"attributename", name))
+        return false;
+    if (name.find(kHtmlStandIn) != name.npos || name.find(u'&') != name.npos)
+        return true;
+    const std::u16string_view trimmed = TrimmedView(name);
+    return EqualsNoCase(trimmed, u"href") || EqualsNoCase(trimmed, u"xlink:href");
 }
 
 /// How many pages, each held in another, are read at most; the layers of a place fit in a byte.
@@ -271,11 +334,16 @@ private:
         return m_markup.size() - m_next >= text.size() && EqualsNoCase(m_markup.substr(m_next, text.size()), text);
     }
 
-    void EndTag()
+    /// `isSelfClosing`: the tag ends in "/>", which closes an SVG or MathML element at once, though no HTML one.
+    void EndTag(bool isSelfClosing)
     {
         m_state = State::Data;
         m_inOutsideTag = false;
-        if (!m_isEndTag && (HasRawContent(m_tag) || (m_scripting && m_tag == u"noscript"))) {
+        if (m_isEndTag)
+            return CloseElement();
+        if (!OpenElement(isSelfClosing))
+            return;
+        if (HasRawContent(m_tag) || (m_scripting && m_tag == u"noscript")) {
             m_state = State::RawText;
             m_rawTag = m_tag;
             m_script = Script::Plain;
@@ -283,13 +351,109 @@ private:
         }
     }
 
-    HtmlPlace ValuePlace(bool isUnquoted) const
+    /// Reads a start tag as the HTML parser does, for the elements open since the first SVG or MathML one: whether
+    /// the tag is read as HTML reads it, or as an element of foreign content, whose content is markup whatever its
+    /// name. Only what decides that is kept: HTML elements open in an HTML point of foreign content, and no tree.
+    bool OpenElement(bool isSelfClosing)
+    {
+        if (!m_open.empty() && IsForeignFor(m_tag)) {
+            if (!LeavesForeignContent(m_tag) && !(m_tag == u"font" && HasFontAttribute())) {
+                if (!isSelfClosing)
+                    m_open.push_back(Foreign(m_open.back().space));
+                return false;
+            }
+            while (!m_open.empty() && m_open.back().IsForeignContent())
+                m_open.pop_back();
+        }
+        if (m_tag == u"svg" || m_tag == u"math") {
+            if (!isSelfClosing)
+                m_open.push_back(Foreign(m_tag == u"svg" ? Space::Svg : Space::MathMl));
+            return false;
+        }
+        if (!m_open.empty() && !IsVoidElement(m_tag))
+            m_open.push_back({m_tag});
+        return true;
+    }
+
+    /// Whether a start tag is read by the rules of foreign content, as an element of the one that is open.
+    bool IsForeignFor(const CString& tag) const
+    {
+        const ElementOpen& open = m_open.back();
+        if (open.space == Space::Html || open.isHtmlPoint)
+            return false;
+        if (open.isTextPoint)
+            return tag == u"mglyph" || tag == u"malignmark";
+        return !(open.space == Space::MathMl && open.name == u"annotation-xml" && tag == u"svg");
+    }
+
+    bool HasFontAttribute() const
+    {
+        std::u16string_view value;
+        return std::ranges::any_of(
+            std::initializer_list<std::u16string_view>{u"color", u"face", u"size"},
+            [&](std::u16string_view name) { return FindTagAttribute(m_markup, m_tagStart, name, value); });
+    }
+
+    /// The element of foreign content that the start tag being read opens.
+    ElementOpen Foreign(Space space) const
+    {
+        ElementOpen element{m_tag, space};
+        if (space == Space::Svg) {
+            element.isHtmlPoint = m_tag == u"foreignobject" || m_tag == u"desc" || m_tag == u"title";
+        } else {
+            constexpr std::u16string_view kTokens[] = {u"mi", u"mo", u"mn", u"ms", u"mtext"};
+            element.isTextPoint = std::ranges::find(kTokens, m_tag.View()) != std::end(kTokens);
+            // An encoding that outside text fills is not taken to be HTML: read as foreign content, the annotation's
+            // content is markup, which a raw text element would not be.
+            std::u16string_view encoding;
+            element.isHtmlPoint =
+                m_tag == u"annotation-xml" && FindTagAttribute(m_markup, m_tagStart, u"encoding", encoding) &&
+                (EqualsNoCase(encoding, u"text/html") || EqualsNoCase(encoding, u"application/xhtml+xml"));
+        }
+        return element;
+    }
+
+    /// An end tag closes the innermost open element of its name, and "</p>" and "</br>" in foreign content close all
+    /// of it up to HTML.
+    void CloseElement()
+    {
+        if (m_open.empty())
+            return;
+        if ((m_tag == u"p" || m_tag == u"br") && m_open.back().IsForeignContent()) {
+            while (!m_open.empty() && m_open.back().IsForeignContent())
+                m_open.pop_back();
+            return;
+        }
+        for (size_t at = m_open.size(); at-- > 0;) {
+            if (m_open[at].name == m_tag)
+                return m_open.resize(at);
+        }
+    }
+
+    /// The place of text in the element that is open: a script or a style element of foreign content is code, as its
+    /// HTML namesake is, and references are decoded in it before it runs, except in a CDATA section.
+    HtmlPlace TextPlace(bool decodesReferences = true) const
+    {
+        if (m_open.empty() || m_open.back().space == Space::Html)
+            return {};
+        if (m_open.back().name == u"script")
+            return {.context = HtmlContext::Script, .isValue = decodesReferences};
+        if (m_open.back().name == u"style")
+            return {.context = HtmlContext::Style, .isValue = decodesReferences};
+        return {};
+    }
+
+    HtmlPlace ValuePlace(bool isUnquoted)
     {
         // A frame's page is the author's own content, and outside text in it lands where it stands in that page.
         if (m_isDocument && m_next - m_dataStart < m_dataPlaces.size())
             return m_dataPlaces[m_next - m_dataStart];
-        HtmlPlace place{ValueContext(m_attribute), isUnquoted, m_valueStart == m_next, true};
-        size_t addressStart = m_valueStart;
+        if (m_itemStart != std::u16string_view::npos)
+            BeginListItem();
+        const size_t valueStart = m_itemStart != std::u16string_view::npos ? m_itemStart : m_valueStart;
+        HtmlPlace place{m_valueContext, isUnquoted, valueStart == m_next, true};
+        place.inList = m_itemStart != std::u16string_view::npos;
+        size_t addressStart = valueStart;
         // The content of a meta tag that refreshes the page to an address holds that address after its delay.
         if (m_addressStart != std::u16string_view::npos && m_next >= m_addressStart) {
             place = {HtmlContext::Url, isUnquoted, m_addressStart == m_next, true};
@@ -301,11 +465,11 @@ private:
             place.inScheme = m_scheme.hasStandIn;
             return place;
         }
-        if (m_scheme.hasStandIn || addressStart != m_valueStart)
+        if (m_scheme.hasStandIn || addressStart != valueStart)
             return place;
         // What an address of the javascript scheme holds after its scheme is a script, as an event handler is.
         if (m_scheme.name == u"javascript")
-            return {HtmlContext::Script, isUnquoted, false, true};
+            return {.context = HtmlContext::Script, .isUnquoted = isUnquoted, .isValue = true, .inList = place.inList};
         // A data address is the author's own content, and outside text in it lands in what the content is.
         if (m_next >= m_dataStart && m_next - m_dataStart < m_dataPlaces.size())
             return m_dataPlaces[m_next - m_dataStart];
@@ -324,9 +488,41 @@ private:
         return end;
     }
 
+    /// In a list of addresses, an address begins after each ";" of the author's and the blanks after it.
+    void BeginListItem()
+    {
+        if (m_next <= m_itemStart || m_markup[m_next - 1] != u';' || IsEscaped(m_next - 1))
+            return;
+        size_t at = m_next;
+        while (at < m_valueEnd && IsTagSpace(m_markup[at]))
+            ++at;
+        m_itemStart = at;
+        ReadSchemeAt(at, m_valueEnd);
+    }
+
+    /// The scheme of the address that begins at `start`.
+    void ReadSchemeAt(size_t start, size_t end)
+    {
+        m_scheme = ReadScheme(m_markup.substr(start, end - start));
+        // Outside text that is HTML already is text of the respondent's as well, which may help to form the scheme.
+        for (size_t at = start; m_escaped && m_scheme.end != std::u16string_view::npos && at < start + m_scheme.end &&
+                                at < m_markup.size();
+             ++at)
+            m_scheme.hasStandIn = m_scheme.hasStandIn || IsEscaped(at);
+    }
+
     void BeginValue(size_t start, char16_t quote)
     {
         m_valueStart = start;
+        m_itemStart = std::u16string_view::npos;
+        m_valueContext = ValueContext(m_attribute);
+        if (m_valueContext == HtmlContext::Text && !m_isEndTag && AnimatesAddress(m_markup, m_tagStart, m_attribute)) {
+            m_valueContext = HtmlContext::Url;
+            if (m_attribute == u"values") {
+                m_itemStart = start;
+                m_valueEnd = ValueEnd(start, quote);
+            }
+        }
         m_addressStart = std::u16string_view::npos;
         m_scheme = {};
         m_dataStart = std::u16string_view::npos;
@@ -343,15 +539,10 @@ private:
                 m_addressStart = start + address;
         }
         const size_t addressStart = m_addressStart != std::u16string_view::npos ? m_addressStart : start;
-        if (addressStart == start && ValueContext(m_attribute) != HtmlContext::Url)
+        if (addressStart == start && m_valueContext != HtmlContext::Url)
             return;
         const size_t end = ValueEnd(start, quote);
-        m_scheme = ReadScheme(m_markup.substr(addressStart, end - addressStart));
-        // Outside text that is HTML already is text of the respondent's as well, which may help to form the scheme.
-        for (size_t at = addressStart; m_escaped && m_scheme.end != std::u16string_view::npos &&
-                                       at < addressStart + m_scheme.end && at < m_markup.size();
-             ++at)
-            m_scheme.hasStandIn = m_scheme.hasStandIn || IsEscaped(at);
+        ReadSchemeAt(addressStart, end);
         if (m_scheme.name == u"data" && !m_scheme.hasStandIn && addressStart == start)
             ReadDataContent(start + m_scheme.end, end);
     }
@@ -491,13 +682,20 @@ private:
             unit = kHtmlStandIn;
         switch (m_state) {
         case State::Data:
-            Take();
+            Take(TextPlace());
             if (unit == u'<')
                 m_state = State::TagOpen;
             return;
         case State::TagOpen:
             if (IsEscaped(m_next) && !IsEscaped(m_next - 1)) {
                 m_state = State::Data;
+            } else if (constexpr std::u16string_view kCdata = u"![CDATA[";
+                       unit == u'!' && !m_open.empty() && m_open.back().space != Space::Html &&
+                       m_markup.substr(m_next).starts_with(kCdata)) {
+                // Only inside an SVG or MathML element, and in capitals, does this begin a CDATA section.
+                std::fill_n(m_places.begin() + m_next, kCdata.size(), tag);
+                m_next += kCdata.size();
+                m_state = State::Cdata;
             } else if (unit == u'!' && At(u"!--")) {
                 m_next += 3;
                 std::fill_n(m_places.begin() + m_next - 3, 3, tag);
@@ -520,7 +718,7 @@ private:
             } else if (IsAsciiLetter(unit)) {
                 BeginTag(false);
             } else {
-                m_places[m_next] = unit == kHtmlStandIn ? tag : HtmlPlace{};
+                m_places[m_next] = unit == kHtmlStandIn ? tag : TextPlace();
                 m_state = State::Data;
                 if (unit == kHtmlStandIn)
                     ++m_next;
@@ -546,7 +744,7 @@ private:
                 m_state = State::BeforeAttributeName;
             } else if (unit == u'>') {
                 Take(tag);
-                return EndTag();
+                return EndTag(IsSelfClosing());
             } else {
                 m_tag += ToLower(unit);
             }
@@ -555,7 +753,7 @@ private:
         case State::BeforeAttributeName:
             if (unit == u'>') {
                 Take(tag);
-                return EndTag();
+                return EndTag(IsSelfClosing());
             }
             if (IsTagSpace(unit) || unit == u'/')
                 return Take(tag);
@@ -584,7 +782,7 @@ private:
                 m_state = State::BeforeValue;
             } else if (unit == u'>') {
                 Take(tag);
-                EndTag();
+                EndTag(IsSelfClosing());
             } else if (IsTagSpace(unit) || unit == u'/') {
                 Take(tag);
             } else {
@@ -606,7 +804,7 @@ private:
                 m_state = State::SingleQuotedValue;
             } else if (unit == u'>') {
                 Take(tag);
-                return EndTag();
+                return EndTag(IsSelfClosing());
             } else {
                 BeginValue(m_next, 0);
                 m_state = State::UnquotedValue;
@@ -635,7 +833,7 @@ private:
                 m_state = State::BeforeAttributeName;
             } else if (unit == u'>') {
                 Take(tag);
-                EndTag();
+                EndTag(false);
             } else {
                 Take(ValuePlace(true));
             }
@@ -656,6 +854,14 @@ private:
             if (unit == u'>')
                 m_state = State::Data;
             return;
+        case State::Cdata:
+            if (At(u"]]>")) {
+                std::fill_n(m_places.begin() + m_next, 3, tag);
+                m_next += 3;
+                m_state = State::Data;
+                return;
+            }
+            return Take(TextPlace(false));
         case State::RawText: {
             const HtmlPlace content{.context = BlockContext(m_rawTag), .inNoscript = m_rawTag == u"noscript"};
             // Outside text that is HTML already is text to a script or a style sheet, and is written there with the
@@ -681,6 +887,10 @@ private:
         }
         }
     }
+
+    /// Whether the tag that ended at the unit before ends in "/>", read where a value without quotes does not hold the
+    /// "/".
+    bool IsSelfClosing() const { return m_next >= 2 && m_markup[m_next - 2] == u'/' && !IsEscaped(m_next - 2); }
 
     /// Whether the name of a tag that begins at `name`, after "<" or "</", begins no tag for a browser, since the page
     /// writes the first unit of outside text that is HTML already after the author's opening as a reference, in a
@@ -753,6 +963,12 @@ private:
     CString m_attribute;
     bool m_isEndTag = false;
     size_t m_valueStart = 0;
+    HtmlContext m_valueContext = HtmlContext::Text;  ///< What the value being read is, by its attribute and tag.
+    /// Where the address being read begins in a value that holds a list of them, npos in any other value.
+    size_t m_itemStart = std::u16string_view::npos;
+    size_t m_valueEnd = 0;  ///< Where such a value ends.
+    /// The elements open since the first SVG or MathML one that is still open, innermost last; none in HTML content.
+    std::vector<ElementOpen> m_open;
     size_t m_addressStart = std::u16string_view::npos;  ///< Where a refresh's address begins in the value being read.
     Scheme m_scheme;                                    ///< The scheme of the address in the value being read.
     size_t m_dataStart = std::u16string_view::npos;     ///< Where the content of a data address begins.

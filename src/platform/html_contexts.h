@@ -39,6 +39,9 @@ struct HtmlPlace {
     /// In the content of a noscript element as a browser that runs scripts reads it, as raw text up to its end tag,
     /// which such a browser does not show: the rest of the place is where a browser that runs none reads the unit.
     bool inNoscript = false;
+    /// In an address of a list that ";" divides, the values of an animation of a link say, where a ";" of outside text
+    /// would begin an address of the respondent's.
+    bool inList = false;
 
     bool operator==(const HtmlPlace&) const = default;
 };
@@ -49,6 +52,9 @@ constexpr char16_t kHtmlStandIn = 0xFFFF;
 
 /// The place of each unit of a piece of markup, read as the HTML tokenizer reads it, from the start of element text.
 /// A script, style, title or text area is closed only by its own end tag. The result has one place for each unit.
+/// Inside an SVG or MathML element these are elements as any other, whose content is markup, except where the element
+/// lets HTML in again (an SVG title, desc or foreignObject, a MathML token or an annotation of HTML); a script or a
+/// style there is code all the same, in which character references are decoded, and a CDATA section is text.
 /// A noscript element is read both as a browser that runs scripts reads it and as one that runs none: a unit stands
 /// where the first reads it, except in the element's content, which only the second shows; and where the first reads
 /// text and the second a tag, as after a "</noscript>" that ends the first's element inside a value, the tag's.

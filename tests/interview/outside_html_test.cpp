@@ -164,6 +164,35 @@ const Pattern kCodePatterns[] = {
     {"json handler", u"<button id=\"m\" onclick=\"s = \u00A4\">x</button>", u"\u00A4"},
 };
 
+/// Shapes drawn in a loop of their own: SVG and MathML, in which a title, a text area, a frame or a style is an element
+/// as any other, whose content is markup, except inside the elements that let HTML in again and after the HTML tags
+/// that end them; links and the animations that set a link's address, and scripts with and without a CDATA section.
+const Pattern kForeignPatterns[] = {
+    {"address", u"<svg><title><a id=\"m\" href=\"\u00A4\">x</a></title></svg>", u"\u00A4"},
+    {"address", u"<svg><textarea><a id=\"m\" href=\u00A4>x</a></textarea></svg>", u"\u00A4"},
+    {"address", u"<svg><xmp><a id=\"m\" xlink:href='\u00A4'>x</a></xmp></svg>", u"\u00A4"},
+    {"address", u"<SVG><iframe><image id=\"m\" href=\"\u00A4\"/></iframe></svg>", u"\u00A4"},
+    {"address", u"<svg><style><use id=\"m\" href=\"\u00A4\"/></style></svg>", u"\u00A4"},
+    {"address", u"<math><annotation-xml><textarea><a id=\"m\" href=\"\u00A4\">x</a></textarea></annotation-xml></math>",
+     u"\u00A4"},
+    {"address", u"<svg><desc><svg><noembed><a id=\"m\" href=\"\u00A4\">x</a></noembed></svg></desc></svg>", u"\u00A4"},
+    {"text", u"<svg><title><textarea id=\"m\">a\u00A4b</textarea></title></svg>", u"a\u00A4b"},
+    {"text", u"<svg><circle/><p><textarea id=\"m\">a\u00A4b</textarea></p>", u"a\u00A4b"},
+    {"text", u"<math><mtext><textarea id=\"m\">a\u00A4b</textarea></mtext></math>", u"a\u00A4b"},
+    {"text", u"<svg><foreignObject><p id=\"m\">a\u00A4b</p></foreignObject></svg>", u"a\u00A4b"},
+    {"attribute", u"<svg></svg><title></title><p id=\"m\" title=\"a\u00A4b\"></p>", u"a\u00A4b"},
+    {"script", u"<svg><script id=\"m\">var s = 'a\u00A4b';</script></svg>", u"a\u00A4b"},
+    {"script", u"<svg><script id=\"m\"><![CDATA[var s = \"a\u00A4b\";]]></script></svg>", u"a\u00A4b"},
+    {"style", u"<svg><style id=\"m\">#m::after { content: \"a\u00A4b\" }</style></svg>", u"a\u00A4b"},
+    {"handler", u"<svg><title></title><a id=\"m\" onclick=\"s = 'a\u00A4b'\">x</a></svg>", u"a\u00A4b"},
+    {"animation", u"<svg><a><animate id=\"m\" attributeName=\"href\" values=\"\u00A4\"/></a></svg>", u"\u00A4"},
+    {"animation", u"<svg><a><set id=\"m\" to=\u00A4 attributeName=href /></a></svg>", u"\u00A4"},
+    {"animation",
+     u"<svg><a><animate id=\"m\" attributeName=\"xlink:href\" values=\"https://panel.example/a; \u00A4\"/></a></svg>",
+     u"https://panel.example/a; \u00A4"},
+    {"tag", u"<svg><title><b id=\"m\" \u00A4></b></title></svg>", nullptr},
+};
+
 const std::u16string_view kPieces[] = {
     u"\"",
     u"'",
@@ -451,8 +480,8 @@ TEST_F(OutsideHtml, EscapesOnceForEachPlaceAndFormsNoMarker)
         CString expected = pattern.expected ? CString(pattern.expected) : CString();
         // A script or a style sheet reads text that is HTML already in its string as the markup that it is, a NUL
         // in it too, which a script's string escape gives back as it was.
-        const bool isCode =
-            kind == u"script" || kind == u"handler" || kind == u"noscript script" || kind == u"declaration";
+        const bool isCode = kind == u"script" || kind == u"handler" || kind == u"noscript script" ||
+                            kind == u"declaration" || kind == u"style";
         expected.Replace(CString(kMarker),
                          asMarkup && isCode ? CMixedText::Outside(outside).Escaped(TextTarget::Html) : outside);
         cases += count++ ? ",\n" : "";
@@ -520,6 +549,13 @@ TEST_F(OutsideHtml, EscapesOnceForEachPlaceAndFormsNoMarker)
               kCodePieces);
     }
     EXPECT_GT(count - before, kCodeCases * 9 / 10);
+
+    // SVG and MathML, with outside text that is HTML already there too.
+    std::mt19937 foreign(4312);
+    std::mt19937 cuttingForeign(4313);
+    constexpr int kForeignCases = 1000;
+    for (int index = 0; index < kForeignCases; ++index)
+        check(kForeignPatterns[index % std::size(kForeignPatterns)], foreign, &cuttingForeign);
     if (const char* const file = std::getenv("VELTO_HTML_CASES"))
         std::ofstream(file) << cases << "\n]\n";
 }

@@ -1206,5 +1206,55 @@ TEST_F(OutsideTextInPages, IsSafeInANoscriptElementWhetherTheBrowserRunsScriptsO
     }
 }
 
+TEST_F(OutsideTextInPages, IsReadInSvgAndMathMlAsABrowserReadsTheirElements)
+{
+    // Inside SVG or MathML a title, a text area, a frame or a style is an element as any other, whose content is
+    // markup: the links there are live, and so are the addresses that an animation gives a link.
+    SurveyBuilder::Element(*screen, Type::Caption)
+        .SetLibelle(u"<svg><title><a id=\"v1\" href=\"??Q1??\">x</a></title>"
+                    u"<textarea><a id=\"v2\" href='??Q1?\?'>x</a></textarea>"
+                    u"<iframe><image id=\"v3\" href=??Q1?? /></iframe>"
+                    u"<style><use id=\"v4\" xlink:href=\"??Q1??\"/></style>"
+                    u"<a><animate id=\"v5\" attributeName=\"href\" values=\"https://panel.example/; ??Q1??\"/>"
+                    u"<set id=\"v6\" attributeName=\"xlink:href\" to=\"??Q1??\"/></a></svg>"
+                    u"<math><annotation-xml><xmp><a id=\"v7\" href=\"??Q1??\">x</a></xmp></annotation-xml></math>");
+    // The tag of each, read on its own, since the page parser of these tests takes a title or a text area for text.
+    const auto addresses = [](const CString& html) {
+        CStringArray found;
+        for (int id = 1; id <= 7; ++id) {
+            const int start = html.Find(Formatted(u"id=\"v%d\"", id));
+            if (start < 0)
+                continue;
+            const ParsedPage tag(u"<x " + html.Mid(start, html.Find(u'>', start) + 1 - start));
+            const ParsedPage::Element& element = tag.Elements().at(0);
+            for (const CString name : {u"href", u"xlink:href", u"to"}) {
+                if (element.Has(name))
+                    found.push_back(element[name]);
+            }
+            // The values of an animation are a list that ";" divides.
+            const CString values = element[u"values"];
+            for (int first = 0; first >= 0 && element.Has(u"values");) {
+                const int end = values.Find(u';', first);
+                found.push_back(values.Mid(first, end < 0 ? values.GetLength() - first : end - first));
+                first = end < 0 ? end : end + 1;
+            }
+        }
+        return found;
+    };
+    const std::size_t count = addresses(PageAfter(u"harmless")).size();
+    ASSERT_EQ(count, 8);
+    for (const CString& attack :
+         {CString(u"javascript:alert(1)"), CString(u" JavaScript&#58;alert(1)"), CString(u"x;javascript:alert(1)"),
+          CString(u"data:text/html,<script>alert(1)</script>")}) {
+        SCOPED_TRACE(attack);
+        const CStringArray found = addresses(PageAfter(attack));
+        EXPECT_EQ(found.size(), count);
+        for (const CString& value : found) {
+            const CString read = AsAddress(value);
+            EXPECT_FALSE(StartsWithNoCase(read, u"javascript:") || StartsWithNoCase(read, u"data:")) << ToUtf8(value);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace velto

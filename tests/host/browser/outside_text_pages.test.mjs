@@ -108,10 +108,11 @@ function readBack(kind, element) {
     // The content of a meta tag that does not refresh the page is text.
     case 'content': return attribute('content');
     case 'address': {
-        // Whatever the respondent wrote, the link opens a page on the web: an address of another scheme is encoded
-        // into a path of the page's own site.
+        // Whatever the respondent wrote, the link opens a page on the web, or nothing where the address is not one:
+        // an address of another scheme is encoded into a path of the page's own site.
         const href = attribute('href');
-        assert.match(new URL(href, 'https://panel.example/').protocol, /^https?:$/);
+        if (URL.canParse(href, 'https://panel.example/'))
+            assert.match(new URL(href, 'https://panel.example/').protocol, /^https?:$/);
         return href;
     }
     case 'script address': {
@@ -120,6 +121,13 @@ function readBack(kind, element) {
         const address = attribute('href').replace(/^[\0- ]+/, '').replace(/[\t\n\r]/g, '');
         assert.match(address, /^javascript:/i);
         return vm.runInNewContext(`var s; ${percentDecoded(address.slice('javascript:'.length))}; s`);
+    }
+    case 'animation': {
+        // Whatever the respondent wrote, every address that the animation gives the link opens a page on the web.
+        const value = attribute('values') ?? attribute('to');
+        for (const address of value.split(';'))
+            assert.match(new URL(address.trim(), 'https://panel.example/').protocol, /^https?:$/);
+        return value;
     }
     case 'scheme': {
         // Whatever the respondent wrote, the address that it helps to name opens a page on the web.
@@ -225,7 +233,8 @@ test('gives back outside text in its place and changes nothing else on the page'
                     // the markup, a reference to one, or the escape of one in a style sheet, as the replacement
                     // character.
                     const isMarkup =
-                        ['text', 'attribute', 'content', 'address', 'refresh', 'document', 'data', 'data text']
+                        ['text', 'attribute', 'content', 'address', 'refresh', 'document', 'data', 'data text',
+                         'animation']
                             .includes(kind);
                     const isStyle = ['style', 'declaration'].includes(kind);
                     const read = readBack(kind, element);
@@ -239,7 +248,14 @@ test('gives back outside text in its place and changes nothing else on the page'
                         const forms = [expected, expected.replace(/\r\n?/g, '\n')]
                             .flatMap((form) => [form, form.replaceAll('\0', '\uFFFD')]);
                         assert.ok(forms.includes(read) || forms.includes(percentDecoded(read).toWellFormed()), read);
-                    } else if (!isAddress || read !== encodeURIComponent(expected).replace(/[!'()*]/g, escape)) {
+                    } else if (kind === 'animation') {
+                        // A ";" of the respondent's is encoded, and so is an address of another scheme that it gives.
+                        const forms = [shown.replaceAll('\0', nul), expected];
+                        assert.ok([read, read.replaceAll('%3B', ';'), percentDecoded(read)]
+                            .some((form) => forms.includes(form.toWellFormed())), read);
+                    } else if (!isAddress || (read !== encodeURIComponent(expected).replace(/[!'()*]/g, escape) &&
+                                              percentDecoded(read) !== shown.replaceAll('\0', nul))) {
+                        // Text that is HTML already comes back with the scheme that it helps to name encoded.
                         assert.equal(read, isMarkup || isStyle ? shown.replaceAll('\0', nul) : shown);
                     }
                 }
