@@ -100,8 +100,8 @@ QmcErrorType CQmcControl::Run(const CQmcControl* control, const CString& outputI
     return control->GenerateContents(output, interview, position, {head, placeholder, foot}, state);
 }
 
-QmcErrorType CQmxPage::Run(const CMasqueSaisie& interview, int& output, CString& head, CString& master, CString& foot,
-                           const CString& outputId, CInternetPageState& state) const
+QmcErrorType CQmxPage::Run(const CMasqueSaisie& interview, int& output, CString& head, CMixedText& master,
+                           CString& foot, const CString& outputId, CInternetPageState& state) const
 {
     const int position = interview.GetReponseActive();
     const std::optional<int> index = ChooseOutput(outputId, interview, position, &state);
@@ -112,7 +112,8 @@ QmcErrorType CQmxPage::Run(const CMasqueSaisie& interview, int& output, CString&
     if (!IsValidIndex(GetOutputs(), output))
         return NoOutput;
 
-    GetDynamicFile(GetOutput(output).GetMasterPage(), interview, position, &state, 0, master);
+    // Its outside text is escaped once the placeholders are filled, where it lands in the whole page.
+    TranslateDynamicFile(GetOutput(output).GetMasterPage(), interview, position, &state, 0, master);
     CString dropped;
     return GenerateContents(GetOutput(output), interview, position, {head, dropped, foot}, state);
 }

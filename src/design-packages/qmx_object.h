@@ -353,6 +353,9 @@ protected:
                                   PageTexts texts, const CInternetPageState& state) const;
     static CString GetShareURL(const CString& resourcePath, const CString& fileName);
     CString GetStaticURL(const CString& resourcePath, const CString& fileName) const;
+    /// A dynamic file as GetDynamicFile gives it, before its outside text is escaped.
+    bool TranslateDynamicFile(const CString& fileName, const CMasqueSaisie& interview, int position,
+                              const CInternetPageState* state, int runContext, CMixedText& text) const;
 
     Info m_info;
     std::vector<CQmxProperty> m_properties;
@@ -368,10 +371,6 @@ private:
     std::shared_ptr<const CompiledPage> CompileQmcDynamicPage(const CString& fileName, const CString& text,
                                                               const CMasqueSaisie& interview, int position,
                                                               const CInternetPageState* state) const;
-    /// A dynamic file as GetDynamicFile gives it, before its outside text is escaped.
-    bool TranslateDynamicFile(const CString& fileName, const CMasqueSaisie& interview, int position,
-                              const CInternetPageState* state, int runContext, CMixedText& text) const;
-
     int m_defaultOutput = 0;
     std::vector<CQmxOutput> m_outputs;
     CString m_configuration;

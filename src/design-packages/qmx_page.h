@@ -24,9 +24,10 @@ public:
     qmcErrorType ReadFromDirectory(const CString& folder, CString& error);
 
     /// Renders the interview's current entry by the output named `outputId` or, when that is empty, by the one that the
-    /// conditions choose. Sets `master` to the master page, whose placeholders are still to be filled, and appends to
-    /// `head` and `foot`. The index of the output, or -1, goes to `output` and into the page state.
-    qmcErrorType Run(const CMasqueSaisie& interview, int& output, CString& head, CString& master, CString& foot,
+    /// conditions choose. Sets `master` to the master page, translated, whose outside text is escaped and whose
+    /// placeholders are filled together (CInternetOptions::FillMasterPage), and appends to `head` and `foot`. The
+    /// index of the output, or -1, goes to `output` and into the page state.
+    qmcErrorType Run(const CMasqueSaisie& interview, int& output, CString& head, CMixedText& master, CString& foot,
                      const CString& outputId, CInternetPageState& state) const;
 
     /// The first form of a master page, from its opening placeholder to its closing one; empty when there is none.

@@ -300,7 +300,7 @@ CString CMasqueLanguage::BuildMessagePage(const CString& message) const
     state.AddPropertyOrigins(m_propertyOrigins);
     int output = -1;
     CString head;
-    CString page;
+    CMixedText page;
     CString foot;
     if (m_currentQmp->Run(*m_interview, output, head, page, foot, {}, state) != QmcErrorType::Success)
         return message;
@@ -315,8 +315,7 @@ CString CMasqueLanguage::BuildMessagePage(const CString& message) const
         refresh.Append(u"\">");
         head += std::move(refresh).Escaped(TextTarget::Html);
     }
-    CInternetOptions::ReplacePlaceholders(page, head, {}, message, foot);
-    return page;
+    return CInternetOptions::FillMasterPage(page, head, {}, {CMixedText(message, TextOrigin::Finished)}, foot);
 }
 
 bool CMasqueLanguage::RunPropertyQMCProperty(CVeltoLanguage* language, int index, const TokenList& tokens,

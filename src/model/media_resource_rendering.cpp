@@ -9,6 +9,7 @@
 #include "screens/dom_element.h"
 #include "web-pages/internet_options.h"
 #include "web-pages/internet_page_state.h"
+#include "web-pages/page_text.h"
 
 namespace velto {
 namespace {
@@ -113,7 +114,7 @@ CMediaResource::RenderedQmp CMediaResource::RenderQmpForQuestionWithDOMElements(
 
     int output = -1;
     CString head = page->IsDesignPreview() ? kDesignPreviewScript : std::u16string_view();
-    CString master;
+    CMixedText master;
     CString foot;
     const QmcErrorType error = m_page->Run(*interview, output, head, master, foot, outputName, state);
     AppendThemeText(head, u"<style>%s</style>\r\n", CInternetTheme::PropId::AdditionalCSS, *interview, state);
@@ -134,10 +135,8 @@ CMediaResource::RenderedQmp CMediaResource::RenderQmpForQuestionWithDOMElements(
     rendered.OutputName = m_page->GetOutput(output).GetID();
     rendered.Head = head + questions.Head;
     rendered.Foot = foot + questions.Foot;
-    rendered.FormPart = CQmxPage::FindFormBlock(master);
-    CInternetOptions::ReplacePlaceholders(rendered.FormPart, {}, form, questions.Html, {});
-    rendered.Html = std::move(master);
-    CInternetOptions::ReplacePlaceholders(rendered.Html, rendered.Head, form, questions.Html, rendered.Foot);
+    rendered.Html = CInternetOptions::FillMasterPage(master, rendered.Head, form, {Finished(questions.Html)},
+                                                     rendered.Foot, &rendered.FormPart);
     return rendered;
 }
 

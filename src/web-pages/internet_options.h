@@ -28,6 +28,7 @@ class CMarkup;
 class CMasqueAjaxImpact;
 class CMasqueLanguageContext;
 class CMasqueSaisie;
+class CMixedText;
 class CQmxPage;
 class CQuestionnaire;
 class CScreenGroup;
@@ -444,9 +445,14 @@ public:
     const CQmxPage* FindPageTemplate(const CEcran& screen, const CQuestionnaire& questionnaire) const;
     /// Adds the entry positions of the screen whose answers trigger live routing.
     void FindLiveRoutings(const CMasqueSaisie* interview, const CEcran& screen, std::set<int32_t>& entries) const;
-    /// Fills the placeholders of a page template's text.
-    static void ReplacePlaceholders(CString& text, const CString& head, const CString& form, const CString& questions,
-                                    const CString& foot);
+    /// A page template's master page, translated and not yet escaped, with its placeholders filled: the head, the
+    /// form's opening tag, the questions (the author's texts around the rows and what the page writes between them, in
+    /// turn) and the foot. Each unit of outside text in the master page and in the questions is escaped where it lands
+    /// in the whole page. `formBlock`, when given, is set to the page's first form, without the head and the foot that
+    /// stand in it, and empty when the master page has none.
+    static CString FillMasterPage(const CMixedText& master, const CString& head, const CString& form,
+                                  const std::vector<CMixedText>& questions, const CString& foot,
+                                  CString* formBlock = nullptr);
 
     /// The state of a page for callers that do not render it. It points to the page and to this object's theme.
     std::unique_ptr<CInternetPageState> GetInternetPageState(const CEcran* screen,

@@ -39,14 +39,14 @@ void RunPropertyRoutings(PageRecord& page)
 }
 
 /// The author's texts before and after the content stand around the rows as they do in the options' own frame.
-CString GetTemplateQuestions(PageRecord& page)
+std::vector<CMixedText> GetTemplateQuestions(PageRecord& page)
 {
     FrameTexts frame;
     const CString& before = page.options.GetBeforeContent();
     frame.AddAuthors(page.TranslateUnescaped(CMixedText(before)));
     frame.AddOwn(before.IsEmpty() ? GetAllRows(page) : u"\r\n" + GetAllRows(page));
     frame.AddAuthors(page.TranslateUnescaped(CMixedText(AsLine(page.options.GetAfterContent()))));
-    return std::move(frame).Finish();
+    return std::move(frame).Texts();
 }
 
 }  // namespace
@@ -76,10 +76,14 @@ RenderedScreen CInternetOptions::RenderScreen(const CEcran& screen, const EntryE
     PrepareScreen_GetBodySection(page, form, buttons, frame);
     frame.AddOwn(GetAllRows(page));
 
-    RenderedScreen rendered;
-    rendered.Html = PrepareScreen_GetHeadSection(page, live);
     PrepareScreen_GetFooterSection(page, form, buttons, frame);
-    rendered.Html += std::move(frame).Finish();
+    // The head is written once the rows have added to it, and is read with the body, which it may leave a block open
+    // for.
+    FrameTexts whole;
+    PrepareScreen_GetHeadSection(page, live, whole);
+    whole.AddFrame(std::move(frame));
+    RenderedScreen rendered;
+    rendered.Html = std::move(whole).Finish();
     return rendered;
 }
 
@@ -96,18 +100,16 @@ RenderedScreen CInternetOptions::RenderScreen(const CQmxPage& pageTemplate, cons
 
     RenderedScreen rendered;
     int output = -1;
-    if (pageTemplate.Run(*interview, output, page.head, rendered.Html, page.foot, {}, page.state) !=
-        QmcErrorType::Success)
+    CMixedText master;
+    if (pageTemplate.Run(*interview, output, page.head, master, page.foot, {}, page.state) != QmcErrorType::Success)
         return FailedScreen();
     if (output != -1)
         rendered.OutputName = pageTemplate.GetOutput(output).GetID();
 
-    const CString questions = GetTemplateQuestions(page);
+    const std::vector<CMixedText> questions = GetTemplateQuestions(page);
     rendered.Head = page.head;
     rendered.Foot = page.foot + PrepareScreen_GetVeltoScriptFooter(page) + page.Translate(GetThemeScriptElement(*this));
-    rendered.Form = CQmxPage::FindFormBlock(rendered.Html);
-    ReplacePlaceholders(rendered.Form, {}, form, questions, {});
-    ReplacePlaceholders(rendered.Html, rendered.Head, form, questions, rendered.Foot);
+    rendered.Html = FillMasterPage(master, rendered.Head, form, questions, rendered.Foot, &rendered.Form);
     return rendered;
 }
 

@@ -172,40 +172,50 @@ void FrameTexts::AddAuthors(CMixedText text)
     m_own.emplace_back();
 }
 
+void FrameTexts::AddFrame(FrameTexts frame)
+{
+    AddOwn(std::move(frame.m_own.front()));
+    for (size_t index = 0; index < frame.m_authors.size(); ++index) {
+        m_authors.push_back(std::move(frame.m_authors[index]));
+        m_own.push_back(std::move(frame.m_own[index + 1]));
+    }
+}
+
+std::vector<CMixedText> FrameTexts::Texts() &&
+{
+    std::vector<CMixedText> texts;
+    texts.reserve(2 * m_authors.size() + 1);
+    for (size_t index = 0; index < m_authors.size(); ++index) {
+        texts.push_back(Finished(std::move(m_own[index])));
+        texts.push_back(std::move(m_authors[index]));
+    }
+    texts.push_back(Finished(std::move(m_own.back())));
+    return texts;
+}
+
 CString FrameTexts::Finish() &&
 {
     // Most frames hold nothing to escape, and are written as they stand.
     const bool isFinished =
         std::ranges::all_of(m_authors, [](const CMixedText& text) { return text.IsFinished(TextTarget::Html); });
-    CStringArray escaped;
+    CStringArray pieces;
     if (isFinished) {
-        escaped.reserve(m_authors.size());
-        for (CMixedText& text : m_authors)
-            escaped.push_back(std::move(text).Escaped(TextTarget::Html));
+        pieces.reserve(2 * m_authors.size() + 1);
+        for (size_t index = 0; index < m_authors.size(); ++index) {
+            pieces.push_back(std::move(m_own[index]));
+            pieces.push_back(std::move(m_authors[index]).Escaped(TextTarget::Html));
+        }
+        pieces.push_back(std::move(m_own.back()));
     } else {
-        std::vector<CMixedText> texts;
-        texts.reserve(2 * m_authors.size() + 1);
-        for (size_t index = 0; index < m_authors.size(); ++index) {
-            texts.push_back(Finished(std::move(m_own[index])));
-            texts.push_back(std::move(m_authors[index]));
-        }
-        texts.push_back(Finished(std::move(m_own.back())));
-        CStringArray pieces = CMixedText::EscapedInTurn(texts);
-        for (size_t index = 0; index < m_authors.size(); ++index) {
-            m_own[index] = std::move(pieces[2 * index]);
-            escaped.push_back(std::move(pieces[2 * index + 1]));
-        }
-        m_own.back() = std::move(pieces.back());
+        pieces = CMixedText::EscapedInTurn(std::move(*this).Texts());
     }
     int length = 0;
-    for (size_t index = 0; index < escaped.size(); ++index)
-        length += escaped[index].GetLength() + m_own[index + 1].GetLength();
-    CString frame = std::move(m_own.front());
-    frame.Preallocate(frame.GetLength() + length);
-    for (size_t index = 0; index < escaped.size(); ++index) {
-        frame += escaped[index];
-        frame += m_own[index + 1];
-    }
+    for (const CString& piece : pieces)
+        length += piece.GetLength();
+    CString frame = std::move(pieces.front());
+    frame.Preallocate(length);
+    for (size_t index = 1; index < pieces.size(); ++index)
+        frame += pieces[index];
     return frame;
 }
 

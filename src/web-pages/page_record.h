@@ -120,6 +120,11 @@ public:
     /// Markup of the page's own, or a text that is finished already: the rows, the form, the buttons.
     void AddOwn(CString markup);
     void AddAuthors(CMixedText text);
+    /// The texts of another frame that the page writes after these, the body after the head say.
+    void AddFrame(FrameTexts frame);
+    /// The texts in turn, what the page writes between the author's finished, for a page that puts them into more
+    /// markup of its own: a page template's master page.
+    std::vector<CMixedText> Texts() &&;
     /// The frame as the page writes it.
     CString Finish() &&;
 

@@ -231,7 +231,7 @@ void PrepareScreen_GetBodySection(PageRecord& page, const CString& form, const C
     AddAuthorsLine(frame, page.TranslateUnescaped(CMixedText(options.GetBeforeContent())));
 }
 
-CString PrepareScreen_GetHeadSection(const PageRecord& page, bool live)
+void PrepareScreen_GetHeadSection(const PageRecord& page, bool live, FrameTexts& frame)
 {
     const CInternetOptions& options = page.options;
     CMixedText head = Join(GetDocumentStart(options), u"\r\n\t<head>\r\n", GetStandardHeadLines(page),
@@ -239,7 +239,7 @@ CString PrepareScreen_GetHeadSection(const PageRecord& page, bool live)
     if (!options.GetHeadTag().IsEmpty())
         AppendAll(head, u"\r\n\t\t", options.GetHeadTag());
     AppendAll(head, Finished(page.head + page.Translate(GetThemeStyleElement(options))), u"\r\n\t</head>");
-    return page.Translate(head, WithPageState::No);
+    frame.AddAuthors(page.TranslateUnescaped(head, WithPageState::No));
 }
 
 void PrepareScreen_GetFooterSection(const PageRecord& page, const CString& form, const CMixedText& buttons,

@@ -21,8 +21,9 @@ CMixedText GetButtonsString(const PageRecord& page, bool local);
 
 /// From the body tag up to the rows, which it moves down by the room of the error messages.
 void PrepareScreen_GetBodySection(PageRecord& page, const CString& form, const CMixedText& buttons, FrameTexts& frame);
-/// These two take what the rows have gathered, so they are written last.
-CString PrepareScreen_GetHeadSection(const PageRecord& page, bool live);
+/// These two take what the rows have gathered, so they are written last. The head goes into a frame of its own, which
+/// the page writes before the body's.
+void PrepareScreen_GetHeadSection(const PageRecord& page, bool live, FrameTexts& frame);
 /// From the end of the rows to the end of the page.
 void PrepareScreen_GetFooterSection(const PageRecord& page, const CString& form, const CMixedText& buttons,
                                     FrameTexts& frame);

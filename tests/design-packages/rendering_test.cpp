@@ -253,9 +253,10 @@ TEST_F(PackageRendering, APageTemplateGivesItsMasterPageAndDropsWhatStandsAtTheP
     CInternetPageState state(nullptr, nullptr, nullptr, &page, nullptr, nullptr, nullptr);
     Rendering texts;
     int output = -1;
-    EXPECT_EQ(page.Run(*m_interview, output, texts.head, texts.html, texts.foot, {}, state), Success);
+    CMixedText masterPage;
+    EXPECT_EQ(page.Run(*m_interview, output, texts.head, masterPage, texts.foot, {}, state), Success);
     EXPECT_EQ(output, 0);
-    EXPECT_TRUE(texts.html.StartsWith(u"second<velto-head/>")) << texts.html;
+    EXPECT_TRUE(masterPage.Text().StartsWith(u"second<velto-head/>")) << masterPage.Text();
     EXPECT_EQ(texts.head + texts.foot, u"Ann");
 
     const CQmxPage& failing = *PackageBuilder::Page("F")
@@ -263,7 +264,7 @@ TEST_F(PackageRendering, APageTemplateGivesItsMasterPageAndDropsWhatStandsAtTheP
                                    .Master("good", PackageBuilder::kMaster, "1")
                                    .AddTo(m_survey.Get())
                                    .GetPage();
-    EXPECT_EQ(failing.Run(*m_interview, output, texts.head, texts.html, texts.foot, {}, state), ConditionFailed);
+    EXPECT_EQ(failing.Run(*m_interview, output, texts.head, masterPage, texts.foot, {}, state), ConditionFailed);
     EXPECT_EQ(output, -1);
 }
 

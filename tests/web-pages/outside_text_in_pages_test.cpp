@@ -3,6 +3,7 @@
 #include <functional>
 #include <map>
 #include <random>
+#include <span>
 
 #include "foundation/json_parser.h"
 #include "page_fixture.h"
@@ -469,49 +470,92 @@ TEST_F(OutsideTextInPages, StaysInTheAuthorsMarkupWhereverTheSectionsOfThePageCu
                               u"x"};
     options.SetErrorDisplayType(Options::ErrorDisplayType::AllInPage);
     errorMessage = u"m";
-    std::mt19937 random(4343);
-    constexpr int kDraws = 240;
-    for (int draw = 0; draw < kDraws; ++draw) {
-        const CString& shape = shapes[random() % std::size(shapes)];
-        // The shape is cut at a mark before the marker and at one after it, and its three parts go to sections that
-        // follow one another.
-        std::vector<int> before;
-        std::vector<int> after;
-        CString markup;
-        for (const char16_t unit : shape.Units()) {
-            if (unit != kCut)
-                markup += unit;
-            else
-                (markup.Contains(kMarker) ? after : before).push_back(markup.GetLength());
-        }
-        const int first = before[random() % before.size()];
-        const int last = after[random() % after.size()];
-        CString parts[] = {markup.Left(first), markup.Mid(first, last - first), markup.Mid(last)};
-        parts[1].Replace(CString(kMarker), u"??Q1??");
-        const size_t start = random() % (std::size(sections) - 2);
-        for (const auto& set : sections)
-            set(u"");
-        for (size_t index = 0; index < 3; ++index)
-            sections[start + index](parts[index]);
-        CString answer;
-        for (int count = 1 + static_cast<int>(random() % 3); count > 0; --count)
-            answer += pieces[random() % std::size(pieces)];
-        const ParsedPage harmless(PageAfter(u"x"));
-        const CString html = PageAfter(answer);
-        SCOPED_TRACE(ToUtf8(u"seed 4343, draw " + IntegerText(draw) + u": " + markup + u" with " + answer));
-        const ParsedPage page(html);
-        EXPECT_EQ(ShapeOf(page), ShapeOf(harmless));
-        for (const CString& code : CodeIn(page))
-            EXPECT_EQ(code.Find(u"alert("), -1) << ToUtf8(code);
-        for (const auto& element : page.Elements()) {
-            if (element.Has(u"href")) {
-                EXPECT_FALSE(StartsWithNoCase(Trimmed(element[u"href"]), u"javascript:"));
+    // `prepare` is called once the sections hold their parts.
+    const auto drawn = [&](std::span<const CString> shapes,
+                           std::span<const std::function<void(const CString&)>> sections, int seed, int draws,
+                           const std::function<void(int)>& prepare) {
+        std::mt19937 random(seed);
+        for (int draw = 0; draw < draws; ++draw) {
+            const CString& shape = shapes[random() % shapes.size()];
+            // The shape is cut at a mark before the marker and at one after it, and its three parts go to sections
+            // that follow one another.
+            std::vector<int> before;
+            std::vector<int> after;
+            CString markup;
+            for (const char16_t unit : shape.Units()) {
+                if (unit != kCut)
+                    markup += unit;
+                else
+                    (markup.Contains(kMarker) ? after : before).push_back(markup.GetLength());
             }
+            const int first = before[random() % before.size()];
+            const int last = after[random() % after.size()];
+            CString parts[] = {markup.Left(first), markup.Mid(first, last - first), markup.Mid(last)};
+            parts[1].Replace(CString(kMarker), u"??Q1??");
+            const size_t start = random() % (std::size(sections) - 2);
+            for (const auto& set : sections)
+                set(u"");
+            for (size_t index = 0; index < 3; ++index)
+                sections[start + index](parts[index]);
+            prepare(draw);
+            CString answer;
+            for (int count = 1 + static_cast<int>(random() % 3); count > 0; --count)
+                answer += pieces[random() % std::size(pieces)];
+            const ParsedPage harmless(PageAfter(u"x"));
+            const CString html = PageAfter(answer);
+            SCOPED_TRACE(ToUtf8(u"seed " + IntegerText(seed) + u", draw " + IntegerText(draw) + u": " + markup +
+                                u" with " + answer));
+            const ParsedPage page(html);
+            EXPECT_EQ(ShapeOf(page), ShapeOf(harmless));
+            for (const CString& code : CodeIn(page))
+                EXPECT_EQ(code.Find(u"alert("), -1) << ToUtf8(code);
+            for (const auto& element : page.Elements()) {
+                if (element.Has(u"href")) {
+                    EXPECT_FALSE(StartsWithNoCase(Trimmed(element[u"href"]), u"javascript:"));
+                }
+            }
+            // The page's own, after the body tag, holds no marker that the answer made.
+            for (const std::u16string_view made : {u"{%", u"??"})
+                EXPECT_EQ(html.Find(made, html.Find(u"<body")), -1) << ToUtf8(made);
         }
-        // The page's own, after the body tag, holds no marker that the answer made.
-        for (const std::u16string_view made : {u"{%", u"??"})
-            EXPECT_EQ(html.Find(made, html.Find(u"<body")), -1) << ToUtf8(made);
-    }
+    };
+    drawn(shapes, sections, 4343, 240, [](int) {});
+
+    // The head and the header, with the end of the head and the body tag between them: cut only inside a script, a
+    // style sheet or a comment, which hold that markup as it is, and with the answer bare in a script too.
+    const CString inCode[] = {
+        u"<script>var g = \"\u00A6\u00A4\u00A6\";</script>\u00A6",
+        u"<script>var g = \u00A6\u00A4\u00A6;</script>\u00A6",
+        u"<style>#g::after { content: \"\u00A6\u00A4\u00A6\" }</style>\u00A6",
+        u"<!-- \u00A6\u00A4\u00A6 --><p id=\"g\">x</p>\u00A6",
+    };
+    const std::function<void(const CString&)> fromTheHead[] = {
+        [&](const CString& text) { options.SetHeadTag(text); },
+        [&](const CString& text) { options.SetHeader(text); },
+        [&](const CString& text) { options.SetBeforeError(text); },
+    };
+    drawn(inCode, fromTheHead, 4344, 60, [](int) {});
+    options.SetHeadTag({});
+
+    // A page template: the text after the content and its master page after the questions, which follow one another
+    // with a line end between them. The rows, which stand before the text after the content, are escaped before they
+    // are joined.
+    std::vector<CString> withCode(std::begin(shapes), std::end(shapes));
+    withCode.push_back(u"\u00A6<script>var g = \u00A6\u00A4\u00A6;</script>\u00A6");
+    CString master;
+    const std::function<void(const CString&)> inTheTemplate[] = {
+        [&](const CString& text) { options.SetAfterContent(text); },
+        [&](const CString& text) { master = text; },
+        [&](const CString& text) { master += text; },
+    };
+    drawn(withCode, inTheTemplate, 4345, 60, [&](int draw) {
+        const std::string name = "Frame" + std::to_string(draw);
+        PackageBuilder::Page(name)
+            .Master("main",
+                    ToUtf8(u"<velto-head/><velto-form><velto-questions/>" + master + u"</velto-form><velto-foot/>"))
+            .AddTo(survey.Get());
+        options.SetMainQmp(FromUtf8(name));
+    });
 }
 
 TEST_F(OutsideTextInPages, IsReadWithoutTheCaptionOfAnElementThatShowsNone)
@@ -1254,6 +1298,41 @@ TEST_F(OutsideTextInPages, IsReadInSvgAndMathMlAsABrowserReadsTheirElements)
             EXPECT_FALSE(StartsWithNoCase(read, u"javascript:") || StartsWithNoCase(read, u"data:")) << ToUtf8(value);
         }
     }
+}
+
+TEST_F(OutsideTextInPages, IsReadWhereItLandsInTheWholePageThatTheMasterPageAndTheFrameAssemble)
+{
+    // A script that one text of the author's opens and another ends, with what the page writes between them: the text
+    // after the content and the master page after the questions, and the head and the header of the options' frame.
+    const auto expectNoCode = [&](const char* where) {
+        SCOPED_TRACE(where);
+        const ParsedPage harmless(PageAfter(u"harmless"));
+        for (const CString& attack : {CString(u"alert(1)"), CString(u"1;alert(1)//"), CString(u"1</script><b>")}) {
+            SCOPED_TRACE(attack);
+            const ParsedPage page(PageAfter(attack));
+            EXPECT_EQ(page.Outline(), harmless.Outline());
+            for (const CString& code : CodeIn(page))
+                EXPECT_EQ(code.Find(u"alert(1)"), -1) << ToUtf8(code);
+        }
+    };
+    options.SetHeadTag(u"<script id=\"h\">var h = ");
+    options.SetHeader(u"{%= Q1.Value %};</script>");
+    expectNoCode("in the head and the header");
+
+    options.SetHeadTag({});
+    options.SetHeader({});
+    options.SetAfterContent(u"<script id=\"t\">var x = ");
+    PackageBuilder::Page("Frame")
+        .Master("main",
+                "<velto-head/><velto-form><velto-questions/>{%= Q1.Value %};</script></velto-form><velto-foot/>")
+        .AddTo(survey.Get());
+    options.SetMainQmp(u"frame");
+    expectNoCode("in the text after the content and the master page");
+    // The form block is read where it stands in the page as well.
+    PageAfter(u"alert(1)");
+    const CInternetOptions::RenderedScreen rendered = Rendered();
+    EXPECT_THAT(rendered.Form, AllOf(Holds(u"var x = "), Holds(u"alert\\u00281\\u0029;</script>")));
+    EXPECT_THAT(rendered.Html, Holds(rendered.Form));
 }
 
 }  // namespace

@@ -210,12 +210,13 @@ TEST(Placeholders, TakeTheirTextsAsWrittenInEveryForm)
         {u"<velto-heads><velto-foot/ >", u"<velto-heads><velto-foot/ >", u""},
     };
     for (const auto& [page, filled, form] : cases) {
-        CString text = page;
-        CInternetOptions::ReplacePlaceholders(text, head, u"<form>", u"Q", foot);
-        EXPECT_EQ(text, filled) << page;
-        CString block = CQmxPage::FindFormBlock(page);
-        CInternetOptions::ReplacePlaceholders(block, {}, u"<form>", u"Q", {});
+        CString block;
+        EXPECT_EQ(CInternetOptions::FillMasterPage(CMixedText(page), head, u"<form>", {CMixedText(CString(u"Q"))}, foot,
+                                                   &block),
+                  filled)
+            << page;
         EXPECT_EQ(block, form) << page;
+        EXPECT_EQ(CQmxPage::FindFormBlock(page).IsEmpty(), form.IsEmpty()) << page;
     }
 }
 
