@@ -28,7 +28,7 @@ ResultSet CMasqueSaisie::DatabaseRequest::Run(size_t mostRows) const
     CADOConnection database;
     database.Open(connection);
     CString sql;
-    if (CString why; !statement.ToSql(database.GetEngine(), sql, why))
+    if (CString why; !statement.ToSql(database.GetSqlReading(), sql, why))
         throw CDatabaseError(CDatabaseError::Code::Failed, why);
     return database.ExecuteNative(sql, {}, mostRows);
 }

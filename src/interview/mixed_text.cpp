@@ -900,7 +900,7 @@ CString CMixedText::UrlRefusal() const
     return {};
 }
 
-bool CMixedText::ToSql(DatabaseEngine engine, CString& statement, CString& refusal) const
+bool CMixedText::ToSql(const SqlReading& reading, CString& statement, CString& refusal) const
 {
     using Kind = NativeSqlSpan::Kind;
     statement.Empty();
@@ -911,7 +911,7 @@ bool CMixedText::ToSql(DatabaseEngine engine, CString& statement, CString& refus
         end = StretchEnd(first);
         shape += IsOutside(first) ? u"0" : m_text.View().substr(first, end - first);
     }
-    const std::vector<NativeSqlSpan> spans = FindNativeSqlSpans(shape, engine);
+    const std::vector<NativeSqlSpan> spans = FindNativeSqlSpans(shape, reading);
 
     std::vector<int> placeInStatement(shape.GetLength() + 1);
     auto span = spans.begin();
@@ -942,6 +942,13 @@ bool CMixedText::ToSql(DatabaseEngine engine, CString& statement, CString& refus
         if (kind == Kind::Text || kind == Kind::EscapedText) {
             for (const char16_t unit : stretch)
                 statement.Units().append(unit == u'\'' || (unit == u'\\' && kind == Kind::EscapedText) ? 2 : 1, unit);
+        } else if (kind == Kind::Bits) {
+            // Nothing escapes in bits or bytes, and a doubled quote would end the literal there.
+            if (stretch.find_first_not_of(u"0123456789abcdefABCDEF") != stretch.npos) {
+                refusal = u"A value inserted into a literal of bits or bytes is not hexadecimal digits.";
+                return false;
+            }
+            statement += stretch;
         } else if (kind == Kind::DollarText || IsSqlNumberList(stretch)) {
             statement += stretch;
         } else {
@@ -957,7 +964,7 @@ bool CMixedText::ToSql(DatabaseEngine engine, CString& statement, CString& refus
         for (int* const place : {&moved.begin, &moved.contentBegin, &moved.contentEnd, &moved.end})
             *place = placeInStatement[*place];
     }
-    if (FindNativeSqlSpans(statement, engine) != expected) {
+    if (FindNativeSqlSpans(statement, reading) != expected) {
         refusal = u"A value inserted into the statement would end a quoted text, a name or a comment, or start one.";
         return false;
     }

@@ -17,7 +17,7 @@
 namespace velto {
 
 class CTokenRunValue;
-enum class DatabaseEngine;
+struct SqlReading;
 
 /// A text that knows the origin of each of its units. It costs no more than a CString while all are the author's.
 class CMixedText {
@@ -77,11 +77,11 @@ public:
     /// outside text in its host or port may hold only letters, digits, "-" and "."; everywhere else the URL target
     /// encodes all of it.
     CString UrlRefusal() const;
-    /// The statement as the engine is to receive it. Outside text that stands in a quoted text of the author's is
-    /// escaped for that text's form; anywhere else it must be a number or a comma-separated list of them. Where that
-    /// fails, or the outside text would move the end of a quoted text, name or comment of the author's, gives false
-    /// and says why in `refusal`.
-    bool ToSql(DatabaseEngine engine, CString& statement, CString& refusal) const;
+    /// The statement as the engine is to receive it on a connection that reads quotes so. Outside text that stands in
+    /// a quoted text of the author's is escaped for that text's form, and in bits or bytes must be hexadecimal digits;
+    /// anywhere else it must be a number or a comma-separated list of them. Where that fails, or the outside text
+    /// would move the end of a quoted text, name or comment of the author's, gives false and says why in `refusal`.
+    bool ToSql(const SqlReading& reading, CString& statement, CString& refusal) const;
 
     /// Whether the text is its own finished form for the target.
     bool IsFinished(TextTarget target) const;

@@ -21,7 +21,10 @@ enum class Escaping {
     AlsoBackslashes,  ///< A PostgreSQL E'...' literal, in which a backslash escapes what follows.
     None,             ///< A PostgreSQL dollar-quoted text, which ends at its tag whatever stands before it.
     Refused,          ///< An E'...' literal whose last backslash would escape the value's first unit.
+    HexDigitsOnly,    ///< Bits or bytes, in which nothing escapes and a quote ends the literal.
 };
+
+constexpr std::u16string_view kHexDigits = u"0123456789abcdefABCDEF";
 
 struct OpenQuote {
     CString closing;
@@ -30,10 +33,10 @@ struct OpenQuote {
 
 /// The literal or quoted name in which the start of a query ends, if any, as the engine reads the query: a quote in a
 /// comment, a name or a parameter opens nothing.
-std::optional<OpenQuote> OpenQuoteAtEnd(std::u16string_view sql, DatabaseEngine engine)
+std::optional<OpenQuote> OpenQuoteAtEnd(std::u16string_view sql, const SqlReading& reading)
 {
     using Kind = NativeSqlSpan::Kind;
-    const std::vector<NativeSqlSpan> spans = FindNativeSqlSpans(sql, engine);
+    const std::vector<NativeSqlSpan> spans = FindNativeSqlSpans(sql, reading);
     const int end = CountOf(sql);
     if (spans.empty() || spans.back().contentEnd != end || spans.back().end != end)
         return std::nullopt;
@@ -51,6 +54,7 @@ std::optional<OpenQuote> OpenQuoteAtEnd(std::u16string_view sql, DatabaseEngine 
         return OpenQuote{CString(u"'"), backslashes % 2 == 1 ? Escaping::Refused : Escaping::AlsoBackslashes};
     }
     case Kind::DollarText: return OpenQuote{CString(opening), Escaping::None};
+    case Kind::Bits: return OpenQuote{CString(u"'"), Escaping::HexDigitsOnly};
     }
     return std::nullopt;
 }
@@ -60,6 +64,10 @@ std::optional<CString> EscapedFor(const OpenQuote& quote, CString value)
 {
     switch (quote.escaping) {
     case Escaping::Refused: return std::nullopt;
+    case Escaping::HexDigitsOnly:
+        if (std::ranges::all_of(value, [](char16_t unit) { return kHexDigits.find(unit) != kHexDigits.npos; }))
+            return value;
+        return std::nullopt;
     case Escaping::None: return value.Contains(u'$') ? std::nullopt : std::optional(value);
     case Escaping::AlsoBackslashes: value.Replace(u"\\", u"\\\\"); [[fallthrough]];
     case Escaping::DoubleClosing: {
@@ -71,9 +79,9 @@ std::optional<CString> EscapedFor(const OpenQuote& quote, CString value)
 }
 
 /// False for a value that could change what the query does.
-bool AppendToQuery(CString& query, const CString& value, bool isOption, DatabaseEngine engine)
+bool AppendToQuery(CString& query, const CString& value, bool isOption, const SqlReading& reading)
 {
-    if (const std::optional<OpenQuote> quote = OpenQuoteAtEnd(query, engine)) {
+    if (const std::optional<OpenQuote> quote = OpenQuoteAtEnd(query, reading)) {
         const std::optional<CString> escaped = EscapedFor(*quote, value);
         query += escaped.value_or(CString());
         return escaped.has_value();
@@ -119,9 +127,10 @@ void QueryRows(const CDynamicSettings& setting, const SettingList& settings, Res
         return;
     CADOConnection connection;
     connection.Open(*connectionText, true);
+    const SqlReading reading = connection.GetSqlReading();
     const std::optional<CString> query =
         WithChosenValues(setting.sourceQuery, settings, [&](CString& sql, const CString& value, bool isOption) {
-            return AppendToQuery(sql, value, isOption, connection.GetEngine());
+            return AppendToQuery(sql, value, isOption, reading);
         });
     if (query)
         connection.ExecuteNativeInto(*query, result);

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <filesystem>
 #include <random>
+#include <span>
 #include <string_view>
 #include <thread>
 
@@ -506,6 +507,52 @@ TEST_P(OutsideDatabase, ReadsTheAuthorsCommentsNamesAndQuotesAsTheEngineDoes)
             EXPECT_EQ(interview.log.Contains(u"Error: A value inserted"), refused) << row.query;
             EXPECT_EQ(Query(u"SELECT COUNT(*) FROM people"), u"3") << row.query << " " << answer;
         }
+    }
+}
+
+TEST_P(OutsideDatabase, KeepsAnAnswerInsideEachFormOfLiteralAsTheConnectionReadsIt)
+{
+    const bool isSqlite = GetParam() == DatabaseEngine::Sqlite;
+    const CString answer = u"\\'; DELETE FROM people; --";
+    // On PostgreSQL a backslash escapes in every text while standard_conforming_strings is off, which the database,
+    // the login or the connection text may set; a statement that sets it changes only the texts sent after it.
+    const CString offForTheDatabase = u"DO $$ BEGIN EXECUTE format('ALTER DATABASE %I SET standard_conforming_strings "
+                                      u"= %s', current_database(), 'off'); END $$";
+    struct Case {
+        CString connectionEnd;
+        bool isOffForTheDatabase;
+        CString query;
+        CString value;  ///< Empty where the answer is refused.
+    };
+    const Case postgreSql[] = {
+        {{}, true, u"SELECT 'a ??Q?\?' FROM people WHERE id = 7", u"a " + answer},
+        {u"ConnSettings={SET standard_conforming_strings=off};", false, u"SELECT 'a ??Q?\?' FROM people WHERE id = 7",
+         u"a " + answer},
+        {{}, false, u"SET standard_conforming_strings = off; SELECT '??Q?\?' FROM people WHERE id = 7", answer},
+        {{}, false, u"SELECT E'a'\n'??Q?\?' FROM people WHERE id = 7", u"a" + answer},
+        {{}, true, u"SELECT N'??Q?\?' FROM people WHERE id = 7", answer},
+        {{}, false, u"SELECT X'??Q?\?' = X'00' FROM people WHERE id = 7", {}},
+        {{}, false, u"SELECT B'??Q?\?' = B'0' FROM people WHERE id = 7", {}},
+    };
+    const Case sqlite[] = {
+        {{}, false, u"SELECT X'??Q?\?' = X'00' FROM people WHERE id = 7", {}},
+        {{}, false, u"SELECT x'00??Q?\?' AS c FROM people WHERE id = 7", {}},
+    };
+    for (const Case& row : isSqlite ? std::span<const Case>(sqlite) : std::span<const Case>(postgreSql)) {
+        if (row.isOffForTheDatabase)
+            m_connection->ExecuteNative(offForTheDatabase);
+        SurveyBuilder built;
+        built.Open(u"Q");
+        Import(built.Open(u"Imported"), row.query, row.connectionEnd);
+        LoggingInterview interview(built.Prepare());
+        StoreAnswer(interview, 0, answer);
+        EXPECT_EQ(interview.DoODBCImport(1), !row.value.IsEmpty()) << row.query << interview.GetLastError();
+        EXPECT_EQ(interview.Value(1), row.value) << row.query;
+        EXPECT_EQ(interview.log.Contains(u"Error: A value inserted"), row.value.IsEmpty()) << row.query;
+        if (row.isOffForTheDatabase)
+            m_connection->ExecuteNative(u"DO $$ BEGIN EXECUTE format('ALTER DATABASE %I RESET "
+                                        u"standard_conforming_strings', current_database()); END $$");
+        EXPECT_EQ(Query(u"SELECT COUNT(*) FROM people"), u"3") << row.query;
     }
 }
 

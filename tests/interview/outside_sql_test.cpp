@@ -11,6 +11,7 @@
 
 #include "interview/outside_text.h"
 #include "platform/database/driver.h"
+#include "platform/database/sql_lexer.h"
 #include "platform/encoding.h"
 #include "platform/numbers.h"
 
@@ -22,7 +23,7 @@ constexpr unsigned kPostgreSql = 2;
 constexpr unsigned kBoth = kSqlite | kPostgreSql;
 
 struct Piece {
-    const char16_t* text;  ///< '@' stands for a stretch of outside text.
+    const char16_t* text;  ///< '@' stands for a stretch of outside text, '#' for one inside bits or bytes.
     unsigned engines = kBoth;
 };
 
@@ -43,6 +44,13 @@ const Piece kSelected[] = {
     {u"$q$ $ @$q$", kPostgreSql},
     {u"$q@$ x $q$", kPostgreSql},
     {u"U&'@'", kPostgreSql},
+    {u"X'#' AS c"},
+    {u"x'0a#' AS c"},
+    {u"B'#' AS c", kPostgreSql},
+    {u"N'@'", kPostgreSql},
+    {u"E'x'\n'@'", kPostgreSql},
+    {u"'x' -- it's\n '@'", kPostgreSql},
+    {u"X'0a'\n'#' AS c", kPostgreSql},
     {u"$a(') AS b", kSqlite},
     {u":a::b(\"it's\")", kSqlite},
     {u":b(/*) AS c", kSqlite},
@@ -56,7 +64,15 @@ const Piece kBetween[] = {
     {u" /* it's */"},
 };
 const Piece kConditions[] = {
-    {u"a=@"}, {u"a IN (@)"}, {u"a=-@"}, {u"a=@-1"}, {u"a='@'"}, {u"a='x' OR a=@"}, {u"a=$1 OR a=@", kPostgreSql},
+    {u"a=@"},
+    {u"a IN (@)"},
+    {u"a=-@"},
+    {u"a=@-1"},
+    {u"a='@'"},
+    {u"a='x' OR a=@"},
+    {u"a=$1 OR a=@", kPostgreSql},
+    {u"X'#'=X'0a'"},
+    {u"B'#'=B'1'", kPostgreSql},
 };
 const Piece kTails[] = {
     {u""}, {u";"}, {u"; SELECT @"}, {u" -- @"}, {u" /* @"}, {u"; SELECT 'it''s'"},
@@ -88,7 +104,10 @@ const char16_t* const kHostile[] = {
     u"-",
     u"\u00A0",
     u"\v",
+    u"0a",
+    u"X'",
 };
+const char16_t* const kBits[] = {u"0a", u"1", u"F0", u"'", u"''", u"\\", u"g", u" ", u"\n", u"--"};
 
 /// What the engine's parser makes of a statement: whether it can read it, and the columns, parameters and writing of
 /// each statement in it.
@@ -160,7 +179,8 @@ private:
 /// The server's parser through the protocol's own preparation, which takes a single statement.
 class PostgreSqlParser : public Parser {
 public:
-    explicit PostgreSqlParser(const std::string& serverText)
+    /// `backslashEscapes`: with standard_conforming_strings off, which a server, a database or a login may set.
+    PostgreSqlParser(const std::string& serverText, bool backslashEscapes)
     {
         const auto item = [&](const std::string& name) {
             const size_t start = serverText.find(name + "=") + name.size() + 1;
@@ -171,6 +191,8 @@ public:
         m_server = PQconnectdb(conninfo.c_str());
         EXPECT_EQ(PQstatus(m_server), CONNECTION_OK) << PQerrorMessage(m_server);
         PQclear(PQexec(m_server, "CREATE TEMP TABLE t (a INT)"));
+        if (backslashEscapes)
+            PQclear(PQexec(m_server, "SET standard_conforming_strings = off; SET escape_string_warning = off"));
     }
     ~PostgreSqlParser() override { PQfinish(m_server); }
 
@@ -206,35 +228,35 @@ const char16_t* Pick(std::mt19937& random, const Piece (&pieces)[count], unsigne
     }
 }
 
-/// The author's query with each '@' filled by `fill`, which gives the text and whether it is outside text.
+/// The author's query with each '@' and '#' filled by `fill`, which is given which of the two it fills.
 template <typename Fill>
 CMixedText Filled(std::u16string_view pattern, Fill fill)
 {
     CMixedText query;
     for (const char16_t unit : pattern) {
-        if (unit == u'@')
-            query.Append(fill(), TextOrigin::Outside);
+        if (unit == u'@' || unit == u'#')
+            query.Append(fill(unit == u'#'), TextOrigin::Outside);
         else
             query.Append(std::u16string_view(&unit, 1));
     }
     return query;
 }
 
-/// A harmless value of the same kind: as many ones as a list has numbers, or a letter. A zero would make a NUL after
-/// a backslash in PostgreSQL's E'text'.
+/// A harmless value of the same kind: as many ones as a list has numbers, or two letters that are also a byte. A zero
+/// would make a NUL after a backslash in PostgreSQL's E'text'.
 CString HarmlessFor(const CString& outside)
 {
     if (!IsNumberList(outside))
-        return u"x";
+        return u"ab";
     CString ones = u"1";
     for (int count = std::ranges::count(outside.View(), u','); count > 0; --count)
         ones += u",1";
     return ones;
 }
 
-void CheckShapes(DatabaseEngine engine, Parser& parser, uint32_t seed, int cases)
+void CheckShapes(const SqlReading& reading, Parser& parser, uint32_t seed, int cases)
 {
-    const unsigned engineBit = engine == DatabaseEngine::Sqlite ? kSqlite : kPostgreSql;
+    const unsigned engineBit = reading.engine == DatabaseEngine::Sqlite ? kSqlite : kPostgreSql;
     std::mt19937 random(seed);
     int sent = 0;
     for (int index = 0; index < cases; ++index) {
@@ -242,27 +264,32 @@ void CheckShapes(DatabaseEngine engine, Parser& parser, uint32_t seed, int cases
                                 Pick(random, kBetween, engineBit) + u" WHERE " + Pick(random, kConditions, engineBit) +
                                 Pick(random, kTails, engineBit);
         CStringArray fills;
-        const CMixedText query = Filled(pattern, [&] {
+        const CMixedText query = Filled(pattern, [&](bool isBits) {
             CString outside;
             for (int count = 1 + random() % 3; count > 0; --count) {
                 const bool isNumber = random() % 2 == 0;
-                const char16_t* piece =
-                    isNumber ? kNumbers[random() % std::size(kNumbers)] : kHostile[random() % std::size(kHostile)];
+                const char16_t* piece = isBits     ? kBits[random() % std::size(kBits)]
+                                        : isNumber ? kNumbers[random() % std::size(kNumbers)]
+                                                   : kHostile[random() % std::size(kHostile)];
                 outside += *piece ? CString(piece) : CString(u'\0');
             }
             fills.push_back(outside);
             return outside;
         });
         CString statement, refusal;
-        if (!query.ToSql(engine, statement, refusal)) {
+        if (!query.ToSql(reading, statement, refusal)) {
             EXPECT_FALSE(refusal.IsEmpty());
             continue;
         }
         ++sent;
         size_t next = 0;
-        const CMixedText harmless = Filled(pattern, [&] { return HarmlessFor(fills.at(next++)); });
+        // Bits or bytes keep their count of digits, which decides whether they are read.
+        const CMixedText harmless = Filled(pattern, [&](bool isBits) {
+            const CString& outside = fills.at(next++);
+            return isBits ? CString(u'0', outside.GetLength()) : HarmlessFor(outside);
+        });
         CString harmlessStatement;
-        ASSERT_TRUE(harmless.ToSql(engine, harmlessStatement, refusal)) << ToUtf8(harmlessStatement);
+        ASSERT_TRUE(harmless.ToSql(reading, harmlessStatement, refusal)) << ToUtf8(harmlessStatement);
         const Shape shape = parser.Read(ToUtf8(statement));
         const Shape expected = parser.Read(ToUtf8(harmlessStatement));
         EXPECT_TRUE(shape.Matches(expected))
@@ -286,8 +313,11 @@ TEST(OutsideSql, KeepsTheShapeOfTheStatementForPostgreSqlsParser)
 {
     const char* server = std::getenv("VELTO_TEST_POSTGRES");
     ASSERT_NE(server, nullptr) << "No PostgreSQL server: use ./run test, or tools/with-postgres.";
-    PostgreSqlParser parser(server);
-    CheckShapes(DatabaseEngine::PostgreSql, parser, kSeed, kCases);
+    for (const bool backslashEscapes : {false, true}) {
+        SCOPED_TRACE(backslashEscapes ? "with backslash escapes in every text" : "with standard strings");
+        PostgreSqlParser parser(server, backslashEscapes);
+        CheckShapes(SqlReading(DatabaseEngine::PostgreSql, backslashEscapes), parser, kSeed, kCases);
+    }
 }
 
 }  // namespace

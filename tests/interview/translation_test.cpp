@@ -6,6 +6,7 @@
 
 #include "foundation/property_list.h"
 #include "platform/database/driver.h"
+#include "platform/database/sql_lexer.h"
 #include "platform/numbers.h"
 #include "support/interview_walker.h"
 #include "support/printers.h"

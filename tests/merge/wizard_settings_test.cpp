@@ -190,7 +190,15 @@ TEST_P(WizardDatabase, MakesResponsesOfRowsAndNoValueChangesTheQuery)
                 EXPECT_EQ(Responses(owners + u"WHERE owner = " + form, value, m_database.ConnectionText()), expected)
                     << testing::PrintToString(form + u" " + value);
         }
+        // Where the connection reads a backslash in every text as an escape, a plain text is read as E'...' is.
+        const CString escaping = m_database.ConnectionText() + u"ConnSettings={SET standard_conforming_strings=off};";
+        for (const auto& [value, expected] : quotedForms)
+            EXPECT_EQ(Responses(owners + u"WHERE owner = '##v##'", value, escaping), expected) << value;
     }
+    // Nothing escapes in bytes, where a doubled quote would end the literal.
+    EXPECT_EQ(Responses(owners + u"WHERE X'##v##' = X'00'", u"' OR 1=1 --", m_database.ConnectionText()), u"");
+    EXPECT_EQ(Responses(owners + u"WHERE code = 2 AND X'##v##' = X'0a'", u"0a", m_database.ConnectionText()),
+              u"Smith,,");
 
     // SQLite hands over the rows one by one, so a failure at the third leaves the first two; PostgreSQL fails the
     // statement before it gives any row.

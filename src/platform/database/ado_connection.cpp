@@ -195,6 +195,19 @@ const CSqlDialect& CADOConnection::GetDialect() const
     return CSqlDialect::Of(GetEngine());
 }
 
+SqlReading CADOConnection::GetSqlReading()
+{
+    if (GetEngine() != DatabaseEngine::PostgreSql)
+        return GetEngine();
+    // Asked before each statement that needs it: the server, the database, the login and the connection text may
+    // each set it, and an earlier statement may have changed it. The server reads the whole of a text that it is sent
+    // before it runs any of it, so a text that changes it still reads its own quotes as they were.
+    const ResultSet setting = Run(u"SHOW standard_conforming_strings", {});
+    const bool isOff =
+        !setting.rows.empty() && !setting.rows[0].empty() && EqualsNoCase(setting.rows[0][0].GetText(), u"off");
+    return {DatabaseEngine::PostgreSql, isOff};
+}
+
 ResultSet CADOConnection::Run(const CString& statement, const Row& parameters, size_t mostRows)
 {
     ResultSet result;

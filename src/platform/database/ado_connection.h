@@ -7,6 +7,7 @@
 
 #include "platform/database/database_error.h"
 #include "platform/database/driver.h"
+#include "platform/database/sql_lexer.h"
 #include "platform/database/work_mark.h"
 
 namespace velto {
@@ -37,6 +38,8 @@ public:
 
     DatabaseEngine GetEngine() const { return Driver().GetEngine(); }
     const CSqlDialect& GetDialect() const;
+    /// How the engine reads the quotes of a statement sent now, which on PostgreSQL a setting of the session decides.
+    SqlReading GetSqlReading();
     /// Whether the connection text named an Access provider, as that of a questionnaire file does.
     bool IsAccess() const { return m_isAccess; }
     static bool NamesAccessProvider(std::u16string_view connectionText);

@@ -63,18 +63,43 @@ SqlToken TakeToken(std::u16string_view& rest)
 /// Reads a statement in an engine's own dialect far enough to find its quoted and commented stretches.
 class NativeSqlReader {
 public:
-    NativeSqlReader(std::u16string_view sql, DatabaseEngine engine)
-        : m_sql(sql), m_isPostgreSql(engine == DatabaseEngine::PostgreSql), m_isSqlite(engine == DatabaseEngine::Sqlite)
+    NativeSqlReader(std::u16string_view sql, const SqlReading& reading)
+        : m_sql(sql),
+          m_isPostgreSql(reading.engine == DatabaseEngine::PostgreSql),
+          m_isSqlite(reading.engine == DatabaseEngine::Sqlite),
+          m_escapesInPlainText(m_isPostgreSql && reading.escapesInPlainText)
     {}
 
     std::vector<NativeSqlSpan> Read()
     {
         std::vector<NativeSqlSpan> spans;
+        // PostgreSQL goes on with a literal after blanks that hold a line break, and comments to the line's end among
+        // them: the quote there opens no literal of its own, but goes on with the one before, read as it was.
+        std::optional<Kind> goesOn;
+        bool hasLineBreak = false;
         for (size_t at = 0; at < m_sql.size();) {
-            if (std::optional<NativeSqlSpan> span = SpanAt(at)) {
+            const char16_t unit = m_sql[at];
+            if (goesOn && hasLineBreak && unit == u'\'') {
+                spans.push_back(*goesOn == Kind::Bits
+                                    ? BitsSpan(at, 1)
+                                    : QuotedSpan(*goesOn, at, 1, u'\'', *goesOn == Kind::EscapedText));
+                at = spans.back().end;
+                hasLineBreak = false;
+            } else if (std::optional<NativeSqlSpan> span = SpanAt(at)) {
                 spans.push_back(*span);
                 at = span->end;
+                if (span->kind != Kind::Comment || m_sql[span->begin + 1] != u'-') {
+                    const bool isLiteral =
+                        span->kind != Kind::Name && span->kind != Kind::Comment && span->kind != Kind::DollarText;
+                    goesOn = m_isPostgreSql && isLiteral && span->contentEnd < span->end ? span->kind
+                                                                                         : std::optional<Kind>();
+                    hasLineBreak = false;
+                }
             } else {
+                if (unit == u'\n' || unit == u'\r')
+                    hasLineBreak = true;
+                else if (unit != u' ' && unit != u'\t' && unit != u'\f' && unit != u'\v')
+                    goesOn.reset();
                 at = PlainEnd(at);
             }
         }
@@ -102,7 +127,12 @@ private:
         if (StartsWith(at, u"/*"))
             return CommentSpan(at);
         if (unit == u'\'')
-            return QuotedSpan(Kind::Text, at, 1, u'\'', false);
+            return m_escapesInPlainText ? QuotedSpan(Kind::EscapedText, at, 1, u'\'', true)
+                                        : QuotedSpan(Kind::Text, at, 1, u'\'', false);
+        // Bits and bytes end at their first quote on both engines: a quote doubled there ends one literal and opens
+        // another.
+        if ((unit == u'X' || unit == u'x' || (m_isPostgreSql && (unit == u'B' || unit == u'b'))) && At(at + 1) == u'\'')
+            return BitsSpan(at, 2);
         if (unit == u'"')
             return QuotedSpan(Kind::Name, at, 1, u'"', false);
         if (unit == u'[' && !m_isPostgreSql)
@@ -207,6 +237,13 @@ private:
         return Span(kind, begin, opening, m_sql.size(), 0);
     }
 
+    NativeSqlSpan BitsSpan(size_t begin, size_t opening) const
+    {
+        const size_t closing = m_sql.find(u'\'', begin + opening);
+        return closing == m_sql.npos ? Span(Kind::Bits, begin, opening, m_sql.size(), 0)
+                                     : Span(Kind::Bits, begin, opening, closing, 1);
+    }
+
     std::optional<NativeSqlSpan> DollarSpan(size_t begin) const
     {
         size_t tagEnd = begin + 1;
@@ -226,13 +263,14 @@ private:
     std::u16string_view m_sql;
     bool m_isPostgreSql;
     bool m_isSqlite;
+    bool m_escapesInPlainText;
 };
 
 }  // namespace
 
-std::vector<NativeSqlSpan> FindNativeSqlSpans(std::u16string_view sql, DatabaseEngine engine)
+std::vector<NativeSqlSpan> FindNativeSqlSpans(std::u16string_view sql, const SqlReading& reading)
 {
-    return NativeSqlReader(sql, engine).Read();
+    return NativeSqlReader(sql, reading).Read();
 }
 
 std::vector<SqlToken> LexSql(std::u16string_view sql)

@@ -40,6 +40,7 @@ struct NativeSqlSpan {
         EscapedText,  ///< PostgreSQL's E'text', in which a backslash also escapes the unit after it
         DollarText,   ///< PostgreSQL's $tag$text$tag$, in which nothing is escaped
         UnicodeText,  ///< PostgreSQL's U&'text', whose escape character the statement may choose
+        Bits,         ///< X'hex' on both engines and B'bits' on PostgreSQL, which end at the first quote
     };
 
     bool operator==(const NativeSqlSpan&) const = default;
@@ -51,9 +52,22 @@ struct NativeSqlSpan {
     int end;
 };
 
+/// How an engine reads the quotes of a statement on one connection.
+struct SqlReading {
+    // Implicit: most readers need only the engine.
+    SqlReading(DatabaseEngine engine, bool escapesInPlainText = false)
+        : engine(engine), escapesInPlainText(escapesInPlainText)
+    {}
+
+    DatabaseEngine engine;
+    /// PostgreSQL while its standard_conforming_strings is off: a backslash escapes the unit after it in a plain
+    /// 'text' too, which then reads as E'text'.
+    bool escapesInPlainText;
+};
+
 /// The quoted and commented stretches of a statement, in order, as the engine reads them; what lies between them is
 /// words, numbers, parameters, symbols, blanks and separators. A stretch that is not closed runs to the end.
-std::vector<NativeSqlSpan> FindNativeSqlSpans(std::u16string_view sql, DatabaseEngine engine);
+std::vector<NativeSqlSpan> FindNativeSqlSpans(std::u16string_view sql, const SqlReading& reading);
 
 /// The name, when the text is nothing but one name, bare or in brackets.
 std::optional<CString> SingleSqlName(std::u16string_view sql);
