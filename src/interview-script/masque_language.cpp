@@ -109,6 +109,7 @@ CMasqueLanguage::CMasqueLanguage(const CMasqueSaisie& interview, const Translate
     : CMasqueLanguage(interview, translation.position, translation.position, context, translation.pageState)
 {
     m_target = translation.target;
+    m_keepsEmptyPlaces = translation.keepsEmptyPlaces;
 }
 
 CMasqueLanguage::CMasqueLanguage(const CQuestionnaire& questionnaire, int32_t questionId)
@@ -236,6 +237,10 @@ bool CMasqueLanguage::RunProcedure(int index, const TokenList& tokens, SlotList&
         return CVeltoLanguage::RunProcedure(index, tokens, slots);
 
     const CMixedText text = MixedTextOf(call[0], GetLanguageID());
+    if (m_keepsEmptyPlaces && text.IsEmpty()) {
+        m_responseWrite.Append(CString(CMixedText::kEmptyPlace), TextOrigin::Outside);
+        return true;
+    }
     const TextTarget target = m_target == TextTarget::Plain ? GetCaptionTarget() : m_target;
     m_responseWrite.Append(id == MasqueProcedureId::WriteEncoded ? WrittenEncoded(text, target) : Written(text));
     return true;

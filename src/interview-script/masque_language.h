@@ -384,6 +384,7 @@ private:
     int32_t m_ignoreResponseQuestionId = -1;
     int m_rotatingResponse = -1;
     TextTarget m_target = TextTarget::Plain;  ///< That of the translation that runs the script.
+    bool m_keepsEmptyPlaces = false;          ///< Also that translation's.
     CMixedText m_responseWrite;
     bool m_jsonShowsOutsideText = false;  ///< Set by the JSON of objects; see RunMethod.
     bool m_lookedForFiles = false;

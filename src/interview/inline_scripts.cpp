@@ -84,6 +84,9 @@ bool CMasqueSaisie::AddInLineScriptWriteEncodedRaw(const CString& caption, CStri
             tail = caption.Mid(literal);
             return true;
         }
+        // Writing nothing would still write an empty place into a program's arguments.
+        if (block == literal)
+            continue;
         script += u"Write(\"";
         positions[literal] = script.GetLength();
         AppendLiteral(script, caption.View().substr(literal, block - literal));

@@ -1015,6 +1015,9 @@ public:
                          const CInternetPageState* pageState, TextTarget target = TextTarget::Plain) const;
     /// For a text that holds outside text already, or whose result is to be examined. CMixedText::Escaped completes it.
     CMixedText TranslateMixed(CMixedText text, const TranslateContext& context) const;
+    /// The arguments that a program routing passes for its parameters text at the entry: the author's in number and
+    /// order, each answer inside the argument where its marker stands, whatever it holds, and empty where it is.
+    CStringArray TranslateProgramArguments(CString parameters, int position) const;
     /// The target of messages and captions: HTML unless the interview runs on classic screens of a desktop host.
     TextTarget GetPageTarget() const;
     /// Splits a caption into the text before its first block, one script for all blocks and the literals between them,

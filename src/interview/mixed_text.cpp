@@ -854,10 +854,14 @@ CStringArray CMixedText::SplitArguments() const
     CStringArray arguments = SplitProgramArguments(masked);
     int next = 0;
     for (CString& argument : arguments) {
-        for (char16_t& unit : argument.Units()) {
-            if (unit == kStandIn)
-                unit = hidden[next++];
+        CString restored;
+        for (const char16_t unit : argument) {
+            if (unit != kStandIn)
+                restored += unit;
+            else if (const char16_t was = hidden[next++]; was != kEmptyPlace)
+                restored += was;
         }
+        argument = std::move(restored);
     }
     return arguments;
 }

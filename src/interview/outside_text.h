@@ -22,6 +22,9 @@ struct SqlReading;
 /// A text that knows the origin of each of its units. It costs no more than a CString while all are the author's.
 class CMixedText {
 public:
+    /// The outside unit that stands for an empty value where a translation keeps empty places: it is no character.
+    static constexpr char16_t kEmptyPlace = 0xFFFE;
+
     CMixedText() = default;
     explicit CMixedText(CString text, TextOrigin origin = TextOrigin::Author);
     /// Origins that do not fit the text make all of it outside text, unless they are all the author's.
@@ -71,7 +74,9 @@ public:
     /// The same text, for a value of markup that a script reads for a page: its raw outside units are piped, so that
     /// the page escapes them once, for the place where the value lands, however the script writes it.
     CMixedText Piped() const;
-    /// As SplitProgramArguments, but only the author's blanks, quotes and backslashes count.
+    /// As SplitProgramArguments, but only the author's blanks, quotes and backslashes count, and an empty place
+    /// counts as a unit of outside text that is then taken out: so the arguments are the author's in number and order,
+    /// whatever the outside text, empty or not.
     CStringArray SplitArguments() const;
     /// Why the address must not be sent, empty when it may. Its scheme and the "//" after it must be the author's, and
     /// outside text in its host or port may hold only letters, digits, "-" and "."; everywhere else the URL target

@@ -31,18 +31,27 @@ bool MayStart(const CMixedText& program)
 
 }  // namespace
 
+CStringArray CMasqueSaisie::TranslateProgramArguments(CString parameters, int position) const
+{
+    TransformResourceURLIntoPath(parameters);
+    // An answer that is a whole argument stays one when it is empty, so that the others keep their places.
+    const TranslateContext context = {
+        .position = position, .target = TextTarget::ProgramArgument, .keepsEmptyPlaces = true};
+    return TranslateMixed(CMixedText(std::move(parameters)), context).SplitArguments();
+}
+
 void CMasqueSaisie::IntegrerStartProgram(int position, const CFiltre& routing, CMasqueAjaxImpact* impact)
 {
     if (!m_execQuery)
         return;
-    constexpr TextTarget kTarget = TextTarget::ProgramArgument;
-    const CMixedText program = TranslateWithResourcePaths(routing.GetValueIfTrue(), position, kTarget);
-    const CMixedText parameters = TranslateWithResourcePaths(routing.GetValueIfFalse(), position, kTarget);
+    const CMixedText program =
+        TranslateWithResourcePaths(routing.GetValueIfTrue(), position, TextTarget::ProgramArgument);
+    const CStringArray arguments = TranslateProgramArguments(routing.GetValueIfFalse(), position);
 
     // The interview goes on alike whether or not the program starts.
     if (MayStart(program)) {
         const CString folder = FolderOf(program.Text());
-        StartProgram(program.Text(), parameters.SplitArguments(), FolderExists(folder) ? folder : CString());
+        StartProgram(program.Text(), arguments, FolderExists(folder) ? folder : CString());
     }
     if (impact)
         impact->AddStartProgram();

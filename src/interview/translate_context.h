@@ -25,6 +25,9 @@ struct TranslateContext {
     CPropertyList* properties = nullptr;  ///< Further names for ??name??.
     const CInternetPageState* pageState = nullptr;
     TextTarget target = TextTarget::Plain;
+    /// For a program's arguments: a marker or a written value that comes out empty leaves CMixedText::kEmptyPlace
+    /// where it stood, so that it still makes an argument where it stands alone.
+    bool keepsEmptyPlaces = false;
 };
 
 }  // namespace velto

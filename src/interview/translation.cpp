@@ -40,9 +40,15 @@ std::vector<MarkedSpan> FindMarkedSpans(const CMixedText& text, std::u16string_v
     return spans;
 }
 
-CMixedText ReplaceSpans(const CMixedText& text, const std::vector<MarkedSpan>& spans,
-                        const std::vector<CMixedText>& values)
+CMixedText ReplaceSpans(const CMixedText& text, const std::vector<MarkedSpan>& spans, std::vector<CMixedText>& values,
+                        const TranslateContext& context)
 {
+    if (context.keepsEmptyPlaces) {
+        for (CMixedText& value : values) {
+            if (value.IsEmpty())
+                value = CMixedText::Outside(CString(CMixedText::kEmptyPlace));
+        }
+    }
     int length = text.GetLength();
     for (size_t index = 0; index < spans.size(); ++index)
         length += values[index].GetLength() - (spans[index].end - spans[index].first);
@@ -258,7 +264,7 @@ CMixedText CMasqueSaisie::TranslateDynamic(CMixedText text, TranslateContext con
         else
             values.push_back(EvaluateMarkedExpression(expression.Text(), context));
     }
-    return ReplaceSpans(text, spans, values);
+    return ReplaceSpans(text, spans, values, context);
 }
 
 CMixedText CMasqueSaisie::GetMixedAnswerForCaption(int position, TextTarget target) const
@@ -319,7 +325,7 @@ CMixedText CMasqueSaisie::TranslateStatic(CMixedText text, TranslateContext cont
                             ? Disarmed(kNameMarker, name)
                             : QuotedFor(context.target, ResolveName(name.Text(), nested, context.target));
     }
-    return ReplaceSpans(text, spans, values);
+    return ReplaceSpans(text, spans, values, context);
 }
 
 CString CMasqueSaisie::EvaluateCode(const CString& expression, int position) const

@@ -694,9 +694,11 @@ TEST(ProgramRoutings, KeepAnAnswerInsideOneArgumentAndOneFolder)
     SurveyBuilder survey;
     CQuestion& argument = survey.Open(u"Argument");
     survey.Open(u"Tool");
+    survey.Open(u"Unanswered");
     CFiltre& routing = survey.Routing(RoutingType::StartProgram, argument);
     routing.SetValueIfTrue(folder.PathOf(u"bin/") + u"??Tool??");
-    routing.SetValueIfFalse(u"\"one argument\" -n=??Argument??");
+    // An answer that is empty is an argument all the same, so that the next one keeps its place.
+    routing.SetValueIfFalse(u"\"one argument\" -n=??Argument?? !!Unanswered!! last");
     LoggingInterview interview(survey.Prepare());
 
     StoreAnswer(interview, 1, u"../bin/tool");
@@ -709,7 +711,7 @@ TEST(ProgramRoutings, KeepAnAnswerInsideOneArgumentAndOneFolder)
 
     for (int attempt = 0; attempt < 3000 && !FileExists(folder.PathOf(u"bin/out")); ++attempt)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    EXPECT_EQ(folder.Read(u"bin/out"), "[one argument][-n=a b; c\" --force $(id)]");
+    EXPECT_EQ(folder.Read(u"bin/out"), "[one argument][-n=a b; c\" --force $(id)][][last]");
 }
 
 TEST(ProgramRoutings, StartNothingThatAnAnswerAloneNames)
