@@ -52,10 +52,14 @@ bool NamesCredential(const CString& name)
                                [&](std::u16string_view word) { return FindNoCase(name, word) >= 0; });
 }
 
-/// The two standard headers, and any whose name names a credential.
+/// The two standard headers, the cookies that a client sends and a server sets, which hold a session, and any whose
+/// name names a credential.
 bool IsCredentialHeader(const CString& name)
 {
-    return EqualsNoCase(name, u"Authorization") || EqualsNoCase(name, u"Proxy-Authorization") || NamesCredential(name);
+    return std::ranges::any_of(std::initializer_list<std::u16string_view>{u"Authorization", u"Proxy-Authorization",
+                                                                          u"Cookie", u"Set-Cookie", u"Set-Cookie2"},
+                               [&](std::u16string_view standard) { return EqualsNoCase(name, standard); }) ||
+           NamesCredential(name);
 }
 
 constexpr std::string_view kDigestPrefix = "sha256:";
@@ -86,6 +90,26 @@ std::string WithoutUserPart(const std::string& url)
     return url.substr(0, authority) + Digest(url.substr(authority, at - authority)) + url.substr(at);
 }
 
+/// Items `name=value` joined by "&", as in a query or a form, with the value of each whose name names a credential
+/// kept as a digest.
+std::string WithoutItemCredentials(std::string_view items)
+{
+    std::string kept;
+    for (size_t start = 0; start <= items.size();) {
+        const size_t end = std::min(items.find('&', start), items.size());
+        const std::string_view item = items.substr(start, end - start);
+        const size_t equals = item.find('=');
+        if (equals != std::string_view::npos && NamesCredential(FromUtf8(item.substr(0, equals))))
+            kept.append(item.substr(0, equals + 1)).append(Digest(std::string(item.substr(equals + 1))));
+        else
+            kept.append(item);
+        if (end < items.size())
+            kept += '&';
+        start = end + 1;
+    }
+    return kept;
+}
+
 /// The address with the value of each query parameter whose name names a credential, an API key say, kept as a
 /// digest, as a header of that name is.
 std::string WithoutQueryCredentials(const std::string& url)
@@ -94,20 +118,95 @@ std::string WithoutQueryCredentials(const std::string& url)
     if (query == std::string::npos || url[query] != '?')
         return url;
     const size_t end = std::min(url.find('#', query), url.size());
-    std::string kept = url.substr(0, query + 1);
-    for (size_t start = query + 1; start <= end;) {
-        const size_t itemEnd = std::min(url.find('&', start), end);
-        const std::string item = url.substr(start, itemEnd - start);
-        const size_t equals = item.find('=');
-        if (equals != std::string::npos && NamesCredential(FromUtf8(item.substr(0, equals))))
-            kept += item.substr(0, equals + 1) + Digest(item.substr(equals + 1));
-        else
-            kept += item;
-        if (itemEnd < end)
-            kept += '&';
-        start = itemEnd + 1;
+    return url.substr(0, query + 1) + WithoutItemCredentials(std::string_view(url).substr(query + 1, end - query - 1)) +
+           url.substr(end);
+}
+
+/// Just after the JSON string that begins at `quote`, or npos when it is not closed.
+size_t JsonStringEnd(std::string_view json, size_t quote)
+{
+    for (size_t at = quote + 1; at < json.size(); ++at) {
+        if (json[at] == '\\')
+            ++at;
+        else if (json[at] == '"')
+            return at + 1;
     }
-    return kept + url.substr(end);
+    return std::string_view::npos;
+}
+
+/// A JSON text with the value of each member whose name names a credential kept as a digest, where the value is a
+/// string, a number or another word; the rest stays byte for byte, so that bodies that differ stay apart.
+std::string WithoutJsonCredentials(std::string_view json)
+{
+    constexpr std::string_view kBlanks = " \t\r\n";
+    std::string kept;
+    size_t done = 0;
+    for (size_t quote = json.find('"'); quote != std::string_view::npos; quote = json.find('"', done)) {
+        const size_t nameEnd = JsonStringEnd(json, quote);
+        if (nameEnd == std::string_view::npos)
+            break;
+        kept.append(json.substr(done, nameEnd - done));
+        done = nameEnd;
+        const size_t colon = json.find_first_not_of(kBlanks, nameEnd);
+        if (colon == std::string_view::npos || json[colon] != ':' ||
+            !NamesCredential(FromUtf8(json.substr(quote + 1, nameEnd - quote - 2))))
+            continue;
+        const size_t value = json.find_first_not_of(kBlanks, colon + 1);
+        if (value == std::string_view::npos || json[value] == '{' || json[value] == '[')
+            continue;
+        const bool isString = json[value] == '"';
+        const size_t valueEnd =
+            std::min(isString ? JsonStringEnd(json, value) : json.find_first_of(" \t\r\n,}]", value), json.size());
+        const std::string_view secret = json.substr(value, valueEnd - value);
+        kept.append(json.substr(done, value - done)).append("\"");
+        // A string's digest is of its content, so that a digest kept already stays as it is.
+        kept.append(Digest(std::string(isString && secret.size() >= 2 ? secret.substr(1, secret.size() - 2) : secret)));
+        kept += '"';
+        done = valueEnd;
+    }
+    return kept.append(json.substr(done));
+}
+
+/// Whether a body reads as the items of a form: every name made of the characters that such a name takes.
+bool IsFormBody(std::string_view body)
+{
+    if (body.find('=') == std::string_view::npos)
+        return false;
+    for (size_t start = 0; start <= body.size();) {
+        const size_t end = std::min(body.find('&', start), body.size());
+        const std::string_view name = body.substr(start, std::min(body.find('=', start), end) - start);
+        if (name.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-._~%+[]") !=
+            std::string_view::npos)
+            return false;
+        start = end + 1;
+    }
+    return true;
+}
+
+/// The body of a request, with the value of each field whose name names a credential kept as a digest, in a body of
+/// JSON or of a form; any other body stays as it is.
+std::string WithoutBodyCredentials(const std::string& body)
+{
+    const size_t first = body.find_first_not_of(" \t\r\n");
+    if (first != std::string::npos && (body[first] == '{' || body[first] == '['))
+        return WithoutJsonCredentials(body);
+    return IsFormBody(body) ? WithoutItemCredentials(body) : body;
+}
+
+/// Keeps each credential among the headers of a web response, a cookie that it sets say, as a digest. Whether there was
+/// one: such a response is no longer held whole, so the same request calls again rather than hand a digest to the
+/// routing for the cookie.
+bool KeepsResponseCredentialsAsDigests(Texts& output)
+{
+    bool isChanged = false;
+    for (size_t name = kResponseBody + 1; name + 1 < output.size(); name += 2) {
+        if (IsCredentialHeader(FromUtf8(output[name]))) {
+            std::string digest = Digest(output[name + 1]);
+            isChanged = isChanged || digest != output[name + 1];
+            output[name + 1] = std::move(digest);
+        }
+    }
+    return isChanged;
 }
 
 }  // namespace
@@ -119,6 +218,8 @@ CMasqueSaisie::CallTexts CMasqueSaisie::WithoutCredentials(MaskExternalCallType 
     } else if (RequestKindOf(kind) == MaskExternalCallType::WebService) {
         if (input.size() > 1)
             input[1] = WithoutQueryCredentials(WithoutUserPart(input[1]));
+        if (input.size() > 2)
+            input[2] = WithoutBodyCredentials(input[2]);
         for (size_t name = kFirstRequestHeader; name + 1 < input.size(); name += 2) {
             if (IsCredentialHeader(FromUtf8(input[name])))
                 input[name + 1] = Digest(input[name + 1]);
@@ -188,11 +289,13 @@ void CMasqueSaisie::AddWebService(const CString& method, const CString& url, con
 {
     // Every save writes the record again, so a large body is kept only in part; the status and the headers stay.
     const CallTexts input = WebRequestTexts(method, url, body, headers);
-    if (output.size() <= kResponseBody || output[kResponseBody].size() <= m_recordedBodyLimit)
-        return AddExternalCall(MaskExternalCallType::WebService, input, output);
     CallTexts kept = output;
-    kept[kResponseBody] = CutBetweenCharacters(output[kResponseBody], m_recordedBodyLimit);
-    AddExternalCall(MaskExternalCallType::CutWebService, input, kept);
+    bool isWhole = !KeepsResponseCredentialsAsDigests(kept);
+    if (kept.size() > kResponseBody && kept[kResponseBody].size() > m_recordedBodyLimit) {
+        kept[kResponseBody] = CutBetweenCharacters(output[kResponseBody], m_recordedBodyLimit);
+        isWhole = false;
+    }
+    AddExternalCall(isWhole ? MaskExternalCallType::WebService : MaskExternalCallType::CutWebService, input, kept);
 }
 
 bool CMasqueSaisie::FindRunQuery(const CString& connection, const CString& query, CallTexts& values) const
@@ -227,9 +330,11 @@ void CMasqueSaisie::SetExternalCallsFromJson(const CString& json)
         if (record.GetDataType() != CDataObject::Type::Object)
             continue;
         // Older records still hold their credentials, which a later save must not write.
-        const auto kind = static_cast<MaskExternalCallType>(record[u"type"].GetInt());
-        m_externalCalls.push_back(
-            {kind, WithoutCredentials(kind, FromJsonArray(record[u"input"])), FromJsonArray(record[u"output"])});
+        auto kind = static_cast<MaskExternalCallType>(record[u"type"].GetInt());
+        CallTexts output = FromJsonArray(record[u"output"]);
+        if (RequestKindOf(kind) == MaskExternalCallType::WebService && KeepsResponseCredentialsAsDigests(output))
+            kind = MaskExternalCallType::CutWebService;
+        m_externalCalls.push_back({kind, WithoutCredentials(kind, FromJsonArray(record[u"input"])), std::move(output)});
     }
 }
 

@@ -202,6 +202,68 @@ TEST_F(WebServices, StoreTheUserPartOfTheAddressAndEveryKeyOrTokenHeaderAsDigest
     EXPECT_EQ(server.Requests().front().target, "/find?q=a&api_key=q-secret-6&Access_Token=q-secret-7&page=2");
 }
 
+TEST_F(WebServices, StoreCookiesAndTheCredentialsOfABodyAsDigestsAndCallAgainWhereACookieWasSet)
+{
+    CLoopbackHttpServer login{[](const ReceivedHttpRequest&) {
+        return HttpResponseBytes(201, "welcome", "Set-Cookie: id=s-secret-4; HttpOnly\r\nX-Id: 7\r\n");
+    }};
+    routing.SetWsURL(login.Url(u"/login?q=??Q??"));
+    routing.SetWsHeaders({u"Cookie", u"X-Answer"}, {u"session=c-secret-3", u"plain-5"});
+    const struct {
+        CString body;
+        std::vector<CString> secrets;
+        CString kept;  ///< As the JSON of the calls writes it.
+    } bodies[] = {
+        {u"{\"user\": \"??Q??\", \"password\": \"b-secret-1\", \"inner\": {\"api_key\" : 987654321 }}",
+         {u"b-secret-1", u"987654321"},
+         u"{\\\"user\\\": \\\"a\\\", \\\"password\\\": \\\"sha256:"},
+        {u"user=??Q??&client_secret=b-secret-2&x=1", {u"b-secret-2"}, u"user=a&client_secret=sha256:"},
+        // No form and no JSON: a key there is markup.
+        {u"<login key=\"??Q??\"/>", {}, u"<login key=\\\"a\\\"/>"},
+    };
+    size_t sent = 0;
+    for (const auto& [body, secrets, kept] : bodies) {
+        routing.SetWsBody(body);
+        LoggingInterview interview(survey.Prepare());
+        interview.Submit(u"a");
+        EXPECT_EQ(interview.Value(1), u"welcome");
+        const CString calls = interview.GetExternalCallsAsJson();
+        LoggingInterview read(survey.Get());
+        const std::string file = SaveAndRead(interview, read);
+        std::vector<CString> stored = secrets;
+        stored.insert(stored.end(), {u"c-secret-3", u"s-secret-4"});
+        for (const CString& secret : stored) {
+            EXPECT_FALSE(calls.Contains(secret)) << secret;
+            EXPECT_FALSE(Holds(file, secret)) << secret;
+        }
+        EXPECT_TRUE(calls.Contains(kept)) << calls;
+        EXPECT_TRUE(calls.Contains(u"plain-5"));
+
+        // The record no longer holds the cookie that the routing would read, so the request goes out again.
+        read.Submit(u"a");
+        EXPECT_EQ(read.log, u"201 welcome;");
+        const std::vector<ReceivedHttpRequest> requests = login.Requests();
+        ASSERT_EQ(requests.size(), sent += 2);
+        CString written = body;
+        written.Replace(u"??Q??", u"a");
+        EXPECT_EQ(requests.back().body, ToUtf8(written));
+        EXPECT_EQ(requests.back().Header("Cookie"), "session=c-secret-3");
+    }
+
+    // A record of an older kind holds them in the clear; once read, it holds none, and is no longer taken whole.
+    LoggingInterview old(survey.Get());
+    old.SetExternalCallsFromJson(
+        uR"([{"type":1,"input":["POST","http://h/login","password=b-secret-1","Cookie","c-secret-3"],)"
+        uR"("output":["201","welcome","Set-Cookie","s-secret-4"]}])");
+    const CString calls = old.GetExternalCallsAsJson();
+    for (const CString secret : {u"b-secret-1", u"c-secret-3", u"s-secret-4"})
+        EXPECT_FALSE(calls.Contains(secret)) << secret;
+    CDataObject records;
+    ASSERT_TRUE(CJSONParser().Parse(calls, records));
+    CDataObject record = records.GetArray().at(0);
+    EXPECT_EQ(record[u"type"].GetInt(), static_cast<int>(MaskExternalCallType::CutWebService));
+}
+
 TEST_F(WebServices, CallOnceAcrossASavedFileThatHoldsNoCredentials)
 {
     // As long as its digest, so that a file of an older kind can be made by hand.
