@@ -1,7 +1,11 @@
 // "HMacSHA1", which signs the links that lead a respondent back to a panel.
 
+#include <algorithm>
 #include <array>
 #include <mutex>
+#include <optional>
+#include <utility>
+#include <vector>
 
 #include "foundation/hmac_sha1.h"
 #include "foundation/static_tools.h"
@@ -41,6 +45,68 @@ CString Signature(const std::string& message, const std::string& key)
     return text.TrimRight(u"=\n");
 }
 
+/// Whether the segment of a path is one that a browser takes out, "." or "..", also written with "%2e"; 1 or 2 for the
+/// count of its dots, else 0.
+int DotsOf(std::u16string_view segment)
+{
+    CString lower(segment);
+    lower.MakeLower();
+    if (lower == u"." || lower == u"%2e")
+        return 1;
+    return lower == u".." || lower == u".%2e" || lower == u"%2e." || lower == u"%2e%2e" ? 2 : 0;
+}
+
+/// The address as a browser sends it, which is what the panel gets to verify: in the path of an address on the web a
+/// backslash is a slash, and a segment "." or ".." is taken out, with the one before for "..". Nothing where outside
+/// text stands in such a segment, which would let an answer climb up the author's path.
+std::optional<CMixedText> AsTheBrowserSendsIt(const CMixedText& url)
+{
+    const CString& text = url.Text();
+    const int schemeEnd = text.Find(u"://");
+    CString scheme = text.Left(std::max(schemeEnd, 0));
+    scheme.MakeLower();
+    if (scheme != u"http" && scheme != u"https")
+        return url;
+    const size_t delimiter = text.View().find_first_of(u"/\\?#", schemeEnd + 3);
+    if (delimiter == std::u16string_view::npos || text[static_cast<int>(delimiter)] == u'?' ||
+        text[static_cast<int>(delimiter)] == u'#')
+        return url;
+    const int pathBegin = static_cast<int>(delimiter);
+    const int pathEnd = static_cast<int>(std::min(text.View().find_first_of(u"?#", delimiter), text.View().size()));
+    const std::u16string_view path = text.View().substr(pathBegin, pathEnd - pathBegin);
+    // The usual address has neither, and stays as it is.
+    if (path.find(u'\\') == path.npos && path.find(u'.') == path.npos && path.find(u'%') == path.npos)
+        return url;
+
+    std::vector<std::pair<int, int>> kept;  // Where each segment that stays begins and ends; an empty one at the end.
+    for (int begin = pathBegin + 1, end = begin;; begin = end + 1) {
+        for (end = begin; end < pathEnd && text[end] != u'/' && text[end] != u'\\';)
+            ++end;
+        const bool isLast = end == pathEnd;
+        if (const int dots = DotsOf(text.View().substr(begin, end - begin)); dots == 0) {
+            kept.emplace_back(begin, end);
+        } else {
+            for (int index = begin; index < end; ++index) {
+                if (url.IsOutside(index))
+                    return std::nullopt;
+            }
+            if (dots == 2 && !kept.empty())
+                kept.pop_back();
+            if (isLast)
+                kept.emplace_back(end, end);
+        }
+        if (isLast)
+            break;
+    }
+    CMixedText sent = url.Slice(0, pathBegin);
+    for (const auto& [begin, end] : kept) {
+        sent.Append(u"/");
+        sent.Append(url, begin, end);
+    }
+    sent.Append(url, pathEnd, text.GetLength());
+    return sent;
+}
+
 }  // namespace
 
 bool CMasqueLanguage::SetSigningKey(int number, std::string key)
@@ -61,7 +127,11 @@ void RunSignUrl(CMasqueCall& call)
     // Only the respondent's units of the address are encoded: its structure is the author's.
     const TranslateContext translation = {.position = call.Dialect().GetCurrentEntry(), .target = TextTarget::Url};
     const CMixedText argument(call.Text(0), call.Origins(0));
-    CMixedText url = call.Interview().TranslateMixed(argument, translation).EscapedWithOrigins(translation.target);
+    std::optional<CMixedText> sent = AsTheBrowserSendsIt(
+        call.Interview().TranslateMixed(argument, translation).EscapedWithOrigins(translation.target));
+    if (!sent)
+        return call.Result().SetRunError();
+    CMixedText url = std::move(*sent);
     if (!url.Text().Contains(u'?'))
         url.Append(u"?");
     else if (!url.Text().EndsWith(u"?") && !url.Text().EndsWith(u"&"))

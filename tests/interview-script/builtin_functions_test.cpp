@@ -1,3 +1,6 @@
+#include <random>
+#include <string>
+
 #include "foundation/crypter.h"
 #include "interview-script/scripted_interview.h"
 #include "model/media_resource.h"
@@ -174,6 +177,123 @@ TEST_F(InterviewBuiltins, SignAnUrlWithAnAnswerNextToItsHostOrInItsParameterName
         EXPECT_TRUE(signedUrl.StartsWith(unsignedPart)) << ToUtf8(signedUrl);
         EXPECT_EQ(signedUrl.GetLength(), unsignedPart.GetLength() + 27) << ToUtf8(signedUrl);
     }
+    CMasqueLanguage::SetSigningKey(1, {});
+}
+
+TEST_F(InterviewBuiltins, SignAnUrlAsTheBrowserSendsItAndNoAnswerThatWouldClimbItsPath)
+{
+    ASSERT_TRUE(CMasqueLanguage::SetSigningKey(1, "secret"));
+    const auto sign = [&](const CString& url) {
+        CMasqueLanguage dialect(Interview(), walk->Position(u"Why"), 0, nullptr, nullptr);
+        return Evaluate(dialect, u"HMacSHA1(\"" + url + u"\", \"s\", 1)");
+    };
+    // A browser takes the dot segments out of the path, "%2e" too, and reads a backslash there as a slash: the panel
+    // gets the address so, and must find it so signed.
+    Start({{u"Why", u"x"}});
+    const std::pair<CString, CString> written[] = {
+        {u"https://p.example/a/../b?x=1", u"https://p.example/b?x=1"},
+        {u"https://p.example/a/./b", u"https://p.example/a/b"},
+        {u"HTTPS://p.example/a/%2E%2e/b", u"HTTPS://p.example/b"},
+        {u"https://p.example/a\\b/.%2e/c", u"https://p.example/a/c"},
+        {u"https://p.example/a/b/..", u"https://p.example/a/"},
+        {u"https://p.example/a/.?x=../.#y", u"https://p.example/a/?x=../.#y"},
+        {u"https://p.example/../a", u"https://p.example/a"},
+        {u"https://p.example/a/??Why??/../b", u"https://p.example/a/b"},
+        {u"ftp://p.example/a/../b", u"ftp://p.example/a/../b"},
+    };
+    for (const auto& [url, sent] : written) {
+        EXPECT_TRUE(sign(url).StartsWith(sent + (sent.Contains(u'?') ? u"&s=" : u"?s="))) << ToUtf8(sign(url));
+        EXPECT_EQ(sign(url), sign(sent)) << ToUtf8(url);
+    }
+    // An answer that would make such a segment, alone or with the author's dots, signs nothing.
+    const struct {
+        CString url;
+        CString answer;
+        bool isSigned;
+    } answers[] = {
+        {u"https://p.example/a/??Why??/b", u"..", false},  {u"https://p.example/a/??Why??/b", u".", false},
+        {u"https://p.example/a/.??Why??", u".", false},    {u"https://p.example/a/.??Why??", u"..", true},
+        {u"https://p.example/a/??Why??/b", u"..x", true},  {u"https://p.example/a/??Why??/b", u"%2e", true},
+        {u"https://p.example/a/b?x=??Why??", u"..", true},
+    };
+    for (const auto& [url, answer, isSigned] : answers) {
+        Start({{u"Why", answer}});
+        const CString result = sign(url);
+        EXPECT_EQ(result != u"<run error>", isSigned)
+            << ToUtf8(url) << " with " << ToUtf8(answer) << ": " << ToUtf8(result);
+    }
+    CMasqueLanguage::SetSigningKey(1, {});
+}
+
+/// The segments of the path of an address that ends in a query.
+std::vector<CString> PathSegments(const CString& url)
+{
+    const int pathBegin = url.Find(u'/', CountOf(u"https://") - 1);
+    const CString path = url.Mid(pathBegin + 1, url.Find(u'?') - pathBegin - 1);
+    std::vector<CString> segments;
+    for (int begin = 0, end = 0; end >= 0; begin = end + 1) {
+        end = path.Find(u'/', begin);
+        segments.push_back(end < 0 ? path.Mid(begin) : path.Mid(begin, end - begin));
+    }
+    return segments;
+}
+
+TEST_F(InterviewBuiltins, SignEveryPathWithTheSegmentsThatTheAuthorGaveItOrNothing)
+{
+    ASSERT_TRUE(CMasqueLanguage::SetSigningKey(1, "secret"));
+    // '@' stands for the answer.
+    const char16_t* const pieces[] = {u"a", u".",  u"..", u"%2e", u"%2E.", u".%2e", u"b\\c",
+                                      u"@", u".@", u"@.", u"x@y", u"",     u"@@"};
+    const char16_t* const answers[] = {u"x", u"..", u".", u"%2e", u"\\", u"/", u"...", u"a/..", u"\\.."};
+    const auto sign = [&](const CString& url) {
+        CMasqueLanguage dialect(Interview(), walk->Position(u"Why"), 0, nullptr, nullptr);
+        return Evaluate(dialect, u"HMacSHA1(\"" + url + u"\", \"s\", 1)");
+    };
+    constexpr uint32_t kSeed = 43;
+    std::mt19937 random(kSeed);
+    std::vector<CString> patterns;
+    for (int index = 0; index < 400; ++index) {
+        CString pattern = u"https://p.example";
+        for (int count = 1 + random() % 4; count > 0; --count)
+            pattern += CString(u"/") + pieces[random() % std::size(pieces)];
+        patterns.push_back(pattern + u"?k=1");
+    }
+    Start({{u"Why", u"x"}});
+    std::vector<CString> harmless;
+    for (CString pattern : patterns) {
+        pattern.Replace(u"@", u"??Why??");
+        harmless.push_back(sign(pattern));
+    }
+    int signedCount = 0;
+    for (const CString answer : answers) {
+        Start({{u"Why", answer}});
+        for (size_t index = 0; index < patterns.size(); ++index) {
+            CString pattern = patterns[index];
+            pattern.Replace(u"@", u"??Why??");
+            const CString result = sign(pattern);
+            if (result == u"<run error>")
+                continue;
+            ++signedCount;
+            // What the panel gets is what was signed: a browser finds no segment to take out, nor a backslash.
+            const CString sent = result.Left(result.ReverseFind(u'&'));
+            const std::vector<CString> segments = PathSegments(sent);
+            const auto trace = [&] {
+                return "seed " + std::to_string(kSeed) + ", pattern " + std::to_string(index) + ": " +
+                       ToUtf8(patterns[index]) + " with " + ToUtf8(answer) + " gives " + ToUtf8(result);
+            };
+            EXPECT_EQ(sign(sent), result) << trace();
+            EXPECT_FALSE(sent.Contains(u'\\')) << trace();
+            for (CString segment : segments) {
+                segment.MakeLower();
+                EXPECT_TRUE(segment != u"." && segment != u".." && segment != u"%2e" && segment != u".%2e" &&
+                            segment != u"%2e." && segment != u"%2e%2e")
+                    << trace();
+            }
+            // And the answer made no segment and took none out.
+            EXPECT_EQ(segments.size(), PathSegments(harmless[index]).size()) << trace();
+        }
+    }
+    EXPECT_GT(signedCount, 2000);
     CMasqueLanguage::SetSigningKey(1, {});
 }
 
