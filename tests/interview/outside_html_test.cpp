@@ -191,6 +191,10 @@ const Pattern kForeignPatterns[] = {
      u"<svg><a><animate id=\"m\" attributeName=\"xlink:href\" values=\"https://panel.example/a; \u00A4\"/></a></svg>",
      u"https://panel.example/a; \u00A4"},
     {"tag", u"<svg><title><b id=\"m\" \u00A4></b></title></svg>", nullptr},
+    // Where HTML comes back, a script reads no reference again.
+    {"script", u"<svg><circle/><p><script id=\"m\">var s = 'a\u00A4b';</script></p></svg>", u"a\u00A4b"},
+    {"script", u"<svg><title><script id=\"m\">var s = 'a\u00A4b';</script></title></svg>", u"a\u00A4b"},
+    {"script", u"<svg><desc><script id=\"m\">var s = 'a\u00A4b';</script></desc></svg>", u"a\u00A4b"},
 };
 
 const std::u16string_view kPieces[] = {

@@ -124,8 +124,10 @@ function readBack(kind, element) {
     }
     case 'animation': {
         // Whatever the respondent wrote, every address that the animation gives the link opens a page on the web.
-        const value = attribute('values') ?? attribute('to');
-        for (const address of value.split(';'))
+        // Only the values are a list that ";" divides: a to is one address.
+        const values = attribute('values');
+        const value = values ?? attribute('to');
+        for (const address of values === undefined ? [value] : value.split(';'))
             assert.match(new URL(address.trim(), 'https://panel.example/').protocol, /^https?:$/);
         return value;
     }
