@@ -2,13 +2,16 @@
 
 #include <algorithm>
 #include <utility>
+#include <vector>
 
 #include "foundation/archive_version.h"
+#include "foundation/folder_zip.h"
 #include "model/memory_usage.h"
 #include "model/xml_attribute.h"
 #include "platform/file.h"
 #include "platform/file_system.h"
 #include "platform/path.h"
+#include "platform/zip.h"
 #include "questionnaire/questionnaire.h"
 
 namespace velto {
@@ -41,21 +44,53 @@ CString PathInside(const CString& directory, const CString& name)
     return WithTrailingSeparator(directory) + fileName;
 }
 
-/// What an archive carries of a file: the one in the directory when it opens, even if it then cannot be read.
+/// The bytes of a design package that lies unpacked in a folder, packed as the package file would hold them; empty
+/// when no such folder is found or it cannot be read. The folder is looked for inside `directory`, by the package's
+/// name and then by its whole path from there, and last by its path as it stands, from which it was loaded.
+std::string PackedPackageFolder(const CMediaResource& resource, const CString& directory)
+{
+    const CString& path = resource.GetPath();
+    if (!resource.IsQmx() || path.IsEmpty())
+        return {};
+    std::vector<CString> candidates;
+    if (!directory.IsEmpty()) {
+        candidates.push_back(PathInside(directory, path));
+        if (!IsAbsolutePath(path))
+            candidates.push_back(WithTrailingSeparator(directory) + path);
+    }
+    candidates.push_back(path);
+    const auto folder = std::ranges::find_if(
+        candidates, [](const CString& candidate) { return !candidate.IsEmpty() && FolderExists(candidate); });
+    if (folder == candidates.end())
+        return {};
+    CZipWriter zip;
+    if (!AddFolderContent(zip, *folder))
+        return {};
+    const std::optional<std::vector<uint8_t>> bytes = zip.Finish();
+    return bytes ? std::string(bytes->begin(), bytes->end()) : std::string();
+}
+
+/// What an archive carries of a file: the one in the directory when it opens, even if it then cannot be read; else the
+/// bytes held; else, for a design package, its unpacked folder, which would otherwise go out without a byte and read
+/// back as a package that cannot be loaded.
 std::string ContentToStore(const CMediaResource& resource, const CString& directory)
 {
     if (directory == CMediaResource::kNoResources)
         return {};
+    const CString beside = directory.IsEmpty() ? CString() : PathInside(directory, resource.GetPath());
     CFile file;
-    if (directory.IsEmpty() || !file.Open(PathInside(directory, resource.GetPath()), CFile::Mode::Read))
-        return std::string(AsChars(resource.GetFileBytes()));
-    try {
-        const uint64_t length = file.GetLength();
-        std::string content = length <= INT32_MAX ? file.ReadToEnd() : std::string();
-        return content.size() == length ? std::move(content) : std::string();
-    } catch (const CFileException&) {
-        return {};
+    if (!beside.IsEmpty() && FileExists(beside) && file.Open(beside, CFile::Mode::Read)) {
+        try {
+            const uint64_t length = file.GetLength();
+            std::string content = length <= INT32_MAX ? file.ReadToEnd() : std::string();
+            return content.size() == length ? std::move(content) : std::string();
+        } catch (const CFileException&) {
+            return {};
+        }
     }
+    if (!resource.GetFileBytes().empty())
+        return std::string(AsChars(resource.GetFileBytes()));
+    return PackedPackageFolder(resource, directory);
 }
 
 }  // namespace

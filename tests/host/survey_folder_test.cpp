@@ -5,7 +5,9 @@
 #include "host_fixture.h"
 #include "model/media_resource.h"
 #include "platform/file.h"
+#include "questionnaire/questionnaire.h"
 #include "routing/filtre.h"
+#include "support/source_tree.h"
 
 namespace velto {
 namespace {
@@ -80,6 +82,32 @@ TEST_F(HostTest, ServesTheOtherSurveysAndNamesAnArchiveCutInsideItsResources)
     Browser other = NewBrowser();
     other.Get("/cgi-bin/VeltoExt.dll?Action=StartSurvey&Survey=cut");
     EXPECT_THAT(other.Page(), Not(Holds(u"SetIdentity")));
+}
+
+TEST_F(HostTest, ServesAnArchiveWrittenFromASampleWhosePageTemplateIsAFolder)
+{
+    // Written as a program that embeds the library does, from the sample's XML and with the folder beside it.
+    const CString samples = FromUtf8(SourceTreePath("examples/surveys/"));
+    CMarkup xml;
+    ASSERT_TRUE(xml.Load(samples + u"coffee.xml"));
+    CQuestionnaire written;
+    ASSERT_TRUE(written.FromXML(xml)) << written.GetLastError();
+    ASSERT_TRUE(written.SaveToExchangeFormat(surveys.PathOf(u"coffee-archive.qex"), samples, -1))
+        << written.GetLastError();
+
+    CQuestionnaire read;
+    TemporaryFolder extracted;
+    ASSERT_TRUE(read.ReadFromExchangeFormat(surveys.PathOf(u"coffee-archive.qex"), extracted.Path() + u"/"))
+        << read.GetLastError();
+    ASSERT_EQ(read.GetResourceCount(), 1);
+    EXPECT_GT(read.GetAdrResource(0)->GetFileSize(), 0);
+
+    Start();
+    EXPECT_THAT(host->Errors(), Not(HasSubstr("coffee-archive")));
+    EXPECT_THAT(host->Greeting(), HasSubstr("coffee-archive: "));
+    Browser browser = NewBrowser();
+    Begin(browser, "coffee-archive");
+    EXPECT_THAT(browser.Page(), Holds(u"Which hot drink"));
 }
 
 TEST_F(HostTest, RefusesToStartWhenNoSurveyOfTheFolderCanBeServed)
