@@ -308,7 +308,9 @@ public:
     static bool FromXML(CMarkup& xml, const CQuestion* question, CQuestionnaire* questionnaire,
                         int32_t& failedRoutingId);
     /// One Routing element that names its start and target by shortcut. With `byEntryCode`, the responses of a leaf are
-    /// read as entry codes. False without a Routing child.
+    /// read as entry codes. False without a Routing child, and false too when the document notes damage once the
+    /// routing is read, such as a number of it that cannot be read (`CMarkup::GetDamage` names it); the routing then
+    /// holds what was read and is not to be used.
     void ToXMLForExchange(CMarkup& xml, const CQuestionnaire& questionnaire) const;
     bool FromXMLForExchange(CMarkup& xml, const CQuestionnaire& questionnaire, bool byEntryCode);
 

@@ -411,6 +411,10 @@ bool CFiltre::FromXMLForExchange(CMarkup& xml, const CQuestionnaire& questionnai
         SetCodeQuestionArrivee(questionnaire.GetQuestion(index).GetCodeQuestion());
     reader.ReadRootCondition();
     reader.ReadChildrenBehindCondition();
+    // A number that could not be read as written was taken as its default, which would run the routing with another
+    // rule than the one saved; as the reader of a whole survey does, such a routing is refused.
+    if (!xml.GetDamage().IsEmpty())
+        return false;
 
     if (m_condition)
         m_condition->TranslateScriptsFromShortcut(questionnaire, m_rule.startQuestionId);

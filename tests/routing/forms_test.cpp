@@ -11,6 +11,7 @@ namespace velto {
 namespace {
 
 using testing::ElementsAre;
+using testing::HasSubstr;
 using Type = ConditionType;
 
 constexpr int32_t kEnglish = SurveyBuilder::kEnglish;
@@ -497,6 +498,40 @@ TEST_F(RoutingForms, ReadFromAStoreEveryBlockThatAWriterGivesAndNoOther)
         SCOPED_TRACE(ToUtf8(text));
         read(text, reason);
         EXPECT_EQ(reason, expected);
+    }
+}
+
+TEST_F(RoutingForms, RefuseAnExchangeRoutingWithANumberThatCannotBeRead)
+{
+    // Each row reads whole with the damaged text put back as its writer gives it.
+    struct Row {
+        const char16_t* damaged;
+        const char16_t* whole;
+        const char16_t* named;
+    };
+    const Row rows[] = {
+        {uR"(<Routing StartQuestion="Age" Type="1x" TargetQuestion="Brand"/>)",
+         uR"(<Routing StartQuestion="Age" Type="1" TargetQuestion="Brand"/>)", u"attribute Type"},
+        {uR"(<Routing StartQuestion="Age" Type="8" LanguageID="1O36"/>)",
+         uR"(<Routing StartQuestion="Age" Type="8" LanguageID="1036"/>)", u"attribute LanguageID"},
+        {uR"(<Routing StartQuestion="Age" Type="0" TargetQuestion="Brand"><Condition ConditionType="19" Value1="4,5"/></Routing>)",
+         uR"(<Routing StartQuestion="Age" Type="0" TargetQuestion="Brand"><Condition ConditionType="19" Value1="4.5"/></Routing>)",
+         u"attribute Value1"},
+        {uR"(<Routing StartQuestion="Brand" Type="0" TargetQuestion="Age"><Condition ConditionType="12" Responses="1;2x"/></Routing>)",
+         uR"(<Routing StartQuestion="Brand" Type="0" TargetQuestion="Age"><Condition ConditionType="12" Responses="1;2"/></Routing>)",
+         u"attribute Responses"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(ToUtf8(row.damaged));
+        CMarkup whole(CString(u"<Root>") + row.whole + u"</Root>");
+        CFiltre read;
+        EXPECT_TRUE(read.FromXMLForExchange(whole, questionnaire, false));
+        EXPECT_EQ(whole.GetDamage(), u"");
+
+        CMarkup damaged(CString(u"<Root>") + row.damaged + u"</Root>");
+        CFiltre refused;
+        EXPECT_FALSE(refused.FromXMLForExchange(damaged, questionnaire, false));
+        EXPECT_THAT(ToUtf8(damaged.GetDamage()), HasSubstr(ToUtf8(row.named)));
     }
 }
 
