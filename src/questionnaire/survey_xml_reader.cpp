@@ -41,6 +41,21 @@ bool ReadRoutings(CMarkup& xml, const CQuestion* question, CQuestionnaire& quest
     return false;
 }
 
+/// Numbers of digits joined by single dots, such as "1.0" or "6.04".
+bool IsVersionText(const CString& text)
+{
+    bool afterDigit = false;
+    for (const char16_t unit : text.View()) {
+        if (unit >= u'0' && unit <= u'9')
+            afterDigit = true;
+        else if (unit == u'.' && afterDigit)
+            afterDigit = false;
+        else
+            return false;
+    }
+    return afterDigit;
+}
+
 }  // namespace
 
 bool CQuestionnaire::FromXML(CMarkup& xml)
@@ -71,7 +86,13 @@ bool CQuestionnaire::ReadSurveyElement(CMarkup& xml)
     *m_internetOptions = CInternetOptions();
     int major = 0;
     int minor = 0;
-    if (xml.GetAttrib(u"Version") == u"1.0")
+    const CString version = xml.GetAttrib(u"Version");
+    // The writers give "1.0" for classic screens and "2.0" for DOM pages, and any other version reads as the newer
+    // form. A text that is no version, as a damaged "1.0" is, would make the survey one of the other kind unseen, so
+    // it damages the document as a number that cannot be read does; an empty one stands for none.
+    if (!version.IsEmpty() && !IsVersionText(version))
+        xml.NoteDamage(Formatted(u"the attribute Version of the element Survey holds no version: \"%s\"", version));
+    if (version == u"1.0")
         GetNewestFileVersion(major, minor);
     else
         GetNewestFileVersion6(major, minor);

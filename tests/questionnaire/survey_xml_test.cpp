@@ -402,6 +402,37 @@ TEST(SurveyXml, RefusesANumberThatHoldsNoNumberAndTakesAnEmptyOneForNone)
     EXPECT_TRUE(Import(document, written)) << document.GetLastError();
 }
 
+TEST(SurveyXml, TakesTheVersionOfTheSurveyOnlyFromAVersionAndRefusesAnyOtherText)
+{
+    const struct {
+        const char16_t* version;
+        int major;  ///< 0 when the document is refused.
+    } rows[] = {
+        {u"Version=\"1.0\"", 5}, {u"Version=\"2.0\"", 6},  {u"", 6},
+        {u"Version=\"\"", 6},    {u"Version=\"3.1\"", 6},  {u"Version=\"1.0x\"", 0},
+        {u"Version=\"1,0\"", 0}, {u"Version=\" 1.0\"", 0}, {u"Version=\"1.\"", 0},
+        {u"Version=\".0\"", 0},  {u"Version=\"1..0\"", 0}, {u"Version=\"one\"", 0},
+    };
+    for (const auto& [version, major] : rows) {
+        SCOPED_TRACE(ToUtf8(CString(version)));
+        SurveyBuilder survey;
+        survey.Open(u"Kept");
+        CQuestionnaire& document = survey.Get();
+        CString text = kHandWritten;
+        ASSERT_EQ(text.Replace(u"Version=\"1.0\"", version), 1);
+        if (major == 0) {
+            EXPECT_FALSE(Import(document, text));
+            EXPECT_THAT(ToUtf8(document.GetLastError()),
+                        testing::StartsWith("The document is damaged: the attribute Version of the element Survey "
+                                            "holds no version: "));
+            EXPECT_EQ(OutlineOf(document), u"Kept1");
+        } else {
+            EXPECT_TRUE(Import(document, text)) << document.GetLastError();
+            EXPECT_EQ(document.GetMajorVersion(), major);
+        }
+    }
+}
+
 TEST(SurveyXml, ReadsNothingBesideTheSurveyButBlanksCommentsAndInstructions)
 {
     for (const char16_t* after : {u"\r\n \t", u"<!-- written by hand -->\n", u"<?check done?>"}) {
