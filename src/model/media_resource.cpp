@@ -45,20 +45,21 @@ CString PathInside(const CString& directory, const CString& name)
 }
 
 /// The bytes of a design package that lies unpacked in a folder, packed as the package file would hold them; empty
-/// when no such folder is found or it cannot be read. The folder is looked for inside `directory`, by the package's
-/// name and then by its whole path from there, and last by its path as it stands, from which it was loaded.
+/// when no such folder is found or it cannot be read. The folder is looked for inside `directory` only, by the
+/// package's name and then by its whole path from there, or by a full path that lies inside it. The path comes with
+/// the questionnaire, which may come from anyone: followed elsewhere, a path such as "../../.ssh" or "/etc" would pack
+/// a folder of the writer's machine into an archive that is then handed on.
 std::string PackedPackageFolder(const CMediaResource& resource, const CString& directory)
 {
     const CString& path = resource.GetPath();
-    if (!resource.IsQmx() || path.IsEmpty())
+    if (!resource.IsQmx() || path.IsEmpty() || directory.IsEmpty())
         return {};
-    std::vector<CString> candidates;
-    if (!directory.IsEmpty()) {
-        candidates.push_back(PathInside(directory, path));
-        if (!IsAbsolutePath(path))
-            candidates.push_back(WithTrailingSeparator(directory) + path);
-    }
-    candidates.push_back(path);
+    std::vector<CString> candidates{PathInside(directory, path)};
+    if (IsContainedPath(path))
+        candidates.push_back(WithTrailingSeparator(directory) + path);
+    else if (const std::optional<CString> inside = RelativePath(directory, path);
+             IsAbsolutePath(path) && inside && IsContainedPath(*inside))
+        candidates.push_back(CanonicalPath(path));
     const auto folder = std::ranges::find_if(
         candidates, [](const CString& candidate) { return !candidate.IsEmpty() && FolderExists(candidate); });
     if (folder == candidates.end())

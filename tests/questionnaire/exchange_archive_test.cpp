@@ -118,6 +118,34 @@ TEST(ExchangeArchive, TakesResourceFilesFromTheFolderOfTheArchive)
     EXPECT_THAT(folder.Read(u"bare.qex"), HasSubstr("PIXELS"));
 }
 
+TEST(ExchangeArchive, PacksAnUnpackedDesignPackageOnlyFromInsideTheFolderOfTheResources)
+{
+    const TemporaryFolder folder;
+    folder.Write(u"res/inside/pkg/page.html", "INSIDE-PACKAGE");
+    folder.Write(u"secret/pkg/key.txt", "SECRET-BYTES");
+    // A questionnaire names its package's folder; read from someone else's file, the name may point anywhere. What
+    // the archive carries of the package is what reads back from it.
+    const auto packedBytes = [&](const CString& path) {
+        CQuestionnaire document;
+        CMediaResource& package = *document.GetAdrResource(document.AddResource(std::make_shared<CMediaResource>()));
+        package.SetType(ResourceType::PageTemplate);
+        package.SetPath(path);
+        EXPECT_TRUE(document.SaveToExchangeFormat(folder.PathOf(u"out.qex"), folder.PathOf(u"res"), -1))
+            << document.GetLastError();
+        const TemporaryFolder extracted;
+        CQuestionnaire read;
+        EXPECT_TRUE(read.ReadFromExchangeFormat(folder.PathOf(u"out.qex"), extracted.Path() + u"/"))
+            << read.GetLastError();
+        return read.GetResourceCount() == 1 ? read.GetAdrResource(0)->GetFileSize() : -1;
+    };
+    EXPECT_GT(packedBytes(u"inside/pkg"), 0);
+    EXPECT_GT(packedBytes(folder.PathOf(u"res/inside/pkg")), 0);
+    for (const CString& outside : {CString(u"../secret/pkg"), CString(u"inside/../../secret/pkg"),
+                                   folder.PathOf(u"secret/pkg"), folder.PathOf(u"res/../secret/pkg")}) {
+        EXPECT_EQ(packedBytes(outside), 0) << ToUtf8(outside);
+    }
+}
+
 TEST(ExchangeArchive, HasTheOldestLayoutByteForByte)
 {
     const std::string bytes = Bytes("97010000 0000 0000 0000 0000 0000  0100 B9230300 FFFEFF01 7800"
